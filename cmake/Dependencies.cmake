@@ -1,0 +1,28 @@
+# Third-party libraries: cross-built POCO and pugixml from the dependency cache, zlib from
+# the mingw-w64 package, GoogleTest from the source tree Debian installs.
+
+add_library(tm_pugixml STATIC IMPORTED GLOBAL)
+set_target_properties(tm_pugixml PROPERTIES
+  IMPORTED_LOCATION ${TM_DEPS_DIR}/lib/libpugixml.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TM_DEPS_DIR}/include
+  INTERFACE_COMPILE_DEFINITIONS PUGIXML_WCHAR_MODE)
+
+add_library(tm_poco INTERFACE)
+# Util before XML before Foundation: static libraries resolve left to right.
+foreach(lib Util JSON XML Foundation)
+  add_library(tm_poco_${lib} STATIC IMPORTED GLOBAL)
+  set_target_properties(tm_poco_${lib} PROPERTIES IMPORTED_LOCATION ${TM_DEPS_DIR}/lib/libPoco${lib}.a)
+  target_link_libraries(tm_poco INTERFACE tm_poco_${lib})
+endforeach()
+target_include_directories(tm_poco SYSTEM INTERFACE ${TM_DEPS_DIR}/include)
+target_compile_definitions(tm_poco INTERFACE POCO_STATIC POCO_NO_AUTOMATIC_LIBS)
+target_link_libraries(tm_poco INTERFACE iphlpapi ws2_32)
+
+find_library(TM_ZLIB_LIBRARY NAMES libz.a z REQUIRED)
+add_library(tm_zlib INTERFACE)
+target_link_libraries(tm_zlib INTERFACE ${TM_ZLIB_LIBRARY})
+
+set(TM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${TM_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Cross-builds the XML/configuration libraries for i686 Windows from Debian's source
+# packages into a cache outside the clone, keyed by package versions and toolchain.
+# Prints the cache folder on its last line. Reuses a finished cache at once.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+cache_root=${TESSAMOND_DEPS_CACHE:-/var/cache/tessamond-deps}
+cxx=i686-w64-mingw32-g++-posix
+
+poco_ver=$(apt-cache showsrc poco 2>/dev/null | awk '/^Version:/{print $2; exit}')
+pugi_ver=$(apt-cache showsrc pugixml 2>/dev/null | awk '/^Version:/{print $2; exit}')
+[ -n "$poco_ver" ] && [ -n "$pugi_ver" ] || { echo "build-deps: source packages not found (deb-src missing?)" >&2; exit 1; }
+cc_ver=$($cxx -dumpfullversion 2>/dev/null || $cxx -dumpversion)
+key="poco-${poco_ver}_pugixml-${pugi_ver}_mingw-${cc_ver}_r1"
+key=${key//[^A-Za-z0-9._+-]/_}
+dest="$cache_root/$key"
+
+if [ -f "$dest/.done" ]; then
+  echo "$dest"
+  exit 0
+fi
+
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+echo "build-deps: fetching sources (poco $poco_ver, pugixml $pugi_ver)" >&2
+apt-get source -qq "poco=$poco_ver" "pugixml=$pugi_ver" >/dev/null 2>&1 || apt-get source -qq poco pugixml >/dev/null
+poco_src=$(ls -d "$work"/poco-*/ | head -1)
+pugi_src=$(ls -d "$work"/pugixml-*/ | head -1)
+rm -rf "$dest.partial"; mkdir -p "$dest.partial/include" "$dest.partial/lib"
+
+echo "build-deps: building pugixml (wide characters)" >&2
+$cxx -O2 -std=c++17 -DPUGIXML_WCHAR_MODE -c "$pugi_src/src/pugixml.cpp" -o pugixml.o
+i686-w64-mingw32-ar rcs "$dest.partial/lib/libpugixml.a" pugixml.o
+cp "$pugi_src/src/pugixml.hpp" "$pugi_src/src/pugiconfig.hpp" "$dest.partial/include/"
+
+echo "build-deps: building POCO Foundation, XML, JSON, Util" >&2
+# POCO includes two Windows headers with capitals that mingw ships in lower case.
+mkdir -p casefix
+ln -sf /usr/share/mingw-w64/include/winsock2.h casefix/Winsock2.h
+ln -sf /usr/share/mingw-w64/include/iphlpapi.h casefix/Iphlpapi.h
+off=""
+for m in ENCODINGS MONGODB DATA_SQLITE REDIS PDF NET SEVENZIP ZIP CPPPARSER POCODOC PAGECOMPILER \
+         PAGECOMPILER_FILE2PAGE ACTIVERECORD ACTIVERECORD_COMPILER NETSSL CRYPTO JWT APACHECONNECTOR \
+         DATA DATA_MYSQL DATA_POSTGRESQL DATA_ODBC TESTS PROMETHEUS; do
+  off="$off -DENABLE_$m=OFF"
+done
+cmake -S "$poco_src" -B poco-build -G "Unix Makefiles" \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
+  -DCMAKE_MC_COMPILER="$(command -v i686-w64-mingw32-windmc)" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+  -DENABLE_FOUNDATION=ON -DENABLE_XML=ON -DENABLE_JSON=ON -DENABLE_UTIL=ON $off \
+  -DCMAKE_CXX_FLAGS="-I$work/casefix" -DCMAKE_C_FLAGS="-I$work/casefix" \
+  -DCMAKE_INSTALL_PREFIX="$dest.partial" >poco-configure.log 2>&1 || { tail -30 poco-configure.log >&2; exit 1; }
+cmake --build poco-build -j"$(nproc)" >poco-build.log 2>&1 || { tail -40 poco-build.log >&2; exit 1; }
+# Install by hand: the packaging patches disable POCO's own install rules.
+for m in Foundation XML JSON Util; do
+  cp -r "$poco_src/$m/include/Poco" "$dest.partial/include/" 2>/dev/null || true
+done
+find poco-build -name '*.a' -exec cp {} "$dest.partial/lib/" \;
+echo "$poco_ver $pugi_ver $cc_ver" >"$dest.partial/VERSIONS"
+rm -rf "$dest"; mv "$dest.partial" "$dest"; touch "$dest/.done"
+echo "$dest"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Creates the project's own 32-bit Wine prefix once (about 12 s), with the font
+# replacements the kit's faces need. Usage: wine-prefix.sh PREFIX
+set -euo pipefail
+prefix=${1:?prefix folder}
+stamp="$prefix/.tessamond-prefix-v1"
+[ -f "$stamp" ] && exit 0
+
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$prefix")"
+echo "wine-prefix: creating $prefix" >&2
+wineboot -i >/dev/null 2>&1
+# Windows faces that do not exist here: without a replacement GDI+ draws no text at all.
+reg=$(mktemp --suffix=.reg)
+cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Segoe UI"="WenQuanYi Micro Hei"
+"微软雅黑"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+"宋体"="WenQuanYi Micro Hei"
+"SimSun"="WenQuanYi Micro Hei"
+"新宋体"="WenQuanYi Micro Hei"
+"黑体"="WenQuanYi Micro Hei"
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"=""
+REG
+iconv -f UTF-8 -t UTF-16LE "$reg" | { printf '\xff\xfe'; cat; } >"$reg.u16"
+wine regedit /S "$(winepath -w "$reg.u16")" >/dev/null 2>&1
+wineserver -w
+rm -f "$reg" "$reg.u16"
+touch "$stamp"

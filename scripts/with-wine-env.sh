@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs a command with the project's Wine prefix ready, a persistent wineserver, and a
+# display: an Xvfb at 24-bit depth is started when DISPLAY is not set, and stopped after.
+# Usage: with-wine-env.sh PREFIX COMMAND...
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+prefix=$(realpath -m "${1:?prefix}"); shift
+bash "$here/scripts/wine-prefix.sh" "$prefix" || exit 1
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=""
+holder_pid=""
+cleanup() {
+  exec 9>&-
+  wineserver -k >/dev/null 2>&1
+  [ -n "$holder_pid" ] && kill "$holder_pid" >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 91 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      break
+    fi
+    xvfb_pid=""
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
+fi
+
+wineserver -p >/dev/null 2>&1
+# Wine's service processes and the desktop process are started by the first program that
+# needs them and inherit its output: started from a test, they would hold ctest's pipe open
+# until the time-out. Start them here with no output, and keep a console program waiting
+# on a pipe so they stay for the whole run.
+hold_dir=$(mktemp -d)
+mkfifo "$hold_dir/hold"
+wine cmd.exe <"$hold_dir/hold" >/dev/null 2>&1 &
+holder_pid=$!
+exec 9>"$hold_dir/hold"
+rm -rf "$hold_dir"
+wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1
+"$@"
