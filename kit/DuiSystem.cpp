@@ -35,6 +35,8 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   } else {
     m_comInitialized = true;
   }
+
+  RegisterBuiltinControls();
 }
 
 // Release runs in the reverse order of dependence: the objects that may still call into
@@ -51,6 +53,8 @@ DuiSystem::~DuiSystem() {
     CoUninitialize();
     m_comInitialized = false;
   }
+
+  ClearControlFactories();
 
   StopServices();
 

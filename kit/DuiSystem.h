@@ -10,9 +10,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "kit/ControlFactoryRecord.h"
 #include "kit/Singleton.h"
 #include "platform/CString.h"
 
@@ -45,6 +47,7 @@ class DuiSystem : public Singleton<DuiSystem> {
  public:
   using StringTable = std::unordered_map<CString, CString>;
   using FontTable = std::unordered_map<CString, DuiFontInfo>;
+  using ControlFactoryList = std::vector<std::unique_ptr<ControlFactoryRecord>>;
 
  private:
   // Resources (keys are exact and case-sensitive).
@@ -72,6 +75,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   std::atomic<int> m_logWritersInside{0};
 
   bool m_comInitialized = false;
+
+  // Control factories in registration order: the first that answers a tag builds it.
+  ControlFactoryList m_controlFactories;
 
   // Full paths of the resource files being read, outermost first: an include of one of
   // them would never end, so it is skipped.
@@ -156,6 +162,19 @@ class DuiSystem : public Singleton<DuiSystem> {
   static CString OsTagFor(DWORD platformId, DWORD major, DWORD minor);
   static BOOL IsOsInList(const CString& list, const CString& osTag);
   static CString FontFaceFor(const CString& face, int osMajor, const CString& languageTag);
+
+  // Control registry (UI thread only)
+  // Takes ownership of record; the same record twice is listed once.
+  void AddControlFactory(ControlFactoryRecord* record);
+  // Frees the first record answering tag (exactly) without running its cleanup.
+  BOOL RemoveControlFactory(LPCWSTR tag);
+  // The kit's own controls, in the order that decides which factory answers first.
+  void RegisterBuiltinControls();
+  // Runs each record's cleanup and frees every record.
+  void ClearControlFactories();
+  // The control the first answering factory builds; NULL when none does.
+  CControlBase* CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent);
+  const ControlFactoryList& GetControlFactories() const { return m_controlFactories; }
 
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.

@@ -1,0 +1,426 @@
+#include "kit/ControlBase.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "kit/ControlEvent.h"
+
+namespace {
+
+// A parent that is itself a control, or NULL.
+CControlBase* AsControl(CDuiObject* object) { return dynamic_cast<CControlBase*>(object); }
+
+BOOL IsWindowObject(const CDuiObject* object) {
+  return object->MatchesTag(L"dlg") || object->MatchesTag(L"popup");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Image surfaces
+
+BOOL ControlImageSurface::Create(int width, int height, CDC* reference) {
+  Release();
+  if (width <= 0 || height <= 0) return FALSE;
+  if (!m_dc.CreateCompatibleDC(reference)) return FALSE;
+  // The bitmap must match the reference device; a fresh memory DC holds only a
+  // one-bit bitmap.
+  if (!m_bitmap.CreateCompatibleBitmap(reference, width, height)) {
+    m_dc.DeleteDC();
+    return FALSE;
+  }
+  m_previousBitmap = m_dc.SelectObject(&m_bitmap);
+  m_width = width;
+  m_height = height;
+  return TRUE;
+}
+
+void ControlImageSurface::Release() {
+  if (m_dc.GetSafeHdc() != nullptr) {
+    if (m_previousBitmap != nullptr) m_dc.SelectObject(m_previousBitmap);
+    m_dc.DeleteDC();
+  }
+  m_previousBitmap = nullptr;
+  m_bitmap.DeleteObject();
+  m_width = 0;
+  m_height = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+UINT CControlBase::s_nextControlId = 1000;
+
+CControlBase::CControlBase(HWND host, CDuiObject* parent) : m_parent(parent), m_hostWnd(host) {
+  m_id = s_nextControlId++;
+  if (s_nextControlId > 20000) s_nextControlId = 10000;
+}
+
+CControlBase::CControlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, BOOL visible,
+                           BOOL disabled, BOOL response)
+    : m_parent(parent), m_hostWnd(host) {
+  m_id = id;
+  m_bounds = rc;
+  m_show = visible;
+  m_subShow = visible;
+  m_disable = disabled;
+  m_response = response;
+  // Controls that code builds report every key routed to them.
+  m_report.keyDown = TRUE;
+}
+
+CControlBase::~CControlBase() {
+  m_hoveredChild = nullptr;
+  for (CControlBase* child : m_children) delete child;
+  m_children.clear();
+  for (CControlBase* decoration : m_decorations) delete decoration;
+  m_decorations.clear();
+  m_imageCache.Release();
+  m_secondImageCache.Release();
+}
+
+// ---------------------------------------------------------------------------------------
+// Position
+
+HRESULT CControlBase::ApplyPositionSpec(CString spec, BOOL loading) {
+  if (spec.IsEmpty()) return E_FAIL;
+  m_positionText = spec;
+  CRect parent;
+  if (m_parent != nullptr) parent = m_parent->GetBounds();
+  PlaceWithin(spec, parent);
+  return HandledResult(loading);
+}
+
+BOOL CControlBase::ApplyPositionWithin(int left, int top, int right, int bottom) {
+  if (m_positionText.IsEmpty()) return FALSE;
+  return PlaceWithin(m_positionText, CRect(left, top, right, bottom));
+}
+
+BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent) {
+  EdgeTerm terms[kMaxEdgeTerms];
+  int count = ParseEdgeTerms(text, terms);
+  CRect rc;
+  if (count == 2) {
+    rc.left = ResolveEdgeTerm(parent.right, parent.left, &terms[0]);
+    rc.top = ResolveEdgeTerm(parent.bottom, parent.top, &terms[1]);
+    rc.right = ClampCoordinate(static_cast<long long>(rc.left) + m_fixedWidth);
+    rc.bottom = ClampCoordinate(static_cast<long long>(rc.top) + m_fixedHeight);
+  } else if (count == 4) {
+    rc.left = ResolveEdgeTerm(parent.right, parent.left, &terms[0]);
+    rc.top = ResolveEdgeTerm(parent.bottom, parent.top, &terms[1]);
+    rc.right = ResolveEdgeTerm(parent.right, parent.left, &terms[2]);
+    rc.bottom = ResolveEdgeTerm(parent.bottom, parent.top, &terms[3]);
+  } else {
+    return FALSE;
+  }
+  SetBounds(rc);
+  return TRUE;
+}
+
+HRESULT CControlBase::ApplyMenuPosAttribute(CString value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  m_menuPosCount = ParseEdgeTerms(value, m_menuPos);
+  return HandledResult(loading);
+}
+
+void CControlBase::ReapplyPosition() {
+  ApplyPositionSpec(m_positionText, FALSE);
+  for (CControlBase* child : m_children) {
+    if (child != nullptr) child->ReapplyPosition();
+  }
+}
+
+void CControlBase::ApplyBounds(CRect rc) { m_bounds = rc; }
+
+void CControlBase::SetBounds(CRect rc) {
+  CRect dirty;
+  dirty.UnionRect(m_bounds, rc);
+  ApplyBounds(rc);
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(dirty, TRUE, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing and the image cache
+
+void CControlBase::DrawTree(CDC* pDC, CRect rcUpdate) {
+  if (!m_show) return;
+  CRect overlap;
+  if (!overlap.IntersectRect(m_bounds, rcUpdate)) return;
+  DrawContent(pDC, rcUpdate);
+  for (CControlBase* decoration : m_decorations) {
+    if (decoration != nullptr) decoration->DrawTree(pDC, rcUpdate);
+  }
+  DrawChildren(pDC, rcUpdate);
+}
+
+void CControlBase::DrawContent(CDC*, CRect) {}
+
+BOOL CControlBase::DrawChildren(CDC* pDC, CRect rcUpdate) {
+  for (CControlBase* child : m_children) {
+    if (child != nullptr && child->m_show) child->DrawTree(pDC, rcUpdate);
+  }
+  return TRUE;
+}
+
+void CControlBase::PrepareImageCache(int cx, int cy, CDC* pDC) {
+  m_imageCurrent = TRUE;
+  if (cx == m_imageCache.GetWidth() && cy == m_imageCache.GetHeight()) return;
+  m_imageCache.Create(cx, cy, pDC);
+}
+
+void CControlBase::PrepareSecondImageCache(int cx, int cy, CDC* pDC) {
+  m_secondImageCache.Create(cx, cy, pDC);
+}
+
+void CControlBase::SetImageCurrent(BOOL current, DWORD reserved) {
+  m_imageCurrent = current;
+  for (CControlBase* child : m_children) {
+    if (child != nullptr) child->SetImageCurrent(current, reserved);
+  }
+}
+
+BOOL CControlBase::BeginImageRefresh(CDC* pDC, int frameCount) {
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (width <= 0 || height <= 0 || pDC == nullptr) return FALSE;
+  if (m_imageCurrent && m_imageCache.GetDC() != nullptr) return FALSE;
+
+  const long long frames = std::max(frameCount, 1);
+  const long long cacheWidth = static_cast<long long>(width) * frames;
+  if (cacheWidth > INT_MAX) return FALSE;
+  PrepareImageCache(static_cast<int>(cacheWidth), height, pDC);
+  CDC* cache = m_imageCache.GetDC();
+  if (cache == nullptr) return FALSE;
+  // The background under the control shows through the transparent parts of its look.
+  cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+  return TRUE;
+}
+
+void CControlBase::PresentImageFrame(CDC* pDC, int frame) {
+  CDC* cache = m_imageCache.GetDC();
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
+  const int frames = m_imageCache.GetWidth() / width;
+  if (frames <= 0) return;
+  frame = std::clamp(frame, 0, frames - 1);
+  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, frame * width, 0, SRCCOPY);
+}
+
+// ---------------------------------------------------------------------------------------
+// Repaint requests
+
+void CControlBase::SetVisibleAndRedraw(BOOL show) {
+  SetVisibleFlag(show);
+  if (m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
+}
+
+void CControlBase::SetDisabledAndRedraw(BOOL disable) {
+  if (m_disable == disable) return;
+  SetDisabledFlag(disable);
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
+}
+
+void CControlBase::RequestRedraw(BOOL refreshImage, BOOL evenIfHidden) {
+  if ((m_show || evenIfHidden) && m_parent != nullptr) {
+    m_parent->OnChildRedraw(m_bounds, refreshImage, this);
+  }
+}
+
+void CControlBase::RequestRedrawRect(CRect rc, BOOL evenIfHidden) {
+  if ((m_show || evenIfHidden) && m_parent != nullptr) m_parent->OnChildRedraw(rc, TRUE, this);
+}
+
+void CControlBase::InvalidateInHost(LPCRECT rc, BOOL erase) {
+  if (m_hostWnd != nullptr) {
+    ::InvalidateRect(m_hostWnd, rc, erase);
+    return;
+  }
+  for (CDuiObject* object = m_parent; object != nullptr;) {
+    if (object->MatchesTag(L"dlg")) {
+      HWND window = object->GetObjectWindow();
+      if (window != nullptr) ::InvalidateRect(window, rc, erase);
+      return;
+    }
+    if (object->MatchesTag(L"popup")) return;
+    CControlBase* control = AsControl(object);
+    object = control != nullptr ? control->GetParentObject() : nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Visibility and hit testing
+
+BOOL CControlBase::IsVisibleInTree() const {
+  if (!m_show) return FALSE;
+  if (m_parent == nullptr || IsWindowObject(m_parent)) return TRUE;
+  CControlBase* parent = AsControl(m_parent);
+  return parent != nullptr ? parent->IsVisibleInTree() : TRUE;
+}
+
+BOOL CControlBase::ContainsPoint(CPoint point) const {
+  return (m_show && m_bounds.PtInRect(point)) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tree
+
+CControlBase* CControlBase::FindChildById(UINT id) {
+  for (const auto* list : {&m_children, &m_decorations}) {
+    for (CControlBase* control : *list) {
+      if (control == nullptr) continue;
+      if (control->GetObjectId() == id) return control;
+      if (CControlBase* found = control->FindChildById(id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CControlBase* CControlBase::FindChildByName(const CString& name) {
+  for (const auto* list : {&m_children, &m_decorations}) {
+    for (CControlBase* control : *list) {
+      if (control == nullptr) continue;
+      if (control->GetObjectName() == name) return control;
+      if (CControlBase* found = control->FindChildByName(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void CControlBase::AppendChild(CControlBase* control) {
+  if (control != nullptr) m_children.push_back(control);
+}
+
+void CControlBase::AppendDecoration(CControlBase* control) {
+  if (control != nullptr) m_decorations.push_back(control);
+}
+
+BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
+  if (control == nullptr) return FALSE;
+  if (control == this) return TRUE;
+  for (const auto* list : {&m_children, &m_decorations}) {
+    for (const CControlBase* item : *list) {
+      if (item != nullptr && item->IsInSubtree(control)) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// The control must already be out of the list: nothing reached through this control
+// finds it while its destructor runs.
+void CControlBase::DeleteControl(CControlBase* control) {
+  if (m_hoveredChild == control) m_hoveredChild = nullptr;
+  delete control;
+}
+
+BOOL CControlBase::RemoveChild(CControlBase* control) {
+  auto it = std::find(m_children.begin(), m_children.end(), control);
+  if (control == nullptr || it == m_children.end()) return FALSE;
+  // The dialog may keep its focus control inside the subtree that goes.
+  if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
+  m_children.erase(it);
+  DeleteControl(control);
+  return TRUE;
+}
+
+BOOL CControlBase::RemoveChildByIdOrName(const CString& name, UINT id) {
+  for (CControlBase* child : m_children) {
+    if (MatchIdOrName(name, child, id)) return RemoveChild(child);
+  }
+  return FALSE;
+}
+
+void CControlBase::RemoveChildrenWithTag(const CString& tag) {
+  for (size_t i = m_children.size(); i-- > 0;) {
+    if (i >= m_children.size()) continue;  // a removal may have taken more than one
+    CControlBase* child = m_children[i];
+    if (child != nullptr && child->MatchesTag(tag)) RemoveChild(child);
+  }
+}
+
+void CControlBase::RemoveAllChildren() {
+  while (!m_children.empty()) {
+    CControlBase* child = m_children.back();
+    if (child == nullptr) {
+      m_children.pop_back();
+      continue;
+    }
+    RemoveChild(child);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Owner chain
+
+CDuiObject* CControlBase::FindOwnerDialogObject(BOOL throughPopups) const {
+  for (CDuiObject* object = m_parent; object != nullptr;) {
+    if (object->MatchesTag(L"dlg")) return object;
+    if (object->MatchesTag(L"popup")) {
+      if (!throughPopups) return nullptr;
+      object = object->GetOwnerObject();
+      continue;
+    }
+    CControlBase* control = AsControl(object);
+    object = control != nullptr ? control->GetParentObject() : nullptr;
+  }
+  return nullptr;
+}
+
+HWND CControlBase::GetHostHwnd() const {
+  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
+  // FIXME: inside a plug-in, the host interface's window, once panels host plug-ins.
+  return dialog != nullptr ? dialog->GetObjectWindow() : nullptr;
+}
+
+void CControlBase::ClientToScreenInHost(POINT* point) const {
+  if (point == nullptr) return;
+  HWND window = GetHostHwnd();
+  if (window != nullptr) ::ClientToScreen(window, point);
+}
+
+BOOL CControlBase::FocusHostWindow() {
+  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
+  if (dialog == nullptr) return FALSE;
+  HWND window = dialog->GetObjectWindow();
+  if (window != nullptr) ::SetFocus(window);
+  return TRUE;
+}
+
+void CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
+  if (m_parent != nullptr) m_parent->OnChildEvent(m_id, event, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------
+// Input defaults. The routes that call these hooks walk the tree elsewhere.
+
+BOOL CControlBase::IsPointInInputArea(CPoint) { return FALSE; }
+BOOL CControlBase::SetKeyboardFocus(BOOL) { return FALSE; }
+BOOL CControlBase::MapPointToContent(CPoint&) { return FALSE; }
+BOOL CControlBase::AcceptsMouseAt(UINT, CPoint) { return TRUE; }
+BOOL CControlBase::HandleMouseMove(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleLeftButtonDown(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleLeftButtonUp(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleLeftDoubleClick(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleScroll(BOOL, UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleRightButtonDown(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleRightButtonUp(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleRightDoubleClick(UINT, CPoint) { return FALSE; }
+BOOL CControlBase::HandleTimerTick() { return FALSE; }
+
+BOOL CControlBase::HandleSetCursor(UINT, CPoint point) {
+  if (m_cursor == nullptr || !m_bounds.PtInRect(point)) return FALSE;
+  ::SetCursor(m_cursor);
+  return TRUE;
+}
+
+// A shortcut acts as a press and a click of the control.
+BOOL CControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
+  if (m_shortcutKey == 0 || key != m_shortcutKey || modifiers != m_shortcutModifiers) return FALSE;
+  ReportToParent(EVENT_PRESS, 0, 0);
+  ReportToParent(EVENT_CLICK, 0, 0);
+  return TRUE;
+}
+
+// FIXME: actions, standard dialog buttons and handler delivery arrive with the event
+// dispatcher; until then an event reported back to its control ends here.
+LRESULT CControlBase::DispatchControlEvent(UINT, UINT, WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,287 @@
+// Base of every control: parent link, the flags that decide visibility, enabling and hit
+// testing, children and decorations, the "pos" syntax, the drawing tree with each control's
+// image cache, repaint requests toward the parent, tree searches and the owner chain.
+//
+// Sections of ControlBase.cpp: construction, attributes (ControlBaseAttributes.cpp),
+// position, drawing and the image cache, repaint requests, tree, owner chain, input
+// defaults.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "kit/DuiObject.h"
+#include "kit/PositionSpec.h"
+#include "platform/DeviceContext.h"
+#include "platform/GdiObject.h"
+
+class CDlgBase;
+class CDlgPopup;
+class IDuiHostWnd;
+
+// The events a control reports to its parent besides those its own class sends; set from
+// the "duimsg" attribute.
+struct EventReportFlags {
+  BOOL mouseMove = FALSE;
+  BOOL mouseLeftDown = FALSE;
+  BOOL mouseLeftUp = FALSE;
+  BOOL mouseLeftDoubleClick = FALSE;
+  BOOL mouseRightDown = FALSE;
+  BOOL mouseRightUp = FALSE;
+  BOOL mouseRightDoubleClick = FALSE;
+  BOOL keyDown = FALSE;
+};
+
+// A memory bitmap selected into a memory DC of its own. The DC selects its starting bitmap
+// back before it goes, so the bitmap can always be freed afterwards.
+class ControlImageSurface {
+ public:
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  // The DC holding the bitmap; NULL while there is none.
+  CDC* GetDC() { return m_dc.GetSafeHdc() != nullptr ? &m_dc : nullptr; }
+
+  // A surface of width x height compatible with reference. A size without area, or one
+  // GDI refuses, leaves no surface (and the size 0 x 0) and gives FALSE.
+  BOOL Create(int width, int height, CDC* reference);
+  void Release();
+
+ private:
+  int m_width = 0;
+  int m_height = 0;
+  CBitmap m_bitmap;
+  CDC m_dc;
+  HGDIOBJ m_previousBitmap = nullptr;
+};
+
+class CControlBase : public CDuiObject {
+ protected:
+  CDuiObject* m_parent;  // not owned
+  HWND m_hostWnd;
+  HWND m_ownWnd = nullptr;  // a native window the control hosts
+  CString m_positionText;   // the last applied "pos"
+
+  BOOL m_show = TRUE;
+  BOOL m_subShow = TRUE;
+  BOOL m_disable = FALSE;
+  BOOL m_response = TRUE;
+  BOOL m_tabStop = FALSE;
+  // The control takes double clicks as such; otherwise a double click counts as a press.
+  BOOL m_doubleClick = FALSE;
+  // Whether the last left press fell inside the control, until the release.
+  BOOL m_pressedInside = FALSE;
+  UINT m_shortcutKey = 0;  // virtual-key code; 0 for none
+  UINT m_shortcutModifiers = 0;
+  // The cached image shows the current look.
+  BOOL m_imageCurrent = FALSE;
+  // An animation is running.
+  BOOL m_running = FALSE;
+  int m_imageEcm = 0;  // passed to the skin image loader with every image of the control
+
+  std::vector<CControlBase*> m_children;     // owned, in creation order
+  std::vector<CControlBase*> m_decorations;  // owned; drawn and searched, never hit-tested
+  CControlBase* m_hoveredChild = nullptr;    // the child that takes the mouse; in m_children
+
+  ControlImageSurface m_imageCache;
+  ControlImageSurface m_secondImageCache;
+
+  // "width" and "height", used by two-item positions.
+  int m_fixedWidth = 0;
+  int m_fixedHeight = 0;
+  int m_menuPosCount = 0;
+  EdgeTerm m_menuPos[kMaxEdgeTerms];
+
+  CString m_tip;
+  int m_tipWidth = 0;  // pixels; 0 lets the tooltip choose
+  CString m_action;
+  int m_taskMsg = 0;
+  CDlgPopup* m_popup = nullptr;  // the popup opened last; not owned
+  HCURSOR m_cursor = nullptr;
+  EventReportFlags m_report;
+  BOOL m_hoverEndSent = TRUE;
+  int m_processMsg = 1;
+
+  // Ids of controls built from XML: 1000 to 20000, then again from 10000.
+  static UINT s_nextControlId;
+
+ public:
+  // The form the control registry uses; the id comes from the control counter.
+  CControlBase(HWND host, CDuiObject* parent);
+  // The form for controls that code builds itself; visible sets show and sub-show.
+  CControlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, BOOL visible, BOOL disabled,
+               BOOL response);
+  ~CControlBase() override;
+
+  // Attributes
+  CDuiObject* GetParent() const { return m_parent; }
+  HWND GetHostWnd() const { return m_hostWnd; }
+  HWND GetOwnWnd() const { return m_ownWnd; }
+  void SetOwnWnd(HWND wnd) { m_ownWnd = wnd; }
+  const CString& GetPositionText() const { return m_positionText; }
+  BOOL IsVisible() const { return m_show; }
+  BOOL IsSubShow() const { return m_subShow; }
+  BOOL IsDisabled() const { return m_disable; }
+  BOOL IsResponsive() const { return m_response; }
+  BOOL IsTabStop() const { return m_tabStop; }
+  BOOL TakesDoubleClicks() const { return m_doubleClick; }
+  UINT GetShortcutKey() const { return m_shortcutKey; }
+  UINT GetShortcutModifiers() const { return m_shortcutModifiers; }
+  BOOL IsImageCurrent() const { return m_imageCurrent; }
+  BOOL IsRunning() const { return m_running; }
+  int GetImageEcm() const { return m_imageEcm; }
+  int GetFixedWidth() const { return m_fixedWidth; }
+  int GetFixedHeight() const { return m_fixedHeight; }
+  int GetMenuPosCount() const { return m_menuPosCount; }
+  const EdgeTerm* GetMenuPos() const { return m_menuPos; }
+  const CString& GetTipText() const { return m_tip; }
+  int GetTipWidth() const { return m_tipWidth; }
+  const CString& GetActionText() const { return m_action; }
+  int GetTaskMsg() const { return m_taskMsg; }
+  HCURSOR GetCursor() const { return m_cursor; }
+  const EventReportFlags& GetEventReportFlags() const { return m_report; }
+  int GetProcessMsg() const { return m_processMsg; }
+  const std::vector<CControlBase*>& GetChildren() const { return m_children; }
+  const std::vector<CControlBase*>& GetDecorations() const { return m_decorations; }
+  CControlBase* GetHoveredChild() const { return m_hoveredChild; }
+  // The image cache's DC, NULL while the control has none.
+  CDC* GetImageCacheDC() { return m_imageCache.GetDC(); }
+  CSize GetImageCacheSize() const { return CSize(m_imageCache.GetWidth(), m_imageCache.GetHeight()); }
+  CDC* GetSecondImageCacheDC() { return m_secondImageCache.GetDC(); }
+
+  // Position
+  // The "pos" attribute: stores the text and places the control inside its parent.
+  HRESULT ApplyPositionSpec(CString spec, BOOL loading);
+  // Places the control by its stored text inside the given rectangle instead of the
+  // parent's. FALSE when the text is empty or has neither 2 nor 4 items.
+  BOOL ApplyPositionWithin(int left, int top, int right, int bottom);
+  HRESULT ApplyMenuPosAttribute(CString value, BOOL loading);
+
+  // Drawing
+  // Draws the control, its decorations and its children where they meet rcUpdate.
+  void DrawTree(CDC* pDC, CRect rcUpdate);
+  // Marks the cache current and (re)creates it at cx x cy when its size differs.
+  void PrepareImageCache(int cx, int cy, CDC* pDC);
+  // The same for the second cache, which is recreated on every call.
+  void PrepareSecondImageCache(int cx, int cy, CDC* pDC);
+
+  // Repaint requests; the parent decides what to invalidate.
+  void SetVisibleAndRedraw(BOOL show);
+  void SetDisabledAndRedraw(BOOL disable);
+  void RequestRedraw(BOOL refreshImage, BOOL evenIfHidden);
+  void RequestRedrawRect(CRect rc, BOOL evenIfHidden);
+
+  // Tree
+  // Depth first: each child, then its own descendants; after the children the
+  // decorations in the same way.
+  CControlBase* FindChildById(UINT id);
+  CControlBase* FindChildByName(const CString& name);
+  void AppendChild(CControlBase* control);
+  // "area" and "frame" elements that a container puts aside.
+  void AppendDecoration(CControlBase* control);
+  // Deletes a child (never a decoration) after every pointer into it was dropped.
+  BOOL RemoveChild(CControlBase* control);
+  BOOL RemoveChildByIdOrName(const CString& name, UINT id);
+  void RemoveChildrenWithTag(const CString& tag);
+  void RemoveAllChildren();
+  // Whether control is this control or one of its children or decorations, at any depth.
+  BOOL IsInSubtree(const CControlBase* control) const;
+
+  // Owner chain
+  // The dialog holding this control; through popups to the dialog that opened them when
+  // throughPopups is set. Defined with the dialog class.
+  CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
+  // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
+  CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
+  // The window of the owning dialog (through popups), NULL without one.
+  HWND GetHostHwnd() const;
+  void ClientToScreenInHost(POINT* point) const;
+  // Sends a ControlEvent with this control's id to the parent.
+  void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
+
+  // Overridables
+  void SetBounds(CRect rc) override;
+  CRect GetBounds() const override { return m_bounds; }
+  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
+
+  virtual CDuiObject* GetParentObject() const { return m_parent; }
+  // Every concrete control paints itself, following the pattern of BeginImageRefresh.
+  virtual void DrawContent(CDC* pDC, CRect rcUpdate);
+  virtual BOOL DrawChildren(CDC* pDC, CRect rcUpdate);
+  virtual BOOL IsPointInInputArea(CPoint point);
+  // Sets the flag here and on every child at any depth; decorations keep theirs.
+  virtual void SetImageCurrent(BOOL current, DWORD reserved = 0);
+  // Stores the rectangle without any repaint.
+  virtual void ApplyBounds(CRect rc);
+  // Places the control again by its stored text inside its parent, then its children.
+  virtual void ReapplyPosition();
+  virtual void InvalidateInHost(LPCRECT rc, BOOL erase);
+  virtual void SetVisibleFlag(BOOL show) { m_show = show; }
+  virtual void SetSubShow(BOOL subShow) { m_subShow = subShow; }
+  virtual BOOL IsVisibleInTree() const;
+  virtual void ShowOwnedWindow(BOOL show) { (void)show; }
+  virtual void SetDisabledFlag(BOOL disable) { m_disable = disable; }
+  // Shown and the point inside the bounds (right and bottom edges excluded).
+  virtual BOOL ContainsPoint(CPoint point) const;
+  // Gives the Windows focus to the owning dialog's window; FALSE without a dialog.
+  virtual BOOL FocusHostWindow();
+  virtual BOOL SetKeyboardFocus(BOOL focus);
+  virtual BOOL MapPointToContent(CPoint& point);
+  virtual BOOL AcceptsMouseAt(UINT flags, CPoint point);
+  // The input hooks answer TRUE when the control changed its look and wants a repaint.
+  virtual BOOL HandleMouseMove(UINT flags, CPoint point);
+  virtual BOOL HandleSetCursor(UINT flags, CPoint point);
+  virtual BOOL HandleLeftButtonDown(UINT flags, CPoint point);
+  virtual BOOL HandleLeftButtonUp(UINT flags, CPoint point);
+  virtual BOOL HandleLeftDoubleClick(UINT flags, CPoint point);
+  virtual BOOL HandleScroll(BOOL vertical, UINT direction, CPoint point);
+  virtual BOOL HandleKeyDown(UINT key, UINT repeatCount, UINT modifiers);
+  virtual BOOL EnableEventReport(CString name);
+  virtual BOOL HandleRightButtonDown(UINT flags, CPoint point);
+  virtual BOOL HandleRightButtonUp(UINT flags, CPoint point);
+  virtual BOOL HandleRightDoubleClick(UINT flags, CPoint point);
+  virtual BOOL HandleTimerTick();
+  virtual LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  // The drawing pattern of a control with a cached look. Call at the start of
+  // DrawContent: when the look is stale, the cache is sized for frameCount frames of the
+  // control's size side by side, receives the background under the control in its first
+  // frame, and TRUE asks the caller to paint the look into GetImageCacheDC(). A control
+  // without area, or one whose cache cannot be made, gets FALSE and paints nothing.
+  BOOL BeginImageRefresh(CDC* pDC, int frameCount = 1);
+  // Copies frame `frame` of the cache (held within the frames there are) to the
+  // control's place in pDC.
+  void PresentImageFrame(CDC* pDC, int frame = 0);
+
+ private:
+  using AttributeSetter = HRESULT (CControlBase::*)(const CString& value, BOOL loading);
+  struct AttributeEntry {
+    LPCWSTR name;
+    AttributeSetter setter;
+  };
+  static const AttributeEntry kAttributes[];
+
+  HRESULT ApplyShow(const CString& value, BOOL loading);
+  HRESULT ApplySubShow(const CString& value, BOOL loading);
+  HRESULT ApplyDisable(const CString& value, BOOL loading);
+  HRESULT ApplyResponse(const CString& value, BOOL loading);
+  HRESULT ApplyTabStop(const CString& value, BOOL loading);
+  HRESULT ApplyPos(const CString& value, BOOL loading);
+  HRESULT ApplyWidth(const CString& value, BOOL loading);
+  HRESULT ApplyHeight(const CString& value, BOOL loading);
+  HRESULT ApplyMenuPos(const CString& value, BOOL loading);
+  HRESULT ApplyAction(const CString& value, BOOL loading);
+  HRESULT ApplyTaskMsg(const CString& value, BOOL loading);
+  HRESULT ApplyImageEcm(const CString& value, BOOL loading);
+  HRESULT ApplyTip(const CString& value, BOOL loading);
+  HRESULT ApplyTipWidth(const CString& value, BOOL loading);
+  HRESULT ApplyProcessMsg(const CString& value, BOOL loading);
+  HRESULT ApplyCursor(const CString& value, BOOL loading);
+  HRESULT ApplyDuiMsg(const CString& value, BOOL loading);
+
+  // Places the control by text inside parent; FALSE when the text has neither 2 nor 4
+  // items (the bounds stay).
+  BOOL PlaceWithin(const CString& text, const CRect& parent);
+  void DeleteControl(CControlBase* control);
+};

@@ -1,0 +1,59 @@
+// The control registry: XML tags to control classes.
+#include <cwchar>
+
+#include "kit/DuiSystem.h"
+
+void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
+  if (record == nullptr) return;
+  for (const auto& listed : m_controlFactories) {
+    if (listed.get() == record) return;
+  }
+  m_controlFactories.emplace_back(record);
+}
+
+BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
+  if (tag == nullptr) return FALSE;
+  for (auto it = m_controlFactories.begin(); it != m_controlFactories.end(); ++it) {
+    const ControlFactoryRecord* record = it->get();
+    if (record->tagGetter == nullptr) continue;
+    LPCWSTR recordTag = record->tagGetter();
+    if (recordTag != nullptr && wcscmp(recordTag, tag) == 0) {
+      m_controlFactories.erase(it);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// One explicit list in registration order; a tag answered earlier hides any later factory
+// for the same tag. The kit's controls take their places in this order as they arrive:
+// div, layout, nativewnd, button, imgbtn, chkbtn, radiobtn, hidebtn, linkbtn, textbtn,
+// listctrl, gridctrl, treectrl, area, frame, imgstr, rect, animateimg, scrollv, scrollh,
+// selectbox, img, progress, slider, tabctrl, text, menuitem, edit, richedit, combobox,
+// activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
+// circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
+void DuiSystem::RegisterBuiltinControls() {
+  // FIXME: no control class of the kit exists yet; each adds its line here in the order
+  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+}
+
+void DuiSystem::ClearControlFactories() {
+  // Taken out of the list first, so that a cleanup that reaches back into the registry
+  // sees it empty.
+  ControlFactoryList factories;
+  factories.swap(m_controlFactories);
+  for (auto& record : factories) {
+    if (record->cleanup != nullptr) record->cleanup();
+    record.reset();
+  }
+}
+
+CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+  // By index: a creator may add factories while the search runs.
+  for (size_t i = 0; i < m_controlFactories.size(); ++i) {
+    ControlFactoryRecord* record = m_controlFactories[i].get();
+    if (record->creator == nullptr) continue;
+    if (CControlBase* control = record->creator(tag, host, parent)) return control;
+  }
+  return nullptr;
+}
