@@ -1,0 +1,171 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KitFixture.h"
+#include "TestControls.h"
+
+namespace {
+
+using kittest::RecordingParent;
+using kittest::ScratchKit;
+
+// What the test factories saw, in order.
+std::vector<std::string> g_calls;
+
+class ButtonLike : public CControlBase {
+ public:
+  using CControlBase::CControlBase;
+  static LPCWSTR GetFactoryTag() { return L"button"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    g_calls.push_back("button");
+    return CreateControlIfTag<ButtonLike>(tag, host, parent);
+  }
+};
+
+class ImageButtonLike : public ButtonLike {
+ public:
+  using ButtonLike::ButtonLike;
+  static LPCWSTR GetFactoryTag() { return L"imgbtn"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    g_calls.push_back("imgbtn");
+    return CreateControlIfTag<ImageButtonLike>(tag, host, parent);
+  }
+};
+
+// A second factory for "button", registered after the first.
+class LateButton : public CControlBase {
+ public:
+  using CControlBase::CControlBase;
+  static LPCWSTR GetFactoryTag() { return L"button"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    g_calls.push_back("late");
+    return CreateControlIfTag<LateButton>(tag, host, parent);
+  }
+};
+
+class MixedCase : public CControlBase {
+ public:
+  using CControlBase::CControlBase;
+  static LPCWSTR GetFactoryTag() { return L"progressVorsel"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    return CreateControlIfTag<MixedCase>(tag, host, parent);
+  }
+};
+
+class RegistryFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    m_system = m_kit.Start();
+  }
+  std::unique_ptr<CControlBase> Create(LPCWSTR tag) {
+    return std::unique_ptr<CControlBase>(m_system->CreateControlForTag(tag, m_host, &m_parent));
+  }
+
+  ScratchKit m_kit;
+  DuiSystem* m_system = nullptr;
+  RecordingParent m_parent;
+  HWND m_host = reinterpret_cast<HWND>(0x1234);
+};
+
+using ControlRegistry = RegistryFixture;
+
+TEST_F(ControlRegistry, CreatesByExactTagAskingFactoriesInRegistrationOrder) {
+  m_system->AddControlFactory(MakeControlFactory<ButtonLike>());
+  m_system->AddControlFactory(MakeControlFactory<ImageButtonLike>());
+  m_system->AddControlFactory(MakeControlFactory<LateButton>());
+  m_system->AddControlFactory(MakeControlFactory<MixedCase>());
+
+  std::unique_ptr<CControlBase> button = Create(L"button");
+  ASSERT_NE(nullptr, dynamic_cast<ButtonLike*>(button.get()));
+  EXPECT_EQ(nullptr, dynamic_cast<ImageButtonLike*>(button.get()));
+  EXPECT_EQ(m_host, button->GetHostWnd());
+  EXPECT_EQ(&m_parent, button->GetParentObject());
+  EXPECT_EQ((std::vector<std::string>{"button"}), g_calls);  // the first answer ends the search
+
+  g_calls.clear();
+  EXPECT_NE(nullptr, dynamic_cast<ImageButtonLike*>(Create(L"imgbtn").get()));
+  EXPECT_EQ((std::vector<std::string>{"button", "imgbtn"}), g_calls);
+
+  EXPECT_NE(nullptr, Create(L"progressVorsel"));
+  for (LPCWSTR unknown : {L"Button", L"progressvorsel", L"", L"button ", L"scroll"}) {
+    EXPECT_EQ(nullptr, Create(unknown)) << kittest::Narrow(unknown);
+  }
+}
+
+TEST_F(ControlRegistry, RemovingAFactoryLetsTheNextOneAnswer) {
+  m_system->AddControlFactory(MakeControlFactory<ButtonLike>());
+  m_system->AddControlFactory(MakeControlFactory<ImageButtonLike>());
+  size_t before = m_system->GetControlFactories().size();
+
+  EXPECT_TRUE(m_system->RemoveControlFactory(L"button"));
+  EXPECT_FALSE(m_system->RemoveControlFactory(L"button"));
+  EXPECT_FALSE(m_system->RemoveControlFactory(L"Imgbtn"));
+  EXPECT_EQ(before - 1, m_system->GetControlFactories().size());
+  EXPECT_EQ(nullptr, Create(L"button"));
+  EXPECT_NE(nullptr, Create(L"imgbtn"));
+
+  m_system->AddControlFactory(MakeControlFactory<LateButton>());
+  EXPECT_NE(nullptr, dynamic_cast<LateButton*>(Create(L"button").get()));
+}
+
+TEST_F(ControlRegistry, SameRecordIsListedOnceAndRecordsWithoutFunctionsAreSkipped) {
+  size_t before = m_system->GetControlFactories().size();
+  ControlFactoryRecord* record = MakeControlFactory<ButtonLike>();
+  m_system->AddControlFactory(record);
+  m_system->AddControlFactory(record);
+  m_system->AddControlFactory(nullptr);
+  m_system->AddControlFactory(new ControlFactoryRecord);  // neither tag nor creator
+  EXPECT_EQ(before + 2, m_system->GetControlFactories().size());
+  EXPECT_EQ(record, m_system->GetControlFactories()[before].get());
+  EXPECT_NE(nullptr, Create(L"button"));
+  EXPECT_FALSE(m_system->RemoveControlFactory(L""));
+  EXPECT_TRUE(m_system->RemoveControlFactory(L"button"));
+}
+
+int g_cleanups = 0;
+void CountCleanup() { ++g_cleanups; }
+
+TEST(ControlRegistryRelease, CleanupsRunWhenTheKitIsReleasedButNotOnRemoval) {
+  ScratchKit kit;
+  DuiSystem* system = kit.Start();
+  g_cleanups = 0;
+  for (int i = 0; i < 2; ++i) {
+    ControlFactoryRecord* record = MakeControlFactory<ButtonLike>();
+    record->cleanup = &CountCleanup;
+    system->AddControlFactory(record);
+  }
+  EXPECT_TRUE(system->RemoveControlFactory(L"button"));
+  EXPECT_EQ(0, g_cleanups);
+
+  DuiSystem::DestroyInstance();
+  EXPECT_EQ(1, g_cleanups);
+
+  system = kit.Start();
+  ControlFactoryRecord* record = MakeControlFactory<ButtonLike>();
+  record->cleanup = &CountCleanup;
+  system->AddControlFactory(record);
+  system->ClearControlFactories();
+  EXPECT_EQ(2, g_cleanups);
+  EXPECT_TRUE(system->GetControlFactories().empty());
+  DuiSystem::DestroyInstance();
+  EXPECT_EQ(2, g_cleanups);
+}
+
+TEST(ControlRegistryRelease, KitStartsWithItsBuiltInList) {
+  ScratchKit kit;
+  DuiSystem* system = kit.Start();
+  size_t builtIn = system->GetControlFactories().size();
+  system->ClearControlFactories();
+  system->RegisterBuiltinControls();
+  EXPECT_EQ(builtIn, system->GetControlFactories().size());
+  for (const auto& record : system->GetControlFactories()) {
+    ASSERT_NE(nullptr, record->tagGetter);
+    EXPECT_EQ(nullptr, record->cleanup);
+  }
+}
+
+}  // namespace
