@@ -1,0 +1,121 @@
+// Construction, start-up and release of the kit object, and its process-wide values.
+#include "kit/DuiSystem.h"
+
+#include <objbase.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+const UINT WM_KIT_INSTANCE = RegisterWindowMessageW(L"##ORLENTA_APPLICATION##");
+
+DuiSystem* DuiSystem::s_instance = nullptr;
+bool DuiSystem::s_destroying = false;
+UINT DuiSystem::s_defaultDialogTemplateId = 0;
+CString DuiSystem::s_appFolderOverride;
+ULONG_PTR DuiSystem::s_gdiplusToken = 0;
+
+DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& resourceFile, UINT appId,
+                     UINT defaultDialogTemplateId, const CString& style)
+    : m_moduleInstance(moduleInstance), m_appId(appId) {
+  // From here on ObtainInstance answers this object, also from inside the steps below.
+  s_instance = this;
+
+  m_languageId = languageId;
+  if (s_defaultDialogTemplateId == 0 && defaultDialogTemplateId != 0) {
+    s_defaultDialogTemplateId = defaultDialogTemplateId;
+  }
+  m_style = style;
+  m_resourceFile = resourceFile.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile;
+
+  StartServices();
+
+  // Nothing of the construction aborts it: a kit without COM still shows its dialogs.
+  HRESULT hr = CoInitialize(nullptr);
+  if (FAILED(hr)) {
+    WriteLog(LOGSEV_ERROR, L"CoInitialize failed");
+  } else {
+    m_comInitialized = true;
+  }
+}
+
+// Release runs in the reverse order of dependence: the objects that may still call into
+// the kit go first (handlers, then dialogs, which are deleted here once they exist), then
+// the tables and the package with its cached members, the tray icon and the rich edit
+// library, COM, the control factories, and last the services that everything above may
+// have used: the task worker, the log and GDI+.
+DuiSystem::~DuiSystem() {
+  ClearResourceTables();
+
+  // Only an apartment this object entered is left; a failed CoInitialize (another
+  // apartment model already on this thread) must not be balanced.
+  if (m_comInitialized) {
+    CoUninitialize();
+    m_comInitialized = false;
+  }
+
+  StopServices();
+
+  // Deleted directly rather than through DestroyInstance: forget the object here.
+  if (s_instance == this && !s_destroying) s_instance = nullptr;
+}
+
+DuiSystem* DuiSystem::ObtainInstance() {
+  if (s_instance == nullptr) new DuiSystem(nullptr, 0, CString(), 0, 0, CString());
+  return s_instance;
+}
+
+BOOL DuiSystem::HasInstance() { return s_instance != nullptr ? TRUE : FALSE; }
+
+void DuiSystem::DestroyInstance() {
+  if (s_instance == nullptr || s_destroying) return;
+  // The pointer stays set until the release has finished, so handler and dialog
+  // destructors that reach for the kit find the object being released.
+  s_destroying = true;
+  delete s_instance;
+  s_instance = nullptr;
+  s_destroying = false;
+}
+
+// Services start in the order they depend on each other: GDI+ before anything can load
+// an image, the resource index before the log (which takes its name from it), the log
+// before the task worker, which may write to it.
+void DuiSystem::StartServices() {
+  if (s_gdiplusToken == 0) {
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback
+    Gdiplus::GdiplusStartup(&s_gdiplusToken, &input, nullptr);
+  }
+
+  LoadSkinPackage();
+  // The log's file name comes from the index, so it opens only now: nothing that goes
+  // wrong while the index is read reaches the log.
+  OpenLog();
+}
+
+void DuiSystem::StopServices() {
+  CloseLog();
+  if (s_gdiplusToken != 0) {
+    Gdiplus::GdiplusShutdown(s_gdiplusToken);
+    s_gdiplusToken = 0;
+  }
+}
+
+CString DuiSystem::GetAppFolder() {
+  if (!s_appFolderOverride.IsEmpty()) return s_appFolderOverride;
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return CString();
+  // Drive and directory of the program file: everything up to the last separator.
+  const wchar_t* end = path + length;
+  while (end > path && end[-1] != L'\\' && end[-1] != L'/' && end[-1] != L':') --end;
+  return CString(path, static_cast<int>(end - path));
+}
+
+void DuiSystem::SetAppFolder(const CString& folder) { s_appFolderOverride = folder; }
+
+CString DuiSystem::GetAppXmlFolder() { return GetAppFolder() + L"xml\\"; }
+
+BOOL DuiSystem::CanonicalizePath(CString& path) {
+  wchar_t canonical[MAX_PATH] = {};
+  if (path.GetLength() >= MAX_PATH || !PathCanonicalizeW(canonical, path)) return FALSE;
+  path = canonical;
+  return TRUE;
+}

@@ -1,0 +1,189 @@
+// The kit's one service object: resource tables, log and the process-wide values of the
+// kit (application folder, language, default dialog template, instance message).
+//
+// The application builds it once at start-up and releases it with DestroyInstance before
+// it exits; everything else reaches it through DuiSystem::ObtainInstance. Construction and
+// release run on the UI thread. The tables belong to the UI thread too: they are filled
+// before any worker exists and only read afterwards. WriteLog may be called from any thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/Singleton.h"
+#include "platform/CString.h"
+
+class XmlDocumentHolder;
+class XmlNodeHandle;
+
+// Severities of log lines. Callers pass these values; any other value is written with the
+// word of LOGSEV_DEBUG but compared with the threshold by its own value.
+enum LogSeverity : int {
+  LOGSEV_DEBUG = 1,
+  LOGSEV_INFO = 2,
+  LOGSEV_ERROR = 4,
+  LOGSEV_CRITICAL = 8,
+};
+
+// A font of the resource XML, its face already fitted to the running system.
+struct DuiFontInfo {
+  CString name;
+  CString face;
+  int size = 0;
+  int style = 0;  // bold 1, italic 2, underline 4, strikeout 8: the bits of GDI+'s FontStyle
+  CString os;     // the entry's OS list as written
+};
+
+// Broadcast by a second start of the program to the running one. Registered when the
+// program's statics are initialised, so every module sees the same id from the start.
+extern const UINT WM_KIT_INSTANCE;
+
+class DuiSystem : public Singleton<DuiSystem> {
+ public:
+  using StringTable = std::unordered_map<CString, CString>;
+  using FontTable = std::unordered_map<CString, DuiFontInfo>;
+
+ private:
+  // Resources (keys are exact and case-sensitive).
+  CString m_resourceFile;
+  StringTable m_cfgTable;
+  StringTable m_styleTable;
+  StringTable m_xmlTable;
+  StringTable m_imgTable;
+  StringTable m_strTable;
+  FontTable m_fontTable;
+
+  HINSTANCE m_moduleInstance = nullptr;
+  UINT m_appId = 0;
+  int m_languageId = 0;
+  CString m_style;
+
+  // Log. m_loggingOn and m_logThreshold are read without the lock; m_logWritersInside
+  // counts callers of WriteLog that passed the on test, so the lock is never deleted
+  // under one of them.
+  CString m_logPath;
+  int m_logThreshold = 0;
+  std::atomic<BOOL> m_loggingOn{FALSE};
+  CRITICAL_SECTION m_logLock = {};
+  bool m_logLockCreated = false;
+  std::atomic<int> m_logWritersInside{0};
+
+  bool m_comInitialized = false;
+
+  // Full paths of the resource files being read, outermost first: an include of one of
+  // them would never end, so it is skipped.
+  std::vector<CString> m_resourceIndexReading;
+
+  static DuiSystem* s_instance;
+  static bool s_destroying;
+  static UINT s_defaultDialogTemplateId;
+  static CString s_appFolderOverride;
+  static ULONG_PTR s_gdiplusToken;
+
+ public:
+  // Construction starts every service; see DuiSystem.cpp for the order.
+  DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& resourceFile, UINT appId,
+            UINT defaultDialogTemplateId, const CString& style);
+  virtual ~DuiSystem();
+  DuiSystem(const DuiSystem&) = delete;
+  DuiSystem& operator=(const DuiSystem&) = delete;
+
+  // The kit object. Without one, a kit with default arguments is built (it reads
+  // "xml\resource.xml" with no style). While DestroyInstance runs, this is the object
+  // being released, so code inside the release never builds a second kit.
+  static DuiSystem* ObtainInstance();
+  static BOOL HasInstance();
+  // Releases the kit; does nothing when there is none or a release is already running.
+  static void DestroyInstance();
+
+  // Attributes
+  HINSTANCE GetModuleInstance() const { return m_moduleInstance; }
+  UINT GetAppId() const { return m_appId; }
+  int GetLanguageId() const { return m_languageId; }
+  // Takes effect at the next read of the resource index only.
+  void SetLanguageId(int languageId) { m_languageId = languageId; }
+  const CString& GetStyle() const { return m_style; }
+  // The template of dialogs created with template id 0; the first non-zero value wins.
+  static UINT GetDefaultDialogTemplateId() { return s_defaultDialogTemplateId; }
+
+  // The program's folder with a trailing backslash, or the override when one is set.
+  static CString GetAppFolder();
+  // An empty folder removes the override.
+  static void SetAppFolder(const CString& folder);
+  static CString GetAppXmlFolder();
+  // Removes "." and ".." components. FALSE, and the path unchanged, when it cannot.
+  static BOOL CanonicalizePath(CString& path);
+
+  // Operations: services. StartServices runs once, from the constructor. StopServices
+  // takes the last steps of the release (log end, GDI+); running it again does nothing.
+  void StartServices();
+  void StopServices();
+
+  // Resources
+  // Empties the tables and reads the resource index named at construction.
+  BOOL LoadSkinPackage();
+  // Reads one resource XML into the tables. TRUE when a document was found and parsed.
+  BOOL ReadResourceIndex(const CString& name, const CString& style);
+
+  CString LookupConfig(const CString& name) const;
+  CString LookupXmlFile(const CString& name) const;
+  // A leading "skin:" is dropped before the look-up.
+  CString LookupSkinImage(const CString& name) const;
+  // The text with its "[name]" references expanded.
+  CString LookupString(const CString& name) const;
+  void SetStringValue(const CString& name, const CString& value);
+  // Replaces each "[name]" whose name the str table holds by its value.
+  void ExpandStringReferences(CString& text) const;
+  // FALSE, and out untouched, when there is no font of that name.
+  BOOL LookupFont(DuiFontInfo& out, const CString& name) const;
+
+  // The tag of the kit's language ("zh-cn", "zh-tw" or "en-us").
+  static CString GetLanguageTag();
+  // The tag of the running system ("win7", "winxp", ...), "" when it has none.
+  static CString GetOsTag();
+  // TRUE when one comma-separated piece of the list names the running system.
+  static BOOL IsCurrentOsListed(const CString& list);
+  // 0 when the version cannot be read.
+  static int QueryOsMajorVersion();
+  // The face to use on the running system for a face a resource or control asks for.
+  static CString ResolveFontFace(const CString& face);
+
+  // The rules behind the four above, for a given language and system.
+  static CString LanguageTagFor(int languageId);
+  static CString OsTagFor(DWORD platformId, DWORD major, DWORD minor);
+  static BOOL IsOsInList(const CString& list, const CString& osTag);
+  static CString FontFaceFor(const CString& face, int osMajor, const CString& languageTag);
+
+  // Log
+  // Starts the log when the cfg table names a "logfile"; writes the start banner.
+  void OpenLog();
+  // printf-style; "%s" takes a wide string. The message is cut at 519 characters.
+  void WriteLog(int severity, LPCWSTR format, ...);
+  // Writes the end banner and ends logging. Running it again does nothing.
+  void CloseLog();
+  CString GetLogPath() const { return m_logPath; }
+  CRITICAL_SECTION* GetLogLock() { return &m_logLock; }
+  int GetLogThreshold() const { return m_logThreshold; }
+  BOOL IsLoggingOn() const { return m_loggingOn.load(); }
+
+ private:
+  void ClearResourceTables();
+  // Finds the resource XML of that name and parses it. sourceKey names what was read, so
+  // that an include cycle can be recognised. FALSE when nothing was found or it did not parse.
+  BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey);
+  void ReadResourceEntry(const XmlNodeHandle& entry);
+  void ReadIncludeEntry(const XmlNodeHandle& entry);
+  void ReadCfgEntry(const XmlNodeHandle& entry);
+  void ReadStyleEntry(const XmlNodeHandle& entry);
+  void ReadXmlEntry(const XmlNodeHandle& entry);
+  void ReadImgEntry(const XmlNodeHandle& entry);
+  void ReadStrEntry(const XmlNodeHandle& entry);
+  void ReadFontEntry(const XmlNodeHandle& entry);
+  bool LanguageMatches(const CString& lang) const;
+  bool StyleMatches(const CString& style) const;
+
+  void WriteLogLine(int severity, bool addLineEnd, LPCWSTR message);
+};

@@ -1,0 +1,344 @@
+// The resource index: reading the resource XML into the tables, and the look-ups, with the
+// language, style and OS rules that decide which entries count.
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
+#include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
+
+namespace {
+
+// Bounds for values whose "[name]" references form a cycle, which would otherwise expand
+// without end: no real text needs more replacements or grows longer than this.
+constexpr int kMaxReferenceExpansions = 1000;
+constexpr int kMaxExpandedLength = 64 * 1024;
+
+// Includes nested deeper than this are skipped, whatever their names.
+constexpr size_t kMaxIncludeDepth = 32;
+
+bool PathExists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+CString Attribute(const XmlNodeHandle& node, LPCWSTR name) { return CString(node.GetAttribute(name).GetValue()); }
+
+// The key under which a file counts as "being read": its full path, ignoring case as the
+// file system does.
+CString FileKey(const CString& path) {
+  wchar_t full[MAX_PATH] = {};
+  DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  CString key = (length > 0 && length < MAX_PATH) ? CString(full) : path;
+  return key.MakeLower();
+}
+
+struct LanguageTagEntry {
+  int languageId;
+  LPCWSTR tag;
+};
+
+const LanguageTagEntry kLanguageTags[] = {
+    {1028, L"zh-tw"},
+    {3076, L"zh-tw"},
+    {4100, L"zh-tw"},
+    {2052, L"zh-cn"},
+};
+
+struct OsTagEntry {
+  DWORD platformId;
+  DWORD major;
+  DWORD minor;
+  LPCWSTR tag;
+};
+
+const OsTagEntry kOsTags[] = {
+    {VER_PLATFORM_WIN32_WINDOWS, 4, 0, L"win95"},  {VER_PLATFORM_WIN32_WINDOWS, 4, 10, L"win98"},
+    {VER_PLATFORM_WIN32_WINDOWS, 4, 90, L"winme"}, {VER_PLATFORM_WIN32_NT, 5, 0, L"win2000"},
+    {VER_PLATFORM_WIN32_NT, 5, 1, L"winxp"},       {VER_PLATFORM_WIN32_NT, 5, 2, L"win2003"},
+    {VER_PLATFORM_WIN32_NT, 6, 0, L"vista"},       {VER_PLATFORM_WIN32_NT, 6, 1, L"win7"},
+    {VER_PLATFORM_WIN32_NT, 6, 2, L"win8"},
+};
+
+// GetVersionExW with the extended record, else the basic one. FALSE when both fail.
+bool QueryOsVersion(OSVERSIONINFOW& info) {
+  OSVERSIONINFOEXW extended = {};
+  extended.dwOSVersionInfoSize = sizeof(extended);
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
+    info = *reinterpret_cast<OSVERSIONINFOW*>(&extended);
+    info.dwOSVersionInfoSize = sizeof(info);
+    return true;
+  }
+  info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExW(&info) != FALSE;
+}
+
+// The Windows faces that older systems lack; they fall back to Tahoma there.
+const LPCWSTR kModernFaces[] = {L"微软雅黑", L"Segoe UI"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Reading the index
+
+BOOL DuiSystem::LoadSkinPackage() {
+  ClearResourceTables();
+
+  // A UI package that is not there: the kit reads the plain resource XML beside the
+  // program instead.
+  CString packagePath = GetAppFolder() + m_resourceFile;
+  if (m_resourceFile.Find(L".ui") >= 0 && !PathExists(packagePath)) m_resourceFile = L"xml\\resource.xml";
+
+  return ReadResourceIndex(m_resourceFile, m_style);
+}
+
+void DuiSystem::ClearResourceTables() {
+  m_cfgTable.clear();
+  m_styleTable.clear();
+  m_xmlTable.clear();
+  m_imgTable.clear();
+  m_strTable.clear();
+  m_fontTable.clear();
+}
+
+BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey) {
+  // Plain files come first, beside the program, then in its "xml" folder, then the name
+  // as a path of its own.
+  const CString candidates[] = {GetAppFolder() + name, GetAppXmlFolder() + name, name};
+  for (const CString& path : candidates) {
+    if (!PathExists(path)) continue;
+    sourceKey = FileKey(path);
+    return doc.LoadFromFile(path).status == pugi::status_ok ? TRUE : FALSE;
+  }
+  return FALSE;
+}
+
+BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
+  m_style = style;
+
+  XmlDocumentHolder doc;
+  CString sourceKey;
+  if (!LoadResourceDocument(doc, name, sourceKey)) return FALSE;
+
+  // A file that includes itself, directly or through others, is read once: the include
+  // that would start it again is skipped.
+  bool alreadyReading = std::find(m_resourceIndexReading.begin(), m_resourceIndexReading.end(), sourceKey) !=
+                        m_resourceIndexReading.end();
+  if (alreadyReading || m_resourceIndexReading.size() >= kMaxIncludeDepth) return FALSE;
+
+  XmlNodeHandle root = doc.GetChild(L"root");
+  if (!root.IsValid()) return TRUE;
+
+  m_resourceIndexReading.push_back(sourceKey);
+  for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
+    ReadResourceEntry(entry);
+  }
+  m_resourceIndexReading.pop_back();
+  return TRUE;
+}
+
+void DuiSystem::ReadResourceEntry(const XmlNodeHandle& entry) {
+  struct EntryReader {
+    LPCWSTR type;
+    void (DuiSystem::*read)(const XmlNodeHandle&);
+  };
+  static const EntryReader kReaders[] = {
+      {L"res", &DuiSystem::ReadIncludeEntry}, {L"cfg", &DuiSystem::ReadCfgEntry},
+      {L"style", &DuiSystem::ReadStyleEntry}, {L"xml", &DuiSystem::ReadXmlEntry},
+      {L"img", &DuiSystem::ReadImgEntry},     {L"str", &DuiSystem::ReadStrEntry},
+      {L"font", &DuiSystem::ReadFontEntry},
+  };
+  LPCWSTR type = entry.GetAttribute(L"type").GetValue();
+  for (const EntryReader& reader : kReaders) {
+    if (wcscmp(type, reader.type) == 0) {
+      (this->*reader.read)(entry);
+      return;
+    }
+  }
+}
+
+bool DuiSystem::LanguageMatches(const CString& lang) const {
+  return lang.IsEmpty() || lang == LanguageTagFor(m_languageId);
+}
+
+bool DuiSystem::StyleMatches(const CString& style) const { return style.IsEmpty() || style == m_style; }
+
+void DuiSystem::ReadIncludeEntry(const XmlNodeHandle& entry) {
+  if (!LanguageMatches(Attribute(entry, L"lang"))) return;
+  // FIXME: with a UI package open the include is looked up as written, so that a plain
+  // file beside the program comes first and the package member second.
+  CString file = GetAppFolder() + Attribute(entry, L"file");
+  // The included file is read here, completely, before the next entry; one that is
+  // missing is skipped.
+  ReadResourceIndex(file, m_style);
+}
+
+void DuiSystem::ReadCfgEntry(const XmlNodeHandle& entry) {
+  CString name = Attribute(entry, L"name");
+  CString value = Attribute(entry, L"value");
+  m_cfgTable[name] = value;
+  // The first default style counts only when no style was chosen; entries with a style
+  // read before it were already dropped.
+  if (m_style.IsEmpty() && name == L"defaultStyle") m_style = value;
+}
+
+void DuiSystem::ReadStyleEntry(const XmlNodeHandle& entry) {
+  m_styleTable[Attribute(entry, L"name")] = Attribute(entry, L"value");
+}
+
+void DuiSystem::ReadXmlEntry(const XmlNodeHandle& entry) {
+  if (!StyleMatches(Attribute(entry, L"style"))) return;
+  m_xmlTable[Attribute(entry, L"name")] = Attribute(entry, L"file");
+}
+
+void DuiSystem::ReadImgEntry(const XmlNodeHandle& entry) {
+  if (!StyleMatches(Attribute(entry, L"style"))) return;
+  m_imgTable[Attribute(entry, L"name")] = Attribute(entry, L"file");
+}
+
+void DuiSystem::ReadStrEntry(const XmlNodeHandle& entry) {
+  if (!LanguageMatches(Attribute(entry, L"lang")) || !StyleMatches(Attribute(entry, L"style"))) return;
+  m_strTable[Attribute(entry, L"name")] = Attribute(entry, L"value");
+}
+
+void DuiSystem::ReadFontEntry(const XmlNodeHandle& entry) {
+  // "lang" is read but does not filter fonts: the later of two entries of one name wins.
+  CString os = Attribute(entry, L"os");
+  if (!os.IsEmpty() && !IsCurrentOsListed(os)) return;
+
+  struct StyleFlag {
+    LPCWSTR attribute;
+    int bit;
+  };
+  static const StyleFlag kStyleFlags[] = {
+      {L"bold", 1}, {L"italic", 2}, {L"underline", 4}, {L"strikeout", 8}};
+
+  DuiFontInfo font;
+  font.name = Attribute(entry, L"name");
+  font.face = ResolveFontFace(Attribute(entry, L"font"));
+  font.size = _wtoi(entry.GetAttribute(L"size").GetValue());
+  for (const StyleFlag& flag : kStyleFlags) {
+    if (Attribute(entry, flag.attribute) == L"true") font.style |= flag.bit;
+  }
+  font.os = os;
+  m_fontTable[font.name] = font;
+}
+
+// ---------------------------------------------------------------------------------------
+// Look-ups
+
+CString DuiSystem::LookupConfig(const CString& name) const {
+  auto it = m_cfgTable.find(name);
+  return it != m_cfgTable.end() ? it->second : CString();
+}
+
+CString DuiSystem::LookupXmlFile(const CString& name) const {
+  auto it = m_xmlTable.find(name);
+  return it != m_xmlTable.end() ? it->second : CString();
+}
+
+CString DuiSystem::LookupSkinImage(const CString& name) const {
+  static const CString kPrefix(L"skin:");
+  CString key = name.Left(kPrefix.GetLength()) == kPrefix ? name.Mid(kPrefix.GetLength()) : name;
+  auto it = m_imgTable.find(key);
+  return it != m_imgTable.end() ? it->second : CString();
+}
+
+CString DuiSystem::LookupString(const CString& name) const {
+  auto it = m_strTable.find(name);
+  CString text = it != m_strTable.end() ? it->second : CString();
+  ExpandStringReferences(text);
+  return text;
+}
+
+void DuiSystem::SetStringValue(const CString& name, const CString& value) { m_strTable[name] = value; }
+
+void DuiSystem::ExpandStringReferences(CString& text) const {
+  int expansions = 0;
+  for (int open = text.Find(L'['); open >= 0; open = text.Find(L'[', open + 1)) {
+    int close = text.Find(L']', open + 1);
+    if (close <= open + 1) continue;  // no "]", or "[]"
+    CString name = text.Mid(open + 1, close - open - 1);
+    auto it = m_strTable.find(name);
+    if (it == m_strTable.end()) continue;
+    if (++expansions > kMaxReferenceExpansions || text.GetLength() > kMaxExpandedLength) return;
+    // Every occurrence at once; the search goes on from just after this "[", so a
+    // reference inside the inserted value is expanded in turn.
+    text.Replace(L"[" + name + L"]", it->second);
+  }
+}
+
+BOOL DuiSystem::LookupFont(DuiFontInfo& out, const CString& name) const {
+  auto it = m_fontTable.find(name);
+  if (it == m_fontTable.end()) return FALSE;
+  out = it->second;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Language, system and font faces
+
+CString DuiSystem::LanguageTagFor(int languageId) {
+  for (const LanguageTagEntry& entry : kLanguageTags) {
+    if (entry.languageId == languageId) return entry.tag;
+  }
+  return L"en-us";
+}
+
+CString DuiSystem::GetLanguageTag() {
+  int languageId = s_instance != nullptr ? s_instance->m_languageId : 0;
+  if (languageId == 0) languageId = GetSystemDefaultLangID();
+  return LanguageTagFor(languageId);
+}
+
+CString DuiSystem::OsTagFor(DWORD platformId, DWORD major, DWORD minor) {
+  if (platformId == VER_PLATFORM_WIN32_NT && major <= 4) return L"winnt";
+  for (const OsTagEntry& entry : kOsTags) {
+    if (entry.platformId == platformId && entry.major == major && entry.minor == minor) return entry.tag;
+  }
+  return CString();
+}
+
+CString DuiSystem::GetOsTag() {
+  OSVERSIONINFOW info;
+  if (!QueryOsVersion(info)) return CString();
+  return OsTagFor(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+}
+
+BOOL DuiSystem::IsOsInList(const CString& list, const CString& osTag) {
+  // Pieces are compared as written, without trimming; an empty piece after the last
+  // comma is not compared (but an empty one elsewhere is, and matches no tag but "").
+  int start = 0;
+  for (;;) {
+    int comma = list.Find(L',', start);
+    if (comma < 0) {
+      CString last = list.Mid(start);
+      return !last.IsEmpty() && last.CompareNoCase(osTag) == 0 ? TRUE : FALSE;
+    }
+    if (list.Mid(start, comma - start).CompareNoCase(osTag) == 0) return TRUE;
+    start = comma + 1;
+  }
+}
+
+BOOL DuiSystem::IsCurrentOsListed(const CString& list) { return IsOsInList(list, GetOsTag()); }
+
+int DuiSystem::QueryOsMajorVersion() {
+  OSVERSIONINFOW info;
+  return QueryOsVersion(info) ? static_cast<int>(info.dwMajorVersion) : 0;
+}
+
+CString DuiSystem::FontFaceFor(const CString& face, int osMajor, const CString& languageTag) {
+  bool modernSystem = osMajor > 5;
+  if (face.IsEmpty()) {
+    if (!modernSystem) return L"Tahoma";
+    return languageTag == L"zh-cn" ? CString(kModernFaces[0]) : CString(kModernFaces[1]);
+  }
+  if (!modernSystem && std::find_if(std::begin(kModernFaces), std::end(kModernFaces), [&](LPCWSTR modern) {
+                         return face == modern;
+                       }) != std::end(kModernFaces)) {
+    return L"Tahoma";
+  }
+  return face;
+}
+
+CString DuiSystem::ResolveFontFace(const CString& face) {
+  return FontFaceFor(face, QueryOsMajorVersion(), GetLanguageTag());
+}

@@ -1,0 +1,249 @@
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "KitFixture.h"
+
+namespace {
+
+using kittest::ReadText;
+using kittest::ResourceXml;
+using kittest::ScratchKit;
+using kittest::SplitCrLf;
+
+// severity, date, time, thread id, message
+const std::regex kLinePattern(R"(^(DEBUG|INFO|ERROR|CRITICAL) (\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})\[(\d+)\] : (.*)$)");
+
+const char kStartBanner[] = "------------------Orlenta Start-------------------";
+
+// A kit whose resource XML names "kit.log" with the given level.
+class LogKit {
+ public:
+  explicit LogKit(const char* level = "0") {
+    std::string entries = R"(<res type="cfg" name="logfile" value="kit.log"/>)";
+    if (level != nullptr) entries += std::string(R"(<res type="cfg" name="loglevel" value=")") + level + "\"/>";
+    m_kit.Write(L"xml\\resource.xml", ResourceXml(entries));
+    m_system = m_kit.Start();
+  }
+  DuiSystem* System() const { return m_system; }
+  CString LogPath() const { return m_kit.File(L"kit.log"); }
+  std::vector<std::string> Lines() const { return SplitCrLf(ReadText(LogPath())); }
+  // The message part of each line after the start banner.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines()) {
+      std::smatch m;
+      if (!std::regex_match(line, m, kLinePattern)) {
+        messages.push_back("<malformed> " + line);
+      } else if (m[9] != kStartBanner) {
+        messages.push_back(m[1].str() + " " + m[9].str());
+      }
+    }
+    return messages;
+  }
+  void ResetLog(const std::string& bytes) const { ASSERT_TRUE(testsupport::WriteFileBytes(LogPath(), bytes)); }
+
+ private:
+  ScratchKit m_kit;
+  DuiSystem* m_system = nullptr;
+};
+
+TEST(KitLog, LineFormatIsUtf8WithCrLf) {
+  LogKit log;
+  DuiSystem* system = log.System();
+  EXPECT_TRUE(system->IsLoggingOn());
+  EXPECT_STREQ(log.LogPath(), system->GetLogPath());
+  EXPECT_NE(nullptr, system->GetLogLock());
+
+  SYSTEMTIME before = {};
+  GetLocalTime(&before);
+  system->WriteLog(LOGSEV_INFO, L"%s=%d 设置 %s", L"count", 42, L"ü");
+
+  std::string text = ReadText(log.LogPath());
+  // Every line feed is part of a CR LF.
+  for (size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ('\r', text[i - 1]);
+  }
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ("\r\n", text.substr(text.size() - 2));
+
+  std::vector<std::string> lines = SplitCrLf(text);
+  ASSERT_EQ(2u, lines.size());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, kLinePattern)) << lines[0];
+  EXPECT_EQ("DEBUG", m[1]);
+  EXPECT_EQ(kStartBanner, m[9]);
+  ASSERT_TRUE(std::regex_match(lines[1], m, kLinePattern)) << lines[1];
+  EXPECT_EQ("INFO", m[1]);
+  EXPECT_EQ(std::to_string(before.wYear), m[2].str());
+  EXPECT_EQ(std::to_string(GetCurrentThreadId()), m[8].str());
+  EXPECT_EQ("count=42 \xE8\xAE\xBE\xE7\xBD\xAE \xC3\xBC", m[9].str());
+}
+
+TEST(KitLog, ThresholdAndSeverityWords) {
+  struct Case {
+    int severity;
+    const char* expected;  // nullptr: dropped
+  };
+  struct LevelCase {
+    const char* level;
+    std::vector<Case> writes;
+  };
+  const LevelCase levels[] = {
+      {"4",
+       {{LOGSEV_DEBUG, nullptr}, {LOGSEV_INFO, nullptr}, {3, nullptr}, {LOGSEV_ERROR, "ERROR"},
+        {5, "DEBUG"}, {LOGSEV_CRITICAL, "CRITICAL"}}},
+      {"0",
+       {{LOGSEV_DEBUG, "DEBUG"}, {LOGSEV_INFO, "INFO"}, {0, "DEBUG"}, {3, "DEBUG"}, {16, "DEBUG"}}},
+      {nullptr, {{LOGSEV_DEBUG, "DEBUG"}, {LOGSEV_CRITICAL, "CRITICAL"}}},
+      {"two", {{LOGSEV_DEBUG, "DEBUG"}}},  // not a number: everything is written
+  };
+  for (const LevelCase& level : levels) {
+    SCOPED_TRACE(level.level ? level.level : "(none)");
+    LogKit log(level.level);
+    std::vector<std::string> expected;
+    for (const Case& write : level.writes) {
+      log.System()->WriteLog(write.severity, L"severity %d", write.severity);
+      if (write.expected) expected.push_back(std::string(write.expected) + " severity " + std::to_string(write.severity));
+    }
+    EXPECT_EQ(expected, log.Messages());
+  }
+}
+
+TEST(KitLog, LineEndsAndLengthLimit) {
+  LogKit log;
+  DuiSystem* system = log.System();
+  system->WriteLog(LOGSEV_INFO, L"ends with its own line feed\n");
+  system->WriteLog(LOGSEV_INFO, L"two\nparts");
+  system->WriteLog(LOGSEV_INFO, L"%s", L"argument ending in a line feed\n");
+  system->WriteLog(LOGSEV_INFO, L"%s", std::wstring(600, L'x').c_str());
+  system->WriteLog(LOGSEV_INFO, L"%s\n", std::wstring(600, L'y').c_str());
+  system->WriteLog(LOGSEV_INFO, L"");
+  system->WriteLog(LOGSEV_INFO, L"100%% sure");
+
+  std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(9u, lines.size());
+  EXPECT_NE(std::string::npos, lines[1].find(" : ends with its own line feed"));
+  EXPECT_NE(std::string::npos, lines[2].find(" : two"));
+  EXPECT_EQ("parts", lines[3]);
+  EXPECT_NE(std::string::npos, lines[4].find(" : argument ending in a line feed"));
+  // Cut at 519 characters; a line feed cut off is replaced.
+  EXPECT_EQ(" : " + std::string(519, 'x'), lines[5].substr(lines[5].find(" : ")));
+  EXPECT_EQ(" : " + std::string(519, 'y'), lines[6].substr(lines[6].find(" : ")));
+  EXPECT_EQ(" : ", lines[7].substr(lines[7].size() - 3));
+  EXPECT_NE(std::string::npos, lines[8].find(" : 100% sure"));
+}
+
+TEST(KitLog, LargeLogMovesAsideAboveOneMebibyte) {
+  LogKit log;
+  DuiSystem* system = log.System();
+  const CString backup = log.LogPath() + L".bak";
+  const size_t mebibyte = 0x100000;
+
+  // Exactly 1 MiB stays in place and grows.
+  log.ResetLog(std::string(mebibyte, 'a'));
+  system->WriteLog(LOGSEV_INFO, L"first");
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(backup));
+  std::string grown = ReadText(log.LogPath());
+  EXPECT_GT(grown.size(), mebibyte);
+  EXPECT_NE(std::string::npos, grown.find(" : first\r\n", mebibyte));
+
+  // Above it: the log replaces an older backup and a new log starts with the line.
+  ASSERT_TRUE(testsupport::WriteFileBytes(backup, "older backup"));
+  system->WriteLog(LOGSEV_ERROR, L"second");
+  EXPECT_EQ(grown, ReadText(backup));
+  EXPECT_EQ(std::vector<std::string>{"ERROR second"}, log.Messages());
+}
+
+TEST(KitLog, ConcurrentWritersWriteWholeLines) {
+  LogKit log;
+  DuiSystem* system = log.System();
+  const int threads = 8;
+  const int linesEach = 150;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t) {
+    writers.emplace_back([system, t] {
+      for (int i = 0; i < linesEach; ++i) {
+        system->WriteLog(LOGSEV_INFO, L"writer %d line %d 中文 %s", t, i, std::wstring(40, L'a' + t).c_str());
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+
+  std::vector<int> counts(threads, 0);
+  const std::regex message(R"(INFO writer (\d) line (\d+) \xE4\xB8\xAD\xE6\x96\x87 ([a-z]{40}))");
+  for (const std::string& m : log.Messages()) {
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(m, parts, message)) << m;
+    int t = std::stoi(parts[1]);
+    EXPECT_EQ(std::string(40, static_cast<char>('a' + t)), parts[3].str());
+    ++counts[t];
+  }
+  EXPECT_EQ(std::vector<int>(threads, linesEach), counts);
+}
+
+TEST(KitLog, ClosingWhileOthersWriteLosesNoWholeLines) {
+  LogKit log;
+  DuiSystem* system = log.System();
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&, t] {
+      while (!stop) {
+        system->WriteLog(LOGSEV_INFO, L"writer %d", t);
+        ++written;
+      }
+    });
+  }
+  // Let the writers get going, bounded in time.
+  for (DWORD start = GetTickCount(); written < 200 && GetTickCount() - start < 10000;) Sleep(1);
+  system->CloseLog();
+  EXPECT_FALSE(system->IsLoggingOn());
+  system->CloseLog();  // a second close does nothing
+  stop = true;
+  for (std::thread& w : writers) w.join();
+
+  int ends = 0;
+  const std::regex message(R"(INFO writer \d|DEBUG -+Orlenta End-+)");
+  for (const std::string& m : log.Messages()) {
+    EXPECT_TRUE(std::regex_match(m, message)) << m;
+    if (m.find("Orlenta End") != std::string::npos) ++ends;
+  }
+  EXPECT_EQ(1, ends);
+
+  // Nothing more is written once the log is closed.
+  std::string closed = ReadText(log.LogPath());
+  system->WriteLog(LOGSEV_CRITICAL, L"after close");
+  EXPECT_EQ(closed, ReadText(log.LogPath()));
+}
+
+TEST(KitLog, NoLogFileNamedMeansNoLog) {
+  ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="loglevel" value="0"/>)"));
+  DuiSystem* system = kit.Start();
+  EXPECT_FALSE(system->IsLoggingOn());
+  system->WriteLog(LOGSEV_CRITICAL, L"nowhere");
+  system->CloseLog();
+  DuiSystem::DestroyInstance();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(kit.File(L"*.log"), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, search);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+TEST(KitLog, UnwritableLogFolderLosesLinesQuietly) {
+  ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value="missing\kit.log"/>)"));
+  DuiSystem* system = kit.Start();
+  EXPECT_TRUE(system->IsLoggingOn());
+  system->WriteLog(LOGSEV_ERROR, L"lost");
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(kit.File(L"missing")));
+}
+
+}  // namespace
