@@ -39,7 +39,8 @@ LRESULT QueryValue(CRegValueHelper& registry, WPARAM kind, LPARAM lParam) {
     return 1;
   }
   if (kind == BKKIND_PICTURE_FILE) {
-    *reinterpret_cast<CString*>(lParam) = registry.GetString(nullptr, kBackgroundStoreKey, kValuePictureFile, L"");
+    *reinterpret_cast<CString*>(lParam) =
+        registry.GetString(nullptr, kBackgroundStoreKey, kValuePictureFile, L"");
     return 1;
   }
   return 0;
@@ -49,14 +50,17 @@ LRESULT Save(CRegValueHelper& registry, WPARAM kind, LPARAM lParam) {
   if (kind == BKKIND_PICTURE_FILE && lParam == 0) return 0;
   BOOL ok = registry.SetDword(HKEY_CURRENT_USER, kBackgroundStoreKey, kValueKind, static_cast<DWORD>(kind));
   if (LPCWSTR valueName = DwordValueOfKind(kind)) {
-    ok = registry.SetDword(HKEY_CURRENT_USER, kBackgroundStoreKey, valueName, static_cast<DWORD>(lParam)) && ok;
+    ok = registry.SetDword(HKEY_CURRENT_USER, kBackgroundStoreKey, valueName, static_cast<DWORD>(lParam)) &&
+         ok;
   } else if (kind == BKKIND_PICTURE_FILE) {
     const CString& file = *reinterpret_cast<const CString*>(lParam);
     ok = registry.SetString(HKEY_CURRENT_USER, kBackgroundStoreKey, kValuePictureFile, file) && ok;
   }
   // The kit applies the new background whatever happens here; the choice is only not
   // remembered for the next run.
-  if (!ok) LogSettingsError(L"Cannot store the window background (kind %u) in the registry", static_cast<UINT>(kind));
+  if (!ok)
+    LogSettingsError(L"Cannot store the window background (kind %u) in the registry",
+                     static_cast<UINT>(kind));
   return 1;
 }
 

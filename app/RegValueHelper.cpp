@@ -16,7 +16,8 @@ DWORD CRegValueHelper::GetDword(HKEY /*root*/, LPCWSTR keyPath, LPCWSTR valueNam
   return value;
 }
 
-CString CRegValueHelper::GetString(HKEY /*root*/, LPCWSTR keyPath, LPCWSTR valueName, const CString& defaultValue) {
+CString CRegValueHelper::GetString(HKEY /*root*/, LPCWSTR keyPath, LPCWSTR valueName,
+                                   const CString& defaultValue) {
   CRegKey key;
   if (key.Open(m_hRoot, keyPath, kAccess) != ERROR_SUCCESS) return defaultValue;
   // Ask for the size first; the value may change between the calls, so grow and ask again

@@ -3,16 +3,22 @@
 #include <cstdarg>
 #include <string>
 
+#include "kit/DuiSystem.h"
 #include "platform/WideFormat.h"
 
 void LogSettingsError(LPCWSTR format, ...) {
-  // FIXME: write to the kit's log file at LOGSEV_ERROR once the kit's runtime exists; the
-  // debugger output is only a stand-in until then.
   va_list args;
   va_start(args, format);
   try {
-    std::wstring line = L"ERROR " + platform::FormatWideV(format, args) + L"\n";
-    OutputDebugStringW(line.c_str());
+    std::wstring message = platform::FormatWideV(format, args);
+    // Never build the kit just to report an error: without one (tools, tests) the line goes
+    // to the debugger output instead.
+    if (DuiSystem::HasInstance()) {
+      DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", message.c_str());
+    } else {
+      message = L"ERROR " + message + L"\n";
+      OutputDebugStringW(message.c_str());
+    }
   } catch (...) {
     // Out of memory while reporting an error: nothing better to do than go on.
   }

@@ -15,7 +15,7 @@
 
 #include "SettingsLog.h"
 #include "SettingsModel.h"
-#include "TextConversion.h"
+#include "kit/TextConvert.h"
 
 namespace {
 
@@ -36,21 +36,22 @@ const SettingsKey kSettingsKeys[] = {
     {"KaijiXiaozhushou", "TishiKaijiShijianMoren", "KaijiXiaozhushou.TishiKaijiShijianMoren",
      &CSettingsModel::m_strTishiKaijiShijianMoren, nullptr},
     {"LiulanqiXiufu", "XiugaiTishi", "LiulanqiXiufu.XiugaiTishi", &CSettingsModel::m_strXiugaiTishi, nullptr},
-    {"LiulanqiXiufu", "XiugaiTishiMoren", "LiulanqiXiufu.XiugaiTishiMoren", &CSettingsModel::m_strXiugaiTishiMoren,
-     nullptr},
-    {"LoudongXiufuFangshi", "XiufuFangshi", "LoudongXiufuFangshi.XiufuFangshi", &CSettingsModel::m_strXiufuFangshi,
-     nullptr},
+    {"LiulanqiXiufu", "XiugaiTishiMoren", "LiulanqiXiufu.XiugaiTishiMoren",
+     &CSettingsModel::m_strXiugaiTishiMoren, nullptr},
+    {"LoudongXiufuFangshi", "XiufuFangshi", "LoudongXiufuFangshi.XiufuFangshi",
+     &CSettingsModel::m_strXiufuFangshi, nullptr},
     {"LoudongXiufuFangshi", "XiufuFangshiMoren", "LoudongXiufuFangshi.XiufuFangshiMoren",
      &CSettingsModel::m_strXiufuFangshiMoren, nullptr},
     {"BudingBaocunWeizhi", "BaocunLujing", "BudingBaocunWeizhi.BaocunLujing", nullptr,
      &CSettingsModel::m_strBaocunLujing},
     {"BudingBaocunWeizhi", "BaocunLujingMoren", "BudingBaocunWeizhi.BaocunLujingMoren", nullptr,
      &CSettingsModel::m_strBaocunLujingMoren},
-    {"BudingBaocunWeizhi", "Baocun_Shanchu", "BudingBaocunWeizhi.Baocun_Shanchu", &CSettingsModel::m_strBaocun_Shanchu,
-     nullptr},
+    {"BudingBaocunWeizhi", "Baocun_Shanchu", "BudingBaocunWeizhi.Baocun_Shanchu",
+     &CSettingsModel::m_strBaocun_Shanchu, nullptr},
     {"BudingBaocunWeizhi", "Baocun_ShanchuMoren", "BudingBaocunWeizhi.Baocun_ShanchuMoren",
      &CSettingsModel::m_strBaocun_ShanchuMoren, nullptr},
-    {"ZiqidongTixing", "TixingFangshi", "ZiqidongTixing.TixingFangshi", &CSettingsModel::m_strTixingFangshi, nullptr},
+    {"ZiqidongTixing", "TixingFangshi", "ZiqidongTixing.TixingFangshi", &CSettingsModel::m_strTixingFangshi,
+     nullptr},
     {"ZiqidongTixing", "TixingFangshiMoren", "ZiqidongTixing.TixingFangshiMoren",
      &CSettingsModel::m_strTixingFangshiMoren, nullptr},
 };
@@ -58,14 +59,26 @@ const SettingsKey kSettingsKeys[] = {
 const char kRootName[] = "Shezhi";
 const char kDeclarationData[] = "version='1.0' encoding='UTF-8'";
 
+CString FromUtf8(const std::string& utf8) {
+  std::wstring wide;
+  Utf8ToWide(utf8, wide);
+  return CString(wide);
+}
+
+std::string ToUtf8(const CString& text) {
+  std::string utf8;
+  WideToUtf8(text.str(), utf8);
+  return utf8;
+}
+
 // Error texts of the libraries are narrow; the log takes UTF-16.
 CString DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Poco::Exception& e) {
-    return Utf8ToWide(e.displayText());
+    return FromUtf8(e.displayText());
   } catch (const std::exception& e) {
-    return Utf8ToWide(e.what());
+    return FromUtf8(e.what());
   } catch (...) {
     return L"unknown exception";
   }
@@ -140,7 +153,9 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes) {
 
 const wchar_t CSettingsModel::kFileName[] = L"ShezhiConfig.xml";
 
-CString CSettingsModel::GetFilePath(const CString& folder) { return folder + kFileName; }
+CString CSettingsModel::GetFilePath(const CString& folder) {
+  return folder + kFileName;
+}
 
 BOOL CSettingsModel::Load(const CString& folder) {
   try {
@@ -170,7 +185,7 @@ BOOL CSettingsModel::Load(const CString& folder) {
       try {
         if (!config->hasProperty(key.path)) {
           LogSettingsError(L"The settings file %s has no %s; it keeps its current value", path.GetString(),
-                           Utf8ToWide(key.path).GetString());
+                           FromUtf8(key.path).GetString());
           complete = FALSE;
           continue;
         }
@@ -178,16 +193,17 @@ BOOL CSettingsModel::Load(const CString& folder) {
         if (key.narrow != nullptr)
           this->*key.narrow = std::move(text);
         else
-          this->*key.wide = Utf8ToWide(text);
+          this->*key.wide = FromUtf8(text);
       } catch (...) {
-        LogSettingsError(L"Cannot read %s from the settings file %s (%s)", Utf8ToWide(key.path).GetString(),
+        LogSettingsError(L"Cannot read %s from the settings file %s (%s)", FromUtf8(key.path).GetString(),
                          path.GetString(), DescribeException(std::current_exception()).GetString());
         complete = FALSE;
       }
     }
     return complete;
   } catch (...) {
-    LogSettingsError(L"Loading the settings failed (%s)", DescribeException(std::current_exception()).GetString());
+    LogSettingsError(L"Loading the settings failed (%s)",
+                     DescribeException(std::current_exception()).GetString());
     return FALSE;
   }
 }
@@ -207,7 +223,8 @@ BOOL CSettingsModel::Save(const CString& folder) const {
     }
     return ReplaceFileWith(path, bytes) ? TRUE : FALSE;
   } catch (...) {
-    LogSettingsError(L"Saving the settings failed (%s)", DescribeException(std::current_exception()).GetString());
+    LogSettingsError(L"Saving the settings failed (%s)",
+                     DescribeException(std::current_exception()).GetString());
     return FALSE;
   }
 }
@@ -226,7 +243,8 @@ std::string CSettingsModel::Serialize() const {
       root->appendChild(group);
     }
     AutoPtr<Element> element = document->createElement(key.name);
-    AutoPtr<Text> text = document->createTextNode(key.narrow != nullptr ? this->*key.narrow : WideToUtf8(this->*key.wide));
+    AutoPtr<Text> text =
+        document->createTextNode(key.narrow != nullptr ? this->*key.narrow : ToUtf8(this->*key.wide));
     element->appendChild(text);
     group->appendChild(element);
   }

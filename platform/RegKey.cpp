@@ -2,7 +2,9 @@
 
 #include <cwchar>
 
-CRegKey::~CRegKey() { Close(); }
+CRegKey::~CRegKey() {
+  Close();
+}
 
 LONG CRegKey::Create(HKEY parent, LPCWSTR keyName, LPWSTR className, DWORD options, REGSAM access,
                      LPSECURITY_ATTRIBUTES security, LPDWORD disposition) {
@@ -46,7 +48,8 @@ LONG CRegKey::QueryDWORDValue(LPCWSTR valueName, DWORD& value) {
 }
 
 LONG CRegKey::SetDWORDValue(LPCWSTR valueName, DWORD value) {
-  return RegSetValueExW(m_hKey, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  return RegSetValueExW(m_hKey, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                        sizeof(value));
 }
 
 LONG CRegKey::QueryStringValue(LPCWSTR valueName, LPWSTR value, ULONG* chars) {

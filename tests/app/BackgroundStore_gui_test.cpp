@@ -37,8 +37,8 @@ class BackgroundStoreTest : public testing::Test {
   // Reads a value straight from the scratch key: type and bytes.
   bool ReadRaw(LPCWSTR name, DWORD& type, std::string& bytes) {
     DWORD size = 0;
-    if (RegGetValueW(m_scratch, kBackgroundStoreKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
-        ERROR_SUCCESS)
+    if (RegGetValueW(m_scratch, kBackgroundStoreKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
+                     &size) != ERROR_SUCCESS)
       return false;
     bytes.assign(size, '\0');
     return RegGetValueW(m_scratch, kBackgroundStoreKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, bytes.data(),
@@ -65,7 +65,8 @@ class BackgroundStoreTest : public testing::Test {
 
   CString QueryFile(LRESULT& result) {
     CString file = L"untouched";
-    result = HandleBackgroundStoreEvent(BKSTORE_QUERY_VALUE, BKKIND_PICTURE_FILE, reinterpret_cast<LPARAM>(&file));
+    result =
+        HandleBackgroundStoreEvent(BKSTORE_QUERY_VALUE, BKKIND_PICTURE_FILE, reinterpret_cast<LPARAM>(&file));
     return file;
   }
 
@@ -101,7 +102,8 @@ TEST_F(BackgroundStoreTest, SavingOneKindWritesItsValueAndLeavesTheOthers) {
     const wchar_t oldFile[] = L"old.png";
     WriteRaw(L"BkPicFile", REG_SZ, oldFile, sizeof(oldFile));
 
-    LPARAM value = c.kind == BKKIND_PICTURE_FILE ? reinterpret_cast<LPARAM>(&file) : static_cast<LPARAM>(c.value);
+    LPARAM value =
+        c.kind == BKKIND_PICTURE_FILE ? reinterpret_cast<LPARAM>(&file) : static_cast<LPARAM>(c.value);
     EXPECT_EQ(1, HandleBackgroundStoreEvent(BKSTORE_SAVE, c.kind, value));
 
     LRESULT result = 0;
@@ -180,7 +182,8 @@ TEST_F(BackgroundStoreTest, PictureFilesOfAnyLengthRoundTrip) {
     SCOPED_TRACE(length);
     CString file;
     for (int i = 0; i < length; ++i) file += static_cast<wchar_t>(L'a' + i % 26);
-    EXPECT_EQ(1, HandleBackgroundStoreEvent(BKSTORE_SAVE, BKKIND_PICTURE_FILE, reinterpret_cast<LPARAM>(&file)));
+    EXPECT_EQ(1,
+              HandleBackgroundStoreEvent(BKSTORE_SAVE, BKKIND_PICTURE_FILE, reinterpret_cast<LPARAM>(&file)));
     LRESULT result = 0;
     CString read = QueryFile(result);
     EXPECT_EQ(1, result);
@@ -199,8 +202,8 @@ TEST_F(BackgroundStoreTest, RealUserKeyIsNotTouched) {
   EXPECT_EQ(ERROR_SUCCESS, opened);
   if (opened == ERROR_SUCCESS) {
     DWORD color = 0, size = sizeof(color);
-    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(real, kBackgroundStoreKey, L"BkColor", RRF_RT_REG_DWORD, nullptr,
-                                          &color, &size));
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegGetValueW(real, kBackgroundStoreKey, L"BkColor", RRF_RT_REG_DWORD, nullptr, &color, &size));
     EXPECT_EQ(0x123456u, color);
     RegCloseKey(real);
   }
@@ -209,7 +212,8 @@ TEST_F(BackgroundStoreTest, RealUserKeyIsNotTouched) {
 
 TEST(RegValueHelper, WritesCreateTheKeyBelowTheirRootArgument) {
   // The helper's own root here is a scratch key, so nothing outside it is touched.
-  const std::wstring path = L"Software\\TessamondTests\\RegValueHelper-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring path =
+      L"Software\\TessamondTests\\RegValueHelper-" + std::to_wstring(GetCurrentProcessId());
   HKEY scratch = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                            nullptr, &scratch, nullptr));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/KitFixture.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -143,7 +144,8 @@ TEST(SettingsFile, PathsFittingTheAnsiCodePageWriteTheSameBytesAsThroughIt) {
   for (wchar_t ch : std::wstring(L"C:\\Café Ölçü ñ §±\\")) {
     char narrow[8];
     BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, narrow, sizeof(narrow), nullptr, &lossy);
+    int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, narrow, sizeof(narrow), nullptr, &lossy);
     if (n > 0 && !lossy) sample += ch;
   }
   std::string viaAnsi;
@@ -230,7 +232,8 @@ TEST(SettingsLoad, DamagedOrUnusualFilesNeverThrowAndKeepWhatCannotBeRead) {
       {"not XML at all", true, "TishiKaijiShijian=0\r\n", PrimedModel(), false},
       {"foreign root", true, Replaced(Replaced(stored, "<Shezhi>", "<Other>"), "</Shezhi>", "</Other>"),
        StoredModel(), true},
-      {"one key missing", true, Replaced(stored, "\t\t<XiugaiTishi>3</XiugaiTishi>\r\n", ""), oneMissing, false},
+      {"one key missing", true, Replaced(stored, "\t\t<XiugaiTishi>3</XiugaiTishi>\r\n", ""), oneMissing,
+       false},
       {"extra elements and attributes", true,
        Replaced(Replaced(stored, "<LiulanqiXiufu>", "<LiulanqiXiufu mode=\"x\"><Unknown>u</Unknown>"),
                 "</Shezhi>", "<Extra><TishiKaijiShijian>99</TishiKaijiShijian></Extra></Shezhi>"),
@@ -336,6 +339,53 @@ TEST(SettingsSave, MissingFolderReportsFailure) {
   CSettingsModel model;
   EXPECT_FALSE(model.Save(dir.Path() + L"no-such-folder\\"));
   EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}
+
+TEST(SettingsLog, FailuresAreReportedInTheKitLogAtError) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                                       R"(<res type="cfg" name="loglevel" value="4"/>)"));
+  kit.Start();
+  const CString settingsFile = kit.File(L"ShezhiConfig.xml");
+  auto errorLines = [&] {
+    std::vector<std::string> errors;
+    for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log"))))
+      if (line.rfind("ERROR ", 0) == 0) errors.push_back(line);
+    return errors;
+  };
+  auto lastErrorMentions = [&](const char* text) {
+    std::vector<std::string> errors = errorLines();
+    return !errors.empty() && errors.back().find(text) != std::string::npos;
+  };
+
+  CSettingsModel model;
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+  size_t count = errorLines().size();
+
+  ASSERT_TRUE(WriteFileBytes(settingsFile, "<Shezhi><KaijiXiaozhushou>"));
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+  count = errorLines().size();
+
+  ASSERT_TRUE(WriteFileBytes(
+      settingsFile, Replaced(kStoredFile, "\t\t<TixingFangshiMoren>10</TixingFangshiMoren>\r\n", "")));
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ZiqidongTixing.TixingFangshiMoren"));
+  count = errorLines().size();
+
+  EXPECT_TRUE(model.Save(kit.Folder()));
+  EXPECT_TRUE(model.Load(kit.Folder()));
+  EXPECT_EQ(count, errorLines().size());
+
+  HANDLE held = CreateFileW(settingsFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_FALSE(model.Save(kit.Folder()));
+  CloseHandle(held);
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
 }
 
 }  // namespace

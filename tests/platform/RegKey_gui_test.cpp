@@ -30,8 +30,9 @@ TEST_F(RegKeyTest, OpenCreateAndClose) {
   EXPECT_NE(nullptr, static_cast<HKEY>(key));
 
   CRegKey again;
-  ASSERT_EQ(ERROR_SUCCESS, again.Create(HKEY_CURRENT_USER, (m_path + L"\\a\\b").c_str(), nullptr,
-                                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS,
+            again.Create(HKEY_CURRENT_USER, (m_path + L"\\a\\b").c_str(), nullptr, REG_OPTION_NON_VOLATILE,
+                         KEY_READ | KEY_WRITE, nullptr, &disposition));
   EXPECT_EQ(static_cast<DWORD>(REG_OPENED_EXISTING_KEY), disposition);
   // Opening another key through the same object releases the first one.
   ASSERT_EQ(ERROR_SUCCESS, again.Open(HKEY_CURRENT_USER, m_path.c_str()));
