@@ -25,6 +25,10 @@ bool MeasureOutline(Gdiplus::Font* font, const Gdiplus::StringFormat* format,
   if (font == nullptr) return false;
   Gdiplus::FontFamily family;
   font->GetFamily(&family);
+  // No format means the default one. Say so explicitly: Wine's GDI+ refuses to outline
+  // text without a format and would measure every text as empty.
+  const Gdiplus::StringFormat defaultFormat;
+  if (format == nullptr) format = &defaultFormat;
   Gdiplus::GraphicsPath path;
   path.AddString(text, text.GetLength(), &family, font->GetStyle(), font->GetSize(), layout, format);
   path.GetBounds(&outline.bounds);

@@ -11,14 +11,16 @@
 #include "platform/DeviceContext.h"
 #include "platform/Geometry.h"
 
-// Extents of text drawn with font, from the bounds of the text's outline, rounded up with
-// the margins the kit's layouts were made with: a fractional width counts one more pixel;
-// the height is the font's line height plus 1 when whole, plus 4 when fractional. format
-// may be NULL. A NULL font gives (0, 0).
+// Extents of text drawn with font, from the bounds of the text's outline and the font's
+// line height as GDI+ reports them, with the margins the kit's layouts were made with:
+// cx is the outline's width rounded up; cy is the line height plus 1 when it is whole,
+// else rounded up plus 3. format may be NULL (the default format). A NULL font gives
+// (0, 0).
 void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,
                          const CString& text);
-// The same with the text wrapped at layoutWidth; a text that takes more than one line
-// gets the height of its outline plus a margin of about 6 pixels.
+// The same with the text wrapped at layoutWidth. cy is the line height rounded up plus 2
+// for a text on one line, and the outline's height rounded up plus 6 for a text that
+// takes more lines.
 void MeasureWrappedStringExtent(Gdiplus::Font* font, CSize& size,
                                 const Gdiplus::StringFormat* format, int layoutWidth,
                                 const CString& text);

@@ -146,7 +146,7 @@ TEST(ImageFactory, BitmapsPutTransparencyOnBlack) {
 
 // A copy of this test program with pictures added as resources, loaded as data and used as
 // the resource module for the length of a test.
-class ResourceModuleFixture : public testing::Test {
+class ImageResources : public testing::Test {
  protected:
   static constexpr UINT kPngId = 101;
   static constexpr UINT kBmpId = 102;
@@ -183,7 +183,7 @@ class ResourceModuleFixture : public testing::Test {
   HMODULE m_module = nullptr;
 };
 
-TEST_F(ResourceModuleFixture, PicturesFromResources) {
+TEST_F(ImageResources, PicturesFromResources) {
   std::unique_ptr<Gdiplus::Image> image;
   ASSERT_TRUE(CreateImageFromResource(kPngId, L"PNG", FALSE, image));
   EXPECT_EQ(60u, image->GetWidth());
