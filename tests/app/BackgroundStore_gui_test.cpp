@@ -8,24 +8,13 @@
 
 #include "app/RegValueHelper.h"
 #include "platform/CString.h"
+#include "tests/support/UserKeyOverride.h"
 
 namespace {
 
 class BackgroundStoreTest : public testing::Test {
  protected:
-  void SetUp() override {
-    m_scratchPath = L"Software\\TessamondTests\\BackgroundStore-" + std::to_wstring(GetCurrentProcessId());
-    RegDeleteTreeW(HKEY_CURRENT_USER, m_scratchPath.c_str());
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, m_scratchPath.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &m_scratch, nullptr));
-    ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, m_scratch));
-  }
-
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    if (m_scratch) RegCloseKey(m_scratch);
-    RegDeleteTreeW(HKEY_CURRENT_USER, m_scratchPath.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(m_override.IsActive()); }
 
   bool StoreKeyExists() {
     HKEY key = nullptr;
@@ -70,8 +59,8 @@ class BackgroundStoreTest : public testing::Test {
     return file;
   }
 
-  std::wstring m_scratchPath;
-  HKEY m_scratch = nullptr;
+  testsupport::ScopedUserKeyOverride m_override{L"BackgroundStore"};
+  const HKEY m_scratch = m_override.Key();
 };
 
 TEST_F(BackgroundStoreTest, FirstRunAnswersTheDefaultsWithoutCreatingTheKey) {
@@ -196,9 +185,9 @@ TEST_F(BackgroundStoreTest, RealUserKeyIsNotTouched) {
   // Written through the redirected key, the values must land below the scratch key.
   EXPECT_EQ(1, HandleBackgroundStoreEvent(BKSTORE_SAVE, BKKIND_COLOR, 0x123456));
   EXPECT_TRUE(StoreKeyExists());
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  m_override.Suspend();
   HKEY real = nullptr;
-  LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_scratchPath.c_str(), 0, KEY_READ, &real);
+  LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_override.Path().c_str(), 0, KEY_READ, &real);
   EXPECT_EQ(ERROR_SUCCESS, opened);
   if (opened == ERROR_SUCCESS) {
     DWORD color = 0, size = sizeof(color);
@@ -207,7 +196,7 @@ TEST_F(BackgroundStoreTest, RealUserKeyIsNotTouched) {
     EXPECT_EQ(0x123456u, color);
     RegCloseKey(real);
   }
-  ASSERT_EQ(ERROR_SUCCESS, RegOverridePredefKey(HKEY_CURRENT_USER, m_scratch));
+  ASSERT_TRUE(m_override.Resume());
 }
 
 TEST(RegValueHelper, WritesCreateTheKeyBelowTheirRootArgument) {
