@@ -277,6 +277,7 @@ class CControlBase : public CDuiObject {
   HRESULT ApplyTip(const CString& value, BOOL loading);
   HRESULT ApplyTipWidth(const CString& value, BOOL loading);
   HRESULT ApplyProcessMsg(const CString& value, BOOL loading);
+  HRESULT ApplyShortcut(const CString& value, BOOL loading);
   HRESULT ApplyCursor(const CString& value, BOOL loading);
   HRESULT ApplyDuiMsg(const CString& value, BOOL loading);
 

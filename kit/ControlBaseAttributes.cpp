@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "kit/ColorText.h"
 #include "kit/ControlBase.h"
 #include "kit/DuiSystem.h"
 
@@ -64,6 +65,7 @@ const CControlBase::AttributeEntry CControlBase::kAttributes[] = {
     {L"tip", &CControlBase::ApplyTip},
     {L"tip-width", &CControlBase::ApplyTipWidth},
     {L"process-msg", &CControlBase::ApplyProcessMsg},
+    {L"shortcut", &CControlBase::ApplyShortcut},
     {L"cursor", &CControlBase::ApplyCursor},
     {L"duimsg", &CControlBase::ApplyDuiMsg},
 };
@@ -157,6 +159,12 @@ HRESULT CControlBase::ApplyTipWidth(const CString& value, BOOL loading) {
 
 HRESULT CControlBase::ApplyProcessMsg(const CString& value, BOOL loading) {
   m_processMsg = StrToIntW(value);
+  return HandledResult(loading);
+}
+
+HRESULT CControlBase::ApplyShortcut(const CString& value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  ParseShortcut(m_shortcutKey, value, m_shortcutModifiers);
   return HandledResult(loading);
 }
 

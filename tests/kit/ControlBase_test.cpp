@@ -56,6 +56,9 @@ TEST(ControlAttributes, AnswerAndEffectOfEachName) {
       {L"img-ecm", L"5", 1, [](const CControlBase& c) { return c.GetImageEcm() == 5; }},
       {L"tip-width", L"120", 1, [](const CControlBase& c) { return c.GetTipWidth() == 120; }},
       {L"process-msg", L"", 1, [](const CControlBase& c) { return c.GetProcessMsg() == 0; }},
+      {L"shortcut", L"", E_FAIL, [](const CControlBase& c) { return c.GetShortcutKey() == 0; }},
+      {L"shortcut", L"Ctrl+F5", 1,
+       [](const CControlBase& c) { return c.GetShortcutKey() == VK_F5 && c.GetShortcutModifiers() == VK_CONTROL; }},
       {L"cursor", L"", E_FAIL, [](const CControlBase& c) { return c.GetCursor() == nullptr; }},
       {L"cursor", L"hand", 1,
        [](const CControlBase& c) { return c.GetCursor() == LoadCursorW(nullptr, IDC_HAND); }},
@@ -332,14 +335,10 @@ TEST(ControlRepaint, RequestsReachTheParentWhenTheyShould) {
 }
 
 TEST(ControlInput, ShortcutReportsPressThenClickOnlyWithItsModifiers) {
-  struct Shortcut : CControlBase {
-    using CControlBase::CControlBase;
-    void Set(UINT key, UINT modifiers) { m_shortcutKey = key, m_shortcutModifiers = modifiers; }
-  };
   RecordingParent parent;
-  Shortcut control(nullptr, &parent, 9, CRect(), TRUE, FALSE, TRUE);
+  CControlBase control(nullptr, &parent, 9, CRect(), TRUE, FALSE, TRUE);
   EXPECT_FALSE(control.HandleKeyDown(0, 1, 0));  // no shortcut: key 0 is nothing
-  control.Set(VK_F5, 0x11);
+  control.ApplyAttribute(L"shortcut", L"ctrl+f5", TRUE);
   EXPECT_FALSE(control.HandleKeyDown(VK_F5, 1, 0));
   EXPECT_TRUE(control.HandleKeyDown(VK_F5, 1, 0x11));
   ASSERT_EQ(2u, parent.events.size());
