@@ -55,7 +55,8 @@ bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
     try {
       bytes.resize(length.LowPart);
       DWORD done = 0;
-      ok = ReadFile(file, bytes.data(), length.LowPart, &done, nullptr) && done == length.LowPart;
+      ok = length.LowPart == 0 ||
+           (ReadFile(file, bytes.data(), length.LowPart, &done, nullptr) && done == length.LowPart);
     } catch (const std::bad_alloc&) {
       ok = false;
     }
