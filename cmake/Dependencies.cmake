@@ -16,6 +16,11 @@ foreach(lib Util JSON XML Foundation)
 endforeach()
 target_include_directories(tm_poco SYSTEM INTERFACE ${TM_DEPS_DIR}/include)
 target_compile_definitions(tm_poco INTERFACE POCO_STATIC POCO_NO_AUTOMATIC_LIBS)
+# POCO's headers include <Winsock2.h> and <Iphlpapi.h>; mingw ships them in lower case.
+set(TM_POCO_CASEFIX ${CMAKE_BINARY_DIR}/poco-casefix)
+file(WRITE ${TM_POCO_CASEFIX}/Winsock2.h "#include <winsock2.h>\n")
+file(WRITE ${TM_POCO_CASEFIX}/Iphlpapi.h "#include <iphlpapi.h>\n")
+target_include_directories(tm_poco SYSTEM INTERFACE ${TM_POCO_CASEFIX})
 target_link_libraries(tm_poco INTERFACE iphlpapi ws2_32)
 
 find_library(TM_ZLIB_LIBRARY NAMES libz.a z REQUIRED)

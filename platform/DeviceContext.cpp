@@ -144,12 +144,9 @@ CMemoryDC::CMemoryDC(CDC* reference) { CreateCompatibleDC(reference); }
 
 CMemoryDC::CMemoryDC(CDC* reference, int width, int height) {
   if (!CreateCompatibleDC(reference)) return;
-  // Compatible with the reference, not with this DC: a fresh memory DC is monochrome.
-  if (reference != nullptr && reference->GetSafeHdc() != nullptr) {
-    m_bitmap.CreateCompatibleBitmap(reference, width, height);
-  } else {
-    m_bitmap.CreateCompatibleBitmap(nullptr, width, height);
-  }
+  // Compatible with the reference (or the screen), not with this DC: a fresh memory DC
+  // holds a one-bit bitmap.
+  m_bitmap.CreateCompatibleBitmap(reference, width, height);
   SelectObject(&m_bitmap);
 }
 

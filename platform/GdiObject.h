@@ -6,7 +6,7 @@
 // to free it, back to the caller.
 //
 // Every owned handle is counted per kind while a wrapper holds it, so that tests can check
-// that a piece of drawing code leaves no GDI object behind (Wine does not report GDI object
+// that drawing code leaves no GDI object behind (Wine does not report GDI object
 // counts to the process).
 #pragma once
 

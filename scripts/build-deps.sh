@@ -12,7 +12,7 @@ poco_ver=$(apt-cache showsrc poco 2>/dev/null | awk '/^Version:/{print $2; exit}
 pugi_ver=$(apt-cache showsrc pugixml 2>/dev/null | awk '/^Version:/{print $2; exit}')
 [ -n "$poco_ver" ] && [ -n "$pugi_ver" ] || { echo "build-deps: source packages not found (deb-src missing?)" >&2; exit 1; }
 cc_ver=$($cxx -dumpfullversion 2>/dev/null || $cxx -dumpversion)
-key="poco-${poco_ver}_pugixml-${pugi_ver}_mingw-${cc_ver}_r1"
+key="poco-${poco_ver}_pugixml-${pugi_ver}_mingw-${cc_ver}_r2"
 key=${key//[^A-Za-z0-9._+-]/_}
 dest="$cache_root/$key"
 
@@ -38,6 +38,9 @@ cp "$pugi_src/src/pugixml.hpp" "$pugi_src/src/pugiconfig.hpp" "$dest.partial/inc
 
 echo "build-deps: building POCO Foundation, XML, JSON, Util" >&2
 # POCO includes two Windows headers with capitals that mingw ships in lower case.
+# FASTCALL is pinned empty: expat's parser sees <windows.h>, whose FASTCALL is __fastcall,
+# while its tokenizer does not, so calls across the two (XmlUtf8Encode for character
+# references) passed arguments in registers to a function reading them from the stack.
 mkdir -p casefix
 ln -sf /usr/share/mingw-w64/include/winsock2.h casefix/Winsock2.h
 ln -sf /usr/share/mingw-w64/include/iphlpapi.h casefix/Iphlpapi.h
@@ -52,7 +55,7 @@ cmake -S "$poco_src" -B poco-build -G "Unix Makefiles" \
   -DCMAKE_MC_COMPILER="$(command -v i686-w64-mingw32-windmc)" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
   -DENABLE_FOUNDATION=ON -DENABLE_XML=ON -DENABLE_JSON=ON -DENABLE_UTIL=ON $off \
-  -DCMAKE_CXX_FLAGS="-I$work/casefix" -DCMAKE_C_FLAGS="-I$work/casefix" \
+  -DCMAKE_CXX_FLAGS="-I$work/casefix -DFASTCALL=" -DCMAKE_C_FLAGS="-I$work/casefix -DFASTCALL=" \
   -DCMAKE_INSTALL_PREFIX="$dest.partial" >poco-configure.log 2>&1 || { tail -30 poco-configure.log >&2; exit 1; }
 cmake --build poco-build -j"$(nproc)" >poco-build.log 2>&1 || { tail -40 poco-build.log >&2; exit 1; }
 # Install by hand: the packaging patches disable POCO's own install rules.

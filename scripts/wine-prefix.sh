@@ -3,7 +3,7 @@
 # replacements the kit's faces need. Usage: wine-prefix.sh PREFIX
 set -euo pipefail
 prefix=${1:?prefix folder}
-stamp="$prefix/.tessamond-prefix-v1"
+stamp="$prefix/.tessamond-prefix-v2"
 [ -f "$stamp" ] && exit 0
 
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
@@ -18,6 +18,8 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Segoe UI"="WenQuanYi Micro Hei"
+"Tahoma"="WenQuanYi Micro Hei"
+"Arial"="WenQuanYi Micro Hei"
 "微软雅黑"="WenQuanYi Micro Hei"
 "Microsoft YaHei"="WenQuanYi Micro Hei"
 "宋体"="WenQuanYi Micro Hei"

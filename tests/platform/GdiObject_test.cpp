@@ -11,7 +11,7 @@ namespace {
 using platform::GdiHandleKind;
 using platform::LiveGdiHandleCount;
 
-// Live counts of every kind, to compare before and after a piece of code.
+// Live counts of every kind, to compare before and after some drawing.
 struct HandleCounts {
   long counts[static_cast<int>(GdiHandleKind::Count)];
   HandleCounts() {

@@ -1,0 +1,28 @@
+// Remembers the user's window background across runs, for the kit's "skin.wnd" events.
+//
+// Registry: HKEY_CURRENT_USER "Software\Tessamond\Orlenta\Config", values "BkType"
+// (the BackgroundKind), "BkPicRes" (picture resource id), "BkColor" (COLORREF, red in the
+// low byte) and "BkPicFile" (picture file). Saving writes "BkType" and the value of the
+// saved kind only; the values of the other kinds stay as they were.
+#pragma once
+
+#include <windows.h>
+
+enum BackgroundKind : DWORD {
+  BKKIND_PICTURE_RESOURCE = 0,
+  BKKIND_COLOR = 1,
+  BKKIND_PICTURE_FILE = 2,
+};
+
+// The uMsg of a "skin.wnd" event.
+enum BackgroundStoreCode : UINT {
+  BKSTORE_QUERY_KIND = 1,   // wParam: DWORD* receiving "BkType"
+  BKSTORE_QUERY_VALUE = 2,  // wParam: kind; lParam: DWORD* (kinds 0, 1) or CString* (kind 2)
+  BKSTORE_SAVE = 3,         // wParam: kind; lParam: the DWORD (kinds 0, 1) or a CString* (kind 2)
+};
+
+extern const wchar_t kBackgroundStoreKey[];  // "Software\Tessamond\Orlenta\Config"
+
+// Answers one "skin.wnd" event: 1 when it was answered (a save always is), 0 for a value
+// query of an unknown kind, an unknown code or a missing pointer. Runs on the UI thread.
+LRESULT HandleBackgroundStoreEvent(UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,263 @@
+// POCO's headers bring in <winsock2.h>, which must come before <windows.h>; so they come
+// before this file's own header.
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/DOMWriter.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+#include <Poco/DOM/ProcessingInstruction.h>
+#include <Poco/DOM/Text.h>
+#include <Poco/Exception.h>
+#include <Poco/Util/XMLConfiguration.h>
+#include <Poco/XML/XMLWriter.h>
+
+#include <exception>
+#include <sstream>
+
+#include "SettingsLog.h"
+#include "SettingsModel.h"
+#include "kit/TextConvert.h"
+
+namespace {
+
+// One value of the model: its place in the file and the member that holds it (narrow for
+// the numeric choices, wide for the paths).
+struct SettingsKey {
+  const char* group;
+  const char* name;
+  const char* path;  // "group.name", the key under the root
+  std::string CSettingsModel::*narrow;
+  CString CSettingsModel::*wide;
+};
+
+// File order: the writer emits groups and values in this order, the reader reads them so.
+const SettingsKey kSettingsKeys[] = {
+    {"KaijiXiaozhushou", "TishiKaijiShijian", "KaijiXiaozhushou.TishiKaijiShijian",
+     &CSettingsModel::m_strTishiKaijiShijian, nullptr},
+    {"KaijiXiaozhushou", "TishiKaijiShijianMoren", "KaijiXiaozhushou.TishiKaijiShijianMoren",
+     &CSettingsModel::m_strTishiKaijiShijianMoren, nullptr},
+    {"LiulanqiXiufu", "XiugaiTishi", "LiulanqiXiufu.XiugaiTishi", &CSettingsModel::m_strXiugaiTishi, nullptr},
+    {"LiulanqiXiufu", "XiugaiTishiMoren", "LiulanqiXiufu.XiugaiTishiMoren",
+     &CSettingsModel::m_strXiugaiTishiMoren, nullptr},
+    {"LoudongXiufuFangshi", "XiufuFangshi", "LoudongXiufuFangshi.XiufuFangshi",
+     &CSettingsModel::m_strXiufuFangshi, nullptr},
+    {"LoudongXiufuFangshi", "XiufuFangshiMoren", "LoudongXiufuFangshi.XiufuFangshiMoren",
+     &CSettingsModel::m_strXiufuFangshiMoren, nullptr},
+    {"BudingBaocunWeizhi", "BaocunLujing", "BudingBaocunWeizhi.BaocunLujing", nullptr,
+     &CSettingsModel::m_strBaocunLujing},
+    {"BudingBaocunWeizhi", "BaocunLujingMoren", "BudingBaocunWeizhi.BaocunLujingMoren", nullptr,
+     &CSettingsModel::m_strBaocunLujingMoren},
+    {"BudingBaocunWeizhi", "Baocun_Shanchu", "BudingBaocunWeizhi.Baocun_Shanchu",
+     &CSettingsModel::m_strBaocun_Shanchu, nullptr},
+    {"BudingBaocunWeizhi", "Baocun_ShanchuMoren", "BudingBaocunWeizhi.Baocun_ShanchuMoren",
+     &CSettingsModel::m_strBaocun_ShanchuMoren, nullptr},
+    {"ZiqidongTixing", "TixingFangshi", "ZiqidongTixing.TixingFangshi", &CSettingsModel::m_strTixingFangshi,
+     nullptr},
+    {"ZiqidongTixing", "TixingFangshiMoren", "ZiqidongTixing.TixingFangshiMoren",
+     &CSettingsModel::m_strTixingFangshiMoren, nullptr},
+};
+
+const char kRootName[] = "Shezhi";
+const char kDeclarationData[] = "version='1.0' encoding='UTF-8'";
+
+CString FromUtf8(const std::string& utf8) {
+  std::wstring wide;
+  Utf8ToWide(utf8, wide);
+  return CString(wide);
+}
+
+std::string ToUtf8(const CString& text) {
+  std::string utf8;
+  WideToUtf8(text.str(), utf8);
+  return utf8;
+}
+
+// Error texts of the libraries are narrow; the log takes UTF-16.
+CString DescribeException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Poco::Exception& e) {
+    return FromUtf8(e.displayText());
+  } catch (const std::exception& e) {
+    return FromUtf8(e.what());
+  } catch (...) {
+    return L"unknown exception";
+  }
+}
+
+// Reads the whole file. Opened for reading only and shared with readers and writers, so a
+// read-only file or one another program has open still loads.
+bool ReadWholeFile(const CString& path, std::string& bytes, DWORD& error) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  bytes.clear();
+  char chunk[16384];
+  bool ok = true;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) {
+      error = GetLastError();
+      ok = false;
+      break;
+    }
+    if (read == 0) break;
+    bytes.append(chunk, read);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// Writes the bytes to a new file beside the target and then puts it in the target's place,
+// so that the target is either the old file or the complete new one, never a part.
+bool ReplaceFileWith(const CString& path, const std::string& bytes) {
+  static LONG counter = 0;
+  CString temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp.Format(L"%s.%lu-%ld.tmp", path.GetString(), GetCurrentProcessId(), InterlockedIncrement(&counter));
+    file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    LogSettingsError(L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
+    return false;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  if (ok) ok = FlushFileBuffers(file) != FALSE;
+  if (!ok) error = GetLastError();
+  CloseHandle(file);
+  if (!ok) {
+    DeleteFileW(temp);
+    LogSettingsError(L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
+    return false;
+  }
+  if (!MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    DeleteFileW(temp);
+    LogSettingsError(L"Cannot replace the settings file %s (error %lu); it is unchanged", path.GetString(),
+                     error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const wchar_t CSettingsModel::kFileName[] = L"ShezhiConfig.xml";
+
+CString CSettingsModel::GetFilePath(const CString& folder) {
+  return folder + kFileName;
+}
+
+BOOL CSettingsModel::Load(const CString& folder) {
+  try {
+    const CString path = GetFilePath(folder);
+    std::string bytes;
+    DWORD error = 0;
+    if (!ReadWholeFile(path, bytes, error)) {
+      LogSettingsError(L"Cannot read the settings file %s (error %lu); the settings stay as they are",
+                       path.GetString(), error);
+      return FALSE;
+    }
+
+    Poco::AutoPtr<Poco::Util::XMLConfiguration> config;
+    try {
+      std::istringstream stream(bytes);
+      config = new Poco::Util::XMLConfiguration(stream);
+    } catch (...) {
+      LogSettingsError(L"The settings file %s cannot be parsed (%s); the settings stay as they are",
+                       path.GetString(), DescribeException(std::current_exception()).GetString());
+      return FALSE;
+    }
+
+    // Each key on its own: one that is missing or fails keeps its current value and does not
+    // stop the others. Values are taken raw, as stored: no "${...}" expansion.
+    BOOL complete = TRUE;
+    for (const SettingsKey& key : kSettingsKeys) {
+      try {
+        if (!config->hasProperty(key.path)) {
+          LogSettingsError(L"The settings file %s has no %s; it keeps its current value", path.GetString(),
+                           FromUtf8(key.path).GetString());
+          complete = FALSE;
+          continue;
+        }
+        std::string text = config->getRawString(key.path);
+        if (key.narrow != nullptr)
+          this->*key.narrow = std::move(text);
+        else
+          this->*key.wide = FromUtf8(text);
+      } catch (...) {
+        LogSettingsError(L"Cannot read %s from the settings file %s (%s)", FromUtf8(key.path).GetString(),
+                         path.GetString(), DescribeException(std::current_exception()).GetString());
+        complete = FALSE;
+      }
+    }
+    return complete;
+  } catch (...) {
+    LogSettingsError(L"Loading the settings failed (%s)",
+                     DescribeException(std::current_exception()).GetString());
+    return FALSE;
+  }
+}
+
+BOOL CSettingsModel::Save(const CString& folder) const {
+  try {
+    const CString path = GetFilePath(folder);
+    // The whole document is built before the file is touched, so a value the writer refuses
+    // cannot leave a half-written file behind.
+    std::string bytes;
+    try {
+      bytes = Serialize();
+    } catch (...) {
+      LogSettingsError(L"Cannot write the settings (%s); %s is unchanged",
+                       DescribeException(std::current_exception()).GetString(), path.GetString());
+      return FALSE;
+    }
+    return ReplaceFileWith(path, bytes) ? TRUE : FALSE;
+  } catch (...) {
+    LogSettingsError(L"Saving the settings failed (%s)",
+                     DescribeException(std::current_exception()).GetString());
+    return FALSE;
+  }
+}
+
+std::string CSettingsModel::Serialize() const {
+  using Poco::AutoPtr;
+  using namespace Poco::XML;
+
+  AutoPtr<Document> document = new Document;
+  AutoPtr<ProcessingInstruction> declaration = document->createProcessingInstruction("xml", kDeclarationData);
+  AutoPtr<Element> root = document->createElement(kRootName);
+  AutoPtr<Element> group;
+  for (const SettingsKey& key : kSettingsKeys) {
+    if (group.isNull() || group->nodeName() != key.group) {
+      group = document->createElement(key.group);
+      root->appendChild(group);
+    }
+    AutoPtr<Element> element = document->createElement(key.name);
+    AutoPtr<Text> text =
+        document->createTextNode(key.narrow != nullptr ? this->*key.narrow : ToUtf8(this->*key.wide));
+    element->appendChild(text);
+    group->appendChild(element);
+  }
+  document->appendChild(declaration);
+  document->appendChild(root);
+
+  // Pretty printing puts every element on its own line, indented by one tab per level, and a
+  // leaf's text between its tags; lines end with CR LF. The declaration is the processing
+  // instruction above, so the writer adds none of its own.
+  DOMWriter writer;
+  writer.setOptions(XMLWriter::PRETTY_PRINT);
+  writer.setNewLine(XMLWriter::NEWLINE_CRLF);
+  std::ostringstream out;
+  writer.writeNode(out, document);
+  return out.str();
+}

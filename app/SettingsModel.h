@@ -1,0 +1,65 @@
+// The six settings of the settings window, each with its default, and the settings file
+// "ShezhiConfig.xml" that keeps them.
+//
+// The numeric choices stay the text they were read as (no validation, no normalisation):
+// they become numbers only when applied to controls, so "7" or "abc" is written back as
+// it was read. The patch folder and its default are UTF-16; the file is UTF-8.
+//
+// File layout (root "Shezhi"; every value followed by its default, same name + "Moren"):
+//   KaijiXiaozhushou     TishiKaijiShijian, TishiKaijiShijianMoren
+//   LiulanqiXiufu        XiugaiTishi, XiugaiTishiMoren
+//   LoudongXiufuFangshi  XiufuFangshi, XiufuFangshiMoren
+//   BudingBaocunWeizhi   BaocunLujing, BaocunLujingMoren, Baocun_Shanchu, Baocun_ShanchuMoren
+//   ZiqidongTixing       TixingFangshi, TixingFangshiMoren
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/CString.h"
+
+class CSettingsModel {
+ public:
+  // Data, in file order.
+  // Boot assistant: show the boot-time prompt (check box, "0" or "1").
+  std::string m_strTishiKaijiShijian = "1";
+  std::string m_strTishiKaijiShijianMoren = "1";
+  // Browser protection: prompt when browser settings are modified (check box).
+  std::string m_strXiugaiTishi = "1";
+  std::string m_strXiugaiTishiMoren = "1";
+  // Vulnerability repair mode: number of the chosen radio button, 1 to 4.
+  std::string m_strXiufuFangshi = "1";
+  std::string m_strXiufuFangshiMoren = "1";
+  // Folder in which downloaded patches are saved.
+  CString m_strBaocunLujing = L"D:\\Quorvane\\";
+  CString m_strBaocunLujingMoren = L"D:\\Quorvane\\";
+  // Keep (1) or delete (2) downloaded patches.
+  std::string m_strBaocun_Shanchu = "1";
+  std::string m_strBaocun_ShanchuMoren = "1";
+  // Reminder mode for software that starts with the system: radio button 1 to 3.
+  std::string m_strTixingFangshi = "1";
+  std::string m_strTixingFangshiMoren = "1";
+
+  static const wchar_t kFileName[];  // "ShezhiConfig.xml"
+
+  // Attributes
+  // The settings file in a folder given with its trailing backslash.
+  static CString GetFilePath(const CString& folder);
+
+  // Operations
+  // Replaces the values with those of the settings file in folder. Whatever cannot be read
+  // (no file, a file that is not well-formed, a missing key) keeps its current value and is
+  // logged; the file is never created or changed. TRUE when every value was read.
+  // Never throws.
+  BOOL Load(const CString& folder);
+
+  // Replaces the settings file in folder with the values. The old file stays as it was
+  // unless the new one was written completely; a failure is logged and gives FALSE.
+  // Never throws.
+  BOOL Save(const CString& folder) const;
+
+ private:
+  // Implementation
+  std::string Serialize() const;
+};

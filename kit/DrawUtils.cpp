@@ -1,0 +1,270 @@
+#include "DrawUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Whole pixels from a GDI+ measure: value + whole when the value is whole, value +
+// fractional when it is not, truncated toward zero.
+int PixelsWithMargin(double value, double whole, double fractional) {
+  const bool isWhole = value == std::trunc(value);
+  return static_cast<int>(std::trunc(value + (isWhole ? whole : fractional)));
+}
+
+// Outline bounds of text drawn with font in the layout rectangle, and the font's line
+// height in its own unit.
+struct TextOutline {
+  Gdiplus::RectF bounds;
+  double lineHeight = 0;
+};
+
+bool MeasureOutline(Gdiplus::Font* font, const Gdiplus::StringFormat* format,
+                    const Gdiplus::RectF& layout, const CString& text, TextOutline& outline) {
+  if (font == nullptr) return false;
+  Gdiplus::FontFamily family;
+  font->GetFamily(&family);
+  // No format means the default one. Say so explicitly: Wine's GDI+ refuses to outline
+  // text without a format and would measure every text as empty.
+  const Gdiplus::StringFormat defaultFormat;
+  if (format == nullptr) format = &defaultFormat;
+  Gdiplus::GraphicsPath path;
+  path.AddString(text, text.GetLength(), &family, font->GetStyle(), font->GetSize(), layout, format);
+  path.GetBounds(&outline.bounds);
+  outline.lineHeight = font->GetHeight(0.0f);
+  return true;
+}
+
+// A constant alpha from a computed level: truncated toward zero, then taken modulo 256.
+BYTE AlphaOf(double level) {
+  double wrapped = std::fmod(std::trunc(level), 256.0);
+  if (wrapped < 0) wrapped += 256.0;
+  return static_cast<BYTE>(wrapped);
+}
+
+BLENDFUNCTION ConstantAlpha(BYTE alpha) {
+  BLENDFUNCTION blend = {};
+  blend.BlendOp = AC_SRC_OVER;
+  blend.BlendFlags = 0;
+  blend.SourceConstantAlpha = alpha;
+  blend.AlphaFormat = 0;
+  return blend;
+}
+
+HDC HdcOf(CDC* dc) { return dc != nullptr ? dc->GetSafeHdc() : nullptr; }
+
+void BlendRect(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, BYTE alpha) {
+  ::AlphaBlend(dest, x, y, width, height, src, srcX, srcY, width, height, ConstantAlpha(alpha));
+}
+
+// One part of a nine-part drawing: destination and source as (x, y, width, height).
+struct NinePart {
+  int destX, destY, destWidth, destHeight;
+  int srcX, srcY, srcWidth, srcHeight;
+};
+
+void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
+  if (graphics == nullptr || image == nullptr) return;
+  for (const NinePart& p : parts) {
+    graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
+                        p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel);
+  }
+}
+
+}  // namespace
+
+// --- Text -------------------------------------------------------------------------
+
+void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,
+                         const CString& text) {
+  TextOutline outline;
+  if (!MeasureOutline(font, format, Gdiplus::RectF(0, 0, 0, 0), text, outline)) {
+    size = CSize();
+    return;
+  }
+  size.cx = PixelsWithMargin(outline.bounds.Width, 0, 1);
+  size.cy = PixelsWithMargin(outline.lineHeight, 1, 4);
+}
+
+void MeasureWrappedStringExtent(Gdiplus::Font* font, CSize& size,
+                                const Gdiplus::StringFormat* format, int layoutWidth,
+                                const CString& text) {
+  TextOutline outline;
+  const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(layoutWidth), 0);
+  if (!MeasureOutline(font, format, layout, text, outline)) {
+    size = CSize();
+    return;
+  }
+  size.cx = PixelsWithMargin(outline.bounds.Width, 0, 1);
+  const int oneLine = PixelsWithMargin(outline.lineHeight, 1, 2);
+  const int allLines = PixelsWithMargin(outline.bounds.Height, 1, 2);
+  // An outline taller than one line means the text wrapped.
+  size.cy = oneLine < allLines ? allLines + 5 : oneLine + 1;
+}
+
+void MeasureStringExtentNoWrap(Gdiplus::Font* font, CSize& size, const CString& text) {
+  Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  format.SetAlignment(Gdiplus::StringAlignmentNear);
+  MeasureStringExtent(font, size, &format, text);
+}
+
+// --- Alignment and numbers --------------------------------------------------------
+
+void ComputeAlignmentOffset(int outerWidth, UINT hFlag, int innerWidth, CPoint& offset,
+                            int outerHeight, int innerHeight, UINT vFlag) {
+  offset.x = hFlag == DT_CENTER ? (outerWidth - innerWidth) / 2
+             : hFlag == DT_RIGHT ? outerWidth - innerWidth
+                                 : 0;
+  offset.y = vFlag == DT_VCENTER ? (outerHeight - innerHeight) / 2
+             : vFlag == DT_BOTTOM ? outerHeight - innerHeight
+                                  : 0;
+}
+
+void ComputeAlignedOrigin(UINT hFlag, CPoint& origin, CRect rc, int width, int height, UINT vFlag) {
+  origin.x = hFlag == DT_CENTER ? rc.left + (rc.Width() - width) / 2
+             : hFlag == DT_RIGHT ? rc.left + rc.Width() - width
+                                 : rc.left;
+  origin.y = vFlag == DT_VCENTER ? rc.top + (rc.Height() - height) / 2
+             : vFlag == DT_BOTTOM ? rc.bottom - height
+                                  : rc.top;
+}
+
+CString FormatGroupedNumber(int n) {
+  std::vector<int> groups;  // lowest group first
+  while (n >= 1000) {
+    groups.push_back(n % 1000);
+    n /= 1000;
+  }
+  CString text;
+  text.Format(L"%d", n);
+  for (auto it = groups.rbegin(); it != groups.rend(); ++it) text.AppendFormat(L",%03d", *it);
+  return text;
+}
+
+// --- Fades ------------------------------------------------------------------------
+
+int BlendWithVerticalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc, int topPercent,
+                          int bottomPercent) {
+  const int count = rcDest.Height();
+  const int width = rcDest.Width();
+  if (count <= 0) return 255;
+  const double low = std::min(topPercent, bottomPercent);
+  const double high = std::max(topPercent, bottomPercent);
+  const double most = std::trunc(255.0 - low * 255.0 / 100.0);    // opacity of the lower percentage
+  const double least = std::trunc((100.0 - high) * 255.0 / 100.0);  // of the higher one
+  const double step = (most - least) / count;
+  int last = 255;
+  for (int i = 0; i < count; ++i) {
+    const BYTE alpha = AlphaOf(topPercent < bottomPercent ? most - step * i : step * i + least);
+    BlendRect(HdcOf(pDest), rcDest.left, rcDest.top + i, width, 1, HdcOf(pSrc), rcSrc.left,
+              rcSrc.top + i, alpha);
+    last = alpha;
+  }
+  return last;
+}
+
+int BlendWithHorizontalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc) {
+  const int width = rcDest.Width();
+  const int height = rcDest.Height();
+  if (width <= 0) return 255;
+  int last = 255;
+  for (int i = 0; i < width; ++i) {
+    const BYTE alpha = AlphaOf(255.0 - (255.0 / width) * i);
+    BlendRect(HdcOf(pDest), rcDest.left + i, rcDest.top, 1, height, HdcOf(pSrc), rcSrc.left + i,
+              rcSrc.top, alpha);
+    last = alpha;
+  }
+  return last;
+}
+
+void BlendWithCornerFade(CDC* pDest, CDC* pSrc, int n, int dx, int dy, int x, int y) {
+  if (n <= 0) return;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double distance = std::min(static_cast<double>(n), std::sqrt(double(i) * i + double(j) * j));
+      const int x0 = x + i - dx - n;
+      const int y0 = y + j - dy - n;
+      BlendRect(HdcOf(pDest), x0, y0, 1, 1, HdcOf(pSrc), x0, y0, AlphaOf(255.0 - (255.0 / n) * distance));
+    }
+  }
+}
+
+// --- Nine-part images -------------------------------------------------------------
+
+void DrawNineGridImage(int border, CRect rcDest, Gdiplus::Graphics* graphics,
+                       Gdiplus::Image* image, int srcX, int srcY, int srcWidth, int srcHeight) {
+  const int b = border;
+  const int L = rcDest.left, T = rcDest.top, R = rcDest.right, B = rcDest.bottom;
+  const int sx = srcX, sy = srcY, sw = srcWidth, sh = srcHeight;
+  const NinePart parts[9] = {
+      {L, T, b, b, sx, sy, b, b},                                            // top-left
+      {L, T + b, b, B - T - 2 * b, sx, sy + b, b, sh - 2 * b},               // left edge
+      {L, B - b, b, b, sx, sy + sh - b, b, b},                               // bottom-left
+      {L + b, T, R - L - 2 * b, b, sx + b, sy, sw - 2 * b, b},               // top edge
+      {R - b, T, b, b, sx + sw - b, sy, b, b},                               // top-right
+      {R - b, T + b, b, B - T - 2 * b, sx + sw - b, sy + b, b, sh - 2 * b},  // right edge
+      {R - b, B - b, b, b, sx + sw - b, sy + sh - b, b, b},                  // bottom-right
+      {L + b, B - b, R - L - 2 * b, b, sx + b, sy + sh - b, sw - 2 * b, b},  // bottom edge
+      {L + b, T + b, R - L - 2 * b, B - T - 2 * b, sx + b, sy + b, sw - 2 * b, sh - 2 * b},  // centre
+  };
+  DrawParts(graphics, image, parts);
+}
+
+void DrawNineGridImageWithBorders(CRect rcDest, int left, int top, Gdiplus::Graphics* graphics,
+                                  Gdiplus::Image* image, int srcX, int srcWidth, int srcHeight,
+                                  int right, int bottom) {
+  const int l = left, t = top, r = right, bt = bottom;
+  const int L = rcDest.left, T = rcDest.top, R = rcDest.right, B = rcDest.bottom;
+  const int sx = srcX, sw = srcWidth, sh = srcHeight;
+  const NinePart parts[9] = {
+      {L, T, l, t, sx, 0, l, t},                                                  // top-left
+      {L, T + t, l, B - T - t - bt, sx, t, l, sh - t - bt},                       // left edge
+      {L, B - bt, l, bt, sx, sh - bt, l, bt},                                     // bottom-left
+      {L + l, T, R - L - l - r, t, sx + l, 0, sw - l - r, t},                     // top edge
+      {R - r, T, r, t, sx + sw - r, 0, r, t},                                     // top-right
+      {R - r, T + t, r, B - T - t - bt, sx + sw - r, t, r, sh - t - bt},          // right edge
+      {R - r, B - bt, r, bt, sx + sw - r, sh - bt, r, bt},                        // bottom-right
+      {L + l, B - bt, R - L - l - r, bt, sx + l, sh - bt, sw - l - r, bt},        // bottom edge
+      {L + l, T + t, R - L - l - r, B - T - t - bt, sx + l, t, sw - l - r, sh - t - bt},  // centre
+  };
+  DrawParts(graphics, image, parts);
+}
+
+// --- Highlight box ----------------------------------------------------------------
+
+void DrawTranslucentHighlightBox(CDC* pDC, CRect rc, BOOL bUpperHalf, int topPercent,
+                                 int bottomPercent) {
+  const int w = rc.Width();
+  const int h = rc.Height();
+  if (pDC == nullptr || w <= 0 || h <= 0) return;
+
+  // The box's picture: a black 1-pixel frame around white.
+  CMemoryDC box(pDC, w, h);
+  box.FillSolidRect(0, 0, w, h, RGB(0, 0, 0));
+  box.FillSolidRect(1, 1, w - 2, h - 2, RGB(255, 255, 255));
+
+  const int middle = h / 2;
+  CRect half = bUpperHalf ? CRect(1, 1, w - 1, middle) : CRect(1, middle, w - 1, h - 1);
+  CRect target = half;
+  target.OffsetRect(rc.left, rc.top);
+  BlendWithVerticalFade(target, pDC, &box, half, topPercent, bottomPercent);
+
+  // The frame: 2-pixel edges between the corners (dark line outside, light line inside),
+  // then the corner squares, much fainter, so the box looks rounded.
+  const HDC dest = pDC->GetSafeHdc();
+  const CRect edges[4] = {
+      CRect(0, 2, 2, h - 2),          // left
+      CRect(2, 0, w - 2, 2),          // top
+      CRect(w - 2, 2, w, h - 2),      // right
+      CRect(2, h - 2, w - 2, h),      // bottom
+  };
+  for (const CRect& edge : edges) {
+    BlendRect(dest, rc.left + edge.left, rc.top + edge.top, edge.Width(), edge.Height(), box,
+              edge.left, edge.top, 100);
+  }
+  const CPoint corners[4] = {CPoint(0, 0), CPoint(w - 2, 0), CPoint(0, h - 2), CPoint(w - 2, h - 2)};
+  for (const CPoint& corner : corners) {
+    BlendRect(dest, rc.left + corner.x, rc.top + corner.y, 2, 2, box, corner.x, corner.y, 12);
+  }
+}

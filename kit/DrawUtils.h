@@ -1,0 +1,72 @@
+// Drawing helpers shared by every control and window: text measuring with GDI+, alignment
+// arithmetic, grouped numbers, the fades that blend backgrounds, the nine-part stretcher
+// that draws skinned frames, and the translucent highlight box.
+#pragma once
+
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include "platform/CString.h"
+#include "platform/DeviceContext.h"
+#include "platform/Geometry.h"
+
+// Extents of text drawn with font, from the bounds of the text's outline and the font's
+// line height as GDI+ reports them, with the margins the kit's layouts were made with:
+// cx is the outline's width rounded up; cy is the line height plus 1 when it is whole,
+// else rounded up plus 3. format may be NULL (the default format). A NULL font gives
+// (0, 0).
+void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,
+                         const CString& text);
+// The same with the text wrapped at layoutWidth. cy is the line height rounded up plus 2
+// for a text on one line, and the outline's height rounded up plus 6 for a text that
+// takes more lines.
+void MeasureWrappedStringExtent(Gdiplus::Font* font, CSize& size,
+                                const Gdiplus::StringFormat* format, int layoutWidth,
+                                const CString& text);
+// As MeasureStringExtent on one line, trailing spaces included.
+void MeasureStringExtentNoWrap(Gdiplus::Font* font, CSize& size, const CString& text);
+
+// Offset of an inner box in an outer one: hFlag DT_CENTER or DT_RIGHT, vFlag DT_VCENTER
+// or DT_BOTTOM; any other value keeps the left or top edge. Halves truncate toward zero.
+void ComputeAlignmentOffset(int outerWidth, UINT hFlag, int innerWidth, CPoint& offset,
+                            int outerHeight, int innerHeight, UINT vFlag);
+// Top-left corner at which a width x height box sits in rc under the same flags.
+void ComputeAlignedOrigin(UINT hFlag, CPoint& origin, CRect rc, int width, int height, UINT vFlag);
+
+// n in decimal with "," between groups of three digits: 1234567 -> "1,234,567". Numbers
+// below 1000, negative ones included, have no separator.
+CString FormatGroupedNumber(int n);
+
+// The fades copy with AlphaBlend at a constant alpha per row, column or pixel (no
+// per-pixel alpha of the source). Alphas are taken modulo 256, so percentages outside
+// 0-100 wrap rather than clamp.
+//
+// Row i of rcSrc onto row rcDest.top + i, the opacity running from (100 - topPercent) %
+// at the top to (100 - bottomPercent) % at the bottom. Returns the last alpha used, 255
+// when rcDest has no rows. pSrc may be NULL (nothing is drawn then).
+int BlendWithVerticalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc, int topPercent,
+                          int bottomPercent);
+// Column i of rcSrc onto column rcDest.left + i: opaque at the left, fading toward the
+// right. Returns the last alpha used, 255 when rcDest has no columns.
+int BlendWithHorizontalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc);
+// An n x n square ending at (x - dx, y - dy), copied pixel by pixel between the same
+// coordinates of pSrc and pDest: opaque at its top-left corner and fading with the
+// distance from it, transparent from distance n on.
+void BlendWithCornerFade(CDC* pDest, CDC* pSrc, int n, int dx, int dy, int x, int y);
+
+// Draws the source rectangle of image into rcDest in nine parts: corners of border x
+// border pixels unscaled, edges stretched along their length, the centre stretched both
+// ways. The graphics object's own settings (interpolation, clipping) apply.
+void DrawNineGridImage(int border, CRect rcDest, Gdiplus::Graphics* graphics,
+                       Gdiplus::Image* image, int srcX, int srcY, int srcWidth, int srcHeight);
+// The same with four border sizes and the source taken from row 0 of the image.
+void DrawNineGridImageWithBorders(CRect rcDest, int left, int top, Gdiplus::Graphics* graphics,
+                                  Gdiplus::Image* image, int srcX, int srcWidth, int srcHeight,
+                                  int right, int bottom);
+
+// A glassy highlight over rc: the upper (bUpperHalf) or lower half of the box is lightened
+// with a white vertical fade from topPercent to bottomPercent; a 2-pixel frame is drawn
+// dark outside and light inside, with fainter 2 x 2 corners.
+void DrawTranslucentHighlightBox(CDC* pDC, CRect rc, BOOL bUpperHalf, int topPercent,
+                                 int bottomPercent);

@@ -1,0 +1,263 @@
+#include "ImageFactory.h"
+
+#include <objidl.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/ResourceModule.h"
+
+namespace {
+
+// A COM stream reference released at the end of a scope.
+class StreamRef {
+ public:
+  StreamRef() = default;
+  StreamRef(const StreamRef&) = delete;
+  StreamRef& operator=(const StreamRef&) = delete;
+  ~StreamRef() {
+    if (m_stream != nullptr) m_stream->Release();
+  }
+  IStream* get() const { return m_stream; }
+  IStream** out() { return &m_stream; }
+
+ private:
+  IStream* m_stream = nullptr;
+};
+
+// Makes a stream over a movable global block that frees the block when the stream's last
+// reference goes (GDI+ images keep one for as long as they live). fill writes the block.
+template <typename Fill>
+bool OpenBlockStream(size_t size, Fill fill, StreamRef& stream) {
+  if (size == 0) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (block == nullptr) return false;
+  void* bytes = GlobalLock(block);
+  bool filled = bytes != nullptr && fill(bytes);
+  if (bytes != nullptr) GlobalUnlock(block);
+  if (!filled || FAILED(CreateStreamOnHGlobal(block, TRUE, stream.out()))) {
+    GlobalFree(block);
+    return false;
+  }
+  return true;
+}
+
+bool StreamFromBytes(const BYTE* data, int size, StreamRef& stream) {
+  if (data == nullptr || size <= 0) return false;
+  return OpenBlockStream(
+      static_cast<size_t>(size),
+      [&](void* bytes) {
+        std::memcpy(bytes, data, static_cast<size_t>(size));
+        return true;
+      },
+      stream);
+}
+
+// Reads the whole file; others may read it meanwhile but not write it.
+bool StreamFromFile(const CString& path, StreamRef& stream) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= MAXDWORD;
+  if (ok) {
+    const DWORD length = static_cast<DWORD>(size.QuadPart);
+    ok = OpenBlockStream(
+        length,
+        [&](void* bytes) {
+          DWORD read = 0;
+          return ReadFile(file, bytes, length, &read, nullptr) && read == length;
+        },
+        stream);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool StreamFromResource(UINT id, const CString& type, StreamRef& stream) {
+  HMODULE module = platform::ResourceModule();
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (info == nullptr) return false;
+  const DWORD size = SizeofResource(module, info);
+  HGLOBAL loaded = LoadResource(module, info);
+  const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (data == nullptr) return false;
+  return OpenBlockStream(
+      size,
+      [&](void* bytes) {
+        std::memcpy(bytes, data, size);
+        return true;
+      },
+      stream);
+}
+
+// GDI+ hands back an object even when decoding fails; such an object is no picture.
+template <typename T>
+bool Loaded(const std::unique_ptr<T>& object) {
+  return object != nullptr && object->GetLastStatus() == Gdiplus::Ok;
+}
+
+bool ImageFromStream(IStream* stream, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
+  std::unique_ptr<Gdiplus::Image> loaded(new Gdiplus::Image(stream, bICM));
+  if (!Loaded(loaded)) return false;
+  image = std::move(loaded);
+  return true;
+}
+
+bool HBitmapFromGdiplus(Gdiplus::Bitmap& bitmap, CBitmap* out, CSize* size) {
+  HBITMAP handle = nullptr;
+  if (bitmap.GetHBITMAP(Gdiplus::Color(0xFF000000), &handle) != Gdiplus::Ok || handle == nullptr) {
+    return false;
+  }
+  out->Attach(handle);
+  if (size != nullptr) {
+    *size = CSize(static_cast<int>(bitmap.GetWidth()), static_cast<int>(bitmap.GetHeight()));
+  }
+  return true;
+}
+
+bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size) {
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream, FALSE));
+  return Loaded(bitmap) && HBitmapFromGdiplus(*bitmap, out, size);
+}
+
+}  // namespace
+
+// --- GDI+ images ------------------------------------------------------------------
+
+BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
+  StreamRef stream;
+  return StreamFromFile(path, stream) && ImageFromStream(stream.get(), bICM, image);
+}
+
+BOOL CreateImageFromResource(UINT id, const CString& type, BOOL bICM,
+                             std::unique_ptr<Gdiplus::Image>& image) {
+  StreamRef stream;
+  return StreamFromResource(id, type, stream) && ImageFromStream(stream.get(), bICM, image);
+}
+
+BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, const BYTE* data,
+                          BOOL bICM) {
+  StreamRef stream;
+  return StreamFromBytes(data, size, stream) && ImageFromStream(stream.get(), bICM, image);
+}
+
+// --- GDI bitmaps ------------------------------------------------------------------
+
+BOOL CreateHBitmapFromImageFile(const CString& path, CBitmap* out, CSize* size) {
+  if (out == nullptr) return FALSE;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(path, FALSE));
+  return Loaded(bitmap) && HBitmapFromGdiplus(*bitmap, out, size);
+}
+
+BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString& type) {
+  if (out == nullptr) return FALSE;
+  StreamRef stream;
+  return StreamFromResource(id, type, stream) && HBitmapFromStream(stream.get(), out, size);
+}
+
+BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut) {
+  if (out == nullptr) return FALSE;
+  StreamRef stream;
+  return StreamFromBytes(data, size, stream) && HBitmapFromStream(stream.get(), out, sizeOut);
+}
+
+// --- Icons ------------------------------------------------------------------------
+
+BOOL GetFileAssociatedIcon(const CString& path, HICON& icon) {
+  // The shell may write the path of the icon's own file back into the buffer.
+  if (path.GetLength() >= MAX_PATH) return FALSE;
+  wchar_t buffer[MAX_PATH] = {};
+  std::wmemcpy(buffer, path.GetString(), static_cast<size_t>(path.GetLength()));
+  WORD index = 0;
+  HICON found = ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer, &index);
+  if (found == nullptr) return FALSE;
+  icon = found;
+  return TRUE;
+}
+
+BOOL LoadIconResource(UINT id, HICON& icon) {
+  HICON found = LoadIconW(platform::ResourceModule(), MAKEINTRESOURCEW(id));
+  if (found == nullptr) return FALSE;
+  icon = found;
+  return TRUE;
+}
+
+BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon) {
+  StreamRef stream;
+  if (!StreamFromBytes(data, size, stream)) return FALSE;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream.get(), FALSE));
+  HICON made = nullptr;
+  if (!Loaded(bitmap) || bitmap->GetHICON(&made) != Gdiplus::Ok || made == nullptr) return FALSE;
+  icon = made;
+  return TRUE;
+}
+
+// --- Bitmap facts -----------------------------------------------------------------
+
+BOOL QueryBitmapSize(CBitmap* bitmap, CSize* size) {
+  BITMAP info = {};
+  if (bitmap == nullptr || size == nullptr || !bitmap->GetBitmap(&info)) return FALSE;
+  *size = CSize(info.bmWidth, info.bmHeight);
+  return TRUE;
+}
+
+BOOL ComputeBitmapMeanColor(COLORREF& color, CDC* pDC, CBitmap* bitmap, CSize size) {
+  if (size.cx <= 0 || size.cy <= 0) {
+    color = RGB(0, 0, 0);
+    return FALSE;
+  }
+  if (bitmap == nullptr || bitmap->GetSafeHandle() == nullptr) return FALSE;
+  const uint64_t pixels = static_cast<uint64_t>(size.cx) * static_cast<uint64_t>(size.cy);
+  if (pixels > SIZE_MAX / 4) return FALSE;
+
+  std::vector<BYTE> buffer;
+  try {
+    buffer.assign(static_cast<size_t>(pixels) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = size.cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+
+  int lines = 0;
+  {
+    CMemoryDC memory(pDC);
+    CScopedSelect select(memory, *bitmap);
+    lines = GetDIBits(memory, *bitmap, 0, static_cast<UINT>(size.cy), buffer.data(), &info,
+                      DIB_RGB_COLORS);
+  }
+  if (lines == 0) return FALSE;
+
+  // Pixels are blue, green, red, unused.
+  uint64_t sums[3] = {};
+  for (size_t i = 0; i < buffer.size(); i += 4) {
+    sums[0] += buffer[i];
+    sums[1] += buffer[i + 1];
+    sums[2] += buffer[i + 2];
+  }
+  color = RGB(static_cast<BYTE>(sums[2] / pixels), static_cast<BYTE>(sums[1] / pixels),
+              static_cast<BYTE>(sums[0] / pixels));
+  return TRUE;
+}
+
+HBITMAP CreateArgbDibSection(CRect rc) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = rc.Width();
+  info.bmiHeader.biHeight = rc.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}

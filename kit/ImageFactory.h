@@ -1,0 +1,54 @@
+// Pictures, bitmaps and icons from files, resources of the program and memory blocks
+// (the UI package's extracted members).
+//
+// Each creator returns TRUE on success. On failure it returns FALSE and leaves its output
+// as it was: a file that cannot be opened, read or decoded, an empty file or block, a
+// missing resource or a lack of memory are all failures. GDI+ must be running.
+#pragma once
+
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "platform/CString.h"
+#include "platform/DeviceContext.h"
+#include "platform/GdiObject.h"
+#include "platform/Geometry.h"
+
+// GDI+ images. The image keeps the memory block it was decoded from until it is deleted.
+// With bICM the image's embedded colour profile is applied.
+BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image);
+// Resource id of the given type ("PNG" or "BMP") in platform::ResourceModule().
+BOOL CreateImageFromResource(UINT id, const CString& type, BOOL bICM,
+                             std::unique_ptr<Gdiplus::Image>& image);
+BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, const BYTE* data,
+                          BOOL bICM);
+
+// GDI bitmaps: transparent areas come out on opaque black. The bitmap is attached to out
+// in place of what out held (freed when out owned it); size, when not NULL, receives the
+// width and height.
+BOOL CreateHBitmapFromImageFile(const CString& path, CBitmap* out, CSize* size);
+BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString& type);
+BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut);
+
+// The icon the shell shows for a file (the caller destroys it with DestroyIcon). Paths of
+// MAX_PATH characters or more are refused.
+BOOL GetFileAssociatedIcon(const CString& path, HICON& icon);
+// An icon resource of platform::ResourceModule(). The icon is shared: never destroy it.
+BOOL LoadIconResource(UINT id, HICON& icon);
+// An icon from a picture in memory (the caller destroys it with DestroyIcon).
+BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon);
+
+// Width and height of the bitmap; FALSE when it has no handle.
+BOOL QueryBitmapSize(CBitmap* bitmap, CSize* size);
+
+// The mean red, green and blue of a bitmap of the given size, read as 32-bit pixels
+// through a memory DC compatible with pDC. An empty size gives black and FALSE; FALSE too
+// when the pixels cannot be read.
+BOOL ComputeBitmapMeanColor(COLORREF& color, CDC* pDC, CBitmap* bitmap, CSize size);
+
+// A 32-bit bottom-up DIB section of rc's width and height for per-pixel alpha drawing
+// (layered windows). The caller owns the handle; NULL when it cannot be made.
+HBITMAP CreateArgbDibSection(CRect rc);

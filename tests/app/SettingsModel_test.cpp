@@ -1,0 +1,391 @@
+#include "app/SettingsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/kit/KitFixture.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteFileBytes;
+
+// The twelve values, listed independently of the model's own table so that a value the
+// model forgets to read or write shows up here.
+struct Field {
+  const char* name;
+  std::string CSettingsModel::*narrow;
+  CString CSettingsModel::*wide;
+};
+
+const Field kFields[] = {
+    {"TishiKaijiShijian", &CSettingsModel::m_strTishiKaijiShijian, nullptr},
+    {"TishiKaijiShijianMoren", &CSettingsModel::m_strTishiKaijiShijianMoren, nullptr},
+    {"XiugaiTishi", &CSettingsModel::m_strXiugaiTishi, nullptr},
+    {"XiugaiTishiMoren", &CSettingsModel::m_strXiugaiTishiMoren, nullptr},
+    {"XiufuFangshi", &CSettingsModel::m_strXiufuFangshi, nullptr},
+    {"XiufuFangshiMoren", &CSettingsModel::m_strXiufuFangshiMoren, nullptr},
+    {"BaocunLujing", nullptr, &CSettingsModel::m_strBaocunLujing},
+    {"BaocunLujingMoren", nullptr, &CSettingsModel::m_strBaocunLujingMoren},
+    {"Baocun_Shanchu", &CSettingsModel::m_strBaocun_Shanchu, nullptr},
+    {"Baocun_ShanchuMoren", &CSettingsModel::m_strBaocun_ShanchuMoren, nullptr},
+    {"TixingFangshi", &CSettingsModel::m_strTixingFangshi, nullptr},
+    {"TixingFangshiMoren", &CSettingsModel::m_strTixingFangshiMoren, nullptr},
+};
+
+void ExpectSameValues(const CSettingsModel& expected, const CSettingsModel& actual) {
+  for (const Field& f : kFields) {
+    if (f.narrow) {
+      EXPECT_EQ(expected.*f.narrow, actual.*f.narrow) << f.name;
+    } else {
+      EXPECT_STREQ(expected.*f.wide, actual.*f.wide) << f.name;
+    }
+  }
+}
+
+// A model whose every value differs from the initial ones and from any file below, so a
+// value that was not replaced by a load is easy to tell.
+CSettingsModel PrimedModel() {
+  CSettingsModel m;
+  for (const Field& f : kFields) {
+    if (f.narrow)
+      m.*f.narrow = std::string("was-") + f.name;
+    else
+      m.*f.wide = CString(L"C:\\was\\") + CString(f.name);
+  }
+  return m;
+}
+
+std::vector<std::wstring> FolderEntries(const CString& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(folder + L"*", &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name(data.cFileName);
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+// A well-formed settings file whose values all differ from the initial ones.
+const char kStoredFile[] =
+    "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+    "<Shezhi>\r\n"
+    "\t<KaijiXiaozhushou>\r\n"
+    "\t\t<TishiKaijiShijian>0</TishiKaijiShijian>\r\n"
+    "\t\t<TishiKaijiShijianMoren>2</TishiKaijiShijianMoren>\r\n"
+    "\t</KaijiXiaozhushou>\r\n"
+    "\t<LiulanqiXiufu>\r\n"
+    "\t\t<XiugaiTishi>3</XiugaiTishi>\r\n"
+    "\t\t<XiugaiTishiMoren>4</XiugaiTishiMoren>\r\n"
+    "\t</LiulanqiXiufu>\r\n"
+    "\t<LoudongXiufuFangshi>\r\n"
+    "\t\t<XiufuFangshi>5</XiufuFangshi>\r\n"
+    "\t\t<XiufuFangshiMoren>6</XiufuFangshiMoren>\r\n"
+    "\t</LoudongXiufuFangshi>\r\n"
+    "\t<BudingBaocunWeizhi>\r\n"
+    "\t\t<BaocunLujing>E:\\\xE8\xA1\xA5\xE4\xB8\x81\\</BaocunLujing>\r\n"
+    "\t\t<BaocunLujingMoren>F:\\Stored\\</BaocunLujingMoren>\r\n"
+    "\t\t<Baocun_Shanchu>7</Baocun_Shanchu>\r\n"
+    "\t\t<Baocun_ShanchuMoren>8</Baocun_ShanchuMoren>\r\n"
+    "\t</BudingBaocunWeizhi>\r\n"
+    "\t<ZiqidongTixing>\r\n"
+    "\t\t<TixingFangshi>9</TixingFangshi>\r\n"
+    "\t\t<TixingFangshiMoren>10</TixingFangshiMoren>\r\n"
+    "\t</ZiqidongTixing>\r\n"
+    "</Shezhi>\r\n";
+
+CSettingsModel StoredModel() {
+  CSettingsModel m;
+  m.m_strTishiKaijiShijian = "0";
+  m.m_strTishiKaijiShijianMoren = "2";
+  m.m_strXiugaiTishi = "3";
+  m.m_strXiugaiTishiMoren = "4";
+  m.m_strXiufuFangshi = "5";
+  m.m_strXiufuFangshiMoren = "6";
+  m.m_strBaocunLujing = L"E:\\补丁\\";
+  m.m_strBaocunLujingMoren = L"F:\\Stored\\";
+  m.m_strBaocun_Shanchu = "7";
+  m.m_strBaocun_ShanchuMoren = "8";
+  m.m_strTixingFangshi = "9";
+  m.m_strTixingFangshiMoren = "10";
+  return m;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(SettingsFile, InitialValuesSaveAsTheReferenceFile) {
+  ScratchDir dir;
+  CSettingsModel model;
+  ASSERT_TRUE(model.Save(dir.Path()));
+
+  std::string actual, expected;
+  ASSERT_TRUE(ReadFileBytes(dir.File(L"ShezhiConfig.xml"), actual));
+  ASSERT_TRUE(ReadFileBytes(testsupport::DataFile(L"settings\\ShezhiConfig-initial.xml"), expected));
+  EXPECT_EQ(expected, actual);
+  EXPECT_EQ(std::vector<std::wstring>{L"ShezhiConfig.xml"}, FolderEntries(dir.Path()));
+}
+
+TEST(SettingsFile, PathsFittingTheAnsiCodePageWriteTheSameBytesAsThroughIt) {
+  // Passing the text through the ANSI code page on its way to UTF-8 must make no difference
+  // for text the code page can hold. Only characters of the current code page are used.
+  std::wstring sample;
+  for (wchar_t ch : std::wstring(L"C:\\Café Ölçü ñ §±\\")) {
+    char narrow[8];
+    BOOL lossy = FALSE;
+    int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &ch, 1, narrow, sizeof(narrow), nullptr, &lossy);
+    if (n > 0 && !lossy) sample += ch;
+  }
+  std::string viaAnsi;
+  {
+    int n = WideCharToMultiByte(CP_ACP, 0, sample.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, sample.c_str(), -1, ansi.data(), n, nullptr, nullptr);
+    int w = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring wide(w, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), w);
+    int u = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    viaAnsi.assign(u, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, viaAnsi.data(), u, nullptr, nullptr);
+    viaAnsi.resize(u - 1);
+  }
+
+  ScratchDir dir;
+  CSettingsModel model;
+  model.m_strBaocunLujing = sample.c_str();
+  ASSERT_TRUE(model.Save(dir.Path()));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File(L"ShezhiConfig.xml"), bytes));
+  EXPECT_NE(std::string::npos, bytes.find("<BaocunLujing>" + viaAnsi + "</BaocunLujing>")) << bytes;
+}
+
+TEST(SettingsFile, ValuesRoundTripExactly) {
+  const std::vector<std::string> numbers = {"0", "1", "7", "abc", "-3", ""};
+  const std::vector<CString> paths = {
+      L"C:\\a&b\\<x>\\y>z\\",
+      CString(L"D:\\") + CString(L'p', 246) + L"\\",  // 250 characters
+      L"D:\\补丁\\下载目录\\",
+      L"G:\\\"quoted\" 'single'\\",
+      L"",
+      L"H:\\emoji \U0001F600\\",
+  };
+  ASSERT_EQ(250, paths[1].GetLength());
+
+  ScratchDir dir;  // one folder: every save replaces the file of the previous case
+  for (size_t i = 0; i < numbers.size() || i < paths.size(); ++i) {
+    CSettingsModel saved;
+    size_t k = 0;
+    for (const Field& f : kFields) {
+      // Each field gets a different case, so swapped or shared values are caught too.
+      if (f.narrow) {
+        saved.*f.narrow = numbers[(i + k) % numbers.size()];
+      } else {
+        saved.*f.wide = paths[(i + k) % paths.size()];
+      }
+      ++k;
+    }
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    ASSERT_TRUE(saved.Save(dir.Path()));
+    CSettingsModel loaded = PrimedModel();
+    EXPECT_TRUE(loaded.Load(dir.Path()));
+    ExpectSameValues(saved, loaded);
+  }
+  EXPECT_EQ(std::vector<std::wstring>{L"ShezhiConfig.xml"}, FolderEntries(dir.Path()));
+}
+
+// How a load from a damaged or unusual file ends: which values it gives, whether it reports
+// every value as read, and that it leaves the file as it found it.
+struct LoadCase {
+  const char* label;
+  bool fileExists;
+  std::string content;
+  CSettingsModel expected;
+  bool complete;
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+};
+
+TEST(SettingsLoad, DamagedOrUnusualFilesNeverThrowAndKeepWhatCannotBeRead) {
+  const std::string stored = kStoredFile;
+  CSettingsModel oneMissing = StoredModel();
+  oneMissing.m_strXiugaiTishi = PrimedModel().m_strXiugaiTishi;
+  CSettingsModel withReference = StoredModel();
+  withReference.m_strXiufuFangshi = "${LiulanqiXiufu.XiugaiTishi}";
+  withReference.m_strBaocunLujing = L"${application.dir}";
+
+  const LoadCase cases[] = {
+      {"missing file", false, "", PrimedModel(), false},
+      {"empty file", true, "", PrimedModel(), false},
+      {"not well-formed", true, Replaced(stored, "</Shezhi>", ""), PrimedModel(), false},
+      {"cut in the middle", true, stored.substr(0, stored.size() / 2), PrimedModel(), false},
+      {"not XML at all", true, "TishiKaijiShijian=0\r\n", PrimedModel(), false},
+      {"foreign root", true, Replaced(Replaced(stored, "<Shezhi>", "<Other>"), "</Shezhi>", "</Other>"),
+       StoredModel(), true},
+      {"one key missing", true, Replaced(stored, "\t\t<XiugaiTishi>3</XiugaiTishi>\r\n", ""), oneMissing,
+       false},
+      {"extra elements and attributes", true,
+       Replaced(Replaced(stored, "<LiulanqiXiufu>", "<LiulanqiXiufu mode=\"x\"><Unknown>u</Unknown>"),
+                "</Shezhi>", "<Extra><TishiKaijiShijian>99</TishiKaijiShijian></Extra></Shezhi>"),
+       StoredModel(), true},
+      {"UTF-8 byte order mark", true, "\xEF\xBB\xBF" + stored, StoredModel(), true},
+      {"read-only file", true, stored, StoredModel(), true, FILE_ATTRIBUTE_READONLY},
+      {"character references", true,
+       Replaced(Replaced(stored, "<XiugaiTishi>3<", "<XiugaiTishi>&#51;<"), "E:\\\xE8\xA1\xA5",
+                "E:\\&#x8865;"),
+       StoredModel(), true},
+      {"references are not expanded", true,
+       Replaced(Replaced(stored, "<XiufuFangshi>5<", "<XiufuFangshi>${LiulanqiXiufu.XiugaiTishi}<"),
+                "E:\\\xE8\xA1\xA5\xE4\xB8\x81\\", "${application.dir}"),
+       withReference, true},
+  };
+
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    const CString file = dir.File(L"ShezhiConfig.xml");
+    if (c.fileExists) {
+      ASSERT_TRUE(WriteFileBytes(file, c.content));
+      SetFileAttributesW(file, c.attributes);
+    }
+
+    CSettingsModel model = PrimedModel();
+    BOOL result = TRUE;
+    EXPECT_NO_THROW(result = model.Load(dir.Path()));
+    EXPECT_EQ(c.complete, result != FALSE);
+    ExpectSameValues(c.expected, model);
+
+    // The load neither creates nor rewrites the file.
+    std::string after;
+    EXPECT_EQ(c.fileExists, ReadFileBytes(file, after) != FALSE);
+    if (c.fileExists) {
+      EXPECT_EQ(c.content, after);
+    }
+    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST(SettingsLoad, FileHeldExclusivelyByAnotherKeepsTheValues) {
+  ScratchDir dir;
+  const CString file = dir.File(L"ShezhiConfig.xml");
+  ASSERT_TRUE(WriteFileBytes(file, kStoredFile));
+  HANDLE held = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+  CSettingsModel model = PrimedModel();
+  EXPECT_FALSE(model.Load(dir.Path()));
+  ExpectSameValues(PrimedModel(), model);
+  CloseHandle(held);
+
+  EXPECT_TRUE(model.Load(dir.Path()));
+  ExpectSameValues(StoredModel(), model);
+}
+
+// A save that cannot complete reports failure and leaves the old file byte for byte, with
+// no temporary file beside it.
+struct SaveFailureCase {
+  const char* label;
+  std::function<HANDLE(const CString& file)> obstruct;  // returns a handle to close after
+  std::function<void(CSettingsModel&)> change;
+};
+
+TEST(SettingsSave, FailureLeavesTheOldFileIntact) {
+  const SaveFailureCase cases[] = {
+      {"file held open exclusively",
+       [](const CString& file) {
+         return CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+       },
+       [](CSettingsModel&) {}},
+      {"value the XML writer refuses", [](const CString&) { return INVALID_HANDLE_VALUE; },
+       [](CSettingsModel& m) { m.m_strXiugaiTishi = "bad\x01value"; }},
+      {"path the XML writer refuses", [](const CString&) { return INVALID_HANDLE_VALUE; },
+       [](CSettingsModel& m) { m.m_strBaocunLujingMoren = L"C:\\bell\x07\\"; }},
+  };
+
+  for (const SaveFailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    const CString file = dir.File(L"ShezhiConfig.xml");
+    ASSERT_TRUE(WriteFileBytes(file, kStoredFile));
+    HANDLE held = c.obstruct(file);
+
+    CSettingsModel model;
+    model.m_strTixingFangshi = "3";
+    c.change(model);
+    BOOL result = TRUE;
+    EXPECT_NO_THROW(result = model.Save(dir.Path()));
+    EXPECT_FALSE(result);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(file, after));
+    EXPECT_EQ(std::string(kStoredFile), after);
+    EXPECT_EQ(std::vector<std::wstring>{L"ShezhiConfig.xml"}, FolderEntries(dir.Path()));
+  }
+}
+
+TEST(SettingsSave, MissingFolderReportsFailure) {
+  ScratchDir dir;
+  CSettingsModel model;
+  EXPECT_FALSE(model.Save(dir.Path() + L"no-such-folder\\"));
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}
+
+TEST(SettingsLog, FailuresAreReportedInTheKitLogAtError) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                                       R"(<res type="cfg" name="loglevel" value="4"/>)"));
+  kit.Start();
+  const CString settingsFile = kit.File(L"ShezhiConfig.xml");
+  auto errorLines = [&] {
+    std::vector<std::string> errors;
+    for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log"))))
+      if (line.rfind("ERROR ", 0) == 0) errors.push_back(line);
+    return errors;
+  };
+  auto lastErrorMentions = [&](const char* text) {
+    std::vector<std::string> errors = errorLines();
+    return !errors.empty() && errors.back().find(text) != std::string::npos;
+  };
+
+  CSettingsModel model;
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+  size_t count = errorLines().size();
+
+  ASSERT_TRUE(WriteFileBytes(settingsFile, "<Shezhi><KaijiXiaozhushou>"));
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+  count = errorLines().size();
+
+  ASSERT_TRUE(WriteFileBytes(
+      settingsFile, Replaced(kStoredFile, "\t\t<TixingFangshiMoren>10</TixingFangshiMoren>\r\n", "")));
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ZiqidongTixing.TixingFangshiMoren"));
+  count = errorLines().size();
+
+  EXPECT_TRUE(model.Save(kit.Folder()));
+  EXPECT_TRUE(model.Load(kit.Folder()));
+  EXPECT_EQ(count, errorLines().size());
+
+  HANDLE held = CreateFileW(settingsFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_FALSE(model.Save(kit.Folder()));
+  CloseHandle(held);
+  EXPECT_EQ(count + 1, errorLines().size());
+  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+}
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include "kit/DrawUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "PixelCanvas.h"
+#include "kit/ImageFactory.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using testsupport::DataFile;
+using testsupport::Near;
+using testsupport::PixelCanvas;
+
+const COLORREF kGrey = RGB(100, 100, 100);
+
+// --- Alignment and numbers --------------------------------------------------------
+
+struct OffsetCase {
+  int outer, inner;
+  UINT flag;
+  int expected;
+};
+
+TEST(DrawUtils, AlignmentArithmetic) {
+  const OffsetCase horizontal[] = {
+      {100, 31, DT_CENTER, 34}, {100, 31, DT_RIGHT, 69}, {100, 31, DT_LEFT, 0},
+      {10, 15, DT_CENTER, -2},  // truncates toward zero, not down
+      {10, 15, DT_RIGHT, -5},
+      {100, 31, DT_CENTER | DT_VCENTER, 0},  // a flag is compared whole
+  };
+  for (const OffsetCase& c : horizontal) {
+    CPoint offset(99, 99);
+    ComputeAlignmentOffset(c.outer, c.flag, c.inner, offset, 0, 0, 0);
+    EXPECT_EQ(c.expected, offset.x) << c.outer << " " << c.inner << " " << c.flag;
+    EXPECT_EQ(0, offset.y);
+  }
+  const OffsetCase vertical[] = {
+      {50, 21, DT_VCENTER, 14}, {50, 21, DT_BOTTOM, 29}, {50, 21, DT_TOP, 0}, {4, 9, DT_VCENTER, -2},
+      {50, 21, DT_CENTER, 0},  // horizontal flags mean nothing vertically
+  };
+  for (const OffsetCase& c : vertical) {
+    CPoint offset(99, 99);
+    ComputeAlignmentOffset(0, 0, 0, offset, c.outer, c.inner, c.flag);
+    EXPECT_EQ(0, offset.x);
+    EXPECT_EQ(c.expected, offset.y) << c.outer << " " << c.inner << " " << c.flag;
+  }
+
+  const CRect rc(10, 20, 110, 70);
+  CPoint origin;
+  ComputeAlignedOrigin(DT_CENTER, origin, rc, 31, 21, DT_VCENTER);
+  EXPECT_EQ(CPoint(44, 34), origin);
+  ComputeAlignedOrigin(DT_RIGHT, origin, rc, 31, 21, DT_BOTTOM);
+  EXPECT_EQ(CPoint(79, 49), origin);
+  ComputeAlignedOrigin(DT_LEFT, origin, rc, 31, 21, DT_TOP);
+  EXPECT_EQ(CPoint(10, 20), origin);
+  ComputeAlignedOrigin(DT_CENTER, origin, rc, 105, 61, DT_VCENTER);
+  EXPECT_EQ(CPoint(8, 15), origin);  // (100 - 105) / 2 = -2, (50 - 61) / 2 = -5
+}
+
+TEST(DrawUtils, GroupedNumbers) {
+  const struct {
+    int n;
+    const wchar_t* text;
+  } cases[] = {
+      {5, L"5"},
+      {0, L"0"},
+      {999, L"999"},
+      {1000, L"1,000"},
+      {1234, L"1,234"},
+      {1002003, L"1,002,003"},
+      {1000000, L"1,000,000"},
+      {INT_MAX, L"2,147,483,647"},
+      {-1234, L"-1234"},  // below 1000: no separator
+      {INT_MIN, L"-2147483648"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(c.text, FormatGroupedNumber(c.n)) << c.n;
+}
+
+// --- Nine-part images -------------------------------------------------------------
+
+// Colours of the fixtures: nine-frames.png holds four 30 x 30 frames (left to right, top
+// to bottom), each a grid of 10-pixel blocks; nine-uneven.png one grid of columns 6, 20
+// and 14 pixels wide and rows 8, 16 and 12 pixels high.
+COLORREF FrameColor(int frame, int column, int row) {
+  return RGB(40 + 80 * column, 40 + 80 * row, 30 + 60 * frame);
+}
+COLORREF UnevenColor(int column, int row) { return RGB(40 + 80 * column, 40 + 80 * row, 200); }
+
+std::unique_ptr<Gdiplus::Image> LoadFixture(LPCWSTR name) {
+  std::unique_ptr<Gdiplus::Image> image;
+  EXPECT_TRUE(CreateImageFromFile(DataFile(name), FALSE, image)) << "fixture missing";
+  return image;
+}
+
+// Where each part must land: a point well inside its destination and the block of the
+// source grid that it shows.
+struct PartProbe {
+  int x, y, column, row;
+};
+
+template <typename Draw>
+void DrawOnGrey(PixelCanvas& canvas, Draw draw) {
+  canvas.Fill(kGrey);
+  Gdiplus::Graphics graphics(canvas.hdc());
+  graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  draw(&graphics);
+  graphics.Flush(Gdiplus::FlushIntentionSync);
+}
+
+TEST(DrawUtils, NineGridPartsLandWhereTheyBelong) {
+  auto image = LoadFixture(L"images\\nine-frames.png");
+  ASSERT_NE(nullptr, image);
+  PixelCanvas canvas(120, 80);
+  // Frame 3 (source 30, 30) with a 10-pixel border into (5, 5)-(105, 65).
+  DrawOnGrey(canvas, [&](Gdiplus::Graphics* g) {
+    DrawNineGridImage(10, CRect(5, 5, 105, 65), g, image.get(), 30, 30, 30, 30);
+  });
+  const PartProbe probes[] = {
+      {7, 7, 0, 0},    {13, 13, 0, 0},   // top-left corner, unscaled
+      {10, 35, 0, 1},  {7, 17, 0, 1},    // left edge
+      {10, 60, 0, 2},                    // bottom-left
+      {55, 10, 1, 0},  {17, 7, 1, 0},    // top edge
+      {100, 10, 2, 0},                   // top-right
+      {100, 35, 2, 1},                   // right edge
+      {100, 60, 2, 2}, {103, 63, 2, 2},  // bottom-right
+      {55, 60, 1, 2},                    // bottom edge
+      {55, 35, 1, 1},  {17, 17, 1, 1},  {93, 53, 1, 1},  // centre, stretched both ways
+  };
+  for (const PartProbe& p : probes) {
+    EXPECT_TRUE(Near(canvas.At(p.x, p.y), FrameColor(3, p.column, p.row), 3)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(kGrey, canvas.At(4, 4));
+  EXPECT_EQ(kGrey, canvas.At(105, 65));
+  EXPECT_EQ(kGrey, canvas.At(110, 30));
+}
+
+TEST(DrawUtils, NineGridWithFourBorders) {
+  auto uneven = LoadFixture(L"images\\nine-uneven.png");
+  ASSERT_NE(nullptr, uneven);
+  PixelCanvas canvas(120, 100);
+  // Borders left 6, top 8, right 14, bottom 12 into (10, 10)-(110, 90).
+  DrawOnGrey(canvas, [&](Gdiplus::Graphics* g) {
+    DrawNineGridImageWithBorders(CRect(10, 10, 110, 90), 6, 8, g, uneven.get(), 0, 40, 36, 14, 12);
+  });
+  const PartProbe probes[] = {
+      {13, 14, 0, 0},  {13, 48, 0, 1}, {13, 84, 0, 2},  {56, 14, 1, 0},  {103, 14, 2, 0},
+      {103, 48, 2, 1}, {103, 84, 2, 2}, {56, 84, 1, 2}, {56, 48, 1, 1},
+      {11, 11, 0, 0},  {108, 88, 2, 2},  // the corners keep their size
+  };
+  for (const PartProbe& p : probes) {
+    EXPECT_TRUE(Near(canvas.At(p.x, p.y), UnevenColor(p.column, p.row), 3)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(kGrey, canvas.At(9, 9));
+  EXPECT_EQ(kGrey, canvas.At(110, 90));
+
+  // The source starts at row 0 and at the given column: frame 1 of the frames fixture.
+  auto frames = LoadFixture(L"images\\nine-frames.png");
+  ASSERT_NE(nullptr, frames);
+  DrawOnGrey(canvas, [&](Gdiplus::Graphics* g) {
+    DrawNineGridImageWithBorders(CRect(0, 0, 60, 60), 10, 10, g, frames.get(), 30, 30, 30, 10, 10);
+  });
+  EXPECT_TRUE(Near(canvas.At(5, 5), FrameColor(1, 0, 0), 3));
+  EXPECT_TRUE(Near(canvas.At(30, 30), FrameColor(1, 1, 1), 3));
+  EXPECT_TRUE(Near(canvas.At(55, 55), FrameColor(1, 2, 2), 3));
+}
+
+// --- Fades ------------------------------------------------------------------------
+
+// Blends white onto black, so that each destination pixel reads its alpha back.
+struct FadeCanvases {
+  PixelCanvas dest{60, 60};
+  PixelCanvas src{60, 60};
+  FadeCanvases() {
+    dest.Fill(RGB(0, 0, 0));
+    src.Fill(RGB(0, 0, 0));
+  }
+  // White only inside rect of the source, so a misplaced source reads black.
+  void WhiteSource(const CRect& rect) {
+    CDC dc = CDC::Borrow(src.hdc());
+    dc.FillSolidRect(&rect, RGB(255, 255, 255));
+  }
+  int AlphaAt(int x, int y) const { return GetRValue(dest.At(x, y)); }
+};
+
+TEST(DrawUtils, VerticalFadeRunsFromTopToBottomOpacity) {
+  const CRect source(30, 5, 40, 25);
+  {
+    FadeCanvases c;
+    c.WhiteSource(source);
+    // 20 rows from fully opaque (0 %) to fully transparent (100 %): step 12.75 per row.
+    const int last = BlendWithVerticalFade(CRect(5, 10, 15, 30), c.dest.dc(), c.src.dc(), source, 0, 100);
+    EXPECT_EQ(12, last);
+    EXPECT_NEAR(255, c.AlphaAt(5, 10), 1);
+    EXPECT_NEAR(127, c.AlphaAt(14, 20), 1);
+    EXPECT_NEAR(12, c.AlphaAt(9, 29), 1);
+    EXPECT_EQ(0, c.AlphaAt(9, 30));  // below the destination
+    EXPECT_EQ(0, c.AlphaAt(15, 10));  // right of it
+  }
+  {
+    FadeCanvases c;
+    c.WhiteSource(source);
+    const int last = BlendWithVerticalFade(CRect(5, 10, 15, 30), c.dest.dc(), c.src.dc(), source, 100, 0);
+    EXPECT_EQ(242, last);
+    EXPECT_NEAR(0, c.AlphaAt(5, 10), 1);
+    EXPECT_NEAR(127, c.AlphaAt(5, 20), 1);
+    EXPECT_NEAR(242, c.AlphaAt(5, 29), 1);
+  }
+  {
+    // Equal percentages: one alpha for every row, 70 % of 255 truncated.
+    FadeCanvases c;
+    c.WhiteSource(source);
+    EXPECT_EQ(178, BlendWithVerticalFade(CRect(5, 10, 15, 30), c.dest.dc(), c.src.dc(), source, 30, 30));
+    for (int y = 10; y < 30; ++y) EXPECT_NEAR(178, c.AlphaAt(8, y), 1) << y;
+  }
+  FadeCanvases c;
+  EXPECT_EQ(255, BlendWithVerticalFade(CRect(5, 10, 15, 10), c.dest.dc(), c.src.dc(), source, 0, 100));
+  EXPECT_EQ(12, BlendWithVerticalFade(CRect(5, 10, 15, 30), c.dest.dc(), nullptr, source, 0, 100));
+  // Percentages past 100 wrap: -127 taken modulo 256.
+  EXPECT_EQ(129, BlendWithVerticalFade(CRect(5, 10, 15, 12), c.dest.dc(), nullptr, source, 150, 150));
+}
+
+TEST(DrawUtils, HorizontalFadeGoesFromOpaqueToClear) {
+  FadeCanvases c;
+  const CRect source(40, 40, 50, 52);
+  c.WhiteSource(source);
+  // Ten columns: alpha 255 - 25.5 i.
+  EXPECT_EQ(25, BlendWithHorizontalFade(CRect(2, 3, 12, 15), c.dest.dc(), c.src.dc(), source));
+  EXPECT_NEAR(255, c.AlphaAt(2, 3), 1);
+  EXPECT_NEAR(127, c.AlphaAt(7, 14), 1);
+  EXPECT_NEAR(25, c.AlphaAt(11, 8), 1);
+  EXPECT_EQ(0, c.AlphaAt(12, 8));
+  EXPECT_EQ(0, c.AlphaAt(5, 15));
+  EXPECT_EQ(255, BlendWithHorizontalFade(CRect(2, 3, 2, 15), c.dest.dc(), c.src.dc(), source));
+}
+
+TEST(DrawUtils, CornerFadeFadesWithDistanceFromTheCorner) {
+  FadeCanvases c;
+  c.WhiteSource(CRect(0, 0, 60, 60));
+  // n 10 ending at (30 - 3, 30 - 2): the square (17, 18)-(27, 28).
+  BlendWithCornerFade(c.dest.dc(), c.src.dc(), 10, 3, 2, 30, 30);
+  EXPECT_NEAR(255, c.AlphaAt(17, 18), 1);
+  EXPECT_NEAR(127, c.AlphaAt(22, 18), 1);            // distance 5
+  EXPECT_NEAR(127, c.AlphaAt(17, 23), 1);
+  EXPECT_NEAR(255 - 25.5 * std::sqrt(18.0), c.AlphaAt(20, 21), 1.5);  // distance 3 sqrt 2
+  EXPECT_EQ(0, c.AlphaAt(26, 27));                    // beyond distance n
+  EXPECT_EQ(0, c.AlphaAt(16, 18));
+  EXPECT_EQ(0, c.AlphaAt(17, 17));
+  EXPECT_EQ(0, c.AlphaAt(27, 20));
+  BlendWithCornerFade(c.dest.dc(), c.src.dc(), 0, 0, 0, 5, 5);  // nothing, no division by zero
+}
+
+// --- Highlight box ----------------------------------------------------------------
+
+// White blended at alpha a over grey 100, and black likewise.
+int WhiteOver(int alpha) { return 100 + 155 * alpha / 255; }
+int BlackOver(int alpha) { return 100 * (255 - alpha) / 255; }
+
+TEST(DrawUtils, HighlightBoxLightensOneHalfAndFramesTheBox) {
+  const CRect rc(10, 10, 50, 40);  // 40 x 30: halves rows 1-14 and 15-28 of the box
+  for (BOOL upper : {TRUE, FALSE}) {
+    PixelCanvas canvas(60, 50);
+    canvas.Fill(kGrey);
+    DrawTranslucentHighlightBox(canvas.dc(), rc, upper, 0, 100);
+    const int lit = upper ? 11 : 25;       // first row of the lit half
+    const int unlit = upper ? 30 : 18;     // a row of the other half
+    EXPECT_TRUE(Near(canvas.At(30, lit), RGB(255, 255, 255), 2)) << upper;
+    EXPECT_TRUE(Near(canvas.At(30, unlit), kGrey, 0)) << upper;
+    // Frame on the unlit half: dark outer line, light inner line, at alpha 100.
+    const int dark = BlackOver(100), light = WhiteOver(100);
+    EXPECT_TRUE(Near(canvas.At(10, unlit), RGB(dark, dark, dark), 2));
+    EXPECT_TRUE(Near(canvas.At(11, unlit), RGB(light, light, light), 2));
+    EXPECT_TRUE(Near(canvas.At(49, unlit), RGB(dark, dark, dark), 2));
+    EXPECT_TRUE(Near(canvas.At(48, unlit), RGB(light, light, light), 2));
+    const int edgeRow = upper ? 39 : 10;
+    EXPECT_TRUE(Near(canvas.At(30, edgeRow), RGB(dark, dark, dark), 2));
+    // Corners are much fainter than the edges.
+    const int corner = BlackOver(12);
+    for (CPoint p : {CPoint(10, 10), CPoint(49, 10), CPoint(10, 39), CPoint(49, 39)}) {
+      EXPECT_TRUE(Near(canvas.At(p.x, p.y), RGB(corner, corner, corner), 2)) << p.x << "," << p.y;
+    }
+    // Nothing outside rc.
+    EXPECT_EQ(kGrey, canvas.At(9, 20));
+    EXPECT_EQ(kGrey, canvas.At(50, 20));
+    EXPECT_EQ(kGrey, canvas.At(30, 40));
+  }
+}
+
+TEST(DrawUtils, HighlightBoxFadesOverItsHalf) {
+  PixelCanvas canvas(60, 50);
+  canvas.Fill(kGrey);
+  const long dcs = platform::LiveGdiHandleCount(platform::GdiHandleKind::Dc);
+  const long bitmaps = platform::LiveGdiHandleCount(platform::GdiHandleKind::Bitmap);
+  DrawTranslucentHighlightBox(canvas.dc(), CRect(10, 10, 50, 40), TRUE, 0, 100);
+  EXPECT_EQ(dcs, platform::LiveGdiHandleCount(platform::GdiHandleKind::Dc));
+  EXPECT_EQ(bitmaps, platform::LiveGdiHandleCount(platform::GdiHandleKind::Bitmap));
+  // 14 rows from alpha 255 down: row i has 255 - (255 / 14) i.
+  for (int i : {0, 7, 13}) {
+    const int alpha = static_cast<int>(255 - 255.0 / 14 * i);
+    const int level = WhiteOver(alpha);
+    EXPECT_TRUE(Near(canvas.At(30, 11 + i), RGB(level, level, level), 2)) << i;
+  }
+}
+
+// --- Text -------------------------------------------------------------------------
+
+// What GDI+ itself reports for text in font: outline bounds and line height.
+struct Reported {
+  Gdiplus::RectF bounds;
+  double height;
+};
+
+Reported ReportedByGdiplus(Gdiplus::Font& font, const Gdiplus::RectF& layout, const wchar_t* text,
+                           const Gdiplus::StringFormat* format) {
+  Gdiplus::FontFamily family;
+  font.GetFamily(&family);
+  Gdiplus::GraphicsPath path;
+  path.AddString(text, -1, &family, font.GetStyle(), font.GetSize(), layout, format);
+  Reported r;
+  path.GetBounds(&r.bounds);
+  r.height = font.GetHeight(0.0f);
+  return r;
+}
+
+bool IsWhole(double v) { return v == std::trunc(v); }
+
+// A face that GDI+ can make here: the mapped faces the kit asks for, or a common one.
+std::unique_ptr<Gdiplus::FontFamily> AvailableFamily() {
+  for (const wchar_t* face : {L"Tahoma", L"WenQuanYi Micro Hei", L"DejaVu Sans"}) {
+    auto family = std::make_unique<Gdiplus::FontFamily>(face);
+    if (family->GetLastStatus() == Gdiplus::Ok) return family;
+  }
+  return nullptr;
+}
+
+TEST(DrawUtils, TextExtentsFollowWhatGdiplusMeasures) {
+  const auto familyHolder = AvailableFamily();
+  ASSERT_NE(nullptr, familyHolder) << "no font for GDI+ in this prefix";
+  Gdiplus::FontFamily& family = *familyHolder;
+  const wchar_t* text = L"Settings 123";
+  const Gdiplus::StringFormat format;
+  bool sawWhole = false, sawFractional = false;
+  // Sizes whose line height is whole and sizes where it is not: the rounding differs.
+  for (float em : {12.0f, 16.0f, 20.0f, 256.0f, 512.0f, 1024.0f, 2048.0f}) {
+    Gdiplus::Font font(&family, em, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    ASSERT_EQ(Gdiplus::Ok, font.GetLastStatus());
+    const Reported r = ReportedByGdiplus(font, Gdiplus::RectF(0, 0, 0, 0), text, &format);
+    ASSERT_GT(r.bounds.Width, 0) << "no outline: text is not drawn at all";
+    CSize size;
+    MeasureStringExtent(&font, size, nullptr, text);
+    // Width: the outline's, one pixel more when it is not whole.
+    EXPECT_EQ(static_cast<int>(IsWhole(r.bounds.Width) ? r.bounds.Width : r.bounds.Width + 1), size.cx) << em;
+    if (IsWhole(r.height)) {
+      sawWhole = true;
+      EXPECT_EQ(static_cast<int>(r.height) + 1, size.cy) << em;
+    } else {
+      sawFractional = true;
+      EXPECT_EQ(static_cast<int>(r.height + 4), size.cy) << em;
+    }
+    CSize noWrap;
+    MeasureStringExtentNoWrap(&font, noWrap, text);
+    EXPECT_EQ(size, noWrap) << em;
+  }
+  EXPECT_TRUE(sawFractional);
+  if (!sawWhole) GTEST_LOG_(INFO) << "no size with a whole line height in this font";
+
+  Gdiplus::Font font(&family, 16.0f, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+  CSize none(5, 5);
+  MeasureStringExtent(nullptr, none, nullptr, text);
+  EXPECT_EQ(CSize(0, 0), none);
+  CSize empty;
+  MeasureStringExtent(&font, empty, nullptr, L"");
+  EXPECT_EQ(0, empty.cx);
+}
+
+TEST(DrawUtils, WrappedTextExtentGrowsWithItsLines) {
+  const auto familyHolder = AvailableFamily();
+  ASSERT_NE(nullptr, familyHolder) << "no font for GDI+ in this prefix";
+  Gdiplus::Font font(familyHolder.get(), 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  const Gdiplus::StringFormat format;
+  const auto oneLine = [](double h) { return static_cast<int>(IsWhole(h) ? h + 1 : h + 2); };
+
+  // Wide enough for one line: the line height decides.
+  const wchar_t* text = L"one two three four five six seven eight nine ten";
+  CSize wide;
+  MeasureWrappedStringExtent(&font, wide, nullptr, 2000, text);
+  const Reported single = ReportedByGdiplus(font, Gdiplus::RectF(0, 0, 2000, 0), text, &format);
+  ASSERT_GT(single.bounds.Width, 0) << "no outline: text is not drawn at all";
+  EXPECT_EQ(oneLine(single.height) + 1, wide.cy);
+
+  // More lines than one: the outline's height plus the margin. (Wine outlines only the
+  // first line of a wrapped text, and of a later line only the characters whose index in
+  // the whole text is below that line's length: hence a line break after a short line.)
+  const wchar_t* twoLines = L"I\nfour five six seven";
+  CSize tall;
+  MeasureWrappedStringExtent(&font, tall, nullptr, 2000, twoLines);
+  const Reported both = ReportedByGdiplus(font, Gdiplus::RectF(0, 0, 2000, 0), twoLines, &format);
+  ASSERT_GT(oneLine(both.bounds.Height), oneLine(both.height));
+  EXPECT_EQ(oneLine(both.bounds.Height) + 5, tall.cy);
+  EXPECT_GT(tall.cy, wide.cy + 10);
+
+  // A narrow layout keeps the width within it.
+  CSize narrow;
+  MeasureWrappedStringExtent(&font, narrow, nullptr, 80, text);
+  EXPECT_GT(narrow.cx, 0);
+  EXPECT_LE(narrow.cx, 81);
+}
+
+}  // namespace
