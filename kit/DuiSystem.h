@@ -17,7 +17,12 @@
 #include "kit/Singleton.h"
 #include "platform/CString.h"
 
+class CBitmap;
+class CSize;
 class CZipArchive;
+namespace Gdiplus {
+class Image;
+}
 class XmlDocumentHolder;
 class XmlNodeHandle;
 
@@ -195,6 +200,17 @@ class DuiSystem : public Singleton<DuiSystem> {
   void ClearMemberCache();
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
   BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name);
+  // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
+  // the name as a path, the package member, the member under "skins\". The name is a file
+  // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the
+  // output as it was, when nothing is found or it does not decode.
+  // With bUseEmbeddedColorManagement the image's colour profile is applied.
+  BOOL LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name, BOOL bUseEmbeddedColorManagement);
+  // The bitmap (transparent areas on opaque black) replaces what the caller's object held.
+  BOOL LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size);
+  // A file gives the icon the shell shows for it; a member is decoded as a picture. The
+  // caller destroys the icon.
+  BOOL LoadSkinIcon(const CString& name, HICON* out);
   // A new buffer (free it with delete[]) with the file's bytes followed by two zero bytes.
   BOOL LoadSkinFileBytes(const CString& name, BYTE** out);
   // Loads a UI plug-in module from the program's folder and creates its object for the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/DuiSystem.h"
+#include "kit/ImageFactory.h"
 #include "kit/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
@@ -273,6 +274,35 @@ bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& me
     if (member.buffer != nullptr) return true;
   }
   return false;
+}
+
+BOOL DuiSystem::LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name,
+                              BOOL bUseEmbeddedColorManagement) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) {
+    return CreateImageFromBytes(static_cast<int>(member.size), out, member.buffer, bUseEmbeddedColorManagement);
+  }
+  return CreateImageFromFile(path, bUseEmbeddedColorManagement, out);
+}
+
+BOOL DuiSystem::LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) {
+    return CreateHBitmapFromBytes(static_cast<int>(member.size), member.buffer, &bitmap, &size);
+  }
+  return CreateHBitmapFromImageFile(path, &bitmap, &size);
+}
+
+BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out);
+  return GetFileAssociatedIcon(path, *out);
 }
 
 BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {

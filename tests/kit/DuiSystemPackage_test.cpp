@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <objbase.h>
+#include <gdiplus.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "KitFixture.h"
 #include "PackageBuilder.h"
+#include "kit/ImageFactory.h"
 #include "kit/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
@@ -46,6 +53,60 @@ bool Logged(const ScratchKit& kit, const std::string& message) {
 }
 
 std::string AsText(const BYTE* bytes, DWORD size) { return std::string(reinterpret_cast<const char*>(bytes), size); }
+
+// A 16 x 16 icon file with one 32-bit image, as the shell reads icons from ".ico" files.
+std::string IconFile() {
+  std::string ico;
+  kittest::AppendLe(ico, 0, 2);  // reserved
+  kittest::AppendLe(ico, 1, 2);  // icon
+  kittest::AppendLe(ico, 1, 2);  // one image
+  const DWORD pixels = 16 * 16 * 4, mask = 16 * 4, header = 40;
+  ico += std::string("\x10\x10\x00\x00", 4);  // width, height, no palette, reserved
+  kittest::AppendLe(ico, 1, 2);                  // planes
+  kittest::AppendLe(ico, 32, 2);                 // bits per pixel
+  kittest::AppendLe(ico, header + pixels + mask, 4);
+  kittest::AppendLe(ico, 6 + 16, 4);  // offset of the image
+  kittest::AppendLe(ico, header, 4);
+  kittest::AppendLe(ico, 16, 4);
+  kittest::AppendLe(ico, 32, 4);  // height of colour and mask together
+  kittest::AppendLe(ico, 1, 2);
+  kittest::AppendLe(ico, 32, 2);
+  ico.append(24, '\0');  // no compression, sizes and palette left to the reader
+  for (DWORD i = 0; i < 16 * 16; ++i) ico += std::string("\x00\x00\xFF\xFF", 4);
+  ico.append(mask, '\0');
+  return ico;
+}
+
+// An opaque red PNG of the given size: the size tells the tests which copy was decoded.
+std::string RedPng(int width, int height) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    auto put32 = [&out](DWORD v) {
+      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    put32(static_cast<DWORD>(data.size()));
+    std::string body = type + data;
+    out += body;
+    put32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return out;
+  };
+  std::string header;
+  for (DWORD v : {static_cast<DWORD>(width), static_cast<DWORD>(height)}) {
+    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
+  }
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) raw += std::string("\xFF\x00\x00\xFF", 4);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
 
 // ---------------------------------------------------------------------------------------
 // Choosing and opening the package
@@ -431,6 +492,78 @@ TEST(FileBytes, SearchOrderAndOwnedCopies) {
   EXPECT_TRUE(Logged(kit, "Load zip file deep.txt failed, not found file"));
 }
 
+TEST(SkinImages, ImagesBitmapsAndIconsFollowTheFileSearch) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"pic.png", RedPng(3, 3)},
+                                 {"skins/deep.png", RedPng(5, 4)},
+                                 {"skins/broken.png", "not a picture"},
+                             }));
+  kit.Write(L"pic.png", RedPng(2, 2));
+  kit.Write(L"pic.ico", IconFile());
+  kit.Write(L"path\\own.png", RedPng(6, 6));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+
+  struct Case {
+    CString name;
+    BOOL found;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {L"pic.png", TRUE, 2, 2},  // beside the program before the member
+      {kit.File(L"path\\own.png"), TRUE, 6, 6},
+      {L"deep.png", TRUE, 5, 4},  // only under "skins\"
+      {L"broken.png", FALSE, 0, 0},
+      {L"absent.png", FALSE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.name));
+    std::unique_ptr<Gdiplus::Image> image;
+    ASSERT_EQ(c.found, system->LoadSkinImage(image, c.name, FALSE));
+    if (c.found) {
+      ASSERT_NE(nullptr, image);
+      EXPECT_EQ(static_cast<UINT>(c.width), image->GetWidth());
+      EXPECT_EQ(static_cast<UINT>(c.height), image->GetHeight());
+    } else {
+      EXPECT_EQ(nullptr, image);
+    }
+
+    CBitmap bitmap;
+    CSize size(-1, -1);
+    ASSERT_EQ(c.found, system->LoadSkinBitmap(c.name, bitmap, size));
+    if (c.found) {
+      EXPECT_NE(nullptr, bitmap.GetSafeHandle());
+      EXPECT_EQ(c.width, size.cx);
+      EXPECT_EQ(c.height, size.cy);
+    } else {
+      EXPECT_EQ(nullptr, bitmap.GetSafeHandle());
+      EXPECT_EQ(-1, size.cx);
+    }
+  }
+
+  // A member is decoded as a picture; a plain file gives the icon the shell shows for it.
+  HICON icon = nullptr;
+  ASSERT_TRUE(system->LoadSkinIcon(L"deep.png", &icon));
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP colour = {};
+  GetObjectW(info.hbmColor, sizeof(colour), &colour);
+  EXPECT_EQ(5, colour.bmWidth);
+  EXPECT_EQ(4, colour.bmHeight);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+
+  icon = nullptr;
+  EXPECT_TRUE(system->LoadSkinIcon(L"pic.ico", &icon));
+  if (icon != nullptr) DestroyIcon(icon);
+  icon = nullptr;
+  EXPECT_FALSE(system->LoadSkinIcon(L"absent.png", &icon));
+  EXPECT_EQ(nullptr, icon);
+}
+
 // ---------------------------------------------------------------------------------------
 // Plug-ins
 
@@ -518,7 +651,7 @@ TEST_F(PluginModules, FailuresFreeTheModuleAndAreLogged) {
 // ---------------------------------------------------------------------------------------
 // The package the build packs
 
-TEST(BuiltPackage, EveryDialogAndFileItsIndexNamesLoads) {
+TEST(BuiltPackage, EveryDialogAndImageItsIndexNamesLoads) {
   ScratchKit kit;
   ASSERT_TRUE(CopyFileW(ProgramFolder() + L"..\\Tessamond.ui", kit.File(L"Tessamond.ui"), FALSE));
   DuiSystem* system = kit.Start(L"Tessamond.ui");
@@ -545,9 +678,8 @@ TEST(BuiltPackage, EveryDialogAndFileItsIndexNamesLoads) {
       EXPECT_TRUE(system->LoadXmlFile(dialog, name));
       ++dialogs;
     } else if (type == L"img") {
-      BYTE* bytes = nullptr;
-      EXPECT_TRUE(system->LoadSkinFileBytes(system->LookupSkinImage(L"skin:" + name), &bytes));
-      delete[] bytes;
+      std::unique_ptr<Gdiplus::Image> image;
+      EXPECT_TRUE(system->LoadSkinImage(image, system->LookupSkinImage(L"skin:" + name), FALSE));
       ++files;
     }
   }
