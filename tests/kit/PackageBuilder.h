@@ -26,8 +26,6 @@ struct PackageLayout {
 };
 
 // Offsets of fields inside the records.
-constexpr size_t kLocalCrc = 14;
-constexpr size_t kCentralFlags = 8;
 constexpr size_t kCentralCrc = 16;
 constexpr size_t kCentralUncompressedSize = 24;
 constexpr size_t kCentralLocalOffset = 42;
