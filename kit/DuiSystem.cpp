@@ -5,6 +5,8 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "platform/ZipArchive.h"
+
 const UINT WM_KIT_INSTANCE = RegisterWindowMessageW(L"##ORLENTA_APPLICATION##");
 
 DuiSystem* DuiSystem::s_instance = nullptr;
@@ -46,6 +48,8 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 // have used: the task worker, the log and GDI+.
 DuiSystem::~DuiSystem() {
   ClearResourceTables();
+  ClearMemberCache();
+  ClosePackage();
 
   // Only an apartment this object entered is left; a failed CoInitialize (another
   // apartment model already on this thread) must not be balanced.

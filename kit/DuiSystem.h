@@ -18,6 +18,12 @@
 #include "kit/Singleton.h"
 #include "platform/CString.h"
 
+class CBitmap;
+class CSize;
+class CZipArchive;
+namespace Gdiplus {
+class Image;
+}
 class XmlDocumentHolder;
 class XmlNodeHandle;
 
@@ -39,6 +45,17 @@ struct DuiFontInfo {
   CString os;     // the entry's OS list as written
 };
 
+// An extracted UI package member. The buffer holds size bytes followed by two zero bytes
+// that size does not count, so the bytes can be read as narrow or wide text.
+struct MemFileInfo {
+  BYTE* buffer = nullptr;
+  DWORD size = 0;
+};
+
+// The entry point a UI plug-in module exports as "CreateObject": the object that answers
+// the named interface, or NULL. error points to an int the caller set to 0.
+using DuiPluginCreateObject = void*(__cdecl*)(LPCWSTR interfaceName, int* error, void* reserved);
+
 // Broadcast by a second start of the program to the running one. Registered when the
 // program's statics are initialised, so every module sees the same id from the start.
 extern const UINT WM_KIT_INSTANCE;
@@ -48,6 +65,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   using StringTable = std::unordered_map<CString, CString>;
   using FontTable = std::unordered_map<CString, DuiFontInfo>;
   using ControlFactoryList = std::vector<std::unique_ptr<ControlFactoryRecord>>;
+  // The largest package member the kit extracts, in bytes (inclusive).
+  static constexpr DWORD kMaxMemberSize = 0x400000;
 
  private:
   // Resources (keys are exact and case-sensitive).
@@ -58,6 +77,14 @@ class DuiSystem : public Singleton<DuiSystem> {
   StringTable m_imgTable;
   StringTable m_strTable;
   FontTable m_fontTable;
+
+  // The UI package: NULL while plain files are used. A package read from a file keeps the
+  // file's bytes in m_packageBytes for as long as it is open (the archive refers to them);
+  // one in the program's resources is read in place and leaves m_packageBytes empty.
+  std::unique_ptr<CZipArchive> m_package;
+  std::vector<BYTE> m_packageBytes;
+  // Extracted members by lower-case name with "/" separators; owns the buffers.
+  std::unordered_map<CString, MemFileInfo> m_memberCache;
 
   HINSTANCE m_moduleInstance = nullptr;
   UINT m_appId = 0;
@@ -129,7 +156,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   void StopServices();
 
   // Resources
-  // Empties the tables and reads the resource index named at construction.
+  // Empties the tables and the member cache, opens the UI package named at construction
+  // (a ".ui" file beside the program, or "res:" and the number of a resource of type "UI")
+  // or chooses plain files, and reads the resource index.
   BOOL LoadSkinPackage();
   // Reads one resource XML into the tables. TRUE when a document was found and parsed.
   BOOL ReadResourceIndex(const CString& name, const CString& style);
@@ -176,6 +205,36 @@ class DuiSystem : public Singleton<DuiSystem> {
   CControlBase* CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent);
   const ControlFactoryList& GetControlFactories() const { return m_controlFactories; }
 
+  // UI package and file loading. Plain files beside the program come before package
+  // members of the same name; failures are logged at LOGSEV_ERROR.
+  BOOL IsPackageOpen() const;
+  // The member's bytes, owned by the cache and valid until the package is chosen again or
+  // the kit is released. NULL, and *size 0, when there is no package or the member cannot
+  // be read. Case is ignored and "\" matches "/".
+  BYTE* ExtractPackageMember(const CString& name, DWORD* size);
+  BOOL FindCachedMember(MemFileInfo& out, const CString& name) const;
+  // The cache takes ownership of info.buffer (allocated with new[]).
+  void CacheMember(const CString& name, MemFileInfo info);
+  void ClearMemberCache();
+  // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
+  BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name);
+  // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
+  // the name as a path, the package member, the member under "skins\". The name is a file
+  // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the
+  // output as it was, when nothing is found or it does not decode.
+  // With bUseEmbeddedColorManagement the image's colour profile is applied.
+  BOOL LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name, BOOL bUseEmbeddedColorManagement);
+  // The bitmap (transparent areas on opaque black) replaces what the caller's object held.
+  BOOL LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size);
+  // A file gives the icon the shell shows for it; a member is decoded as a picture. The
+  // caller destroys the icon.
+  BOOL LoadSkinIcon(const CString& name, HICON* out);
+  // A new buffer (free it with delete[]) with the file's bytes followed by two zero bytes.
+  BOOL LoadSkinFileBytes(const CString& name, BYTE** out);
+  // Loads a UI plug-in module from the program's folder and creates its object for the
+  // interface. Both outputs are NULL on failure; the caller owns the module.
+  BOOL LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName);
+
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.
   void OpenLog();
@@ -190,6 +249,18 @@ class DuiSystem : public Singleton<DuiSystem> {
 
  private:
   void ClearResourceTables();
+  void ClosePackage();
+  // Reads the package file whole and opens the archive on its bytes.
+  bool OpenPackageFile(const CString& path);
+  // Opens the archive on a "UI" resource of the program's resource module, in place.
+  // FALSE, with no package, when there is no such resource or it is no archive.
+  bool OpenPackageResource(UINT resourceId, bool& resourceFound);
+  // The member's bytes as UTF-8 text up to the first zero byte, parsed with options 0.
+  // FALSE when the member cannot be read or does not parse.
+  BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name);
+  // One search for LoadSkinFileBytes and the image loaders: a plain file (path set), or a
+  // package member (member set). FALSE when neither is found.
+  bool FindSkinFile(const CString& name, CString& path, MemFileInfo& member);
   // Finds the resource XML of that name and parses it. sourceKey names what was read, so
   // that an include cycle can be recognised. FALSE when nothing was found or it did not parse.
   BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey);

@@ -79,17 +79,6 @@ const LPCWSTR kModernFaces[] = {L"微软雅黑", L"Segoe UI"};
 // ---------------------------------------------------------------------------------------
 // Reading the index
 
-BOOL DuiSystem::LoadSkinPackage() {
-  ClearResourceTables();
-
-  // A UI package that is not there: the kit reads the plain resource XML beside the
-  // program instead.
-  CString packagePath = GetAppFolder() + m_resourceFile;
-  if (m_resourceFile.Find(L".ui") >= 0 && !PathExists(packagePath)) m_resourceFile = L"xml\\resource.xml";
-
-  return ReadResourceIndex(m_resourceFile, m_style);
-}
-
 void DuiSystem::ClearResourceTables() {
   m_cfgTable.clear();
   m_styleTable.clear();
@@ -108,7 +97,13 @@ BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name
     sourceKey = FileKey(path);
     return doc.LoadFromFile(path).status == pugi::status_ok ? TRUE : FALSE;
   }
-  return FALSE;
+  // Then the package member of that name. Members and files never share a key, so a plain
+  // file that overrides a member is still read once in a cycle through both.
+  if (!IsPackageOpen()) return FALSE;
+  CString member = name;
+  member.Replace(L'\\', L'/');
+  sourceKey = L"package:" + member.MakeLower();
+  return LoadXmlMember(doc, name);
 }
 
 BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
@@ -163,9 +158,10 @@ bool DuiSystem::StyleMatches(const CString& style) const { return style.IsEmpty(
 
 void DuiSystem::ReadIncludeEntry(const XmlNodeHandle& entry) {
   if (!LanguageMatches(Attribute(entry, L"lang"))) return;
-  // FIXME: with a UI package open the include is looked up as written, so that a plain
-  // file beside the program comes first and the package member second.
-  CString file = GetAppFolder() + Attribute(entry, L"file");
+  // With a package open the include is looked up as written, so that a plain file beside
+  // the program comes first and the package member second.
+  CString file = Attribute(entry, L"file");
+  if (!IsPackageOpen()) file = GetAppFolder() + file;
   // The included file is read here, completely, before the next entry; one that is
   // missing is skipped.
   ReadResourceIndex(file, m_style);

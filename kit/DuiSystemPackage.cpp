@@ -1,0 +1,381 @@
+// The UI package and file loading: choosing and opening the package, extracting and caching
+// its members, and finding dialog XML, raw files and UI plug-in modules. Plain files beside
+// the program always come before package members of the same name, so a single file can be
+// replaced without rebuilding the package.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "kit/DuiSystem.h"
+#include "kit/ImageFactory.h"
+#include "kit/TextConvert.h"
+#include "kit/XmlAccess.h"
+#include "platform/ResourceModule.h"
+#include "platform/ZipArchive.h"
+
+namespace {
+
+const wchar_t kPackageIndex[] = L"xml\\resource.xml";
+const wchar_t kResourcePackagePrefix[] = L"res:";
+const wchar_t kResourcePackageType[] = L"UI";
+
+bool PathExists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The part of a path after its last separator.
+CString FileNamePart(const CString& path) {
+  int end = path.GetLength();
+  int start = end;
+  while (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/') --start;
+  return path.Mid(start, end - start);
+}
+
+// The cache key of a member name: "/" separators, lower case, as the archive compares.
+CString MemberKey(const CString& name) {
+  CString key = name;
+  key.Replace(L'\\', L'/');
+  key.MakeLower();
+  return key;
+}
+
+// A new buffer of size bytes plus two zero bytes; NULL when memory runs out.
+BYTE* AllocateFileBuffer(DWORD size) {
+  BYTE* buffer = new (std::nothrow) BYTE[static_cast<size_t>(size) + 2];
+  if (buffer != nullptr) buffer[size] = buffer[size + 1] = 0;
+  return buffer;
+}
+
+// Reads a whole file, which another process may read but not write meanwhile.
+bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = false;
+  LARGE_INTEGER length = {};
+  // Sizes that do not fit a DWORD are refused: nothing the kit reads comes near that.
+  if (GetFileSizeEx(file, &length) && length.HighPart == 0 && length.LowPart < 0x80000000u) {
+    try {
+      bytes.resize(length.LowPart);
+      DWORD done = 0;
+      ok = length.LowPart == 0 ||
+           (ReadFile(file, bytes.data(), length.LowPart, &done, nullptr) && done == length.LowPart);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  CloseHandle(file);
+  if (!ok) std::vector<BYTE>().swap(bytes);
+  return ok;
+}
+
+// A UI plug-in is loaded only from the program's folder, by full path: a name that could
+// reach another folder (a separator, a drive or a parent reference) is refused, so a
+// resource file cannot make the kit load a module from anywhere else.
+bool IsPlainFileName(const CString& name) {
+  return !name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
+         name.Find(L"..") < 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Choosing the package
+
+BOOL DuiSystem::LoadSkinPackage() {
+  ClearResourceTables();
+  ClearMemberCache();
+  // Whatever is chosen below replaces the package of an earlier choice; plain files are
+  // used unless a package opens.
+  ClosePackage();
+
+  CString indexName = m_resourceFile;
+  CString packagePath = GetAppFolder() + m_resourceFile;
+  if (FileNamePart(m_resourceFile).Find(L".ui") >= 0) {
+    if (!PathExists(packagePath)) {
+      // No package: the kit reads the plain resource XML beside the program instead.
+      m_resourceFile = kPackageIndex;
+      indexName = m_resourceFile;
+    } else {
+      // A package that cannot be opened leaves its own path as the index name, which does
+      // not parse: the tables stay empty.
+      indexName = OpenPackageFile(packagePath) ? CString(kPackageIndex) : packagePath;
+    }
+  } else if (m_resourceFile.Left(4) == kResourcePackagePrefix) {
+    CString number = m_resourceFile.Mid(4);
+    UINT resourceId = static_cast<UINT>(wcstoul(number, nullptr, 10));
+    bool resourceFound = false;
+    if (OpenPackageResource(resourceId, resourceFound)) {
+      indexName = kPackageIndex;
+    } else if (resourceFound) {
+      indexName.Format(L"%u", resourceId);
+    } else {
+      m_resourceFile = kPackageIndex;
+      indexName = m_resourceFile;
+    }
+  }
+  return ReadResourceIndex(indexName, m_style);
+}
+
+BOOL DuiSystem::IsPackageOpen() const { return m_package != nullptr ? TRUE : FALSE; }
+
+void DuiSystem::ClosePackage() {
+  m_package.reset();
+  std::vector<BYTE>().swap(m_packageBytes);
+}
+
+bool DuiSystem::OpenPackageFile(const CString& path) {
+  ClosePackage();
+  if (!ReadWholeFile(path, m_packageBytes)) return false;
+  auto archive = std::make_unique<CZipArchive>();
+  if (!archive->Open(m_packageBytes.data(), m_packageBytes.size())) {
+    // Nothing refers to the bytes of an archive that did not open.
+    ClosePackage();
+    return false;
+  }
+  m_package = std::move(archive);
+  return true;
+}
+
+bool DuiSystem::OpenPackageResource(UINT resourceId, bool& resourceFound) {
+  resourceFound = false;
+  // Resource ids are 16-bit: a larger number would name another resource once truncated.
+  if (resourceId == 0 || resourceId > 0xFFFF) return false;
+  HMODULE module = platform::ResourceModule();
+  HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(resourceId), kResourcePackageType);
+  if (info == nullptr) return false;
+  HGLOBAL loaded = LoadResource(module, info);
+  const BYTE* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = SizeofResource(module, info);
+  if (bytes == nullptr) return false;
+  resourceFound = true;
+
+  // The resource stays mapped with its module, so the archive reads it in place.
+  auto archive = std::make_unique<CZipArchive>();
+  if (!archive->Open(bytes, size)) return false;
+  m_package = std::move(archive);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Members
+
+BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size) {
+  if (size != nullptr) *size = 0;
+  if (m_package == nullptr) return nullptr;
+
+  CString memberName = name;
+  memberName.Replace(L'\\', L'/');
+  MemFileInfo cached;
+  if (FindCachedMember(cached, memberName)) {
+    if (size != nullptr) *size = cached.size;
+    return cached.buffer;
+  }
+
+  int index = m_package->FindMember(memberName);
+  if (index < 0) {
+    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
+    return nullptr;
+  }
+  DWORD memberSize = m_package->GetMember(index).size;
+  if (memberSize == 0) {
+    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file is empty", (LPCWSTR)memberName);
+    return nullptr;
+  }
+  if (memberSize > kMaxMemberSize) {
+    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file too large", (LPCWSTR)memberName);
+    return nullptr;
+  }
+
+  // The archive checks the data against the sizes and CRC-32 its directory states, so a
+  // damaged member fails here rather than handing out wrong bytes.
+  std::vector<BYTE> bytes;
+  ZipResult result = m_package->Extract(index, bytes, kMaxMemberSize);
+  BYTE* buffer = result == ZipResult::Ok ? AllocateFileBuffer(memberSize) : nullptr;
+  if (buffer == nullptr) {
+    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, could not unzip file", (LPCWSTR)memberName);
+    return nullptr;
+  }
+  memcpy(buffer, bytes.data(), memberSize);
+
+  CacheMember(memberName, MemFileInfo{buffer, memberSize});
+  if (size != nullptr) *size = memberSize;
+  return buffer;
+}
+
+BOOL DuiSystem::FindCachedMember(MemFileInfo& out, const CString& name) const {
+  auto it = m_memberCache.find(MemberKey(name));
+  if (it == m_memberCache.end()) return FALSE;
+  out = it->second;
+  return TRUE;
+}
+
+void DuiSystem::CacheMember(const CString& name, MemFileInfo info) {
+  MemFileInfo& slot = m_memberCache[MemberKey(name)];
+  if (slot.buffer != info.buffer) delete[] slot.buffer;
+  slot = info;
+}
+
+void DuiSystem::ClearMemberCache() {
+  for (auto& entry : m_memberCache) delete[] entry.second.buffer;
+  m_memberCache.clear();
+}
+
+BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name) {
+  DWORD size = 0;
+  BYTE* bytes = ExtractPackageMember(name, &size);
+  if (bytes == nullptr) return FALSE;
+  // The two zero bytes after every member end the text at the latest there.
+  std::wstring text;
+  if (!Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes)), text)) return FALSE;
+  return doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseMinimal).status == pugi::status_ok ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name) {
+  CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
+  if (file.Find(L".xml") < 0) {
+    CString listed = LookupXmlFile(file);
+    if (!listed.IsEmpty()) file = listed;
+  }
+
+  const CString candidates[] = {GetAppFolder() + file, GetAppXmlFolder() + file, file};
+  for (const CString& path : candidates) {
+    if (PathExists(path)) return doc.LoadFromFile(path).status == pugi::status_ok ? TRUE : FALSE;
+  }
+
+  if (m_package == nullptr) {
+    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", (LPCWSTR)file);
+    return FALSE;
+  }
+  CString member = file;
+  if (m_package->FindMember(member) < 0) member = L"xml\\" + file;
+  if (m_package->FindMember(member) < 0) {
+    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", (LPCWSTR)file);
+    return FALSE;
+  }
+  return LoadXmlMember(doc, member);
+}
+
+bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& member) {
+  path.Empty();
+  member = MemFileInfo();
+  const CString candidates[] = {GetAppFolder() + name, name};
+  for (const CString& candidate : candidates) {
+    if (PathExists(candidate)) {
+      path = candidate;
+      return true;
+    }
+  }
+  if (m_package == nullptr) return false;
+  const CString members[] = {name, L"skins\\" + name};
+  for (const CString& memberName : members) {
+    member.buffer = ExtractPackageMember(memberName, &member.size);
+    if (member.buffer != nullptr) return true;
+  }
+  return false;
+}
+
+BOOL DuiSystem::LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name,
+                              BOOL bUseEmbeddedColorManagement) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) {
+    return CreateImageFromBytes(static_cast<int>(member.size), out, member.buffer, bUseEmbeddedColorManagement);
+  }
+  return CreateImageFromFile(path, bUseEmbeddedColorManagement, out);
+}
+
+BOOL DuiSystem::LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) {
+    return CreateHBitmapFromBytes(static_cast<int>(member.size), member.buffer, &bitmap, &size);
+  }
+  return CreateHBitmapFromImageFile(path, &bitmap, &size);
+}
+
+BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+  if (member.buffer != nullptr) return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out);
+  return GetFileAssociatedIcon(path, *out);
+}
+
+BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {
+  *out = nullptr;
+  CString path;
+  MemFileInfo member;
+  if (!FindSkinFile(name, path, member)) return FALSE;
+
+  if (member.buffer != nullptr) {
+    BYTE* copy = AllocateFileBuffer(member.size);
+    if (copy == nullptr) return FALSE;
+    memcpy(copy, member.buffer, member.size);
+    *out = copy;
+    return TRUE;
+  }
+
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(path, bytes)) return FALSE;
+  BYTE* copy = AllocateFileBuffer(static_cast<DWORD>(bytes.size()));
+  if (copy == nullptr) return FALSE;
+  if (!bytes.empty()) memcpy(copy, bytes.data(), bytes.size());
+  *out = copy;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Plug-ins
+
+BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName) {
+  *module = nullptr;
+  *object = nullptr;
+
+  CString file = name;
+  if (file.Find(L".dll") < 0) {
+    CString listed = LookupXmlFile(name);
+    if (!listed.IsEmpty()) file = listed;
+  }
+  if (!IsPlainFileName(file)) {
+    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, not a file name in the program folder", (LPCWSTR)file);
+    return FALSE;
+  }
+
+  CString path = GetAppFolder() + file;
+  HMODULE loaded = nullptr;
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (PathExists(path)) {
+    // The module's own dependencies are looked for beside it first.
+    loaded = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (loaded == nullptr) error = GetLastError();
+  }
+  if (loaded == nullptr) {
+    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, errorcode is %u", (LPCWSTR)file, error);
+    return FALSE;
+  }
+
+  auto createObject = reinterpret_cast<DuiPluginCreateObject>(
+      reinterpret_cast<void*>(GetProcAddress(loaded, "CreateObject")));
+  if (createObject == nullptr) {
+    FreeLibrary(loaded);
+    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, not found CreateObject function", (LPCWSTR)file);
+    return FALSE;
+  }
+  WriteLog(LOGSEV_DEBUG, L"Load UI plugin %s succ", (LPCWSTR)file);
+
+  int createError = 0;
+  void* created = createObject(interfaceName, &createError, nullptr);
+  if (created == nullptr) {
+    FreeLibrary(loaded);
+    WriteLog(LOGSEV_ERROR, L"Create UI plugin %s - %s object failed", (LPCWSTR)file, (LPCWSTR)interfaceName);
+    return FALSE;
+  }
+  WriteLog(LOGSEV_DEBUG, L"Create UI plugin %s - %s object succ", (LPCWSTR)file, (LPCWSTR)interfaceName);
+  *module = loaded;
+  *object = created;
+  return TRUE;
+}

@@ -1,0 +1,690 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <gdiplus.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KitFixture.h"
+#include "PackageBuilder.h"
+#include "kit/ImageFactory.h"
+#include "kit/TextConvert.h"
+#include "kit/XmlAccess.h"
+#include "platform/ResourceModule.h"
+
+namespace {
+
+using kittest::BuildPackage;
+using kittest::PackageLayout;
+using kittest::PackageMember;
+using kittest::ResourceXml;
+using kittest::ScratchKit;
+
+const std::string kLogEntry = R"(<res type="cfg" name="logfile" value="kit.log"/>)";
+
+// The folder of the test program, where the build puts the test plug-ins; the UI package
+// the build packs lies one folder up.
+CString ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  CString folder(path);
+  return folder.Left(folder.ReverseFind(L'\\') + 1);
+}
+
+// Messages of the log lines written so far.
+std::vector<std::string> LogMessages(const ScratchKit& kit) {
+  std::vector<std::string> messages;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log")))) {
+    size_t colon = line.find("] : ");
+    if (colon != std::string::npos) messages.push_back(line.substr(colon + 4));
+  }
+  return messages;
+}
+
+bool Logged(const ScratchKit& kit, const std::string& message) {
+  std::vector<std::string> messages = LogMessages(kit);
+  return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+std::string AsText(const BYTE* bytes, DWORD size) { return std::string(reinterpret_cast<const char*>(bytes), size); }
+
+// A 16 x 16 icon file with one 32-bit image, as the shell reads icons from ".ico" files.
+std::string IconFile() {
+  std::string ico;
+  kittest::AppendLe(ico, 0, 2);  // reserved
+  kittest::AppendLe(ico, 1, 2);  // icon
+  kittest::AppendLe(ico, 1, 2);  // one image
+  const DWORD pixels = 16 * 16 * 4, mask = 16 * 4, header = 40;
+  ico += std::string("\x10\x10\x00\x00", 4);  // width, height, no palette, reserved
+  kittest::AppendLe(ico, 1, 2);                  // planes
+  kittest::AppendLe(ico, 32, 2);                 // bits per pixel
+  kittest::AppendLe(ico, header + pixels + mask, 4);
+  kittest::AppendLe(ico, 6 + 16, 4);  // offset of the image
+  kittest::AppendLe(ico, header, 4);
+  kittest::AppendLe(ico, 16, 4);
+  kittest::AppendLe(ico, 32, 4);  // height of colour and mask together
+  kittest::AppendLe(ico, 1, 2);
+  kittest::AppendLe(ico, 32, 2);
+  ico.append(24, '\0');  // no compression, sizes and palette left to the reader
+  for (DWORD i = 0; i < 16 * 16; ++i) ico += std::string("\x00\x00\xFF\xFF", 4);
+  ico.append(mask, '\0');
+  return ico;
+}
+
+// An opaque red PNG of the given size: the size tells the tests which copy was decoded.
+std::string RedPng(int width, int height) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    auto put32 = [&out](DWORD v) {
+      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    put32(static_cast<DWORD>(data.size()));
+    std::string body = type + data;
+    out += body;
+    put32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return out;
+  };
+  std::string header;
+  for (DWORD v : {static_cast<DWORD>(width), static_cast<DWORD>(height)}) {
+    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
+  }
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) raw += std::string("\xFF\x00\x00\xFF", 4);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Choosing and opening the package
+
+TEST(SkinPackage, IndexComesFromThePackageUnlessAPlainFileOverridesIt) {
+  const std::string package = BuildPackage({
+      {"xml/resource.xml", ResourceXml(R"(<res type="cfg" name="from" value="package"/>
+                                          <res type="res" file="xml\inc.xml"/>)")},
+      {"xml/inc.xml", ResourceXml(R"(<res type="cfg" name="inc" value="package"/>)")},
+  });
+  {
+    ScratchKit kit;
+    kit.Write(L"Tessamond.ui", package);
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    EXPECT_TRUE(system->IsPackageOpen());
+    EXPECT_STREQ(L"package", system->LookupConfig(L"from"));
+    EXPECT_STREQ(L"package", system->LookupConfig(L"inc"));
+  }
+  {
+    // A plain include beside the program wins over the member; the index itself still
+    // comes from the package.
+    ScratchKit kit;
+    kit.Write(L"Tessamond.ui", package);
+    kit.Write(L"xml\\inc.xml", ResourceXml(R"(<res type="cfg" name="inc" value="plain"/>)"));
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    EXPECT_STREQ(L"package", system->LookupConfig(L"from"));
+    EXPECT_STREQ(L"plain", system->LookupConfig(L"inc"));
+  }
+  {
+    ScratchKit kit;
+    kit.Write(L"Tessamond.ui", package);
+    kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="from" value="plain"/>)"));
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    EXPECT_TRUE(system->IsPackageOpen());
+    EXPECT_STREQ(L"plain", system->LookupConfig(L"from"));
+    EXPECT_STREQ(L"", system->LookupConfig(L"inc"));
+  }
+}
+
+TEST(SkinPackage, IncludeCyclesInsideThePackageEnd) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(R"(
+                                     <res type="cfg" name="order" value="main"/>
+                                     <res type="res" file="xml\resource.xml"/>
+                                     <res type="res" file="XML/Inc.xml"/>
+                                     <res type="cfg" name="main-end" value="yes"/>)")},
+                                 {"xml/inc.xml", ResourceXml(R"(
+                                     <res type="cfg" name="order" value="inc"/>
+                                     <res type="res" file="xml/resource.xml"/>
+                                     <res type="res" file="xml\inc.xml"/>)")},
+                             }));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  EXPECT_STREQ(L"inc", system->LookupConfig(L"order"));
+  EXPECT_STREQ(L"yes", system->LookupConfig(L"main-end"));
+}
+
+TEST(SkinPackage, UnreadablePackagesLeaveTheTablesEmpty) {
+  const std::string index = ResourceXml(R"(<res type="cfg" name="from" value="package"/>)");
+  const std::string good = BuildPackage({{"xml/resource.xml", index}});
+  PackageLayout layout;
+  std::string outsideDirectory = BuildPackage({{"xml/resource.xml", index}}, &layout);
+  kittest::PutLe(outsideDirectory, layout.end + 16, 0x7FFFFFF0, 4);  // directory offset
+  std::string damagedIndex = BuildPackage({{"xml/resource.xml", index}}, &layout);
+  kittest::PutLe(damagedIndex, layout.central[0] + kittest::kCentralCrc, 0x12345678, 4);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"not an archive", "this is a text file, not a package"},
+      {"empty file", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"directory outside the file", outsideDirectory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchKit kit;
+    kit.Write(L"Tessamond.ui", c.bytes);
+    // A plain index in the "xml" folder is not read in its place: the package was there.
+    kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="from" value="plain"/>)"));
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    EXPECT_FALSE(system->IsPackageOpen());
+    EXPECT_STREQ(L"", system->LookupConfig(L"from"));
+    EXPECT_FALSE(system->LoadSkinPackage());
+  }
+
+  // An archive that opens but whose index member is damaged: the package stays open and
+  // the tables empty.
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", damagedIndex);
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  EXPECT_TRUE(system->IsPackageOpen());
+  EXPECT_STREQ(L"", system->LookupConfig(L"from"));
+}
+
+TEST(SkinPackage, OnlyTheFileNameMarksAPackage) {
+  ScratchKit kit;
+  // A folder whose name holds ".ui": the resource file in it is a plain index.
+  kit.Write(L"old.ui\\resource.xml", ResourceXml(R"(<res type="cfg" name="from" value="folder"/>)"));
+  DuiSystem* system = kit.Start(L"old.ui\\resource.xml");
+  EXPECT_FALSE(system->IsPackageOpen());
+  EXPECT_STREQ(L"folder", system->LookupConfig(L"from"));
+}
+
+class ResourcePackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_module = LoadLibraryW(ProgramFolder() + L"TestPlugin.dll");
+    ASSERT_NE(nullptr, m_module);
+    platform::SetResourceModule(m_module);
+  }
+  void TearDown() override {
+    DuiSystem::DestroyInstance();
+    platform::SetResourceModule(nullptr);
+    if (m_module != nullptr) FreeLibrary(m_module);
+  }
+  HMODULE m_module = nullptr;
+};
+
+TEST_F(ResourcePackage, ResourceNumbersChooseThePackageOrPlainFiles) {
+  struct Case {
+    LPCWSTR resourceFile;
+    bool packageOpen;
+    LPCWSTR from;  // "plain" when the plain index was read
+  };
+  const Case cases[] = {
+      {L"res:1", true, L"plain"},     // the UI package the build packed; the plain index wins
+      {L"res:2", false, L""},         // a resource that is no archive: nothing is read
+      {L"res:3", false, L"plain"},    // no such resource
+      {L"res:0", false, L"plain"},
+      {L"res:x", false, L"plain"},
+      {L"res:65537", false, L"plain"},  // not resource 1 cut to 16 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.resourceFile));
+    ScratchKit kit;
+    kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="from" value="plain"/>)"));
+    DuiSystem* system = kit.Start(c.resourceFile);
+    EXPECT_EQ(c.packageOpen, system->IsPackageOpen() != FALSE);
+    EXPECT_STREQ(c.from, system->LookupConfig(L"from"));
+    if (c.packageOpen) {
+      DWORD size = 0;
+      EXPECT_NE(nullptr, system->ExtractPackageMember(L"xml\\resource.xml", &size));
+      EXPECT_TRUE(system->LoadSkinPackage());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Members
+
+class PackageMembers : public ::testing::Test {
+ protected:
+  // Starts a kit over a package with a logging index and the given further members.
+  DuiSystem* Open(std::vector<PackageMember> members, PackageLayout* layout = nullptr) {
+    members.insert(members.begin(), {"xml/resource.xml", ResourceXml(kLogEntry)});
+    m_kit.Write(L"Tessamond.ui", BuildPackage(members, layout));
+    DuiSystem* system = m_kit.Start(L"Tessamond.ui");
+    EXPECT_TRUE(system->IsPackageOpen());
+    return system;
+  }
+  ScratchKit m_kit;
+};
+
+TEST_F(PackageMembers, OneExtractionPerMemberWhateverTheNameSpelling) {
+  DuiSystem* system = Open({{"skins/Logo.txt", "logo bytes"}, {"readme.txt", "stored", 0}});
+  DWORD size = 0;
+  BYTE* first = system->ExtractPackageMember(L"skins\\logo.txt", &size);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(10u, size);
+  EXPECT_EQ("logo bytes", AsText(first, size));
+  EXPECT_EQ(0, first[size]);
+  EXPECT_EQ(0, first[size + 1]);
+
+  for (LPCWSTR name : {L"SKINS/LOGO.TXT", L"skins/Logo.txt", L"Skins\\LOGO.txt"}) {
+    DWORD again = 0;
+    EXPECT_EQ(first, system->ExtractPackageMember(name, &again)) << kittest::Narrow(name);
+    EXPECT_EQ(size, again);
+  }
+  MemFileInfo cached;
+  ASSERT_TRUE(system->FindCachedMember(cached, L"SKINS\\LOGO.TXT"));
+  EXPECT_EQ(first, cached.buffer);
+
+  BYTE* stored = system->ExtractPackageMember(L"readme.txt", &size);
+  ASSERT_NE(nullptr, stored);
+  EXPECT_EQ("stored", AsText(stored, size));
+
+  system->ClearMemberCache();
+  EXPECT_FALSE(system->FindCachedMember(cached, L"skins/logo.txt"));
+  BYTE* fresh = system->ExtractPackageMember(L"skins/logo.txt", &size);
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_EQ("logo bytes", AsText(fresh, size));
+}
+
+TEST_F(PackageMembers, SizeLimitsAndDamagedMembersAreLoggedFailures) {
+  const std::string limit(DuiSystem::kMaxMemberSize, 'x');
+  PackageLayout layout;
+  // Member 0 is the index; the ones below follow in this order.
+  DuiSystem* system = Open({{"limit.bin", limit},
+                            {"over.bin", limit + "x"},
+                            {"empty.txt", ""},
+                            {"crc.txt", "checked text"},
+                            {"secret.txt", "encrypted text", 0, 1},
+                            {"grows.txt", std::string(5000, 'g')},
+                            {"stored-size.txt", "0123456789", 0},
+                            {"far.txt", "data out of reach"}},
+                           &layout);
+  // Damage the central directory, which the kit trusts for sizes and checks.
+  std::string bytes = kittest::ReadText(m_kit.File(L"Tessamond.ui"));
+  kittest::PutLe(bytes, layout.central[4] + kittest::kCentralCrc, 0xDEADBEEF, 4);
+  kittest::PutLe(bytes, layout.central[6] + kittest::kCentralUncompressedSize, 100, 4);  // inflates to 5000
+  kittest::PutLe(bytes, layout.central[7] + kittest::kCentralUncompressedSize, 12, 4);
+  kittest::PutLe(bytes, layout.central[8] + kittest::kCentralLocalOffset, 0x7FFFFF00, 4);
+  m_kit.Write(L"Tessamond.ui", bytes);
+  ASSERT_TRUE(system->LoadSkinPackage());
+
+  DWORD size = 7;
+  BYTE* whole = system->ExtractPackageMember(L"limit.bin", &size);
+  ASSERT_NE(nullptr, whole);
+  EXPECT_EQ(DuiSystem::kMaxMemberSize, size);
+  EXPECT_EQ(0, memcmp(whole, limit.data(), limit.size()));
+
+  struct Case {
+    LPCWSTR name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {L"over.bin", "Load zip file over.bin failed, file too large"},
+      {L"empty.txt", "Load zip file empty.txt failed, file is empty"},
+      {L"missing.txt", "Load zip file missing.txt failed, not found file"},
+      {L"sub\\missing.txt", "Load zip file sub/missing.txt failed, not found file"},
+      {L"crc.txt", "Load zip file crc.txt failed, could not unzip file"},
+      {L"secret.txt", "Load zip file secret.txt failed, could not unzip file"},
+      {L"grows.txt", "Load zip file grows.txt failed, could not unzip file"},
+      {L"stored-size.txt", "Load zip file stored-size.txt failed, could not unzip file"},
+      {L"far.txt", "Load zip file far.txt failed, could not unzip file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    size = 7;
+    EXPECT_EQ(nullptr, system->ExtractPackageMember(c.name, &size));
+    EXPECT_EQ(0u, size);
+    MemFileInfo cached;
+    EXPECT_FALSE(system->FindCachedMember(cached, c.name));
+    EXPECT_TRUE(Logged(m_kit, c.message));
+  }
+}
+
+TEST(PackageMembersWithoutPackage, AnswerNullWithoutALogLine) {
+  ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", ResourceXml(kLogEntry));
+  kit.Write(L"logo.txt", "plain");
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  DWORD size = 7;
+  EXPECT_EQ(nullptr, system->ExtractPackageMember(L"logo.txt", &size));
+  EXPECT_EQ(0u, size);
+  EXPECT_EQ(1u, LogMessages(kit).size());  // the start banner only
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialog XML and raw files
+
+std::string DialogXml(const std::string& title) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg title=\"" + title + "\"/>\n";
+}
+
+CString DialogTitle(const XmlDocumentHolder& doc) { return doc.GetChild(L"dlg").GetAttribute(L"title").GetValue(); }
+
+TEST(XmlFileLoading, SearchOrderFromPlainFilesToPackageMembers) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui",
+            BuildPackage({
+                {"xml/resource.xml", ResourceXml(kLogEntry + R"(<res type="xml" name="dlg_named" file="xml\named.xml"/>)")},
+                {"root.xml", DialogXml("member root")},
+                {"xml/both.xml", DialogXml("member xml")},
+                {"both.xml", DialogXml("member root")},
+                {"xml/sub.xml", DialogXml("member xml")},
+                {"xml/named.xml", DialogXml("named member")},
+                {"xml/entity.xml", DialogXml("a &amp; b, 设置")},
+                {"xml/broken.xml", "<dlg title="},
+            }));
+  kit.Write(L"beside.xml", DialogXml("beside"));
+  kit.Write(L"root.xml", DialogXml("beside"));
+  kit.Write(L"xml\\sub.xml", DialogXml("plain xml folder"));
+  kit.Write(L"abs\\path.xml", DialogXml("by path"));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  ASSERT_TRUE(system->IsPackageOpen());
+
+  struct Case {
+    CString name;
+    BOOL result;
+    LPCWSTR title;
+  };
+  const Case cases[] = {
+      {L"root.xml", TRUE, L"beside"},  // a plain file beside the program wins
+      {L"xml:beside.xml", TRUE, L"beside"},
+      {L"sub.xml", TRUE, L"plain xml folder"},
+      {kit.File(L"abs\\path.xml"), TRUE, L"by path"},
+      {L"both.xml", TRUE, L"member root"},  // the member of that name before "xml\" + name
+      {L"xml:named.xml", TRUE, L"named member"},
+      {L"dlg_named", TRUE, L"named member"},
+      {L"entity.xml", TRUE, L"a &amp; b, 设置"},  // members parse without escapes
+      {L"broken.xml", FALSE, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.name));
+    XmlDocumentHolder doc;
+    EXPECT_EQ(c.result, system->LoadXmlFile(doc, c.name));
+    EXPECT_STREQ(c.title, DialogTitle(doc));
+  }
+
+  XmlDocumentHolder doc;
+  EXPECT_FALSE(system->LoadXmlFile(doc, L"dlg_unknown"));
+  EXPECT_TRUE(Logged(kit, "DuiSystem::LoadXmlFile dlg_unknown failed, not found xml in zip file"));
+}
+
+TEST(XmlFileLoading, WithoutAPackageOnlyPlainFilesCount) {
+  ScratchKit kit;
+  kit.Write(L"xml\\resource.xml",
+            ResourceXml(kLogEntry + R"(<res type="xml" name="dlg_main" file="xml\main.xml"/>)"));
+  kit.Write(L"xml\\main.xml", DialogXml("main"));
+  DuiSystem* system = kit.Start();
+  XmlDocumentHolder doc;
+  EXPECT_TRUE(system->LoadXmlFile(doc, L"dlg_main"));
+  EXPECT_STREQ(L"main", DialogTitle(doc));
+  EXPECT_FALSE(system->LoadXmlFile(doc, L"xml:absent.xml"));
+  EXPECT_TRUE(Logged(kit, "DuiSystem::LoadXmlFile absent.xml failed, not found xml file"));
+}
+
+TEST(FileBytes, SearchOrderAndOwnedCopies) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"both.txt", "member"},
+                                 {"root.txt", "root member"},
+                                 {"skins/root.txt", "skins member"},
+                                 {"skins/deep.txt", "skins member"},
+                             }));
+  kit.Write(L"both.txt", "beside");
+  kit.Write(L"empty.txt", "");
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+
+  struct Case {
+    CString name;
+    BOOL result;
+    const char* text;
+  };
+  const Case cases[] = {
+      {L"both.txt", TRUE, "beside"},
+      {kit.File(L"both.txt"), TRUE, "beside"},
+      {L"root.txt", TRUE, "root member"},
+      {L"deep.txt", TRUE, "skins member"},
+      {L"empty.txt", TRUE, ""},
+      {L"absent.txt", FALSE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.name));
+    BYTE* bytes = reinterpret_cast<BYTE*>(1);
+    ASSERT_EQ(c.result, system->LoadSkinFileBytes(c.name, &bytes));
+    if (!c.result) {
+      EXPECT_EQ(nullptr, bytes);
+      continue;
+    }
+    ASSERT_NE(nullptr, bytes);
+    size_t length = strlen(c.text);
+    EXPECT_EQ(std::string(c.text), AsText(bytes, static_cast<DWORD>(length)));
+    EXPECT_EQ(0, bytes[length]);
+    EXPECT_EQ(0, bytes[length + 1]);
+    delete[] bytes;
+  }
+
+  // The caller's copy is its own: the cached member is untouched by changes to it.
+  BYTE* copy = nullptr;
+  ASSERT_TRUE(system->LoadSkinFileBytes(L"root.txt", &copy));
+  MemFileInfo cached;
+  ASSERT_TRUE(system->FindCachedMember(cached, L"root.txt"));
+  EXPECT_NE(cached.buffer, copy);
+  copy[0] = 'X';
+  EXPECT_EQ('r', cached.buffer[0]);
+  delete[] copy;
+  EXPECT_TRUE(Logged(kit, "Load zip file deep.txt failed, not found file"));
+}
+
+TEST(SkinImages, ImagesBitmapsAndIconsFollowTheFileSearch) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"pic.png", RedPng(3, 3)},
+                                 {"skins/deep.png", RedPng(5, 4)},
+                                 {"skins/broken.png", "not a picture"},
+                             }));
+  kit.Write(L"pic.png", RedPng(2, 2));
+  kit.Write(L"pic.ico", IconFile());
+  kit.Write(L"path\\own.png", RedPng(6, 6));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+
+  struct Case {
+    CString name;
+    BOOL found;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {L"pic.png", TRUE, 2, 2},  // beside the program before the member
+      {kit.File(L"path\\own.png"), TRUE, 6, 6},
+      {L"deep.png", TRUE, 5, 4},  // only under "skins\"
+      {L"broken.png", FALSE, 0, 0},
+      {L"absent.png", FALSE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.name));
+    std::unique_ptr<Gdiplus::Image> image;
+    ASSERT_EQ(c.found, system->LoadSkinImage(image, c.name, FALSE));
+    if (c.found) {
+      ASSERT_NE(nullptr, image);
+      EXPECT_EQ(static_cast<UINT>(c.width), image->GetWidth());
+      EXPECT_EQ(static_cast<UINT>(c.height), image->GetHeight());
+    } else {
+      EXPECT_EQ(nullptr, image);
+    }
+
+    CBitmap bitmap;
+    CSize size(-1, -1);
+    ASSERT_EQ(c.found, system->LoadSkinBitmap(c.name, bitmap, size));
+    if (c.found) {
+      EXPECT_NE(nullptr, bitmap.GetSafeHandle());
+      EXPECT_EQ(c.width, size.cx);
+      EXPECT_EQ(c.height, size.cy);
+    } else {
+      EXPECT_EQ(nullptr, bitmap.GetSafeHandle());
+      EXPECT_EQ(-1, size.cx);
+    }
+  }
+
+  // A member is decoded as a picture; a plain file gives the icon the shell shows for it.
+  HICON icon = nullptr;
+  ASSERT_TRUE(system->LoadSkinIcon(L"deep.png", &icon));
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP colour = {};
+  GetObjectW(info.hbmColor, sizeof(colour), &colour);
+  EXPECT_EQ(5, colour.bmWidth);
+  EXPECT_EQ(4, colour.bmHeight);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+
+  icon = nullptr;
+  EXPECT_TRUE(system->LoadSkinIcon(L"pic.ico", &icon));
+  if (icon != nullptr) DestroyIcon(icon);
+  icon = nullptr;
+  EXPECT_FALSE(system->LoadSkinIcon(L"absent.png", &icon));
+  EXPECT_EQ(nullptr, icon);
+}
+
+// ---------------------------------------------------------------------------------------
+// Plug-ins
+
+class PluginModules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (LPCWSTR dll : {L"TestPlugin.dll", L"TestPluginBare.dll"}) {
+      ASSERT_TRUE(CopyFileW(ProgramFolder() + dll, m_kit.File(dll), FALSE)) << kittest::Narrow(dll);
+    }
+    m_kit.Write(L"xml\\resource.xml", ResourceXml(kLogEntry + R"(
+        <res type="xml" name="panel" file="TestPlugin.dll"/>
+        <res type="xml" name="escape" file="..\TestPlugin.dll"/>)"));
+    m_system = m_kit.Start();
+  }
+  bool IsLoaded(LPCWSTR dll) const { return GetModuleHandleW(m_kit.File(dll)) != nullptr; }
+
+  ScratchKit m_kit;
+  DuiSystem* m_system = nullptr;
+};
+
+struct TestPluginObject {
+  wchar_t marker[32];
+  int errorOnEntry;
+  void* reserved;
+};
+
+TEST_F(PluginModules, LoadsFromTheProgramFolderByFileOrXmlName) {
+  for (LPCWSTR name : {L"TestPlugin.dll", L"panel"}) {
+    SCOPED_TRACE(kittest::Narrow(name));
+    HMODULE module = nullptr;
+    void* object = nullptr;
+    ASSERT_TRUE(m_system->LoadPluginModule(&module, &object, name, L"IDuiPluginPanel"));
+    ASSERT_NE(nullptr, module);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(module, GetModuleHandleW(m_kit.File(L"TestPlugin.dll")));
+    const auto* created = static_cast<const TestPluginObject*>(object);
+    EXPECT_STREQ(L"test plug-in object", created->marker);
+    EXPECT_EQ(0, created->errorOnEntry);
+    EXPECT_EQ(nullptr, created->reserved);
+    FreeLibrary(module);
+  }
+  EXPECT_FALSE(IsLoaded(L"TestPlugin.dll"));
+  EXPECT_TRUE(Logged(m_kit, "Load UI plugin TestPlugin.dll succ"));
+  EXPECT_TRUE(Logged(m_kit, "Create UI plugin TestPlugin.dll - IDuiPluginPanel object succ"));
+}
+
+TEST_F(PluginModules, FailuresFreeTheModuleAndAreLogged) {
+  struct Case {
+    CString name;
+    LPCWSTR interfaceName;
+    std::string message;
+  };
+  const Case cases[] = {
+      {L"TestPluginBare.dll", L"IDuiPluginPanel", "Load UI plugin TestPluginBare.dll failed, not found CreateObject function"},
+      {L"TestPlugin.dll", L"IOther", "Create UI plugin TestPlugin.dll - IOther object failed"},
+      {L"Absent.dll", L"IDuiPluginPanel", "Load UI plugin Absent.dll failed, errorcode is 2"},
+      // Names that reach outside the program's folder are refused before anything loads.
+      {L"..\\TestPlugin.dll", L"IDuiPluginPanel",
+       "Load UI plugin ..\\TestPlugin.dll failed, not a file name in the program folder"},
+      {L"sub\\TestPlugin.dll", L"IDuiPluginPanel",
+       "Load UI plugin sub\\TestPlugin.dll failed, not a file name in the program folder"},
+      {L"sub/TestPlugin.dll", L"IDuiPluginPanel",
+       "Load UI plugin sub/TestPlugin.dll failed, not a file name in the program folder"},
+      {L"escape", L"IDuiPluginPanel",
+       "Load UI plugin ..\\TestPlugin.dll failed, not a file name in the program folder"},
+      {m_kit.File(L"TestPlugin.dll"), L"IDuiPluginPanel",
+       "Load UI plugin " + kittest::Narrow(m_kit.File(L"TestPlugin.dll")) +
+           " failed, not a file name in the program folder"},
+      {L"C:TestPlugin.dll", L"IDuiPluginPanel",
+       "Load UI plugin C:TestPlugin.dll failed, not a file name in the program folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    HMODULE module = reinterpret_cast<HMODULE>(1);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(m_system->LoadPluginModule(&module, &object, c.name, c.interfaceName));
+    EXPECT_EQ(nullptr, module);
+    EXPECT_EQ(nullptr, object);
+    EXPECT_FALSE(IsLoaded(L"TestPlugin.dll"));
+    EXPECT_FALSE(IsLoaded(L"TestPluginBare.dll"));
+    EXPECT_TRUE(Logged(m_kit, c.message));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The package the build packs
+
+TEST(BuiltPackage, EveryDialogAndImageItsIndexNamesLoads) {
+  ScratchKit kit;
+  ASSERT_TRUE(CopyFileW(ProgramFolder() + L"..\\Tessamond.ui", kit.File(L"Tessamond.ui"), FALSE));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  ASSERT_TRUE(system->IsPackageOpen());
+
+  // The index as the kit reads it, to list what it names.
+  DWORD size = 0;
+  BYTE* index = system->ExtractPackageMember(L"xml\\resource.xml", &size);
+  ASSERT_NE(nullptr, index);
+  std::wstring text;
+  ASSERT_TRUE(Utf8ToWide(reinterpret_cast<const char*>(index), text));
+  XmlDocumentHolder doc;
+  ASSERT_EQ(pugi::status_ok, doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseMinimal).status);
+
+  int dialogs = 0;
+  int files = 0;
+  XmlNodeHandle root = doc.GetChild(L"root");
+  for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
+    CString type = entry.GetAttribute(L"type").GetValue();
+    CString name = entry.GetAttribute(L"name").GetValue();
+    SCOPED_TRACE(kittest::Narrow(name));
+    if (type == L"xml") {
+      XmlDocumentHolder dialog;
+      EXPECT_TRUE(system->LoadXmlFile(dialog, name));
+      ++dialogs;
+    } else if (type == L"img") {
+      std::unique_ptr<Gdiplus::Image> image;
+      EXPECT_TRUE(system->LoadSkinImage(image, system->LookupSkinImage(L"skin:" + name), FALSE));
+      ++files;
+    }
+  }
+  EXPECT_GT(dialogs, 0);
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
