@@ -1,0 +1,226 @@
+#include "kit/ControlBaseFont.h"
+
+#include <shlwapi.h>
+
+#include "kit/DuiSystem.h"
+
+namespace {
+
+struct KeywordEntry {
+  LPCWSTR keyword;
+  UINT code;
+};
+
+const KeywordEntry kHorizontal[] = {{L"left", ALIGN_LEFT}, {L"center", ALIGN_CENTER}, {L"right", ALIGN_RIGHT}};
+const KeywordEntry kVertical[] = {{L"top", VALIGN_TOP}, {L"middle", VALIGN_MIDDLE}, {L"bottom", VALIGN_BOTTOM}};
+
+struct FlagEntry {
+  UINT code;
+  UINT flag;
+};
+
+const FlagEntry kHorizontalFlags[] = {{ALIGN_LEFT, DT_LEFT}, {ALIGN_CENTER, DT_CENTER}, {ALIGN_RIGHT, DT_RIGHT}};
+const FlagEntry kVerticalFlags[] = {{VALIGN_TOP, DT_TOP}, {VALIGN_MIDDLE, DT_VCENTER}, {VALIGN_BOTTOM, DT_BOTTOM}};
+
+template <size_t N>
+BOOL FindKeyword(const KeywordEntry (&table)[N], const CString& keyword, UINT& code) {
+  for (const KeywordEntry& entry : table) {
+    if (keyword == entry.keyword) {
+      code = entry.code;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+template <size_t N>
+UINT FindFlag(const FlagEntry (&table)[N], UINT code) {
+  for (const FlagEntry& entry : table) {
+    if (entry.code == code) return entry.flag;
+  }
+  return 0;
+}
+
+CString ExpandReferences(const CString& value) {
+  CString text = value;
+  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
+  return text;
+}
+
+}  // namespace
+
+UINT AlignToDrawTextFlags(UINT align) { return FindFlag(kHorizontalFlags, align); }
+UINT VAlignToDrawTextFlags(UINT valign) { return FindFlag(kVerticalFlags, valign); }
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CControlBaseFont::CControlBaseFont(HWND host, CDuiObject* parent)
+    : CControlBase(host, parent), m_fontFace(DuiSystem::ResolveFontFace(CString())) {}
+
+CControlBaseFont::CControlBaseFont(HWND host, CDuiObject* parent, UINT id, CRect rc, CString title,
+                                   BOOL visible, BOOL disabled, BOOL response, CString face, int size,
+                                   int style)
+    : CControlBase(host, parent, id, rc, visible, disabled, response),
+      m_title(title),
+      m_fontFace(DuiSystem::ResolveFontFace(face)),
+      m_fontSize(size),
+      m_fontStyle(style) {}
+
+// ---------------------------------------------------------------------------------------
+// Title, alignment and font
+
+void CControlBaseFont::RedrawIfShown() {
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
+}
+
+void CControlBaseFont::SetTitleAndRedraw(CString title) {
+  SetTitleText(title);
+  RedrawIfShown();
+}
+
+void CControlBaseFont::SetTextAlignment(UINT align, UINT valign) {
+  if (align == m_align && valign == m_valign) return;
+  m_align = align;
+  m_valign = valign;
+  RedrawIfShown();
+}
+
+void CControlBaseFont::SetHorizontalAlignment(UINT align) {
+  if (align == m_align) return;
+  m_align = align;
+  RedrawIfShown();
+}
+
+void CControlBaseFont::SetVerticalAlignment(UINT valign) {
+  if (valign == m_valign) return;
+  m_valign = valign;
+  RedrawIfShown();
+}
+
+// Compared with the face as stored, that is after it was fitted to the system: giving
+// the same unfitted name again counts as a change.
+void CControlBaseFont::SetTextFont(CString face, int size, int style) {
+  if (face == m_fontFace && size == m_fontSize && style == m_fontStyle) return;
+  m_fontFace = DuiSystem::ResolveFontFace(face);
+  m_fontSize = size;
+  m_fontStyle = style;
+  RedrawIfShown();
+}
+
+// ---------------------------------------------------------------------------------------
+// The control image
+
+void CControlBaseFont::SetImageFrameCount(int count) { m_frameCount = count > 0 ? count : 1; }
+
+BOOL CControlBaseFont::SetImageFile(CString name) {
+  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount)) return FALSE;
+  RedrawIfShown();
+  return TRUE;
+}
+
+BOOL CControlBaseFont::SetImageResource(UINT id, CString type) {
+  if (!m_image.LoadResource(id, type, m_imageEcm, m_frameCount)) return FALSE;
+  RedrawIfShown();
+  return TRUE;
+}
+
+BOOL CControlBaseFont::LoadImageBySpec(CString text) {
+  if (text.Find(L'.') >= 0) return SetImageFile(text);
+  const UINT id = static_cast<UINT>(_wtol(text));
+  if (SetImageResource(id, L"PNG")) return TRUE;
+  return SetImageResource(id, L"BMP");
+}
+
+HRESULT CControlBaseFont::ApplyImageAttribute(CString value, BOOL loading) {
+  CString name;
+  if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
+  return LoadImageBySpec(name) ? HandledResult(loading) : E_FAIL;
+}
+
+// The value is an image name of the resource XML, with or without "skin:".
+HRESULT CControlBaseFont::ApplySkinAttribute(CString value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  CString name = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+  if (name.IsEmpty() || !LoadImageBySpec(name)) return E_FAIL;
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyFontAttribute(CString value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  DuiFontInfo font;
+  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return E_FAIL;
+  // The table's face was fitted to the system when the resource XML was read.
+  m_fontFace = font.face;
+  m_fontSize = font.size;
+  m_fontStyle = font.style;
+  return HandledResult(loading);
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+const CControlBaseFont::AttributeEntry CControlBaseFont::kAttributes[] = {
+    {L"title", &CControlBaseFont::ApplyTitle},
+    {L"font", &CControlBaseFont::ApplyFont},
+    {L"fontname", &CControlBaseFont::ApplyFontName},
+    {L"fontwidth", &CControlBaseFont::ApplyFontWidth},
+    {L"valign", &CControlBaseFont::ApplyVAlign},
+    {L"align", &CControlBaseFont::ApplyAlign},
+    {L"image", &CControlBaseFont::ApplyImage},
+    {L"skin", &CControlBaseFont::ApplySkin},
+    {L"img-count", &CControlBaseFont::ApplyImageCount},
+};
+
+HRESULT CControlBaseFont::ApplyAttribute(CString name, CString value, BOOL loading) {
+  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
+  if (result != E_FAIL) return result;
+  for (const AttributeEntry& entry : kAttributes) {
+    if (name == entry.name) return (this->*entry.setter)(value, loading);
+  }
+  return E_FAIL;
+}
+
+HRESULT CControlBaseFont::ApplyTitle(const CString& value, BOOL loading) {
+  m_title = ExpandReferences(value);
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyFont(const CString& value, BOOL loading) {
+  return ApplyFontAttribute(value, loading);
+}
+
+// Kept as written: a face chosen by name is not fitted to the system.
+HRESULT CControlBaseFont::ApplyFontName(const CString& value, BOOL loading) {
+  m_fontFace = ExpandReferences(value);
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyFontWidth(const CString& value, BOOL loading) {
+  m_fontSize = StrToIntW(value);
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyVAlign(const CString& value, BOOL loading) {
+  if (!FindKeyword(kVertical, value, m_valign)) return E_FAIL;
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyAlign(const CString& value, BOOL loading) {
+  if (!FindKeyword(kHorizontal, value, m_align)) return E_FAIL;
+  return HandledResult(loading);
+}
+
+HRESULT CControlBaseFont::ApplyImage(const CString& value, BOOL loading) {
+  return ApplyImageAttribute(value, loading);
+}
+
+HRESULT CControlBaseFont::ApplySkin(const CString& value, BOOL loading) {
+  return ApplySkinAttribute(value, loading);
+}
+
+// Only the count: the frame width of an image loaded before stays.
+HRESULT CControlBaseFont::ApplyImageCount(const CString& value, BOOL loading) {
+  SetImageFrameCount(StrToIntW(value));
+  return HandledResult(loading);
+}
