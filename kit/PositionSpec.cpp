@@ -25,6 +25,10 @@ int ClampCoordinate(long long value) {
 
 LPCWSTR ParseEdgeTerm(LPCWSTR text, EdgeTerm* term) {
   EdgeTerm parsed;
+  if (text == nullptr) {
+    if (term != nullptr) *term = parsed;
+    return nullptr;
+  }
   const wchar_t* p = text;
   while (*p == L' ') ++p;
   if (*p == L'|') {
