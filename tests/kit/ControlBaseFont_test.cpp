@@ -7,6 +7,7 @@
 #include "TestControls.h"
 #include "kit/ControlBaseFont.h"
 #include "platform/ResourceModule.h"
+#include "tests/support/ResourceModuleCopy.h"
 
 namespace {
 
@@ -163,29 +164,13 @@ class FontControlResources : public FontControl {
 
   void SetUp() override {
     FontControl::SetUp();
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const CString copy = m_scratch.File(L"pictures.dll");
-    ASSERT_TRUE(CopyFileW(self, copy, FALSE));
-    std::string png = Fixture(L"images\\nine-frames.png");
-    std::string bmp = Fixture(L"images\\rgb-3x2.bmp");
-    HANDLE update = BeginUpdateResourceW(copy, FALSE);
-    ASSERT_NE(nullptr, update);
-    const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
-    ASSERT_TRUE(UpdateResourceW(update, L"PNG", MAKEINTRESOURCEW(kPngId), neutral, png.data(), static_cast<DWORD>(png.size())));
-    ASSERT_TRUE(UpdateResourceW(update, L"BMP", MAKEINTRESOURCEW(kBmpOnlyId), neutral, bmp.data(), static_cast<DWORD>(bmp.size())));
-    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
-    m_module = LoadLibraryExW(copy, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, m_module);
-    platform::SetResourceModule(m_module);
-  }
-  void TearDown() override {
-    platform::SetResourceModule(nullptr);
-    if (m_module != nullptr) FreeLibrary(m_module);
+    ASSERT_TRUE(m_resources.IsLoaded());
   }
 
-  testsupport::ScratchDir m_scratch;
-  HMODULE m_module = nullptr;
+  testsupport::ResourceModuleCopy m_resources{{
+      {L"PNG", kPngId, Fixture(L"images\\nine-frames.png")},
+      {L"BMP", kBmpOnlyId, Fixture(L"images\\rgb-3x2.bmp")},
+  }};
 };
 
 TEST_F(FontControlResources, NumbersNameResourcesTriedAsPngThenBmp) {

@@ -6,6 +6,7 @@
 
 #include "PixelCanvas.h"
 #include "platform/ResourceModule.h"
+#include "tests/support/ResourceModuleCopy.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -152,35 +153,13 @@ class ImageResources : public testing::Test {
   static constexpr UINT kBmpId = 102;
   static constexpr UINT kCorruptId = 103;
 
-  void SetUp() override {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const CString copy = m_scratch.File(L"pictures.dll");
-    ASSERT_TRUE(CopyFileW(self, copy, FALSE));
-    const std::string png = FixtureBytes(L"images\\nine-frames.png");
-    const std::string bmp = FixtureBytes(L"images\\rgb-3x2.bmp");
-    HANDLE update = BeginUpdateResourceW(copy, FALSE);
-    ASSERT_NE(nullptr, update);
-    const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
-    ASSERT_TRUE(UpdateResourceW(update, L"PNG", MAKEINTRESOURCEW(kPngId), neutral,
-                                const_cast<char*>(png.data()), static_cast<DWORD>(png.size())));
-    ASSERT_TRUE(UpdateResourceW(update, L"BMP", MAKEINTRESOURCEW(kBmpId), neutral,
-                                const_cast<char*>(bmp.data()), static_cast<DWORD>(bmp.size())));
-    ASSERT_TRUE(UpdateResourceW(update, L"PNG", MAKEINTRESOURCEW(kCorruptId), neutral,
-                                const_cast<char*>(kCorrupt.data()), static_cast<DWORD>(kCorrupt.size())));
-    ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
-    m_module = LoadLibraryExW(copy, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(nullptr, m_module);
-    platform::SetResourceModule(m_module);
-  }
+  void SetUp() override { ASSERT_TRUE(m_resources.IsLoaded()); }
 
-  void TearDown() override {
-    platform::SetResourceModule(nullptr);
-    if (m_module != nullptr) FreeLibrary(m_module);
-  }
-
-  testsupport::ScratchDir m_scratch;
-  HMODULE m_module = nullptr;
+  testsupport::ResourceModuleCopy m_resources{{
+      {L"PNG", kPngId, FixtureBytes(L"images\\nine-frames.png")},
+      {L"BMP", kBmpId, FixtureBytes(L"images\\rgb-3x2.bmp")},
+      {L"PNG", kCorruptId, kCorrupt},
+  }};
 };
 
 TEST_F(ImageResources, PicturesFromResources) {
