@@ -93,6 +93,8 @@ UINT CTimer::TimerPeriodFor(UINT periodMin, UINT periodMax) {
 UINT CTimer::StartTimer(UINT uElapse, const CString& name, BOOL bReportByName) {
   BeginPeriod();
 
+  // Room first: once the service runs the timer, nothing may fail before its slot is kept.
+  m_timers.reserve(m_timers.size() + 1);
   TimerEntry entry;
   entry.name = name;
   entry.reportByName = bReportByName;
