@@ -97,7 +97,7 @@ class CTimer {
 
   // Overridables, called on the UI thread. Both may stop timers, start timers or destroy
   // the object. A derived class stops its timers in its own destructor: a tick that
-  // arrives while the object is half torn down has no derived part to call.
+  // arrives while the object is half torn down finds only the base class left.
   virtual void OnNamedTimer(UINT uTimerID, const CString& name);
   virtual void OnTimerTick(UINT uTimerID) = 0;
 
