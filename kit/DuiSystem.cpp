@@ -96,9 +96,13 @@ void DuiSystem::StartServices() {
   // The log's file name comes from the index, so it opens only now: nothing that goes
   // wrong while the index is read reaches the log.
   OpenLog();
+
+  if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
 }
 
 void DuiSystem::StopServices() {
+  // Tasks still queued are told they were cancelled; they may still write to the log.
+  m_taskQueue.StopWorker();
   CloseLog();
   if (s_gdiplusToken != 0) {
     Gdiplus::GdiplusShutdown(s_gdiplusToken);

@@ -16,6 +16,7 @@
 
 #include "kit/ControlFactoryRecord.h"
 #include "kit/Singleton.h"
+#include "kit/TaskQueue.h"
 #include "platform/CString.h"
 
 class CBitmap;
@@ -100,6 +101,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   CRITICAL_SECTION m_logLock = {};
   bool m_logLockCreated = false;
   std::atomic<int> m_logWritersInside{0};
+
+  // Its worker starts with the services and stops with them.
+  TaskQueue m_taskQueue;
 
   bool m_comInitialized = false;
 
@@ -234,6 +238,16 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Loads a UI plug-in module from the program's folder and creates its object for the
   // interface. Both outputs are NULL on failure; the caller owns the module.
   BOOL LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName);
+
+  // Tasks. The queue's reference is the only one the posting functions create; the
+  // worker is woken at once.
+  TaskQueue* GetTaskQueue() { return &m_taskQueue; }
+  // A control's event carried out later on the UI thread (its action, else its handler).
+  void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
+                       const CString& action, CDuiObject* parent);
+  // The notification dialog filled and shown on the UI thread.
+  void QueueNotifyTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
+                       int height);
 
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.
