@@ -305,6 +305,37 @@ TEST(TaskQueue, RunOnUiThreadRunsAndFinishesOnTheCallingThread) {
   task->Release();
 }
 
+// A task that tries to stop its own queue: the stop would wait for the thread it runs on.
+class StoppingTask : public Orlenta::IBaseTask {
+ public:
+  StoppingTask(TaskJournal& journal, bool onUiThread) : IBaseTask(TASK_TYPE_ACTION), m_journal(journal) {
+    if (onUiThread) SetRunsOnUiThread();
+  }
+  BOOL RunTask(TaskQueue* queue) override {
+    m_journal.Add(std::string("stop ") + (queue->StopWorker() ? "done" : "refused"));
+    return TRUE;
+  }
+
+ private:
+  TaskJournal& m_journal;
+};
+
+TEST(TaskQueue, StopFromInsideATaskIsRefused) {
+  TaskJournal journal;
+  TaskQueue queue;
+  ASSERT_TRUE(queue.StartWorker());
+  queue.AddTask(new StoppingTask(journal, false));
+  queue.WakeWorker();
+  ASSERT_TRUE(journal.WaitFor("stop", 1));
+  auto* handedOver = new StoppingTask(journal, true);
+  handedOver->AddRef();
+  TaskQueue::RunOnUiThread(handedOver, &queue);
+  handedOver->Release();
+  EXPECT_EQ((std::vector<std::string>{"stop refused", "stop refused"}), journal.Events());
+  EXPECT_TRUE(queue.IsWorkerRunning());
+  EXPECT_TRUE(queue.StopWorker()) << "from outside a task it stops";
+}
+
 // The task types of the kit itself.
 
 TEST(KitTasks, TaskTypesRunOnTheUiThreadWithTheirDefaults) {
@@ -426,6 +457,22 @@ TEST(KitTasks, NotificationTitleSizeAndExistingWindow) {
     partial.ShowNotification(keep);
     EXPECT_EQ(0u, Only(keep.calls, "resize").size()) << "both sides are needed";
   }
+}
+
+TEST(KitTasks, AThrowingTaskIsLoggedAsAnError) {
+  ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                              R"(<res type="cfg" name="loglevel" value="0"/>)"));
+  DuiSystem* system = kit.Start();
+  TaskJournal journal;
+  TaskQueue* queue = system->GetTaskQueue();
+  UINT id = queue->AddTask(new ProbeTask(journal, "throws", 0x10000, RunBehaviour::ThrowStd));
+  queue->WakeWorker();
+  ASSERT_TRUE(journal.WaitFor("delete", 1));
+  DuiSystem::DestroyInstance();
+  std::string log = kittest::ReadText(kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("ERROR ")) << log;
+  EXPECT_NE(std::string::npos, log.find("Task " + std::to_string(id) + " failed: probe failure")) << log;
 }
 
 // The worker's place in the kit's start and release, seen in the log.
