@@ -109,15 +109,17 @@ BOOL TaskQueue::StartWorker() {
     LogTask(LOGSEV_ERROR, L"Task worker cannot be created (error %lu)", GetLastError());
     return FALSE;
   }
-  m_workerThread = reinterpret_cast<HANDLE>(thread);
-  m_workerThreadId = threadId;
-  SetThreadPriority(m_workerThread, THREAD_PRIORITY_NORMAL);
-  ResumeThread(m_workerThread);
+  HANDLE worker = reinterpret_cast<HANDLE>(thread);
+  m_workerThreadId.store(threadId);
+  m_workerThread.store(worker);
+  SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
+  ResumeThread(worker);
   return TRUE;
 }
 
 BOOL TaskQueue::StopWorker() {
-  if (m_workerThread == nullptr) return FALSE;
+  HANDLE worker = m_workerThread.load();
+  if (worker == nullptr) return FALSE;
   DWORD self = GetCurrentThreadId();
   if (self == m_workerThreadId || self == m_handOverThreadId.load()) {
     LogTask(LOGSEV_ERROR, L"Task worker cannot be stopped from inside a task");
@@ -125,10 +127,10 @@ BOOL TaskQueue::StopWorker() {
   }
   m_stopRequested.store(TRUE);
   SetEvent(m_wakeEvent);
-  WaitForWorkerHandlingSentMessages();
-  CloseHandle(m_workerThread);
-  m_workerThread = nullptr;
-  m_workerThreadId = 0;
+  WaitForWorkerHandlingSentMessages(worker);
+  m_workerThread.store(nullptr);
+  m_workerThreadId.store(0);
+  CloseHandle(worker);
 
   CancelAll();
 
@@ -144,9 +146,9 @@ BOOL TaskQueue::StopWorker() {
 
 // The worker may be inside SendMessage to this very thread (a task for the UI thread):
 // answering sent messages while waiting lets it return, see the stop flag and end.
-void TaskQueue::WaitForWorkerHandlingSentMessages() {
+void TaskQueue::WaitForWorkerHandlingSentMessages(HANDLE worker) {
   for (;;) {
-    DWORD result = MsgWaitForMultipleObjects(1, &m_workerThread, FALSE, INFINITE, QS_SENDMESSAGE);
+    DWORD result = MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_SENDMESSAGE);
     if (result == WAIT_OBJECT_0) return;
     if (result == WAIT_OBJECT_0 + 1) {
       MSG msg;
@@ -156,7 +158,7 @@ void TaskQueue::WaitForWorkerHandlingSentMessages() {
     }
     // The wait itself failed: the queue must not go away under a running worker.
     LogTask(LOGSEV_ERROR, L"Task worker wait failed (error %lu)", GetLastError());
-    WaitForSingleObject(m_workerThread, INFINITE);
+    WaitForSingleObject(worker, INFINITE);
     return;
   }
 }
@@ -188,7 +190,7 @@ void TaskQueue::InsertByPriority(Orlenta::IBaseTask* task) {
 }
 
 BOOL TaskQueue::WakeWorker() {
-  if (m_workerThread == nullptr) return FALSE;
+  if (m_workerThread.load() == nullptr) return FALSE;
   return SetEvent(m_wakeEvent);
 }
 

@@ -85,8 +85,9 @@ class IBaseTask {
 class TaskQueue {
   std::atomic<BOOL> m_stopRequested{FALSE};
   UINT m_nextId = 1;
-  HANDLE m_workerThread = nullptr;
-  DWORD m_workerThreadId = 0;
+  // Changed only by StartWorker and StopWorker (the owner's thread); read by posters anywhere.
+  std::atomic<HANDLE> m_workerThread{nullptr};
+  std::atomic<DWORD> m_workerThreadId{0};
   HANDLE m_wakeEvent = nullptr;  // auto-reset
   // Ordered by priority, then by order of addition; each entry holds one reference.
   std::list<Orlenta::IBaseTask*> m_tasks;
@@ -104,9 +105,9 @@ class TaskQueue {
   TaskQueue& operator=(const TaskQueue&) = delete;
 
   // Attributes
-  BOOL IsWorkerRunning() const { return m_workerThread != nullptr ? TRUE : FALSE; }
+  BOOL IsWorkerRunning() const { return m_workerThread.load() != nullptr ? TRUE : FALSE; }
   BOOL IsStopRequested() const { return m_stopRequested.load(); }
-  DWORD GetWorkerThreadId() const { return m_workerThreadId; }
+  DWORD GetWorkerThreadId() const { return m_workerThreadId.load(); }
   size_t GetTaskCount() const;
   // The main dialog calls this when its window exists and with NULL before it goes.
   void SetMainDialogWindow(HWND window) { m_mainDialogWindow.store(window); }
@@ -148,7 +149,7 @@ class TaskQueue {
   void WorkerLoop();
   void ProcessTask(Orlenta::IBaseTask* task);
   static void CancelTasks(std::list<Orlenta::IBaseTask*>& tasks, TaskQueue* queue);
-  void WaitForWorkerHandlingSentMessages();
+  void WaitForWorkerHandlingSentMessages(HANDLE worker);
 };
 
 // Carries out a control's event later on the UI thread: its action text, or the handler
