@@ -52,10 +52,26 @@ class RecordingParent : public CDuiObject {
   void HideWindowTooltip() override { ++tooltipHides; }
   void SetWindowTooltipOwner(UINT id) override { tooltipOwner = id; }
   UINT GetWindowTooltipOwner() const override { return tooltipOwner; }
+  // A window searches the controls listed in controls, and their descendants.
+  CControlBase* SearchControlById(UINT id) override {
+    for (CControlBase* control : controls) {
+      if (control->GetObjectId() == id) return control;
+      if (CControlBase* found = control->FindChildById(id)) return found;
+    }
+    return nullptr;
+  }
+  CControlBase* SearchControlByName(const CString& name) override {
+    for (CControlBase* control : controls) {
+      if (control->GetObjectName() == name) return control;
+      if (CControlBase* found = control->FindChildByName(name)) return found;
+    }
+    return nullptr;
+  }
 
   std::vector<ReportedEvent> events;
   std::vector<RedrawRequest> redraws;
   std::vector<CControlBase*> removing;
+  std::vector<CControlBase*> controls;  // not owned
   struct Tooltip {
     CControlBase* owner;
     CString text;
