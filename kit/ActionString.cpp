@@ -38,13 +38,6 @@ ActionString ActionString::Parse(const CString& text) {
   return action;
 }
 
-LPCWSTR ActionString::PrefixOf(Kind kind) {
-  for (const PrefixEntry& entry : kPrefixes) {
-    if (entry.kind == kind) return entry.prefix;
-  }
-  return L"";
-}
-
 RunCommand RunCommand::Parse(const CString& argument) {
   RunCommand command;
   CString text = argument;

@@ -23,7 +23,6 @@ struct ActionString {
   CString argument;  // the text after the prefix; the whole text for kOther
 
   static ActionString Parse(const CString& text);
-  static LPCWSTR PrefixOf(Kind kind);
 };
 
 // The program a "run:" action starts. The argument reads

@@ -4,7 +4,8 @@
 //
 // Sections of ControlBase.cpp: construction, attributes (ControlBaseAttributes.cpp),
 // position, drawing and the image cache, repaint requests, tree, owner chain, input
-// defaults.
+// defaults. The input routes, focus, tab stops and tooltips are in ControlBaseInput.cpp;
+// the event dispatcher and the handler delivery in ControlBaseActions.cpp.
 #pragma once
 
 #include <windows.h>

@@ -248,6 +248,19 @@ TEST(MouseRoute, TooltipWidthChoice) {
   EXPECT_EQ(0u, loose.GetTooltipOwnerId());
 }
 
+TEST(MouseRoute, CursorIsSetOnlyInsideAControlThatNamesOne) {
+  Tree t;
+  t.a->Set(L"cursor", L"hand");
+  HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  t.p->RouteMouseMove(0, CPoint(120, 20));
+  EXPECT_EQ(arrow, GetCursor());
+  t.p->RouteMouseMove(0, CPoint(20, 20));
+  EXPECT_EQ(hand, GetCursor());
+  SetCursor(arrow);
+}
+
 // ---------------------------------------------------------------------------------------
 // Presses and focus
 
