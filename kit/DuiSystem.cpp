@@ -47,6 +47,8 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 // library, COM, the control factories, and last the services that everything above may
 // have used: the task worker, the log and GDI+.
 DuiSystem::~DuiSystem() {
+  DeleteHandlers();
+  // FIXME: the listed dialogs are deleted here once the kit keeps its dialog list.
   ClearResourceTables();
   ClearMemberCache();
   ClosePackage();

@@ -20,6 +20,9 @@
 #include "platform/CString.h"
 
 class CBitmap;
+class CControlBase;
+class CDuiHandler;
+class CDuiObject;
 class CSize;
 class CZipArchive;
 namespace Gdiplus {
@@ -106,6 +109,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   TaskQueue m_taskQueue;
 
   bool m_comInitialized = false;
+
+  // Event handlers in the order they were listed; each once, owned by the kit.
+  std::vector<CDuiHandler*> m_handlers;
 
   // Control factories in registration order: the first that answers a tag builds it.
   ControlFactoryList m_controlFactories;
@@ -209,6 +215,22 @@ class DuiSystem : public Singleton<DuiSystem> {
   CControlBase* CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent);
   const ControlFactoryList& GetControlFactories() const { return m_controlFactories; }
 
+  // Event handlers (UI thread only). The kit owns every listed handler.
+  // Lists the handler unless it is listed already.
+  void AddHandlerUnique(CDuiHandler* handler);
+  // Takes the handler out of the list and deletes it; FALSE when it is not listed.
+  BOOL DropHandler(CDuiHandler* handler);
+  // The first listed handler, NULL when there is none.
+  CDuiHandler* GetFirstHandler() const;
+  const std::vector<CDuiHandler*>& GetHandlers() const { return m_handlers; }
+  // Every listed handler gets the event, in list order; the results are ignored. 0.
+  LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  // Control lookups under a dialog, popup or control. The parent itself is the answer only
+  // when it is a control with that id or name; a window is searched, never returned.
+  CControlBase* FindControlById(UINT id, CDuiObject* parent);
+  CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
+
   // UI package and file loading. Plain files beside the program come before package
   // members of the same name; failures are logged at LOGSEV_ERROR.
   BOOL IsPackageOpen() const;
@@ -263,6 +285,7 @@ class DuiSystem : public Singleton<DuiSystem> {
 
  private:
   void ClearResourceTables();
+  void DeleteHandlers();
   void ClosePackage();
   // Reads the package file whole and opens the archive on its bytes.
   bool OpenPackageFile(const CString& path);
