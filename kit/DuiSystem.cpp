@@ -100,10 +100,12 @@ void DuiSystem::StartServices() {
   OpenLog();
 
   if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
+  ConnectActionTasks(true);
 }
 
 void DuiSystem::StopServices() {
   // Tasks still queued are told they were cancelled; they may still write to the log.
+  ConnectActionTasks(false);
   m_taskQueue.StopWorker();
   CloseLog();
   if (s_gdiplusToken != 0) {

@@ -264,6 +264,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Tasks. The queue's reference is the only one the posting functions create; the
   // worker is woken at once.
   TaskQueue* GetTaskQueue() { return &m_taskQueue; }
+  // Joins the controls' "taskmsg" events to the queue and back (UI thread).
+  void ConnectActionTasks(bool connect);
   // A control's event carried out later on the UI thread (its action, else its handler).
   void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
                        const CString& action, CDuiObject* parent);

@@ -315,6 +315,7 @@ CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam
                                const CString& action, CDuiObject* parent)
     : IBaseTask(TASK_TYPE_ACTION),
       m_parent(parent),
+      m_parentRef(parent != nullptr ? parent->GetRef() : DuiObjectRef()),
       m_parentWindow(WindowOfParent(parent)),
       m_uID(uID),
       m_controlName(controlName),
@@ -327,7 +328,8 @@ CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam
 
 // A parent without a window cannot be checked later, so it counts as gone.
 CDuiObject* CDuiActionTask::GetLiveParent() const {
-  if (m_parent == nullptr || m_parentWindow == nullptr || !IsWindow(m_parentWindow)) return nullptr;
+  if (m_parentRef.Get() == nullptr) return nullptr;
+  if (m_parentWindow == nullptr || !IsWindow(m_parentWindow)) return nullptr;
   return m_parent;
 }
 
@@ -337,8 +339,6 @@ void CDuiActionTask::PerformAction() {
     LogTask(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
   Performer performer = s_performer.load();
-  // FIXME: the action texts and the handler delivery of this side arrive with control
-  // actions, which install their performer here.
   if (performer == nullptr) {
     LogTask(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
     return;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <list>
 
+#include "kit/DuiObject.h"
 #include "platform/CString.h"
 
 class CDuiObject;
@@ -163,7 +164,8 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   using Performer = void (*)(CDuiActionTask& task, CDuiObject* parent);
 
  private:
-  CDuiObject* m_parent;  // dereferenced only while m_parentWindow exists
+  CDuiObject* m_parent;  // dereferenced only while it lives and m_parentWindow exists
+  DuiObjectRef m_parentRef;
   HWND m_parentWindow;   // the parent's window, or the window its controls live in
   UINT m_uID;
   CString m_controlName;

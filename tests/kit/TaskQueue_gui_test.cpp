@@ -237,8 +237,11 @@ TEST(TaskQueueUiThread, ActionTaskSeesItsParentOnlyWhileTheParentsWindowExists) 
   });
   ForwardingWindow mainWindow;
 
-  enum class Parent { Dialog, DialogGone, ControlInHost, ControlHostGone, None };
-  for (Parent kind : {Parent::Dialog, Parent::DialogGone, Parent::ControlInHost, Parent::ControlHostGone, Parent::None}) {
+  // DialogObjectGone: the dialog object is deleted while its window still stands, so only
+  // the weak reference can tell that the pointer must not be used.
+  enum class Parent { Dialog, DialogGone, DialogObjectGone, ControlInHost, ControlHostGone, None };
+  for (Parent kind : {Parent::Dialog, Parent::DialogGone, Parent::DialogObjectGone, Parent::ControlInHost,
+                      Parent::ControlHostGone, Parent::None}) {
     SCOPED_TRACE(static_cast<int>(kind));
     ForwardingWindow parentWindow;
     auto dialog = std::make_unique<kittest::RecordingParent>(CRect(), L"dlg");
@@ -256,11 +259,11 @@ TEST(TaskQueueUiThread, ActionTaskSeesItsParentOnlyWhileTheParentsWindowExists) 
     queue.SetMainDialogWindow(mainWindow.Handle());
     queue.AddTask(new CDuiActionTask(5, 2, 0, 0, L"c", L"", parent));
     // The dialog, its controls and its window go before the task runs.
-    bool gone = kind == Parent::DialogGone || kind == Parent::ControlHostGone;
+    bool gone = kind == Parent::DialogGone || kind == Parent::ControlHostGone || kind == Parent::DialogObjectGone;
     if (gone) {
       control.reset();
       dialog.reset();
-      parentWindow.Destroy();
+      if (kind != Parent::DialogObjectGone) parentWindow.Destroy();
     }
     g_performed = PerformedAction();
     ASSERT_TRUE(queue.StartWorker());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
+#include "kit/ControlActions.h"
 #include "kit/DuiSystem.h"
 
 namespace {
@@ -527,6 +528,23 @@ TEST(KitTasks, KitStartsTheWorkerAndStopsItBetweenFactoriesAndEndBanner) {
   EXPECT_EQ(cleanup + 1, cancelled) << "the worker stops right after the control factories go";
   EXPECT_EQ(cancelled + 1, end) << "and right before the end banner";
   EXPECT_EQ(static_cast<int>(lines.size()) - 1, end);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitTasks, TaskMessagesReachTheQueueOnlyWhileTheKitRuns) {
+  ActionTaskRequest request;
+  request.id = 9;
+  request.message = 2;
+  {
+    ScratchKit kit;
+    kit.Start();
+    EXPECT_TRUE(ControlActions::QueueTask(request));
+  }
+  // The kit is gone: the event is dropped (and logged), never queued on a dead queue.
+  EXPECT_FALSE(ControlActions::QueueTask(request));
 }
 
 }  // namespace
