@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
@@ -71,6 +73,10 @@ class CDuiObject {
   // control and its descendants are about to leave the tree: a window drops every
   // pointer it keeps to them (its focus control, for a dialog).
   virtual void OnControlRemoving(CControlBase* control) { (void)control; }
+  // The controls of the window's own list that sibling controls search for their partners
+  // (a radio group): a dialog's "body" controls, a popup's controls. NULL for anything
+  // else; the children of a control are its own.
+  virtual const std::vector<CControlBase*>* GetWindowControls() const { return nullptr; }
 
  protected:
   // The code of a handled attribute.

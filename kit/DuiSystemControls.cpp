@@ -2,6 +2,11 @@
 #include <cwchar>
 
 #include "kit/DuiSystem.h"
+#include "kit/controls/Area.h"
+#include "kit/controls/Circle.h"
+#include "kit/controls/DuiFrame.h"
+#include "kit/controls/Rectangle.h"
+#include "kit/controls/RectangleVorsel.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -33,8 +38,13 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
-  // FIXME: no control class of the kit exists yet; each adds its line here in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // FIXME: the kit's other control classes add their lines here in the order above, as
+  // AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  AddControlFactory(MakeControlFactory<CArea>());
+  AddControlFactory(MakeControlFactory<CDuiFrame>());
+  AddControlFactory(MakeControlFactory<CRectangle>());
+  AddControlFactory(MakeControlFactory<CCircle>());
+  AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }
 
 void DuiSystem::ClearControlFactories() {
