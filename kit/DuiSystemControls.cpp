@@ -3,8 +3,10 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/controls/Area.h"
+#include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiRadioButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
 
@@ -40,6 +42,8 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the kit's other control classes add their lines here in the order above, as
   // AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  AddControlFactory(MakeControlFactory<CCheckButton>());
+  AddControlFactory(MakeControlFactory<CDuiRadioButton>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
