@@ -7,8 +7,11 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/HideButton.h"
+#include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
+#include "kit/controls/TextButton.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -44,6 +47,9 @@ void DuiSystem::RegisterBuiltinControls() {
   // AddControlFactory(MakeControlFactory<CDuiPanel>()).
   AddControlFactory(MakeControlFactory<CCheckButton>());
   AddControlFactory(MakeControlFactory<CDuiRadioButton>());
+  AddControlFactory(MakeControlFactory<CHideButton>());
+  AddControlFactory(MakeControlFactory<CLinkButton>());
+  AddControlFactory(MakeControlFactory<CTextButton>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
