@@ -210,6 +210,34 @@ TEST_F(CheckBox, FocusRectangleOnlyWithTitleAndShowFocus) {
   }
 }
 
+// Told apart by colour alone: the disabled unchecked look greys its title, the disabled
+// checked one keeps the text colour.
+TEST_F(CheckBox, OnlyTheDisabledUncheckedLookGreysTheTitle) {
+  const COLORREF red = RGB(255, 0, 0);
+  const struct {
+    BOOL checked;
+    BOOL disabled;
+    bool grey;
+  } cases[] = {{FALSE, FALSE, false}, {FALSE, TRUE, true}, {TRUE, TRUE, false}, {TRUE, FALSE, false}};
+  for (const auto& c : cases) {
+    Canvas().Fill(kBackground);
+    auto box = MakeBox(L"Boot time");
+    box->ApplyAttribute(L"fontname", L"Tahoma", TRUE);
+    box->ApplyAttribute(L"fontwidth", L"16", TRUE);
+    box->ApplyAttribute(L"crtext", L"FF0000", TRUE);
+    box->SetChecked(c.checked);
+    box->SetDisabledFlag(c.disabled);
+    box->DrawTree(Dc(), CRect(0, 0, kWidth, kHeight));
+    int greyPixels = 0, redPixels = 0;
+    for (int y = kBox.top; y < kBox.bottom; ++y) {
+      greyPixels += CountNear(kFocusGrey, y, kBox.left + 12, kBox.right);
+      redPixels += CountNear(red, y, kBox.left + 12, kBox.right);
+    }
+    EXPECT_EQ(c.grey, greyPixels > 3) << "state " << box->GetState();
+    EXPECT_EQ(!c.grey, redPixels > 3) << "state " << box->GetState();
+  }
+}
+
 TEST_F(CheckBox, PictureStaysLeftWhateverTheAlignment) {
   for (LPCWSTR align : {L"center", L"right"}) {
     Canvas().Fill(kBackground);
