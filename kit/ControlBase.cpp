@@ -422,7 +422,3 @@ BOOL CControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   ReportToParent(EVENT_CLICK, 0, 0);
   return TRUE;
 }
-
-// FIXME: actions, standard dialog buttons and handler delivery arrive with the event
-// dispatcher; until then an event reported back to its control ends here.
-LRESULT CControlBase::DispatchControlEvent(UINT, UINT, WPARAM, LPARAM) { return 0; }
