@@ -62,7 +62,8 @@ class ProbingParent : public kittest::RecordingParent {
   std::function<void()> probe;
 };
 
-// A parent that stands in for a dialog or popup window with its own list of controls.
+// A parent that stands in for a dialog or popup window whose list of controls (owned
+// here) is what radio groups walk.
 class WindowParent : public kittest::RecordingParent {
  public:
   using RecordingParent::RecordingParent;
@@ -70,7 +71,6 @@ class WindowParent : public kittest::RecordingParent {
     for (CControlBase* control : controls) delete control;
   }
   const std::vector<CControlBase*>* GetWindowControls() const override { return &controls; }
-  std::vector<CControlBase*> controls;  // owned
 };
 
 class KitCanvasTest : public CanvasTest {
