@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/Geometry.h"
@@ -110,6 +111,10 @@ class CDuiObject {
   // searches its body controls, then its own controls. NULL when there is none.
   virtual CControlBase* SearchControlById(UINT id) { (void)id; return nullptr; }
   virtual CControlBase* SearchControlByName(const CString& name) { (void)name; return nullptr; }
+  // The controls of the window's own list that sibling controls search for their partners
+  // (a radio group): a dialog's "body" controls, a popup's controls. NULL for anything
+  // else; the children of a control are its own.
+  virtual const std::vector<CControlBase*>* GetWindowControls() const { return nullptr; }
 
  protected:
   // The code of a handled attribute.
