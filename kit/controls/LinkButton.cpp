@@ -1,3 +1,4 @@
+#include "kit/ActionLauncher.h"
 #include "kit/controls/LinkButton.h"
 
 #include <shellapi.h>
@@ -56,7 +57,7 @@ BOOL CLinkButton::HandleLeftButtonUp(UINT, CPoint point) {
   if (!m_linkRect.PtInRect(point)) return ChangeState(TEXT_STATE_NORMAL);
   const BOOL clicked = m_state == TEXT_STATE_PRESSED;
   if (clicked && !m_href.IsEmpty()) {
-    ::ShellExecuteW(nullptr, L"open", m_href, nullptr, nullptr, SW_SHOWNORMAL);
+    IActionLauncher::Current()->OpenLink(m_href);
   }
   const BOOL changed = ChangeState(TEXT_STATE_HOVER);
   if (clicked) ReportToParent(EVENT_CLICK, 0, 0);

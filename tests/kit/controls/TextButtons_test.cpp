@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CheckFixture.h"
+#include "kit/ActionLauncher.h"
 #include "kit/ControlEvent.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
@@ -244,23 +245,34 @@ TEST_F(TextButtons, LinkWithoutTargetStillPressesAndClicks) {
   EXPECT_EQ(1, link->GetState());
 }
 
-// The target goes to the shell: a command script writes a marker file when it runs.
-TEST_F(TextButtons, LinkClickOpensItsTargetThroughTheShell) {
-  const CString marker = m_kit.File(L"opened.txt");
-  m_kit.Write(L"open-me.cmd", "@echo opened> \"" + kittest::Narrow(marker) + "\"\r\n");
+// The target goes to the kit's launcher, the one way out to the shell; no link opens
+// when the click is lost.
+class RecordingLauncher : public IActionLauncher {
+ public:
+  BOOL OpenLink(const CString& url) override {
+    links.push_back(url);
+    return TRUE;
+  }
+  BOOL LaunchProcess(const CString&, const CString&, BOOL, BOOL) override { return FALSE; }
+  std::vector<CString> links;
+};
+
+TEST_F(TextButtons, LinkClickOpensItsTargetThroughTheLauncher) {
+  RecordingLauncher launcher;
+  IActionLauncher* previous = IActionLauncher::Install(&launcher);
   auto link = Make<CLinkButton>(L"Open");
-  link->ApplyAttribute(L"href", m_kit.File(L"open-me.cmd"), TRUE);
+  link->ApplyAttribute(L"href", L"https://example.invalid/help", TRUE);
   Redraw(*link);
   const CPoint onTitle(link->GetLinkRect().left + 2, link->GetLinkRect().CenterPoint().y);
+  const CPoint outside(link->GetLinkRect().right + 5, onTitle.y);
+  link->HandleLeftButtonDown(MK_LBUTTON, onTitle);
+  link->HandleLeftButtonUp(0, outside);  // released elsewhere: nothing opens
+  EXPECT_TRUE(launcher.links.empty());
   link->HandleLeftButtonDown(MK_LBUTTON, onTitle);
   link->HandleLeftButtonUp(0, onTitle);
-  EXPECT_EQ(kPressClick, Events());
-  bool opened = false;
-  for (int i = 0; i < 200 && !opened; ++i) {
-    opened = GetFileAttributesW(marker) != INVALID_FILE_ATTRIBUTES;
-    if (!opened) Sleep(50);
-  }
-  EXPECT_TRUE(opened) << "the script did not run within 10 s";
+  IActionLauncher::Install(previous);
+  ASSERT_EQ(1u, launcher.links.size());
+  EXPECT_STREQ(L"https://example.invalid/help", launcher.links[0]);
 }
 
 // ---------------------------------------------------------------------------------------
