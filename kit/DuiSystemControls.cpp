@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include "kit/DuiSystem.h"
+#include "kit/DuiPicture.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -33,8 +34,8 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
-  // FIXME: no control class of the kit exists yet; each adds its line here in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // FIXME: the classes not built yet add their lines here in the order above.
+  AddControlFactory(MakeControlFactory<CDuiPicture>());
 }
 
 void DuiSystem::ClearControlFactories() {
