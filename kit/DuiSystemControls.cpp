@@ -2,6 +2,8 @@
 #include <cwchar>
 
 #include "kit/DuiSystem.h"
+
+#include "kit/DuiButton.h"
 #include "kit/DuiPicture.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
@@ -35,6 +37,8 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here in the order above.
+  AddControlFactory(MakeControlFactory<CDuiButton>());
+  AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
 }
 
