@@ -5,6 +5,8 @@
 
 #include "kit/DuiButton.h"
 #include "kit/DuiPicture.h"
+#include "kit/DuiScrollHorizontal.h"
+#include "kit/DuiScrollVertical.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -39,6 +41,8 @@ void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here in the order above.
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
+  AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
+  AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
 }
 

@@ -195,7 +195,7 @@ TEST(ControlRegistryRelease, BuiltInTagsFollowTheKitOrder) {
     EXPECT_STREQ(tag.c_str(), control->GetTag());
     EXPECT_TRUE(control->MatchesTag(tag.c_str()));
   }
-  for (LPCWSTR tag : {L"button", L"imgbtn", L"img"}) {
+  for (LPCWSTR tag : {L"button", L"imgbtn", L"scrollv", L"scrollh", L"img"}) {
     std::unique_ptr<CControlBase> control(system->CreateControlForTag(tag, nullptr, &parent));
     EXPECT_NE(nullptr, control) << kittest::Narrow(tag);
   }
