@@ -26,8 +26,15 @@ const int kMaxSharpness = 20;
 
 // Process-wide state, made on first use rather than by a global constructor. The UI
 // thread alone touches it.
+// A followed window: its shadow (NULL once the shadow object is gone) and the procedure
+// that ran before the shadow's, to which every message is passed on.
+struct FollowedWindow {
+  CWndShadow* shadow;
+  WNDPROC previous;
+};
+
 struct ShadowGlobals {
-  std::map<HWND, CWndShadow*> shadows;  // by the window they shadow
+  std::map<HWND, FollowedWindow> shadows;  // by the window they shadow
   HINSTANCE instance = nullptr;
   UpdateLayeredWindowFn updateLayeredWindow = nullptr;
 };
@@ -111,7 +118,7 @@ BOOL CWndShadow::RegisterShadowClass(HINSTANCE instance) {
 void CWndShadow::AttachToWindow(HWND parent) {
   ShadowGlobals& globals = Globals();
   if (globals.updateLayeredWindow == nullptr) return;
-  globals.shadows[parent] = this;
+  globals.shadows[parent] = {this, nullptr};
 
   // Layered and transparent: the pointer falls through to whatever lies under it.
   m_shadowWnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowClassName, nullptr,
@@ -127,8 +134,30 @@ void CWndShadow::AttachToWindow(HWND parent) {
       RebuildShadow(parent);
     }
   }
+  auto found = globals.shadows.find(parent);
+  if (found != globals.shadows.end() && found->second.previous != nullptr) {
+    // Attached once before: the window already runs through the shadow's procedure.
+    m_parentProc = found->second.previous;
+    return;
+  }
   m_parentProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWndShadow::ParentWindowProc)));
+  globals.shadows[parent].previous = m_parentProc;
+}
+
+// A shadow that goes before its window stops following it: the window keeps its own
+// procedure chain, and nothing reaches the freed object.
+CWndShadow::~CWndShadow() {
+  for (auto& [window, followed] : Globals().shadows) {
+    if (followed.shadow != this) continue;
+    followed.shadow = nullptr;
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CWndShadow::ParentWindowProc)) {
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(followed.previous));
+    }
+  }
+  if (m_shadowWnd != nullptr && m_shadowWnd != reinterpret_cast<HWND>(-1) && IsWindow(m_shadowWnd)) {
+    DestroyWindow(m_shadowWnd);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -380,10 +409,10 @@ LRESULT CALLBACK CWndShadow::ParentWindowProc(HWND hwnd, UINT message, WPARAM wP
   ShadowGlobals& globals = Globals();
   auto found = globals.shadows.find(hwnd);
   if (found == globals.shadows.end()) return DefWindowProcW(hwnd, message, wParam, lParam);
-  CWndShadow* shadow = found->second;
-  WNDPROC previous = shadow->m_parentProc;
+  CWndShadow* shadow = found->second.shadow;
+  WNDPROC previous = found->second.previous;
   try {
-    shadow->HandleParentMessage(hwnd, message, wParam, lParam);
+    if (shadow != nullptr) shadow->HandleParentMessage(hwnd, message, wParam, lParam);
   } catch (const std::exception& e) {
     std::wstring what;
     AnsiToWide(e.what(), what);

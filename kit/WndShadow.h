@@ -39,7 +39,8 @@ class CWndShadow {
 
  public:
   CWndShadow() = default;
-  virtual ~CWndShadow() = default;
+  // Stops following the window when that still exists, and destroys the shadow window.
+  virtual ~CWndShadow();
   CWndShadow(const CWndShadow&) = delete;
   CWndShadow& operator=(const CWndShadow&) = delete;
 

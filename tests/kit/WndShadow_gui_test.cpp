@@ -296,4 +296,22 @@ TEST_F(ShadowWindow, ClicksFallThroughTheShadow) {
   DestroyWindow(below);
 }
 
+TEST_F(ShadowWindow, AShadowGoneBeforeItsWindowLeavesTheWindowWorking) {
+  ShowWindow(m_parent, SW_SHOWNOACTIVATE);
+  HWND shadowWnd = nullptr;
+  {
+    CWndShadow shadow;
+    shadow.SetShadowGeometry(3, 0, 0);
+    shadow.AttachToWindow(m_parent);
+    shadowWnd = shadow.GetShadowWindow();
+    ASSERT_TRUE(IsWindow(shadowWnd));
+  }
+  EXPECT_FALSE(IsWindow(shadowWnd));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(&TestWindowProc), GetWindowLongPtrW(m_parent, GWLP_WNDPROC));
+  g_presses.clear();
+  SendMessageW(m_parent, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  MoveWindow(m_parent, 130, 130, 150, 100, TRUE);
+  EXPECT_EQ(1, g_presses[m_parent]);
+}
+
 }  // namespace
