@@ -12,6 +12,10 @@
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/TextButton.h"
+#include "kit/DuiButton.h"
+#include "kit/DuiPicture.h"
+#include "kit/DuiScrollHorizontal.h"
+#include "kit/DuiScrollVertical.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -43,8 +47,10 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
-  // FIXME: the kit's other control classes add their lines here in the order above, as
-  // AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // FIXME: the classes not built yet add their lines here at their places in the order
+  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  AddControlFactory(MakeControlFactory<CDuiButton>());
+  AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
   AddControlFactory(MakeControlFactory<CDuiRadioButton>());
   AddControlFactory(MakeControlFactory<CHideButton>());
@@ -53,6 +59,9 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
+  AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
+  AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
+  AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }

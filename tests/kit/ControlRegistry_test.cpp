@@ -60,6 +60,8 @@ class RegistryFixture : public ::testing::Test {
   void SetUp() override {
     g_calls.clear();
     m_system = m_kit.Start();
+    // These tests own the whole list; the kit's own controls would answer first.
+    m_system->ClearControlFactories();
   }
   std::unique_ptr<CControlBase> Create(LPCWSTR tag) {
     return std::unique_ptr<CControlBase>(m_system->CreateControlForTag(tag, m_host, &m_parent));
@@ -132,6 +134,7 @@ void CountCleanup() { ++g_cleanups; }
 TEST(ControlRegistryRelease, CleanupsRunWhenTheKitIsReleasedButNotOnRemoval) {
   ScratchKit kit;
   DuiSystem* system = kit.Start();
+  system->ClearControlFactories();
   g_cleanups = 0;
   for (int i = 0; i < 2; ++i) {
     ControlFactoryRecord* record = MakeControlFactory<ButtonLike>();
@@ -145,6 +148,7 @@ TEST(ControlRegistryRelease, CleanupsRunWhenTheKitIsReleasedButNotOnRemoval) {
   EXPECT_EQ(1, g_cleanups);
 
   system = kit.Start();
+  system->ClearControlFactories();
   ControlFactoryRecord* record = MakeControlFactory<ButtonLike>();
   record->cleanup = &CountCleanup;
   system->AddControlFactory(record);
@@ -165,6 +169,35 @@ TEST(ControlRegistryRelease, KitStartsWithItsBuiltInList) {
   for (const auto& record : system->GetControlFactories()) {
     ASSERT_NE(nullptr, record->tagGetter);
     EXPECT_EQ(nullptr, record->cleanup);
+  }
+}
+
+// The built-in factories keep the kit's registration order, and each builds a control
+// that answers its own tag.
+TEST(ControlRegistryRelease, BuiltInTagsFollowTheKitOrder) {
+  const std::vector<std::wstring> order = {
+      L"div", L"layout", L"nativewnd", L"button", L"imgbtn", L"chkbtn", L"radiobtn", L"hidebtn", L"linkbtn",
+      L"textbtn", L"listctrl", L"gridctrl", L"treectrl", L"area", L"frame", L"imgstr", L"rect", L"animateimg",
+      L"scrollv", L"scrollh", L"selectbox", L"img", L"progress", L"slider", L"tabctrl", L"text", L"menuitem",
+      L"edit", L"richedit", L"combobox", L"activex", L"webbrowser", L"flash", L"mediaplayer", L"progressVorsel",
+      L"gridctrlvorsel", L"treectrlvorsel", L"circle", L"tabctrlvorsel", L"rectvorsel", L"imgvorsel",
+      L"buttonvorsel"};
+  ScratchKit kit;
+  DuiSystem* system = kit.Start();
+  RecordingParent parent;
+  size_t next = 0;
+  for (const auto& record : system->GetControlFactories()) {
+    const std::wstring tag = record->tagGetter();
+    while (next < order.size() && order[next] != tag) ++next;
+    ASSERT_LT(next, order.size()) << kittest::Narrow(tag.c_str()) << " is out of order or unknown";
+    std::unique_ptr<CControlBase> control(system->CreateControlForTag(tag.c_str(), nullptr, &parent));
+    ASSERT_NE(nullptr, control);
+    EXPECT_STREQ(tag.c_str(), control->GetTag());
+    EXPECT_TRUE(control->MatchesTag(tag.c_str()));
+  }
+  for (LPCWSTR tag : {L"button", L"imgbtn", L"scrollv", L"scrollh", L"img"}) {
+    std::unique_ptr<CControlBase> control(system->CreateControlForTag(tag, nullptr, &parent));
+    EXPECT_NE(nullptr, control) << kittest::Narrow(tag);
   }
 }
 

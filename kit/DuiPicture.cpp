@@ -1,0 +1,176 @@
+#include "kit/DuiPicture.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "kit/DrawUtils.h"
+
+namespace {
+
+struct ModeWord {
+  LPCWSTR word;
+  int mode;
+};
+
+// Compared exactly: "Frame" or "MID" are not modes.
+const ModeWord kModeWords[] = {
+    {L"normal", PICTURE_NORMAL}, {L"tile", PICTURE_TILE}, {L"extrude", PICTURE_EXTRUDE},
+    {L"frame", PICTURE_FRAME},   {L"mid", PICTURE_MID},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+// The picture is the whole image: one frame, whatever count a base class starts with.
+CDuiPicture::CDuiPicture(HWND host, CDuiObject* parent) : CControlBaseFont(host, parent) {
+  m_frameCount = 1;
+}
+
+CDuiPicture::CDuiPicture(HWND host, CDuiObject* parent, CRect rc)
+    : CControlBaseFont(host, parent, 903, rc, CString(), TRUE, FALSE, TRUE, CString(), 12, 0) {
+  m_frameCount = 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Operations
+
+void CDuiPicture::RedrawRefreshed() {
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
+}
+
+BOOL CDuiPicture::SetFrameMode(int frameSize) {
+  if (m_drawMode == PICTURE_FRAME && m_frameSize == frameSize) return FALSE;
+  m_drawMode = PICTURE_FRAME;
+  m_frameSize = frameSize;
+  RedrawRefreshed();
+  return TRUE;
+}
+
+BOOL CDuiPicture::SetMidMode(int leftWidth, int topHeight, int rightWidth, int bottomHeight) {
+  m_leftWidth = leftWidth;
+  m_topHeight = topHeight;
+  m_rightWidth = rightWidth;
+  m_bottomHeight = bottomHeight;
+  m_drawMode = PICTURE_MID;
+  RedrawRefreshed();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Overridables
+
+BOOL CDuiPicture::MatchesTag(LPCTSTR tag) const {
+  return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
+}
+
+const CDuiPicture::AttributeEntry CDuiPicture::kAttributes[] = {
+    {L"framesize", &CDuiPicture::ApplyFrameSize},   {L"width-lt", &CDuiPicture::ApplyLeftWidth},
+    {L"height-lt", &CDuiPicture::ApplyTopHeight},   {L"width-rb", &CDuiPicture::ApplyRightWidth},
+    {L"height-rb", &CDuiPicture::ApplyBottomHeight}, {L"mode", &CDuiPicture::ApplyMode},
+};
+
+HRESULT CDuiPicture::ApplyAttribute(CString name, CString value, BOOL loading) {
+  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
+  if (result != E_FAIL) return result;
+  for (const AttributeEntry& entry : kAttributes) {
+    if (name == entry.name) return (this->*entry.setter)(value, loading);
+  }
+  return E_FAIL;
+}
+
+// The border and size attributes always answer 1: they are read once, while loading.
+HRESULT CDuiPicture::ApplyFrameSize(const CString& value, BOOL) {
+  m_frameSize = StrToIntW(value);
+  return 1;
+}
+
+HRESULT CDuiPicture::ApplyLeftWidth(const CString& value, BOOL) {
+  m_leftWidth = StrToIntW(value);
+  return 1;
+}
+
+HRESULT CDuiPicture::ApplyTopHeight(const CString& value, BOOL) {
+  m_topHeight = StrToIntW(value);
+  return 1;
+}
+
+HRESULT CDuiPicture::ApplyRightWidth(const CString& value, BOOL) {
+  m_rightWidth = StrToIntW(value);
+  return 1;
+}
+
+HRESULT CDuiPicture::ApplyBottomHeight(const CString& value, BOOL) {
+  m_bottomHeight = StrToIntW(value);
+  return 1;
+}
+
+HRESULT CDuiPicture::ApplyMode(const CString& value, BOOL) {
+  for (const ModeWord& entry : kModeWords) {
+    if (value == entry.word) {
+      m_drawMode = entry.mode;
+      return 0;
+    }
+  }
+  return E_FAIL;
+}
+
+void CDuiPicture::DrawContent(CDC* pDC, CRect) {
+  if (BeginImageRefresh(pDC)) {
+    Gdiplus::Graphics graphics(GetImageCacheDC()->GetSafeHdc());
+    DrawByMode(graphics, m_bounds.Width(), m_bounds.Height());
+  }
+  PresentImageFrame(pDC);
+}
+
+// Only the first frame of the strip is ever drawn (fw wide), with the cache's top-left
+// corner as the origin. Without an image only the background copied into the cache shows.
+void CDuiPicture::DrawByMode(Gdiplus::Graphics& graphics, int width, int height) {
+  Gdiplus::Image* image = m_image.image.get();
+  const int fw = m_image.width;
+  const int ih = m_image.height;
+  if (image == nullptr || fw <= 0 || ih <= 0) return;
+
+  switch (m_drawMode) {
+    case PICTURE_NORMAL: {
+      int x = (width - fw) / 2;
+      if (m_align == ALIGN_LEFT) x = 0;
+      if (m_align == ALIGN_RIGHT) x = width - fw;
+      int y = (height - ih) / 2;
+      if (m_valign == VALIGN_TOP) y = 0;
+      if (m_valign == VALIGN_BOTTOM) y = height - ih;
+      graphics.DrawImage(image, Gdiplus::Rect(x, y, fw, ih), 0, 0, fw, ih, Gdiplus::UnitPixel);
+      break;
+    }
+    case PICTURE_TILE:
+      // Tiles at the right and bottom edges are cut from the image's top-left part, not
+      // scaled.
+      for (int i = 0; i <= width / fw; ++i) {
+        for (int j = 0; j <= height / ih; ++j) {
+          const int restWidth = width - i * fw;
+          const int restHeight = height - j * ih;
+          if (restWidth < 0 || restHeight < 0) continue;
+          const int tileWidth = std::min(restWidth, fw);
+          const int tileHeight = std::min(restHeight, ih);
+          if (tileWidth == 0 || tileHeight == 0) continue;
+          graphics.DrawImage(image, Gdiplus::Rect(i * fw, j * ih, tileWidth, tileHeight), 0, 0, tileWidth,
+                             tileHeight, Gdiplus::UnitPixel);
+        }
+      }
+      break;
+    case PICTURE_EXTRUDE:
+      graphics.DrawImage(image, Gdiplus::Rect(0, 0, width, height), 0, 0, fw, ih, Gdiplus::UnitPixel);
+      break;
+    case PICTURE_FRAME:
+      DrawNineGridImage(m_frameSize, CRect(0, 0, width, height), &graphics, image, 0, 0, fw, ih);
+      break;
+    case PICTURE_MID:
+      DrawNineGridImageWithBorders(CRect(0, 0, width, height), m_leftWidth, m_topHeight, &graphics, image, 0,
+                                   fw, ih, m_rightWidth, m_bottomHeight);
+      break;
+    default:
+      break;
+  }
+}
