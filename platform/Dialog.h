@@ -18,6 +18,12 @@
 #include "platform/Wnd.h"
 
 class CDialog : public CWnd {
+  UINT m_templateId;
+  // Owner given at construction or to Create.
+  HWND m_parent;
+  int m_modalResult = -1;
+  bool m_endRequested = false;
+
  public:
   // Construction
   explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
@@ -59,10 +65,7 @@ class CDialog : public CWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The dialog manager needs a dialog procedure to send WM_INITDIALOG at all; the
+  // object's window procedure answers everything before it is asked.
   static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-  UINT m_templateId;
-  HWND m_parent;
-  int m_modalResult = -1;
-  bool m_endRequested = false;
 };

@@ -1,7 +1,11 @@
 // The program's application object.
 //
-// Exactly one exists at a time; the program's wWinMain hands its arguments to WinMain,
-// which calls InitInstance and, when that answers TRUE, runs the message loop until
+// Exactly one exists at a time (a global object of the program's own class); the
+// program's entry point is no more than
+//   int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow) {
+//     return CWinApp::GetApp()->WinMain(instance, cmdLine, cmdShow);
+//   }
+// and WinMain calls InitInstance and, when that answers TRUE, runs the message loop until
 // WM_QUIT. ExitInstance gives the program's exit code (WM_QUIT's code after a run, 0 when
 // InitInstance answered FALSE). Construction does no work: the kit and GDI+ start inside
 // InitInstance.
@@ -20,6 +24,13 @@ class CWinApp {
   int m_nCmdShow = SW_SHOWNORMAL;
   // The window the program calls its main one (read by nothing here; kept for callers).
   CWnd* m_pMainWnd = nullptr;
+
+ private:
+  CString m_appName;
+  CString m_registryKey;
+  int m_exitCode = 0;
+
+ public:
 
   // Construction
   explicit CWinApp(LPCWSTR appName = nullptr);
@@ -49,9 +60,4 @@ class CWinApp {
   // code becomes the exit code; then ExitInstance.
   virtual int Run();
   virtual int ExitInstance() { return m_exitCode; }
-
- private:
-  CString m_appName;
-  CString m_registryKey;
-  int m_exitCode = 0;
 };

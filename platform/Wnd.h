@@ -66,6 +66,16 @@ class CWnd {
  public:
   HWND m_hWnd = nullptr;
 
+ private:
+  // The window's procedure before we hooked it: the default processing.
+  WNDPROC m_superProc = nullptr;
+  // The window's messages pass through the object (created or subclassed, not attached).
+  bool m_subclassed = false;
+  // Cleared by the destructor; shared with the weak references.
+  std::shared_ptr<CWnd*> m_self;
+
+ public:
+
   // Construction
   CWnd();
   CWnd(const CWnd&) = delete;
@@ -184,8 +194,9 @@ class CWnd {
   virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
  protected:
-  // The default processing of the message being handled (the window's previous
-  // procedure). Only valid inside a handler.
+  // The default processing of the message being dispatched to this window (the window's
+  // previous procedure). Only valid inside the handler of that message: a handler called
+  // directly from another handler must not rely on it.
   LRESULT Default();
   // The window's previous procedure for any message.
   LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -249,7 +260,4 @@ class CWnd {
   // Runs `create` with this object waiting to be hooked to the first window it makes.
   HWND CreateHooked(HWND (*create)(void* context), void* context);
 
-  WNDPROC m_superProc = nullptr;
-  bool m_subclassed = false;
-  std::shared_ptr<CWnd*> m_self;
 };

@@ -26,9 +26,12 @@ class ScriptedDialog : public CDialog {
   int okCalls = 0;
   int cancelCalls = 0;
   bool eatKeys = false;
+  int endInInit = 0;
+  bool everShown = false;
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == WM_NCCREATE || msg == WM_NCCALCSIZE || msg == WM_CREATE) creationMessages.push_back(msg);
+    if (msg == WM_SHOWWINDOW && wParam != 0) everShown = true;
     if (msg == WM_TEST_STEP) {
       HWND owner = GetOwner();
       ownerDisabledWhileRunning = owner != nullptr && !::IsWindowEnabled(owner);
@@ -47,6 +50,10 @@ class ScriptedDialog : public CDialog {
   }
   BOOL OnInitDialog() override {
     initialised = true;
+    if (endInInit != 0) {
+      EndDialog(endInInit);
+      return TRUE;
+    }
     PostMessage(WM_TEST_STEP);
     return CDialog::OnInitDialog();
   }
@@ -74,6 +81,7 @@ TEST(DialogModal, EndDialogEndsTheLoopWithItsCodeAndTheOwnerComesBack) {
   dlg.step = [](ScriptedDialog& d) { d.EndDialog(7); };
   EXPECT_EQ(7, dlg.DoModal());
   EXPECT_TRUE(dlg.initialised);
+  EXPECT_TRUE(dlg.everShown);
   EXPECT_TRUE(dlg.ownerDisabledWhileRunning);
   EXPECT_TRUE(owner.IsWindowEnabled());
   EXPECT_EQ(nullptr, dlg.m_hWnd);
@@ -83,13 +91,28 @@ TEST(DialogModal, EndDialogEndsTheLoopWithItsCodeAndTheOwnerComesBack) {
 }
 
 TEST(DialogModal, QuitInsideTheLoopEndsItAndReachesTheOuterLoop) {
-  DrainQuit();
+  // The thread's quit, and a quit posted to the dialog window as the kit's close-window
+  // action does.
+  const std::function<void(ScriptedDialog&)> quits[] = {
+      [](ScriptedDialog&) { PostQuitMessage(5); },
+      [](ScriptedDialog& d) { d.PostMessage(WM_QUIT, 5); },
+  };
+  for (const auto& quit : quits) {
+    DrainQuit();
+    ScriptedDialog dlg(kEmptyTemplate);
+    dlg.step = quit;
+    EXPECT_EQ(-1, dlg.DoModal());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(5u, msg.wParam);
+  }
+}
+
+TEST(DialogModal, EndDialogDuringInitialisationEndsBeforeTheLoopShowsAnything) {
   ScriptedDialog dlg(kEmptyTemplate);
-  dlg.step = [](ScriptedDialog&) { PostQuitMessage(5); };
-  EXPECT_EQ(-1, dlg.DoModal());
-  MSG msg;
-  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(5u, msg.wParam);
+  dlg.endInInit = 3;
+  EXPECT_EQ(3, dlg.DoModal());
+  EXPECT_FALSE(dlg.everShown);
 }
 
 TEST(DialogModal, LoopRunOnAWindowCreatedByTheCallerLeavesTheWindow) {
