@@ -165,7 +165,13 @@ HWND CWnd::CreateHooked(HWND (*create)(void* context), void* context) {
   // Still pending when creation failed before the hook saw the window.
   t_pendingHook = outerPending;
   // A window that failed in WM_CREATE was destroyed again: the object has let go of it.
-  if (hwnd == nullptr || self.Get() == nullptr || m_hWnd != hwnd) return nullptr;
+  if (hwnd == nullptr || self.Get() == nullptr) return nullptr;
+  if (m_hWnd != hwnd) {
+    // The hook never saw the window (it could not be installed): a window without its
+    // object would be left behind with nobody to destroy it.
+    ::DestroyWindow(hwnd);
+    return nullptr;
+  }
   return hwnd;
 }
 

@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/CString.h"
@@ -99,6 +100,10 @@ class CWnd {
                 const RECT& rect, CWnd* parent, UINT_PTR idOrMenu = 0, LPVOID param = nullptr) {
     return CreateEx(exStyle, className, windowName, style, rect, parent ? parent->m_hWnd : nullptr,
                     idOrMenu, param);
+  }
+  BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                const RECT& rect, std::nullptr_t, UINT_PTR idOrMenu = 0, LPVOID param = nullptr) {
+    return CreateEx(exStyle, className, windowName, style, rect, HWND(nullptr), idOrMenu, param);
   }
   BOOL DestroyWindow();
 

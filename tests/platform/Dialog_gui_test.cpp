@@ -76,7 +76,7 @@ void DrainQuit() {
 TEST(DialogModal, EndDialogEndsTheLoopWithItsCodeAndTheOwnerComesBack) {
   LPCWSTR cls = CWnd::RegisterWndClass(0);
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, cls, L"", WS_POPUP, RECT{0, 0, 100, 100}, HWND(nullptr)));
+  ASSERT_TRUE(owner.CreateEx(0, cls, L"", WS_POPUP, RECT{0, 0, 100, 100}, nullptr));
   ScriptedDialog dlg(kEmptyTemplate, &owner);
   dlg.step = [](ScriptedDialog& d) { d.EndDialog(7); };
   EXPECT_EQ(7, dlg.DoModal());

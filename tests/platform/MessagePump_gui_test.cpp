@@ -46,7 +46,7 @@ struct Tree {
 
   Tree() {
     LPCWSTR cls = CWnd::RegisterWndClass(0);
-    owner.CreateEx(0, cls, L"", WS_POPUP, RECT{0, 0, 100, 100}, HWND(nullptr));
+    owner.CreateEx(0, cls, L"", WS_POPUP, RECT{0, 0, 100, 100}, nullptr);
     popup.CreateEx(WS_EX_TOOLWINDOW, cls, L"", WS_POPUP, RECT{10, 10, 90, 90}, &owner);
     child.CreateEx(0, cls, L"", WS_CHILD, RECT{0, 0, 50, 50}, &popup, 1);
     foreign = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, child.m_hWnd,

@@ -8,7 +8,7 @@ namespace {
 TEST(ToolTipCtrl, ToolForARectangleIsAddedUpdatedAndRemoved) {
   CWnd owner;
   ASSERT_TRUE(owner.CreateEx(0, CWnd::RegisterWndClass(0), L"", WS_POPUP,
-                             RECT{0, 0, 300, 200}, HWND(nullptr)));
+                             RECT{0, 0, 300, 200}, nullptr));
   CToolTipCtrl tip;
   ASSERT_TRUE(tip.Create(&owner));
   EXPECT_EQ(&tip, CWnd::FromHandle(tip.m_hWnd));

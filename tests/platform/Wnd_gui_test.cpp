@@ -59,7 +59,7 @@ class WndCreation : public testing::TestWithParam<ClassCase> {
 TEST_P(WndCreation, CreationMessagesReachTheObjectBeforeCreateReturns) {
   CreationRecorder wnd;
   wnd.takeWholeWindow = true;
-  ASSERT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_OVERLAPPEDWINDOW, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_OVERLAPPEDWINDOW, kRect, nullptr));
   const std::vector<UINT> expected = {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE};
   EXPECT_EQ(expected, wnd.seen);
   EXPECT_TRUE(wnd.hwndKnownInCreate);
@@ -77,12 +77,12 @@ TEST_P(WndCreation, CreationMessagesReachTheObjectBeforeCreateReturns) {
 TEST_P(WndCreation, CreateFailingInOnCreateLeavesNoWindow) {
   CreationRecorder wnd;
   wnd.createResult = -1;
-  EXPECT_FALSE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  EXPECT_FALSE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, nullptr));
   EXPECT_EQ(nullptr, wnd.m_hWnd);
   EXPECT_EQ(1, wnd.postNcDestroyCalls);
   // The object can try again.
   wnd.createResult = 0;
-  EXPECT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  EXPECT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, WndCreation,
@@ -129,7 +129,7 @@ struct MessageCase {
 
 TEST(WndDispatch, HandlersGetTheirArgumentsUnpacked) {
   InputRecorder wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   const MessageCase cases[] = {
       {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3, 7), L"move 1 -3 7"},
       {WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, MAKELPARAM(12, 34), L"ldbl 5 12 34"},
@@ -147,7 +147,7 @@ TEST(WndDispatch, HandlersGetTheirArgumentsUnpacked) {
 
 TEST(WndDispatch, RegisteredMessagesReachWindowProc) {
   InputRecorder wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   EXPECT_EQ(47, SendMessageW(wnd.m_hWnd, wnd.pingMessage, 20, 7));
   // Other messages still get the default processing.
   SendMessageW(wnd.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"title"));
@@ -171,7 +171,7 @@ TEST(WndLookup, FromHandleFindsOnlyWindowsHeldByObjects) {
   EXPECT_EQ(nullptr, CWnd::FromHandle(foreign));
 
   InputRecorder wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   HWND hwnd = wnd.m_hWnd;
   EXPECT_EQ(&wnd, CWnd::FromHandle(hwnd));
   wnd.DestroyWindow();
@@ -214,7 +214,7 @@ class SelfDeleting : public CWnd {
 TEST(WndLifetime, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage) {
   const int start = g_liveSelfDeleting;
   auto* wnd = new SelfDeleting;
-  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   HWND hwnd = wnd->m_hWnd;
   CWndRef ref = wnd->GetWeakRef();
   EXPECT_EQ(wnd, ref.Get());
@@ -227,7 +227,7 @@ TEST(WndLifetime, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage) {
 
   // Destroyed from outside, through its owner's destruction.
   InputRecorder owner;
-  ASSERT_TRUE(owner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(owner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   wnd = new SelfDeleting;
   ASSERT_TRUE(wnd->CreateEx(WS_EX_TOOLWINDOW, TestClass(), L"", WS_POPUP, kRect, &owner));
   ref = wnd->GetWeakRef();
@@ -238,7 +238,7 @@ TEST(WndLifetime, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage) {
 
 TEST(WndLifetime, DeletingTheObjectDestroysItsWindowWithoutCallingBack) {
   CreationRecorder* wnd = new CreationRecorder;
-  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   HWND hwnd = wnd->m_hWnd;
   delete wnd;
   EXPECT_FALSE(IsWindow(hwnd));
@@ -260,7 +260,7 @@ TEST(WndErrors, AnExceptionFromAHandlerIsReportedAndTheWindowCarriesOn) {
   g_reported.clear();
   platform::SetWindowErrorSink(&RecordReport);
   Throwing wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, HWND(nullptr)));
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 1, 0));
   EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 2, 0));
   platform::SetWindowErrorSink(nullptr);
