@@ -413,14 +413,12 @@ BOOL CControlBase::HandleSetCursor(UINT, CPoint point) {
   return TRUE;
 }
 
-// A shortcut acts as a press and a click of the control.
+// A shortcut acts as a press and a click of the control; a disabled control ignores it
+// as it ignores the mouse.
 BOOL CControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
+  if (m_disable) return FALSE;
   if (m_shortcutKey == 0 || key != m_shortcutKey || modifiers != m_shortcutModifiers) return FALSE;
   ReportToParent(EVENT_PRESS, 0, 0);
   ReportToParent(EVENT_CLICK, 0, 0);
   return TRUE;
 }
-
-// FIXME: actions, standard dialog buttons and handler delivery arrive with the event
-// dispatcher; until then an event reported back to its control ends here.
-LRESULT CControlBase::DispatchControlEvent(UINT, UINT, WPARAM, LPARAM) { return 0; }

@@ -4,7 +4,8 @@
 //
 // Sections of ControlBase.cpp: construction, attributes (ControlBaseAttributes.cpp),
 // position, drawing and the image cache, repaint requests, tree, owner chain, input
-// defaults.
+// defaults. The input routes, focus, tab stops and tooltips are in ControlBaseInput.cpp;
+// the event dispatcher and the handler delivery in ControlBaseActions.cpp.
 #pragma once
 
 #include <windows.h>
@@ -199,6 +200,46 @@ class CControlBase : public CDuiObject {
   // Sends a ControlEvent with this control's id to the parent.
   void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
 
+  // Input routes (ControlBaseInput.cpp). The window holding the controls hands each input
+  // to its top-level controls; a route walks down the tree along the hovered child, gives
+  // each control's Handle* hook its turn and sends the reports the control asked for. A
+  // route on a control that is hidden or does not respond does nothing and answers FALSE;
+  // TRUE means something along the route handled the input or wants a repaint. Points are
+  // in the coordinates the control's bounds use.
+  BOOL RouteMouseMove(UINT flags, CPoint point);
+  BOOL RouteLeftButtonDown(UINT flags, CPoint point);
+  BOOL RouteLeftButtonUp(UINT flags, CPoint point);
+  BOOL RouteLeftDoubleClick(UINT flags, CPoint point);
+  BOOL RouteRightButtonDown(UINT flags, CPoint point);
+  BOOL RouteRightButtonUp(UINT flags, CPoint point);
+  BOOL RouteRightDoubleClick(UINT flags, CPoint point);
+  // direction 1: the wheel turned toward the user. The point is not mapped on the way.
+  BOOL RouteScroll(BOOL vertical, UINT direction, CPoint point);
+  // modifiers: the modifier code the shortcut attribute uses.
+  BOOL RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers);
+  // The animation tick of the holding window; reaches every control, shown or not.
+  BOOL RouteTimerTick();
+
+  // Whether this control is the focus control of its dialog (not looking past popups).
+  BOOL IsDialogFocus() const;
+  // The next (previous) tab stop after current, looking at the children and, inside, along
+  // the hovered child only; wraps to the first (last). NULL when there is none.
+  CControlBase* FindNextTabStop(CControlBase* current);
+  CControlBase* FindPrevTabStop(CControlBase* current);
+
+  // The tooltip of the dialog holding this control (through popups). With ownerWidth the
+  // tip is as wide as owner; otherwise width when it is positive.
+  void ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidth, int width, CRect rc);
+  void HideTooltip();
+  void SetTooltipOwnerId(UINT id);
+  // 0 without a dialog.
+  UINT GetTooltipOwnerId() const;
+
+  // Delivers an event of this control to the nearest handler up the owner chain, or to
+  // every listed handler when there is none (ControlBaseActions.cpp). The id passed on is
+  // always this control's.
+  LRESULT NotifyHandler(UINT event, WPARAM wParam, LPARAM lParam);
+
   // Overridables
   void SetBounds(CRect rc) override;
   CRect GetBounds() const override { return m_bounds; }
@@ -241,7 +282,12 @@ class CControlBase : public CDuiObject {
   virtual BOOL HandleRightButtonUp(UINT flags, CPoint point);
   virtual BOOL HandleRightDoubleClick(UINT flags, CPoint point);
   virtual BOOL HandleTimerTick();
+  // What an event reported by this control means: a queued task ("taskmsg"), the
+  // control's action, the end of the dialog for the standard buttons, or a handler call.
+  // The handler's answer on the handler path, 0 on every other.
   virtual LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam);
+  CControlBase* SearchControlById(UINT id) override { return FindChildById(id); }
+  CControlBase* SearchControlByName(const CString& name) override { return FindChildByName(name); }
 
  protected:
   // The drawing pattern of a control with a cached look. Call at the start of
@@ -284,5 +330,13 @@ class CControlBase : public CDuiObject {
   // Places the control by text inside parent; FALSE when the text has neither 2 nor 4
   // items (the bounds stay).
   BOOL PlaceWithin(const CString& text, const CRect& parent);
+  // The point a child gets: the scroll bars of a scrolling container (ids 1 and 2) live in
+  // its own coordinates, the other children in its content coordinates.
+  static CPoint PointForChild(const CControlBase* child, CPoint outer, CPoint content);
+  // Whether the child can be the next keyboard focus in a tab walk.
+  static BOOL IsTabCandidate(const CControlBase* child);
+  BOOL IsLive() const { return m_show && m_response; }
+  void TakeFocusOnPress();
+  CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
 };

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "kit/ControlBase.h"
+#include "kit/DuiHandler.h"
 #include "kit/XmlAccess.h"
 
 UINT CDuiObject::s_nextObjectId = 1000;
@@ -12,8 +13,7 @@ CDuiObject::CDuiObject() : m_id(s_nextObjectId++) {}
 BOOL CDuiObject::BindHandler(CDuiHandler* handler) {
   if (handler == nullptr) return FALSE;
   m_handler = handler;
-  // FIXME: the handler learns its object (CDuiHandler::AttachObject) once the handler
-  // class exists.
+  handler->AttachObject(this);
   return TRUE;
 }
 

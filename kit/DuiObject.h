@@ -6,12 +6,32 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
 class CControlBase;
 class CDuiHandler;
+class CDuiObject;
 class XmlNodeHandle;
+
+// A reference to a kit object that reads NULL once the object is deleted. Work that runs
+// later (a queued task, an opened popup) keeps one instead of a plain pointer. UI thread
+// only: the object may not be deleted while Get's result is in use.
+class DuiObjectRef {
+ public:
+  DuiObjectRef() = default;
+  CDuiObject* Get() const { return m_alive.expired() ? nullptr : m_object; }
+
+ private:
+  friend class CDuiObject;
+  DuiObjectRef(CDuiObject* object, const std::shared_ptr<int>& alive) : m_object(object), m_alive(alive) {}
+
+  CDuiObject* m_object = nullptr;
+  std::weak_ptr<int> m_alive;
+};
 
 class CDuiObject {
  protected:
@@ -21,6 +41,8 @@ class CDuiObject {
   // in the panel's content coordinates.
   CRect m_bounds;
   CDuiHandler* m_handler = nullptr;  // not owned
+  // Lives exactly as long as the object; DuiObjectRef watches it.
+  std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
 
   // Ids of new objects: starts at 1000 and counts up (process-wide, UI thread only).
   static UINT s_nextObjectId;
@@ -35,9 +57,10 @@ class CDuiObject {
   CString GetObjectName() const { return m_name; }
   UINT GetObjectId() const { return m_id; }
   CDuiHandler* GetHandler() const { return m_handler; }
+  DuiObjectRef GetRef() { return DuiObjectRef(this, m_aliveToken); }
 
   // Operations
-  // Attaches handler to this object. FALSE for NULL.
+  // Attaches handler to this object and the object to the handler. FALSE for NULL.
   BOOL BindHandler(CDuiHandler* handler);
   // FALSE when id is 0 or name is empty; else whether control has that id or that name.
   static BOOL MatchIdOrName(const CString& name, const CControlBase* control, UINT id);
@@ -71,6 +94,27 @@ class CDuiObject {
   // control and its descendants are about to leave the tree: a window drops every
   // pointer it keeps to them (its focus control, for a dialog).
   virtual void OnControlRemoving(CControlBase* control) { (void)control; }
+  // The control of this window that holds the keyboard focus; NULL when none does.
+  virtual CControlBase* GetWindowFocusControl() const { return nullptr; }
+  virtual void SetWindowFocusControl(CControlBase* control) { (void)control; }
+  // The window's tooltip: shows text over rc (client coordinates) for owner; width 0
+  // lets the tooltip choose its width.
+  virtual void ShowWindowTooltip(CControlBase* owner, const CString& text, CRect rc, int width) {
+    (void)owner, (void)text, (void)rc, (void)width;
+  }
+  virtual void HideWindowTooltip() {}
+  // The id of the control whose tip the window shows; 0 for none.
+  virtual void SetWindowTooltipOwner(UINT id) { (void)id; }
+  virtual UINT GetWindowTooltipOwner() const { return 0; }
+
+  // The control with that id (or name) among the object's controls at any depth; a window
+  // searches its body controls, then its own controls. NULL when there is none.
+  virtual CControlBase* SearchControlById(UINT id) { (void)id; return nullptr; }
+  virtual CControlBase* SearchControlByName(const CString& name) { (void)name; return nullptr; }
+  // The controls of the window's own list that sibling controls search for their partners
+  // (a radio group): a dialog's "body" controls, a popup's controls. NULL for anything
+  // else; the children of a control are its own.
+  virtual const std::vector<CControlBase*>* GetWindowControls() const { return nullptr; }
 
  protected:
   // The code of a handled attribute.

@@ -47,6 +47,8 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 // library, COM, the control factories, and last the services that everything above may
 // have used: the task worker, the log and GDI+.
 DuiSystem::~DuiSystem() {
+  DeleteHandlers();
+  // FIXME: the listed dialogs are deleted here once the kit keeps its dialog list.
   ClearResourceTables();
   ClearMemberCache();
   ClosePackage();
@@ -96,9 +98,15 @@ void DuiSystem::StartServices() {
   // The log's file name comes from the index, so it opens only now: nothing that goes
   // wrong while the index is read reaches the log.
   OpenLog();
+
+  if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
+  ConnectActionTasks(true);
 }
 
 void DuiSystem::StopServices() {
+  // Tasks still queued are told they were cancelled; they may still write to the log.
+  ConnectActionTasks(false);
+  m_taskQueue.StopWorker();
   CloseLog();
   if (s_gdiplusToken != 0) {
     Gdiplus::GdiplusShutdown(s_gdiplusToken);

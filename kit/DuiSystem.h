@@ -16,9 +16,13 @@
 
 #include "kit/ControlFactoryRecord.h"
 #include "kit/Singleton.h"
+#include "kit/TaskQueue.h"
 #include "platform/CString.h"
 
 class CBitmap;
+class CControlBase;
+class CDuiHandler;
+class CDuiObject;
 class CSize;
 class CZipArchive;
 namespace Gdiplus {
@@ -101,7 +105,13 @@ class DuiSystem : public Singleton<DuiSystem> {
   bool m_logLockCreated = false;
   std::atomic<int> m_logWritersInside{0};
 
+  // Its worker starts with the services and stops with them.
+  TaskQueue m_taskQueue;
+
   bool m_comInitialized = false;
+
+  // Event handlers in the order they were listed; each once, owned by the kit.
+  std::vector<CDuiHandler*> m_handlers;
 
   // Control factories in registration order: the first that answers a tag builds it.
   ControlFactoryList m_controlFactories;
@@ -205,6 +215,22 @@ class DuiSystem : public Singleton<DuiSystem> {
   CControlBase* CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent);
   const ControlFactoryList& GetControlFactories() const { return m_controlFactories; }
 
+  // Event handlers (UI thread only). The kit owns every listed handler.
+  // Lists the handler unless it is listed already.
+  void AddHandlerUnique(CDuiHandler* handler);
+  // Takes the handler out of the list and deletes it; FALSE when it is not listed.
+  BOOL DropHandler(CDuiHandler* handler);
+  // The first listed handler, NULL when there is none.
+  CDuiHandler* GetFirstHandler() const;
+  const std::vector<CDuiHandler*>& GetHandlers() const { return m_handlers; }
+  // Every listed handler gets the event, in list order; the results are ignored. 0.
+  LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  // Control lookups under a dialog, popup or control. The parent itself is the answer only
+  // when it is a control with that id or name; a window is searched, never returned.
+  CControlBase* FindControlById(UINT id, CDuiObject* parent);
+  CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
+
   // UI package and file loading. Plain files beside the program come before package
   // members of the same name; failures are logged at LOGSEV_ERROR.
   BOOL IsPackageOpen() const;
@@ -235,6 +261,18 @@ class DuiSystem : public Singleton<DuiSystem> {
   // interface. Both outputs are NULL on failure; the caller owns the module.
   BOOL LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName);
 
+  // Tasks. The queue's reference is the only one the posting functions create; the
+  // worker is woken at once.
+  TaskQueue* GetTaskQueue() { return &m_taskQueue; }
+  // Joins the controls' "taskmsg" events to the queue and back (UI thread).
+  void ConnectActionTasks(bool connect);
+  // A control's event carried out later on the UI thread (its action, else its handler).
+  void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
+                       const CString& action, CDuiObject* parent);
+  // The notification dialog filled and shown on the UI thread.
+  void QueueNotifyTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
+                       int height);
+
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.
   void OpenLog();
@@ -249,6 +287,7 @@ class DuiSystem : public Singleton<DuiSystem> {
 
  private:
   void ClearResourceTables();
+  void DeleteHandlers();
   void ClosePackage();
   // Reads the package file whole and opens the archive on its bytes.
   bool OpenPackageFile(const CString& path);

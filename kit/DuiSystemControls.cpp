@@ -2,6 +2,16 @@
 #include <cwchar>
 
 #include "kit/DuiSystem.h"
+#include "kit/controls/Area.h"
+#include "kit/controls/CheckButton.h"
+#include "kit/controls/Circle.h"
+#include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/HideButton.h"
+#include "kit/controls/LinkButton.h"
+#include "kit/controls/Rectangle.h"
+#include "kit/controls/RectangleVorsel.h"
+#include "kit/controls/TextButton.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -33,8 +43,18 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
-  // FIXME: no control class of the kit exists yet; each adds its line here in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // FIXME: the kit's other control classes add their lines here in the order above, as
+  // AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  AddControlFactory(MakeControlFactory<CCheckButton>());
+  AddControlFactory(MakeControlFactory<CDuiRadioButton>());
+  AddControlFactory(MakeControlFactory<CHideButton>());
+  AddControlFactory(MakeControlFactory<CLinkButton>());
+  AddControlFactory(MakeControlFactory<CTextButton>());
+  AddControlFactory(MakeControlFactory<CArea>());
+  AddControlFactory(MakeControlFactory<CDuiFrame>());
+  AddControlFactory(MakeControlFactory<CRectangle>());
+  AddControlFactory(MakeControlFactory<CCircle>());
+  AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }
 
 void DuiSystem::ClearControlFactories() {

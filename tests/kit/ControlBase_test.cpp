@@ -345,6 +345,10 @@ TEST(ControlInput, ShortcutReportsPressThenClickOnlyWithItsModifiers) {
   EXPECT_EQ(9u, parent.events[0].id);
   EXPECT_EQ(static_cast<UINT>(EVENT_PRESS), parent.events[0].event);
   EXPECT_EQ(static_cast<UINT>(EVENT_CLICK), parent.events[1].event);
+
+  control.SetDisabledFlag(TRUE);
+  EXPECT_FALSE(control.HandleKeyDown(VK_F5, 1, 0x11)) << "a disabled control ignores its shortcut";
+  EXPECT_EQ(2u, parent.events.size());
 }
 
 // ---------------------------------------------------------------------------------------

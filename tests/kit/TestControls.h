@@ -44,10 +44,44 @@ class RecordingParent : public CDuiObject {
   CDuiObject* GetOwnerObject() const override { return owner; }
   HWND GetObjectWindow() const override { return window; }
   void OnControlRemoving(CControlBase* control) override { removing.push_back(control); }
+  CControlBase* GetWindowFocusControl() const override { return focus; }
+  void SetWindowFocusControl(CControlBase* control) override { focus = control; }
+  void ShowWindowTooltip(CControlBase* tipOwner, const CString& text, CRect rc, int width) override {
+    tooltips.push_back({tipOwner, text, rc, width});
+  }
+  void HideWindowTooltip() override { ++tooltipHides; }
+  void SetWindowTooltipOwner(UINT id) override { tooltipOwner = id; }
+  UINT GetWindowTooltipOwner() const override { return tooltipOwner; }
+  // A window searches the controls listed in controls, and their descendants.
+  CControlBase* SearchControlById(UINT id) override {
+    for (CControlBase* control : controls) {
+      if (control->GetObjectId() == id) return control;
+      if (CControlBase* found = control->FindChildById(id)) return found;
+    }
+    return nullptr;
+  }
+  CControlBase* SearchControlByName(const CString& name) override {
+    for (CControlBase* control : controls) {
+      if (control->GetObjectName() == name) return control;
+      if (CControlBase* found = control->FindChildByName(name)) return found;
+    }
+    return nullptr;
+  }
 
   std::vector<ReportedEvent> events;
   std::vector<RedrawRequest> redraws;
   std::vector<CControlBase*> removing;
+  std::vector<CControlBase*> controls;  // not owned
+  struct Tooltip {
+    CControlBase* owner;
+    CString text;
+    CRect rc;
+    int width;
+  };
+  std::vector<Tooltip> tooltips;
+  int tooltipHides = 0;
+  UINT tooltipOwner = 0;
+  CControlBase* focus = nullptr;
   CDuiObject* owner = nullptr;
   HWND window = nullptr;
 

@@ -1,0 +1,35 @@
+#include "kit/ActionHooks.h"
+
+#include "kit/DuiSystem.h"
+
+namespace {
+
+CKitActionHooks g_kitHooks;
+IActionHooks* g_hooks = nullptr;  // UI thread only
+
+}  // namespace
+
+IActionHooks* IActionHooks::Current() { return g_hooks != nullptr ? g_hooks : &g_kitHooks; }
+
+IActionHooks* IActionHooks::Install(IActionHooks* hooks) {
+  IActionHooks* previous = Current();
+  g_hooks = hooks;
+  return previous;
+}
+
+// FIXME: DuiSystem::ShowDialogFromXml (name, owner, empty name, modal) once the kit
+// creates dialogs.
+void CKitActionHooks::ShowDialog(const CString& name, CDuiObject*) {
+  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open dialog %s: no dialogs yet", (LPCWSTR)name);
+}
+
+// FIXME: a CDuiMenu (face ResolveFontFace(""), size 12, style 0, auto-close off, owner the
+// control) loaded with LoadMenuXml (file, the control's dialog window through popups,
+// 1044, "", anchor), then AlignMenuRect, SW_SHOW and auto-close on; deleted when loading
+// fails.
+void CKitActionHooks::OpenMenu(CControlBase*, const CString& menuFile, CPoint) {
+  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open menu %s: no menus yet", (LPCWSTR)menuFile);
+}
+
+// FIXME: DuiSystem::FindDialogByName once the kit keeps its dialog list.
+CDuiObject* CKitActionHooks::FindDialogByName(const CString&) { return nullptr; }

@@ -1,0 +1,109 @@
+#include "kit/ControlActions.h"
+
+#include "kit/ActionHooks.h"
+#include "kit/ActionLauncher.h"
+#include "kit/ActionString.h"
+#include "kit/ControlBase.h"
+#include "kit/ControlEvent.h"
+#include "kit/DuiSystem.h"
+#include "kit/KitMessages.h"
+#include "kit/PositionSpec.h"
+
+namespace {
+
+ControlActions::TaskSink g_taskSink = nullptr;  // UI thread only
+
+}  // namespace
+
+void ControlActions::SetTaskSink(TaskSink sink) { g_taskSink = sink; }
+
+BOOL ControlActions::QueueTask(const ActionTaskRequest& request) {
+  if (g_taskSink == nullptr) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"No task queue for the event %u of control %s",
+                                          request.message, (LPCWSTR)request.name);
+    return FALSE;
+  }
+  return g_taskSink(request);
+}
+
+void ControlActions::OpenLink(const CString& url) {
+  if (!url.IsEmpty()) IActionLauncher::Current()->OpenLink(url);
+}
+
+void ControlActions::RunCommandText(const CString& argument) {
+  RunCommand command = RunCommand::Parse(argument);
+  // A program that does not start ends the action silently.
+  if (!command.path.IsEmpty()) {
+    IActionLauncher::Current()->LaunchProcess(command.path, command.parameters, command.elevated, command.wait);
+  }
+}
+
+BOOL ControlActions::PostDialogResult(CDuiObject* dialog, UINT result) {
+  // A NULL window would post to the thread's queue instead of a dialog.
+  HWND window = dialog != nullptr ? dialog->GetObjectWindow() : nullptr;
+  if (window == nullptr) return FALSE;
+  return ::PostMessageW(window, WM_KIT_ENDDIALOG, result, 0);
+}
+
+void ControlActions::BringDialogForward(CDuiObject* dialog) {
+  HWND window = dialog != nullptr ? dialog->GetObjectWindow() : nullptr;
+  if (window == nullptr) return;
+  ::SetForegroundWindow(window);
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  ::ShowWindow(window, SW_SHOW);
+  ::UpdateWindow(window);
+  ::BringWindowToTop(window);
+}
+
+void ControlActions::PerformTask(const ActionTaskRequest& request) {
+  CDuiObject* parent = request.parent.Get();
+  if (request.action.IsEmpty()) {
+    CControlBase* control = DuiSystem::ObtainInstance()->FindControlById(request.id, parent);
+    if (control != nullptr) {
+      control->NotifyHandler(request.message, request.wParam, request.lParam);
+    } else {
+      DuiSystem::ObtainInstance()->BroadcastToHandlers(request.id, request.name, request.message, request.wParam,
+                                                       request.lParam);
+    }
+    return;
+  }
+  if (request.message != EVENT_CLICK) return;
+  const ActionString action = ActionString::Parse(request.action);
+  switch (action.kind) {
+    case ActionString::kDialog:
+      if (!action.argument.IsEmpty()) IActionHooks::Current()->ShowDialog(action.argument, parent);
+      break;
+    case ActionString::kLink:
+      OpenLink(action.argument);
+      break;
+    case ActionString::kRun:
+      RunCommandText(action.argument);
+      break;
+    case ActionString::kCloseWindow:
+      // Only the named dialog ends, with IDCANCEL.
+      if (!action.argument.IsEmpty()) {
+        PostDialogResult(IActionHooks::Current()->FindDialogByName(action.argument), IDCANCEL);
+      }
+      break;
+    case ActionString::kShowWindow:
+      if (!action.argument.IsEmpty()) BringDialogForward(IActionHooks::Current()->FindDialogByName(action.argument));
+      break;
+    default:
+      break;
+  }
+}
+
+CPoint ControlActions::MenuAnchor(const CControlBase& control) {
+  const CRect rc = control.GetBounds();
+  if (control.GetMenuPosCount() < 2) return CPoint(rc.left + (rc.right - rc.left) / 2, rc.bottom);
+  const EdgeTerm* terms = control.GetMenuPos();
+  return CPoint(ResolveEdgeTerm(rc.right, rc.left, &terms[0]), ResolveEdgeTerm(rc.bottom, rc.top, &terms[1]));
+}
+
+// Only the far-edge marks of the last two items count, not their values.
+CRect ControlActions::AlignMenuRect(CRect menuRect, int menuPosCount, const EdgeTerm* menuPos) {
+  if (menuPosCount != 4 || menuPos == nullptr) return menuRect;
+  if (menuPos[2].fromFarEdge) menuRect.OffsetRect(-menuRect.Width(), 0);
+  if (menuPos[3].fromFarEdge) menuRect.OffsetRect(0, -menuRect.Height());
+  return menuRect;
+}

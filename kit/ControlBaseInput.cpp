@@ -1,0 +1,322 @@
+// The input routes of the control tree: mouse, wheel, keys and timer ticks, the focus
+// hand-over on a press, the tab-stop search and the tooltip of a control.
+//
+// The hovered child is the path input descends along: mouse moves choose it, a press hit
+// test may replace it, and while the left button pressed inside a control is held its
+// hovered child keeps the mouse, so the control that took the press gets the release.
+#include "kit/ControlBase.h"
+#include "kit/ControlEvent.h"
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+CPoint CControlBase::PointForChild(const CControlBase* child, CPoint outer, CPoint content) {
+  const UINT id = child->GetObjectId();
+  return (id == 1 || id == 2) ? outer : content;
+}
+
+BOOL CControlBase::IsTabCandidate(const CControlBase* child) {
+  return (child != nullptr && child->m_show && !child->m_disable && child->m_tabStop) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse moves
+
+BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+
+  CControlBase* old = m_hoveredChild;
+  if (old != nullptr) {
+    const CPoint q = PointForChild(old, outer, content);
+    if ((old->ContainsPoint(q) && old->AcceptsMouseAt(flags, q)) || m_pressedInside) {
+      return old->RouteMouseMove(flags, q);
+    }
+  }
+  m_hoveredChild = nullptr;
+
+  if (!m_tip.IsEmpty() && ContainsPoint(content) && AcceptsMouseAt(flags, content) &&
+      GetTooltipOwnerId() != m_id) {
+    ShowTooltip(this, m_tip, FALSE, m_tipWidth, m_bounds);
+    SetTooltipOwnerId(m_id);
+  }
+  HandleSetCursor(flags, content);
+  BOOL result = HandleMouseMove(flags, content);
+
+  if (m_report.mouseMove) {
+    if (ContainsPoint(content)) {
+      ReportToParent(EVENT_HOVER, flags, reinterpret_cast<LPARAM>(&content));
+      m_hoverEndSent = FALSE;
+    } else if (!m_hoverEndSent) {
+      ReportToParent(EVENT_HOVER_END, flags, reinterpret_cast<LPARAM>(&content));
+      m_hoverEndSent = TRUE;
+    }
+  }
+  if (m_pressedInside) return result;
+
+  // Every live child sees the move so that it can leave its hover state.
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    CControlBase* child = m_children[i];
+    if (child == nullptr) continue;
+    const CPoint q = PointForChild(child, outer, content);
+    if (child->RouteMouseMove(flags, q)) {
+      result = TRUE;
+      if (child->ContainsPoint(q)) m_hoveredChild = child;
+    }
+  }
+  if (old != nullptr || m_hoveredChild != nullptr) result = TRUE;
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Left button
+
+BOOL CControlBase::RouteLeftButtonDown(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = m_bounds.PtInRect(content);
+
+  // The topmost child under the point; without one, the child the last move left.
+  for (size_t i = m_children.size(); i-- > 0;) {
+    CControlBase* child = m_children[i];
+    if (child != nullptr && child->ContainsPoint(content) && child->m_show && !child->m_disable &&
+        child->m_response) {
+      m_hoveredChild = child;
+      break;
+    }
+  }
+  if (m_hoveredChild != nullptr) {
+    return m_hoveredChild->RouteLeftButtonDown(flags, PointForChild(m_hoveredChild, outer, content));
+  }
+
+  TakeFocusOnPress();
+  if (m_report.mouseLeftDown && m_bounds.PtInRect(content)) {
+    ReportToParent(EVENT_LBUTTON_DOWN, flags, reinterpret_cast<LPARAM>(&content));
+  }
+  return HandleLeftButtonDown(flags, content);
+}
+
+// The control that takes a press becomes its dialog's focus control, tab stop or not.
+// Only the control that takes the press changes the focus, so a press through a
+// container gives it exactly once.
+void CControlBase::TakeFocusOnPress() {
+  CDuiObject* dialog = FindOwnerDialogObject(FALSE);
+  if (dialog == nullptr) return;
+  CControlBase* previous = dialog->GetWindowFocusControl();
+  if (previous == this) return;
+  if (previous != nullptr) previous->SetKeyboardFocus(FALSE);
+  SetKeyboardFocus(TRUE);
+  dialog->SetWindowFocusControl(this);
+}
+
+BOOL CControlBase::RouteLeftButtonUp(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = FALSE;
+  if (m_hoveredChild != nullptr) {
+    return m_hoveredChild->RouteLeftButtonUp(flags, PointForChild(m_hoveredChild, outer, content));
+  }
+  // Reported wherever the release happens: the press may have been dragged out.
+  if (m_report.mouseLeftUp) ReportToParent(EVENT_LBUTTON_UP, flags, reinterpret_cast<LPARAM>(&content));
+  return HandleLeftButtonUp(flags, content);
+}
+
+// Windows sends the double click in place of the second press.
+BOOL CControlBase::RouteLeftDoubleClick(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = FALSE;
+  if (m_hoveredChild == nullptr) {
+    if (!m_doubleClick) return HandleLeftButtonDown(flags, content);
+    if (m_report.mouseLeftDoubleClick && m_bounds.PtInRect(content)) {
+      ReportToParent(EVENT_DOUBLE_CLICK, flags, reinterpret_cast<LPARAM>(&content));
+    }
+    return HandleLeftDoubleClick(flags, content);
+  }
+  CControlBase* child = m_hoveredChild;
+  const CPoint q = PointForChild(child, outer, content);
+  if (child->RouteLeftDoubleClick(flags, q)) return TRUE;
+  // A child that does not take double clicks sees the second click as a press.
+  if (!child->m_doubleClick) return child->RouteLeftButtonDown(flags, q);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Right button: no hit test and no focus change.
+
+BOOL CControlBase::RouteRightButtonDown(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = FALSE;
+  if (m_hoveredChild != nullptr) {
+    return m_hoveredChild->RouteRightButtonDown(flags, PointForChild(m_hoveredChild, outer, content));
+  }
+  if (m_report.mouseRightDown && m_bounds.PtInRect(content)) {
+    ReportToParent(EVENT_RBUTTON_DOWN, flags, reinterpret_cast<LPARAM>(&content));
+  }
+  return HandleRightButtonDown(flags, content);
+}
+
+BOOL CControlBase::RouteRightButtonUp(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = FALSE;
+  if (m_hoveredChild != nullptr) {
+    return m_hoveredChild->RouteRightButtonUp(flags, PointForChild(m_hoveredChild, outer, content));
+  }
+  if (m_report.mouseRightUp) ReportToParent(EVENT_RBUTTON_UP, flags, reinterpret_cast<LPARAM>(&content));
+  return HandleRightButtonUp(flags, content);
+}
+
+BOOL CControlBase::RouteRightDoubleClick(UINT flags, CPoint point) {
+  if (!IsLive()) return FALSE;
+  const CPoint outer = point;
+  CPoint content = point;
+  MapPointToContent(content);
+  m_pressedInside = FALSE;
+  if (m_hoveredChild == nullptr) {
+    if (!m_doubleClick) return HandleRightButtonDown(flags, content);
+    if (m_report.mouseRightDoubleClick && m_bounds.PtInRect(content)) {
+      ReportToParent(EVENT_RBUTTON_DBLCLK, flags, reinterpret_cast<LPARAM>(&content));
+    }
+    return HandleRightDoubleClick(flags, content);
+  }
+  CControlBase* child = m_hoveredChild;
+  const CPoint q = PointForChild(child, outer, content);
+  if (child->RouteRightDoubleClick(flags, q)) return TRUE;
+  if (!child->m_doubleClick) return child->RouteRightButtonDown(flags, q);
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wheel
+
+BOOL CControlBase::RouteScroll(BOOL vertical, UINT direction, CPoint point) {
+  if (!IsLive()) return FALSE;
+  if (m_hoveredChild != nullptr && m_hoveredChild->ContainsPoint(point) &&
+      m_hoveredChild->AcceptsMouseAt(direction, point)) {
+    return m_hoveredChild->RouteScroll(vertical, direction, point);
+  }
+  if (!ContainsPoint(point)) return FALSE;
+  if (HandleScroll(vertical, direction, point)) return TRUE;
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    CControlBase* child = m_children[i];
+    if (child != nullptr && child->ContainsPoint(point) && child->RouteScroll(vertical, direction, point)) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
+  if (!IsLive()) return FALSE;
+  if (m_hoveredChild != nullptr && m_hoveredChild->RouteKeyDown(key, repeatCount, modifiers)) return TRUE;
+
+  BOOL handled = HandleKeyDown(key, repeatCount, modifiers);
+  // The hovered child, which declined above, is offered the key once more in this walk.
+  for (size_t i = 0; !handled && i < m_children.size(); ++i) {
+    CControlBase* child = m_children[i];
+    if (child != nullptr && child->RouteKeyDown(key, repeatCount, modifiers)) handled = TRUE;
+  }
+  // Also reported when nobody took the key.
+  if (m_report.keyDown) ReportToParent(EVENT_KEY_PRESS, key, modifiers);
+  return handled;
+}
+
+// ---------------------------------------------------------------------------------------
+// Timer ticks: hidden and unresponsive controls keep their animations going.
+
+BOOL CControlBase::RouteTimerTick() {
+  BOOL result = HandleTimerTick();
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    CControlBase* child = m_children[i];
+    if (child != nullptr && child->RouteTimerTick()) result = TRUE;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Focus and tab stops
+
+BOOL CControlBase::IsDialogFocus() const {
+  CDuiObject* dialog = FindOwnerDialogObject(FALSE);
+  return (dialog != nullptr && dialog->GetWindowFocusControl() == this) ? TRUE : FALSE;
+}
+
+CControlBase* CControlBase::FindNextTabStop(CControlBase* current) { return FindTabStop(current, FALSE); }
+
+CControlBase* CControlBase::FindPrevTabStop(CControlBase* current) { return FindTabStop(current, TRUE); }
+
+// The search descends only into the hovered child of each container, so the tab order
+// follows the path the mouse or the previous focus left. A container without a hovered
+// child takes its first child in walk order as one.
+CControlBase* CControlBase::FindTabStop(CControlBase* current, BOOL backward) {
+  const size_t count = m_children.size();
+  auto at = [&](size_t step) { return m_children[backward ? count - 1 - step : step]; };
+
+  BOOL currentFound = FALSE;
+  for (size_t step = 0; step < count; ++step) {
+    CControlBase* child = at(step);
+    if (child == current) {
+      currentFound = TRUE;
+    } else if (currentFound && IsTabCandidate(child)) {
+      return child;
+    }
+  }
+
+  CControlBase* hoveredBefore = m_hoveredChild;
+  for (size_t step = 0; step < count; ++step) {
+    CControlBase* child = at(step);
+    if (m_hoveredChild == nullptr) m_hoveredChild = child;
+    // Past the last tab stop after current: wrap around to the first one.
+    if (IsTabCandidate(child) && (hoveredBefore == nullptr || currentFound)) return child;
+    if (child == m_hoveredChild && child != nullptr) {
+      return backward ? child->FindPrevTabStop(current) : child->FindNextTabStop(current);
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tooltips: the dialog (through popups) shows them.
+// FIXME: inside a plug-in, the host interface's tooltip, once panels host plug-ins.
+
+void CControlBase::ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidth, int width, CRect rc) {
+  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
+  if (dialog == nullptr) return;
+  int tipWidth = 0;
+  if (ownerWidth) {
+    tipWidth = owner != nullptr ? owner->GetBounds().Width() : 0;
+  } else if (width > 0) {
+    tipWidth = width;
+  }
+  dialog->ShowWindowTooltip(owner, text, rc, tipWidth);
+}
+
+void CControlBase::HideTooltip() {
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->HideWindowTooltip();
+}
+
+void CControlBase::SetTooltipOwnerId(UINT id) {
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->SetWindowTooltipOwner(id);
+}
+
+UINT CControlBase::GetTooltipOwnerId() const {
+  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
+  return dialog != nullptr ? dialog->GetWindowTooltipOwner() : 0;
+}

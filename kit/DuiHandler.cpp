@@ -1,0 +1,85 @@
+#include "kit/DuiHandler.h"
+
+#include <exception>
+
+#include "kit/ControlBase.h"
+#include "kit/ControlBaseFont.h"
+#include "kit/DuiSystem.h"
+
+namespace {
+
+void LogHandlerFailure(LPCWSTR entry, const char* what) {
+  CString reason(what != nullptr ? what : "unknown exception");
+  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Event handler %s failed: %s", entry,
+                                        (LPCWSTR)reason);
+}
+
+}  // namespace
+
+LRESULT CDuiHandler::OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
+
+CControlBase* CDuiHandler::FindControlById(UINT id) {
+  return DuiSystem::ObtainInstance()->FindControlById(id, m_object);
+}
+
+CControlBase* CDuiHandler::FindControlByName(CString name) {
+  return DuiSystem::ObtainInstance()->FindControlByName(name, m_object);
+}
+
+// The parent repaints whether the control is now shown or hidden: hidden, the area it
+// covered must be drawn without it.
+void CDuiHandler::ShowControl(CString name, BOOL bShow) {
+  CControlBase* control = FindControlByName(name);
+  if (control == nullptr) return;
+  control->SetVisibleFlag(bShow);
+  if (CDuiObject* parent = control->GetParent()) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
+}
+
+void CDuiHandler::SetControlDisabled(CString name, BOOL bDisable) {
+  CControlBase* control = FindControlByName(name);
+  if (control == nullptr || control->IsDisabled() == bDisable) return;
+  control->SetDisabledFlag(bDisable);
+  CDuiObject* parent = control->GetParent();
+  if (control->IsVisible() && parent != nullptr) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
+}
+
+void CDuiHandler::SetControlTitle(CString name, CString title) {
+  auto* control = dynamic_cast<CControlBaseFont*>(FindControlByName(name));
+  if (control != nullptr) control->SetTitleAndRedraw(title);
+}
+
+CString CDuiHandler::GetControlTitle(CString name) {
+  auto* control = dynamic_cast<CControlBaseFont*>(FindControlByName(name));
+  return control != nullptr ? control->GetTitleText() : CString();
+}
+
+void CDuiHandler::DeliverObjectReady() {
+  try {
+    OnObjectReady();
+  } catch (const std::exception& e) {
+    LogHandlerFailure(L"OnObjectReady", e.what());
+  } catch (...) {
+    LogHandlerFailure(L"OnObjectReady", nullptr);
+  }
+}
+
+LRESULT CDuiHandler::DeliverDuiMessage(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return OnDuiMessage(uID, name, uMsg, wParam, lParam);
+  } catch (const std::exception& e) {
+    LogHandlerFailure(L"OnDuiMessage", e.what());
+  } catch (...) {
+    LogHandlerFailure(L"OnDuiMessage", nullptr);
+  }
+  return 0;
+}
+
+void CDuiHandler::DeliverTimerEvent(UINT timerId, const CString& timerName) {
+  try {
+    OnTimerEvent(timerId, timerName);
+  } catch (const std::exception& e) {
+    LogHandlerFailure(L"OnTimerEvent", e.what());
+  } catch (...) {
+    LogHandlerFailure(L"OnTimerEvent", nullptr);
+  }
+}

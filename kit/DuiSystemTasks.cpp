@@ -1,0 +1,46 @@
+// Posting the kit's own tasks to its queue.
+#include "kit/ControlActions.h"
+#include "kit/DuiSystem.h"
+#include "kit/TaskQueue.h"
+
+namespace {
+
+// A "taskmsg" control's event, handed from the control's dispatcher to the queue.
+BOOL QueueActionRequest(const ActionTaskRequest& request) {
+  if (!DuiSystem::HasInstance()) return FALSE;
+  DuiSystem::ObtainInstance()->QueueActionTask(request.id, request.message, request.wParam, request.lParam,
+                                               request.name, request.action, request.parent.Get());
+  return TRUE;
+}
+
+// The same event back on the UI thread, carried out as the dispatcher would have.
+void PerformQueuedAction(CDuiActionTask& task, CDuiObject* parent) {
+  ActionTaskRequest request;
+  request.id = task.GetControlId();
+  request.name = task.GetControlName();
+  request.message = task.GetMessageCode();
+  request.wParam = task.GetWParam();
+  request.lParam = task.GetLParam();
+  request.action = task.GetAction();
+  if (parent != nullptr) request.parent = parent->GetRef();
+  ControlActions::PerformTask(request);
+}
+
+}  // namespace
+
+void DuiSystem::ConnectActionTasks(bool connect) {
+  ControlActions::SetTaskSink(connect ? &QueueActionRequest : nullptr);
+  CDuiActionTask::SetPerformer(connect ? &PerformQueuedAction : nullptr);
+}
+
+void DuiSystem::QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
+                                const CString& action, CDuiObject* parent) {
+  m_taskQueue.AddTask(new CDuiActionTask(uID, uMsg, wParam, lParam, name, action, parent));
+  m_taskQueue.WakeWorker();
+}
+
+void DuiSystem::QueueNotifyTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
+                                int height) {
+  m_taskQueue.AddTask(new CDuiNotifyMsgTask(text, type, title, showTime, width, height));
+  m_taskQueue.WakeWorker();
+}

@@ -1,0 +1,48 @@
+#include "kit/controls/Circle.h"
+
+#include <cwchar>
+
+#include "kit/ColorText.h"
+
+CCircle::CCircle(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
+
+CCircle::CCircle(HWND host, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB color,
+                 BOOL visible)
+    : CControlBase(host, parent, id, rc, visible, FALSE, FALSE), m_color(color) {}
+
+void CCircle::SetColor(Gdiplus::ARGB color) {
+  m_color = color;
+  RequestRedraw(TRUE, FALSE);
+}
+
+BOOL CCircle::MatchesTag(LPCTSTR tag) const {
+  return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
+}
+
+HRESULT CCircle::ApplyAttribute(CString name, CString value, BOOL loading) {
+  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
+  if (result != E_FAIL) return result;
+  if (name == L"color") {
+    ParseColorText(value, m_color, m_color);
+    return 1;
+  }
+  return E_FAIL;
+}
+
+void CCircle::DrawContent(CDC* pDC, CRect) {
+  const int width = m_bounds.Width() + 1;
+  const int height = m_bounds.Height() + 1;
+  if (pDC == nullptr || m_bounds.Width() <= 0 || m_bounds.Height() <= 0) return;
+  if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
+    PrepareImageCache(width, height, pDC);
+    CDC* cache = GetImageCacheDC();
+    if (cache == nullptr) return;
+    cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+    Gdiplus::Graphics graphics(cache->GetSafeHdc());
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
+    graphics.FillEllipse(&brush, 0, 0, m_bounds.Width(), m_bounds.Height());
+  }
+  CDC* cache = GetImageCacheDC();
+  if (cache != nullptr) pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, 0, 0, SRCCOPY);
+}
