@@ -272,3 +272,44 @@ TEST(WndErrors, AnExceptionFromAHandlerIsReportedAndTheWindowCarriesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CenterCase {
+  const char* label;
+  int width;
+  int height;
+  bool child;
+};
+
+TEST(WndCenter, CentresOverTheWorkAreaOrTheParentAndStaysInside) {
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, TestClass(), L"", WS_POPUP, RECT{0, 0, 300, 200}, nullptr));
+  const CenterCase cases[] = {
+      {"top-level", 200, 100, false},
+      {"larger than the work area", work.right - work.left + 100, 100, false},
+      {"child", 100, 50, true},
+  };
+  for (const CenterCase& c : cases) {
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", c.child ? WS_CHILD : WS_POPUP,
+                             RECT{3, 4, 3 + c.width, 4 + c.height}, c.child ? &parent : nullptr));
+    wnd.CenterWindow();
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    if (c.child) {
+      parent.ScreenToClient(&rect);
+      EXPECT_EQ(CRect(100, 75, 200, 125), rect) << c.label;
+      continue;
+    }
+    const int expectedX = c.width > work.right - work.left
+                              ? work.left
+                              : (work.left + work.right) / 2 - c.width / 2;
+    EXPECT_EQ(expectedX, rect.left) << c.label;
+    EXPECT_EQ((work.top + work.bottom) / 2 - c.height / 2, rect.top) << c.label;
+  }
+}
+
+}  // namespace
