@@ -1,0 +1,315 @@
+// Window objects: hooked before the first message of their window, typed handlers with
+// unpacked arguments, registered messages, handle lookup, self-deleting windows and
+// exceptions kept inside the window procedure.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Wnd.h"
+
+namespace {
+
+LPCWSTR TestClass() { return CWnd::RegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW)); }
+
+const RECT kRect = {40, 50, 240, 200};
+
+// Records the creation messages and whether the object already knew its window then.
+class CreationRecorder : public CWnd {
+ public:
+  std::vector<UINT> seen;
+  bool hwndKnownInCreate = false;
+  bool foundFromHandleInCreate = false;
+  bool takeWholeWindow = false;
+  int createResult = 0;
+  int postNcDestroyCalls = 0;
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_NCCREATE || msg == WM_NCCALCSIZE || msg == WM_CREATE) seen.push_back(msg);
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+
+ protected:
+  int OnCreate(LPCREATESTRUCTW cs) override {
+    hwndKnownInCreate = m_hWnd != nullptr && cs != nullptr;
+    foundFromHandleInCreate = FromHandle(m_hWnd) == this;
+    if (createResult != 0) return createResult;
+    return CWnd::OnCreate(cs);
+  }
+  void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) override {
+    RECT whole = params->rgrc[0];
+    CWnd::OnNcCalcSize(calcValidRects, params);
+    // No frame at all: the client area is the whole window.
+    if (takeWholeWindow) params->rgrc[0] = whole;
+  }
+  void PostNcDestroy() override { ++postNcDestroyCalls; }
+};
+
+struct ClassCase {
+  const char* label;
+  bool ourClass;
+};
+
+class WndCreation : public testing::TestWithParam<ClassCase> {
+ protected:
+  LPCWSTR ClassName() const { return GetParam().ourClass ? TestClass() : L"STATIC"; }
+};
+
+TEST_P(WndCreation, CreationMessagesReachTheObjectBeforeCreateReturns) {
+  CreationRecorder wnd;
+  wnd.takeWholeWindow = true;
+  ASSERT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_OVERLAPPEDWINDOW, kRect, nullptr));
+  const std::vector<UINT> expected = {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE};
+  EXPECT_EQ(expected, wnd.seen);
+  EXPECT_TRUE(wnd.hwndKnownInCreate);
+  EXPECT_TRUE(wnd.foundFromHandleInCreate);
+  // The frame the style asks for was taken away by the handler during creation.
+  RECT client;
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(kRect.right - kRect.left, client.right);
+  EXPECT_EQ(kRect.bottom - kRect.top, client.bottom);
+  EXPECT_TRUE(wnd.DestroyWindow());
+  EXPECT_EQ(nullptr, wnd.m_hWnd);
+  EXPECT_EQ(1, wnd.postNcDestroyCalls);
+}
+
+TEST_P(WndCreation, CreateFailingInOnCreateLeavesNoWindow) {
+  CreationRecorder wnd;
+  wnd.createResult = -1;
+  EXPECT_FALSE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, nullptr));
+  EXPECT_EQ(nullptr, wnd.m_hWnd);
+  EXPECT_EQ(1, wnd.postNcDestroyCalls);
+  // The object can try again.
+  wnd.createResult = 0;
+  EXPECT_TRUE(wnd.CreateEx(0, ClassName(), L"", WS_POPUP, kRect, nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, WndCreation,
+                         testing::Values(ClassCase{"OurClass", true}, ClassCase{"SystemClass", false}),
+                         [](const testing::TestParamInfo<ClassCase>& info) { return info.param.label; });
+
+// Typed handlers: the last call's unpacked arguments.
+class InputRecorder : public CWnd {
+ public:
+  std::wstring last;
+  UINT pingMessage = RegisterWindowMessageW(L"TmWndTestPing");
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == pingMessage) return LRESULT(wParam * 2 + lParam);
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+
+ protected:
+  void Note(const wchar_t* name, long a, long b, long c) {
+    last = std::wstring(name) + L" " + std::to_wstring(a) + L" " + std::to_wstring(b) + L" " +
+           std::to_wstring(c);
+  }
+  void OnMouseMove(UINT flags, CPoint p) override { Note(L"move", long(flags), p.x, p.y); }
+  void OnLButtonDblClk(UINT flags, CPoint p) override { Note(L"ldbl", long(flags), p.x, p.y); }
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint p) override {
+    Note(L"wheel", long(flags), delta, p.x + p.y * 10000);
+    return TRUE;
+  }
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override { Note(L"key", long(key), long(repeat), long(flags)); }
+  void OnSize(UINT type, int cx, int cy) override { Note(L"size", long(type), cx, cy); }
+  void OnTimer(UINT_PTR id) override { Note(L"timer", long(id), 0, 0); }
+  LRESULT OnNcHitTest(CPoint p) override {
+    Note(L"hit", p.x, p.y, 0);
+    return HTCLIENT;
+  }
+};
+
+struct MessageCase {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+  const wchar_t* expected;
+};
+
+TEST(WndDispatch, HandlersGetTheirArgumentsUnpacked) {
+  InputRecorder wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  const MessageCase cases[] = {
+      {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3, 7), L"move 1 -3 7"},
+      {WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, MAKELPARAM(12, 34), L"ldbl 5 12 34"},
+      {WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -240), MAKELPARAM(5, 6), L"wheel 8 -240 60005"},
+      {WM_KEYDOWN, VK_TAB, MAKELPARAM(3, 0x4000), L"key 9 3 16384"},
+      {WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480), L"size 2 640 480"},
+      {WM_TIMER, 77, 0, L"timer 77 0 0"},
+      {WM_NCHITTEST, 0, MAKELPARAM(-20, 30), L"hit -20 30 0"},
+  };
+  for (const MessageCase& c : cases) {
+    SendMessageW(wnd.m_hWnd, c.msg, c.wParam, c.lParam);
+    EXPECT_EQ(std::wstring(c.expected), wnd.last) << "message " << c.msg;
+  }
+}
+
+TEST(WndDispatch, RegisteredMessagesReachWindowProc) {
+  InputRecorder wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  EXPECT_EQ(47, SendMessageW(wnd.m_hWnd, wnd.pingMessage, 20, 7));
+  // Other messages still get the default processing.
+  SendMessageW(wnd.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"title"));
+  EXPECT_EQ(CString(L"title"), wnd.GetWindowText());
+}
+
+TEST(WndLookup, FromHandleFindsOnlyWindowsHeldByObjects) {
+  HWND foreign = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, foreign);
+  EXPECT_EQ(nullptr, CWnd::FromHandle(foreign));
+  EXPECT_EQ(nullptr, CWnd::FromHandle(nullptr));
+
+  CWnd attached;
+  ASSERT_TRUE(attached.Attach(foreign));
+  EXPECT_EQ(&attached, CWnd::FromHandle(foreign));
+  CWnd second;
+  EXPECT_FALSE(second.Attach(foreign));
+  EXPECT_FALSE(second.SubclassWindow(foreign));
+  EXPECT_EQ(foreign, attached.Detach());
+  EXPECT_EQ(nullptr, CWnd::FromHandle(foreign));
+
+  InputRecorder wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  HWND hwnd = wnd.m_hWnd;
+  EXPECT_EQ(&wnd, CWnd::FromHandle(hwnd));
+  wnd.DestroyWindow();
+  EXPECT_EQ(nullptr, CWnd::FromHandle(hwnd));
+  DestroyWindow(foreign);
+}
+
+TEST(WndSubclass, AnExistingWindowsMessagesPassThroughTheObjectUntilUnsubclassed) {
+  HWND foreign = CreateWindowExW(0, L"STATIC", L"start", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, foreign);
+  {
+    InputRecorder wnd;
+    ASSERT_TRUE(wnd.SubclassWindow(foreign));
+    EXPECT_EQ(47, SendMessageW(foreign, wnd.pingMessage, 20, 7));
+    // The window's own procedure still does its work.
+    EXPECT_EQ(CString(L"start"), wnd.GetWindowText());
+    EXPECT_EQ(foreign, wnd.UnsubclassWindow());
+    EXPECT_EQ(0, SendMessageW(foreign, wnd.pingMessage, 20, 7));
+    ASSERT_TRUE(wnd.SubclassWindow(foreign));
+  }
+  // The object took the window's messages, so it took the window with it.
+  EXPECT_FALSE(IsWindow(foreign));
+}
+
+// Counts live objects of a window that deletes itself after its last message.
+int g_liveSelfDeleting = 0;
+
+class SelfDeleting : public CWnd {
+ public:
+  SelfDeleting() { ++g_liveSelfDeleting; }
+  ~SelfDeleting() override { --g_liveSelfDeleting; }
+
+ protected:
+  // Closes from inside its own handler; nothing of the object is used afterwards.
+  void OnLButtonUp(UINT, CPoint) override { DestroyWindow(); }
+  void PostNcDestroy() override { delete this; }
+};
+
+TEST(WndLifetime, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage) {
+  const int start = g_liveSelfDeleting;
+  auto* wnd = new SelfDeleting;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  HWND hwnd = wnd->m_hWnd;
+  CWndRef ref = wnd->GetWeakRef();
+  EXPECT_EQ(wnd, ref.Get());
+  EXPECT_EQ(start + 1, g_liveSelfDeleting);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(start, g_liveSelfDeleting);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(nullptr, ref.Get());
+  EXPECT_EQ(nullptr, CWnd::FromHandle(hwnd));
+
+  // Destroyed from outside, through its owner's destruction.
+  InputRecorder owner;
+  ASSERT_TRUE(owner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  wnd = new SelfDeleting;
+  ASSERT_TRUE(wnd->CreateEx(WS_EX_TOOLWINDOW, TestClass(), L"", WS_POPUP, kRect, &owner));
+  ref = wnd->GetWeakRef();
+  owner.DestroyWindow();
+  EXPECT_EQ(nullptr, ref.Get());
+  EXPECT_EQ(start, g_liveSelfDeleting);
+}
+
+TEST(WndLifetime, DeletingTheObjectDestroysItsWindowWithoutCallingBack) {
+  CreationRecorder* wnd = new CreationRecorder;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  HWND hwnd = wnd->m_hWnd;
+  delete wnd;
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(nullptr, CWnd::FromHandle(hwnd));
+}
+
+std::vector<std::wstring> g_reported;
+void RecordReport(LPCWSTR text) { g_reported.push_back(text); }
+
+class Throwing : public CWnd {
+ protected:
+  void OnTimer(UINT_PTR id) override {
+    if (id == 1) throw std::runtime_error("tick failed");
+    throw 5;
+  }
+};
+
+TEST(WndErrors, AnExceptionFromAHandlerIsReportedAndTheWindowCarriesOn) {
+  g_reported.clear();
+  platform::SetWindowErrorSink(&RecordReport);
+  Throwing wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 1, 0));
+  EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 2, 0));
+  platform::SetWindowErrorSink(nullptr);
+  ASSERT_EQ(2u, g_reported.size());
+  EXPECT_NE(std::wstring::npos, g_reported[0].find(L"tick failed"));
+  EXPECT_NE(std::wstring::npos, g_reported[1].find(L"unknown exception"));
+  SendMessageW(wnd.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"alive"));
+  EXPECT_EQ(CString(L"alive"), wnd.GetWindowText());
+}
+
+}  // namespace
+
+namespace {
+
+struct CenterCase {
+  const char* label;
+  int width;
+  int height;
+  bool child;
+};
+
+TEST(WndCenter, CentresOverTheWorkAreaOrTheParentAndStaysInside) {
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, TestClass(), L"", WS_POPUP, RECT{0, 0, 300, 200}, nullptr));
+  const CenterCase cases[] = {
+      {"top-level", 200, 100, false},
+      {"larger than the work area", work.right - work.left + 100, 100, false},
+      {"child", 100, 50, true},
+  };
+  for (const CenterCase& c : cases) {
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", c.child ? WS_CHILD : WS_POPUP,
+                             RECT{3, 4, 3 + c.width, 4 + c.height}, c.child ? &parent : nullptr));
+    wnd.CenterWindow();
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    if (c.child) {
+      parent.ScreenToClient(&rect);
+      EXPECT_EQ(CRect(100, 75, 200, 125), rect) << c.label;
+      continue;
+    }
+    const int expectedX = c.width > work.right - work.left
+                              ? work.left
+                              : (work.left + work.right) / 2 - c.width / 2;
+    EXPECT_EQ(expectedX, rect.left) << c.label;
+    EXPECT_EQ((work.top + work.bottom) / 2 - c.height / 2, rect.top) << c.label;
+  }
+}
+
+}  // namespace
