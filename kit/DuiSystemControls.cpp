@@ -7,6 +7,7 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
@@ -62,6 +63,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
+  AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }
