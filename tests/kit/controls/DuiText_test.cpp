@@ -11,6 +11,8 @@
 #include "kit/ControlEvent.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
 #include "kit/controls/DuiText.h"
 #include "tests/kit/BitmapFile.h"
@@ -214,6 +216,26 @@ TEST_F(TextControl, BuildsItsBarAndAreaAndReadsItsAttributes) {
   EXPECT_EQ(L"Tessamond", text.GetMarkText());
   EXPECT_EQ(12, text.GetScrollWidth());
   EXPECT_EQ(40, text.GetBackTransparency());
+}
+
+// Built by its tag and loaded from its element: "pos" comes last, so the bar picture and
+// its width are known when the children are placed.
+TEST_F(TextControl, BuiltByTagFromItsElement) {
+  XmlDocumentHolder doc;
+  ASSERT_EQ(pugi::status_ok, doc.LoadFromText(LR"(<text name="notes" pos="10,10,-30,-50" scroll-width="12"
+      img-scroll="vbar.bmp" fontname="Tahoma" fontwidth="14" crtext="FF0000" mask="[product]" crmark="0000FF"
+      title="[product] keeps you safe"/>)", XmlDocumentHolder::kParseDefault).status);
+  std::unique_ptr<CControlBase> control(m_system->CreateControlForTag(L"text", nullptr, &m_parent));
+  auto* text = dynamic_cast<CDuiText*>(control.get());
+  ASSERT_NE(nullptr, text);
+  text->LoadFromXmlNode(doc.GetChild(L"text"), TRUE);
+  EXPECT_EQ(kText, text->GetBounds());
+  EXPECT_EQ(CRect(158, 10, 170, 70), text->GetScrollBar()->GetBounds());
+  EXPECT_EQ(2u, text->GetChildren().size()) << "the element has no children to add";
+  Paint(*text);
+  const CRect line(kText.left, kText.top, kText.right, kText.top + 25);
+  EXPECT_LT(LeftmostInk(IsBlue, line), kText.left + 6) << "the product name is the mark";
+  EXPECT_GT(Count(IsRed, line), 5);
 }
 
 TEST_F(TextControl, BarTakesTheScrollWidthOnlyWithItsPicture) {
