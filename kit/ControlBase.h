@@ -213,6 +213,7 @@ class CControlBase : public CDuiObject {
   BOOL RouteRightButtonDown(UINT flags, CPoint point);
   BOOL RouteRightButtonUp(UINT flags, CPoint point);
   BOOL RouteRightDoubleClick(UINT flags, CPoint point);
+  struct ButtonRoute;
   // direction 1: the wheel turned toward the user. The point is not mapped on the way.
   BOOL RouteScroll(BOOL vertical, UINT direction, CPoint point);
   // modifiers: the modifier code the shortcut attribute uses.
@@ -333,6 +334,10 @@ class CControlBase : public CDuiObject {
   // The point a child gets: the scroll bars of a scrolling container (ids 1 and 2) live in
   // its own coordinates, the other children in its content coordinates.
   static CPoint PointForChild(const CControlBase* child, CPoint outer, CPoint content);
+  BOOL RouteButton(UINT flags, CPoint point, const ButtonRoute& button);
+  BOOL RouteDoubleClick(UINT flags, CPoint point, const ButtonRoute& button,
+                        BOOL (CControlBase::*handlePress)(UINT, CPoint),
+                        BOOL (CControlBase::*routePress)(UINT, CPoint));
   // Whether the child can be the next keyboard focus in a tab walk.
   static BOOL IsTabCandidate(const CControlBase* child);
   BOOL IsLive() const { return m_show && m_response; }
