@@ -187,6 +187,23 @@ TEST_F(Panels, WheelMovesTheVerticalBarByLineSteps) {
   EXPECT_EQ(500, panel->GetScrollPosition());
 }
 
+// With "left-button-flag" a release that reaches the panel ends a drag of the vertical
+// bar's thumb; without it the drag goes on.
+TEST_F(Panels, LeftButtonFlagEndsAThumbDrag) {
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    CString xml;
+    xml.Format(L"<div pos=\"0,0,300,200\" left-button-flag=\"%d\"><rect pos=\"0,0,100,500\"/></div>", flag);
+    auto panel = Load(xml);
+    CDuiScrollVertical* bar = panel->GetVerticalBar();
+    ASSERT_TRUE(bar->IsThumbVisible());
+    bar->RouteLeftButtonDown(0, bar->GetThumbRect().CenterPoint());
+    ASSERT_EQ(2, bar->GetThumbState());
+    EXPECT_EQ(flag != 0, panel->HandleLeftButtonUp(0, CPoint(50, 50)) != FALSE);
+    EXPECT_EQ(flag != 0 ? 0 : 2, bar->GetThumbState());
+  }
+}
+
 TEST_F(Panels, ReservedIdsArePlacedAsBarsAndContentNeverShrinks) {
   auto panel = Load(LR"(<div pos="100,100,300,300" scroll-width="12">
       <rect id="1" name="fake" pos="0,0,10,10"/>
