@@ -364,6 +364,13 @@ TEST_F(Panels, AttributesAnswerAsTheKitExpects) {
     SCOPED_TRACE(kittest::Narrow(c.name));
     EXPECT_EQ(c.result, panel->ApplyAttribute(c.name, c.value, c.loading));
   }
+  // The bars take their pictures through their own loaders.
+  const CString picture = testsupport::DataFile(L"images\\nine-frames.png");
+  EXPECT_EQ(1, panel->ApplyAttribute(L"img-scroll", picture, TRUE));
+  EXPECT_NE(nullptr, panel->GetVerticalBar()->GetImage());
+  EXPECT_EQ(nullptr, panel->GetHorizontalBar()->GetImage());
+  EXPECT_EQ(0, panel->ApplyAttribute(L"img-scrollh", picture, FALSE));
+  EXPECT_NE(nullptr, panel->GetHorizontalBar()->GetImage());
   EXPECT_EQ(12, panel->GetScrollWidth());
   EXPECT_EQ(1, panel->GetLeftButtonFlag());
   EXPECT_FALSE(panel->IsScrollOn());
