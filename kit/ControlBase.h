@@ -194,7 +194,12 @@ class CControlBase : public CDuiObject {
   CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
   // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
   CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
-  // The window of the owning dialog (through popups), NULL without one.
+  // The host interface of the plug-in this control runs inside: the outer host of the
+  // nearest panel above that has one, walking up through dialogs and popups to their
+  // owners. NULL for a control the program's own windows hold.
+  IDuiHostWnd* GetOwnerHostInterface() const;
+  // The window of the owning dialog (through popups); inside a plug-in, the host's
+  // window; NULL without either.
   HWND GetHostHwnd() const;
   void ClientToScreenInHost(POINT* point) const;
   // Sends a ControlEvent with this control's id to the parent.
@@ -287,6 +292,9 @@ class CControlBase : public CDuiObject {
   // control's action, the end of the dialog for the standard buttons, or a handler call.
   // The handler's answer on the handler path, 0 on every other.
   virtual LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam);
+  // child (a direct child) and its descendants are about to leave this control: drop
+  // every pointer kept to them.
+  virtual void OnChildRemoving(CControlBase* child) { (void)child; }
   CControlBase* SearchControlById(UINT id) override { return FindChildById(id); }
   CControlBase* SearchControlByName(const CString& name) override { return FindChildByName(name); }
 

@@ -6,6 +6,7 @@
 // hovered child keeps the mouse, so the control that took the press gets the release.
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
+#include "kit/DuiPluginInterfaces.h"
 
 // ---------------------------------------------------------------------------------------
 // Helpers
@@ -292,12 +293,16 @@ CControlBase* CControlBase::FindTabStop(CControlBase* current, BOOL backward) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Tooltips: the dialog (through popups) shows them.
-// FIXME: inside a plug-in, the host interface's tooltip, once panels host plug-ins.
+// Tooltips: the dialog (through popups) shows them; inside a plug-in, its host does.
 
 void CControlBase::ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidth, int width, CRect rc) {
   CDuiObject* dialog = FindOwnerDialogObject(TRUE);
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) {
+    if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+      host->ShowHostTooltip(owner != nullptr ? owner->GetObjectId() : 0, text, ownerWidth, width, rc);
+    }
+    return;
+  }
   int tipWidth = 0;
   if (ownerWidth) {
     tipWidth = owner != nullptr ? owner->GetBounds().Width() : 0;
@@ -308,14 +313,23 @@ void CControlBase::ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidt
 }
 
 void CControlBase::HideTooltip() {
-  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->HideWindowTooltip();
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
+    dialog->HideWindowTooltip();
+  } else if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+    host->HideHostTooltip();
+  }
 }
 
 void CControlBase::SetTooltipOwnerId(UINT id) {
-  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->SetWindowTooltipOwner(id);
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
+    dialog->SetWindowTooltipOwner(id);
+  } else if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+    host->SetHostTooltipOwner(id);
+  }
 }
 
 UINT CControlBase::GetTooltipOwnerId() const {
-  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
-  return dialog != nullptr ? dialog->GetWindowTooltipOwner() : 0;
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) return dialog->GetWindowTooltipOwner();
+  if (IDuiHostWnd* host = GetOwnerHostInterface()) return host->QueryHostTooltipOwner();
+  return 0;
 }

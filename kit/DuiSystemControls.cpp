@@ -14,6 +14,7 @@
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/TextButton.h"
 #include "kit/DuiButton.h"
+#include "kit/DuiPanel.h"
 #include "kit/DuiPicture.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
@@ -49,7 +50,8 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here at their places in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
+  AddControlFactory(MakeControlFactory<CDuiPanel>());
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
