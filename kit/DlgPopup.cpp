@@ -578,9 +578,9 @@ void CDlgPopup::HandleMouseMoveAt(UINT flags, CPoint point) {
       RefreshAllControls();
       return;
     }
+    // A held button keeps the mouse with the control that took the press, or with
+    // nobody when none did.
     if (m_buttonHeld) return;
-  } else if (hovered == nullptr && m_buttonHeld) {
-    return;
   }
 
   m_hoveredControl = nullptr;
@@ -853,10 +853,6 @@ void CDlgPopup::OnClose() {
 void CDlgPopup::OnDestroy() {
   Default();
   StopAllTimers();
-  if (m_captured) {
-    ::ReleaseCapture();
-    m_captured = FALSE;
-  }
 }
 
 void CDlgPopup::PostNcDestroy() {

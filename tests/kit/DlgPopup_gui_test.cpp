@@ -52,6 +52,10 @@ class ProbeControl : public CControlBase {
     scrolls.push_back(direction);
     return TRUE;
   }
+  BOOL HandleKeyDown(UINT key, UINT, UINT) override {
+    keys.push_back(key);
+    return TRUE;
+  }
   BOOL HandleTimerTick() override {
     ++ticks;
     return FALSE;
@@ -64,6 +68,7 @@ class ProbeControl : public CControlBase {
   static constexpr COLORREF kColor = RGB(200, 30, 30);
   std::vector<UINT> events;
   std::vector<UINT> scrolls;
+  std::vector<UINT> keys;
   CPoint lastUp{0, 0};
   int ticks = 0;
 };
@@ -272,7 +277,7 @@ TEST_F(PopupWindow, PaintsALayeredFrameWithTheDefaultLookOrThePicture) {
   DestroyWindow(popup->GetSafeHwnd());
 }
 
-TEST_F(PopupWindow, RoutesMouseAndWheelToItsControls) {
+TEST_F(PopupWindow, RoutesMouseWheelAndKeysToItsControls) {
   CountedPopup* popup = Open("<popup><probe name=\"p\" pos=\"10,10,50,40\"/></popup>", CRect(100, 100, 200, 160));
   ASSERT_NE(nullptr, popup);
   HWND hwnd = popup->GetSafeHwnd();
@@ -297,6 +302,9 @@ TEST_F(PopupWindow, RoutesMouseAndWheelToItsControls) {
   EXPECT_TRUE(probe->scrolls.empty());
   SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), screen);
   EXPECT_EQ((std::vector<UINT>{1, 1}), probe->scrolls);
+
+  SendMessageW(hwnd, WM_KEYDOWN, 'A', 1);
+  EXPECT_EQ((std::vector<UINT>{'A'}), probe->keys);
 
   // The animation tick reaches the controls.
   EXPECT_TRUE(PumpUntil([&] { return probe->ticks > 0; }));
