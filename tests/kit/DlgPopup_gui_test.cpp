@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,36 @@ TEST(PopupContent, AMissingFileLeavesThePopupEmptyAndAttributesAnswerAsTheirTabl
   EXPECT_FALSE(popup->IsAutoClose());
   // Never created: the object is the caller's.
   delete popup;
+}
+
+TEST(PopupContent, AFileBuildsControlsAndDecorationsInDocumentOrder) {
+  kittest::ScratchKit kit;
+  kit.Write(L"menu_a.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<popup id=\"77\" name=\"pop\" width=\"120\" height=\"80\">\n"
+            "  <frame id=\"5\" name=\"deco\" pos=\"0,0,-0,-0\"/>\n"
+            "  <nosuchtag id=\"6\"/>\n"
+            "  <rect id=\"5\" name=\"first\" pos=\"10,10,-10,30\"/>\n"
+            "  <rect id=\"8\" name=\"second\" pos=\"-30,40,-10,60\"/>\n"
+            "</popup>\n");
+  kit.Start();
+  auto popup = std::make_unique<CountedPopup>();
+  EXPECT_TRUE(popup->LoadContentFile(L"menu_a.xml"));
+  EXPECT_EQ(CString(L"menu_a.xml"), popup->GetContentFile());
+  EXPECT_EQ(77u, popup->GetObjectId());
+  EXPECT_EQ(CString(L"pop"), popup->GetObjectName());
+  EXPECT_TRUE(popup->IsOpen());
+  ASSERT_EQ(2u, popup->GetControls().size()) << "an unknown tag is skipped";
+  ASSERT_EQ(1u, popup->GetDecorations().size());
+  // Controls are placed inside (0, 0, width, height) and found before decorations.
+  EXPECT_EQ(CRect(10, 10, 110, 30), popup->GetControls()[0]->GetBounds());
+  EXPECT_EQ(CRect(90, 40, 110, 60), popup->GetControls()[1]->GetBounds());
+  EXPECT_EQ(CString(L"first"), popup->FindControlById(5)->GetObjectName());
+  EXPECT_EQ(CString(L"deco"), popup->FindControlByName(L"deco")->GetObjectName());
+  EXPECT_EQ(nullptr, popup->FindControlById(6));
+  EXPECT_EQ(popup->GetControls()[1], popup->ShowControlById(8, FALSE));
+  EXPECT_FALSE(popup->GetControls()[1]->IsVisible());
+  EXPECT_EQ(nullptr, popup->DisableControlById(99, TRUE));
 }
 
 }  // namespace
