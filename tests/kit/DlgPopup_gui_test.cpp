@@ -462,3 +462,21 @@ TEST(PopupContent, AFileBuildsControlsAndDecorationsInDocumentOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PopupOwner, EventsReachTheOwnerControlWhileItLives) {
+  kittest::ScratchKit kit;
+  kit.Start();
+  CDlgPopup popup;
+  auto* owner = new ProbeControl(nullptr, nullptr);
+  popup.SetOwnerObject(owner);
+  popup.SendEventToOwner(EVENT_CLICK, 0, 0);
+  EXPECT_EQ((std::vector<UINT>{EVENT_CLICK}), owner->events);
+  // An owner deleted before its popup is not reached through a stale pointer.
+  delete owner;
+  EXPECT_EQ(nullptr, popup.GetOwnerObject());
+  popup.SendEventToOwner(EVENT_CLICK, 0, 0);
+}
+
+}  // namespace
