@@ -16,6 +16,7 @@
 #include "kit/PositionSpec.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
+#include "platform/Wnd.h"
 
 class CDlgBase;
 class CDlgPopup;
@@ -97,7 +98,9 @@ class CControlBase : public CDuiObject {
   int m_tipWidth = 0;  // pixels; 0 lets the tooltip choose
   CString m_action;
   int m_taskMsg = 0;
-  CDlgPopup* m_popup = nullptr;  // the popup opened last; not owned
+  // The popup this control opened last. A popup frees itself when its window goes, so
+  // only a weak reference is kept.
+  CWndRef m_popup;
   HCURSOR m_cursor = nullptr;
   EventReportFlags m_report;
   BOOL m_hoverEndSent = TRUE;
@@ -204,6 +207,16 @@ class CControlBase : public CDuiObject {
   void ClientToScreenInHost(POINT* point) const;
   // Sends a ControlEvent with this control's id to the parent.
   void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
+
+  // Popups opened by the control (ControlBasePopup.cpp). OpenPopup closes the previous
+  // popup, converts rc from the host window's client coordinates to the screen and creates
+  // popup there, owned by the host window; the result is the creation's. The control keeps
+  // only a weak reference: a popup that closed itself is never touched again.
+  BOOL OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc);
+  // Asks the popup opened last to close, when it still exists, and forgets it.
+  void ClosePopup();
+  // The popup opened last while it exists; NULL once it is gone.
+  CDlgPopup* GetOpenPopup() const;
 
   // Input routes (ControlBaseInput.cpp). The window holding the controls hands each input
   // to its top-level controls; a route walks down the tree along the hovered child, gives
