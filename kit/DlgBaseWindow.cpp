@@ -43,6 +43,9 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
   ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(FrameStyle(GetStyle(), m_resize)));
   (void)cs;
+  // Dropped files are accepted from here on: set before the window is created (when the
+  // object is hooked to it), the flag does not stay.
+  if (DuiSystem::ObtainInstance()->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
   return int(Default());
 }
 

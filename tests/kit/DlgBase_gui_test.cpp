@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -481,6 +482,36 @@ TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
 
   m_dialog->DestroyWindow();
   EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a destroyed dialog no longer receives tasks";
+}
+
+// A dialog whose layout hook throws, as application code might.
+class ThrowingDialog : public CDlgBase {
+ public:
+  ThrowingDialog() : CDlgBase(kTemplate, nullptr) {}
+  void OnClientAreaResized(CRect) override {
+    if (armed) throw std::runtime_error("layout failed");
+  }
+  bool armed = false;
+};
+
+TEST(DialogErrors, ExceptionsInWindowHandlersAreLoggedAndTheDialogCarriesOn) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                                       R"(<res type="cfg" name="enableDragFile" value="1"/>)"));
+  kit.Start();
+  {
+    ThrowingDialog dlg;
+    dlg.SetXmlSource(L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\" resize=\"1\"/>");
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    EXPECT_NE(0u, dlg.GetExStyle() & WS_EX_ACCEPTFILES);
+    dlg.armed = true;
+    dlg.SetWindowPos(nullptr, 0, 0, 260, 120, SWP_NOMOVE | SWP_NOZORDER);
+    dlg.armed = false;
+    EXPECT_TRUE(dlg.IsWindow());
+  }
+  DuiSystem::ObtainInstance()->CloseLog();
+  std::string log = kittest::ReadText(kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("layout failed")) << log;
 }
 
 // ---------------------------------------------------------------------------------------
