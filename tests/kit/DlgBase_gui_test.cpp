@@ -484,6 +484,70 @@ TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
   EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a destroyed dialog no longer receives tasks";
 }
 
+class DialogBehaviourTest : public DialogTest {};
+
+TEST_F(DialogBehaviourTest, RepaintOfAControlRefreshesTheControlsDrawnOverIt) {
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\" topmost=\"1\"",
+                                 "<body>"
+                                 "<rect name=\"under\" pos=\"10,10,60,60\" color=\"FF0000\"/>"
+                                 "<rect name=\"over\" pos=\"40,40,90,90\" color=\"00FF00\"/>"
+                                 "<rect name=\"apart\" pos=\"120,10,150,40\" color=\"0000FF\"/>"
+                                 "</body>"));
+  dlg.UpdateWindow();
+  PumpPending();
+  CControlBase* under = Named(L"under");
+  CControlBase* over = Named(L"over");
+  CControlBase* apart = Named(L"apart");
+  ASSERT_TRUE(over->IsImageCurrent() && apart->IsImageCurrent());
+  dlg.OnChildRedraw(under->GetBounds(), TRUE, under);
+  EXPECT_FALSE(under->IsImageCurrent());
+  EXPECT_FALSE(over->IsImageCurrent()) << "drawn over the repainted control";
+  EXPECT_TRUE(apart->IsImageCurrent());
+  dlg.UpdateWindow();
+  HDC dc = GetDC(dlg.m_hWnd);
+  EXPECT_EQ(RGB(0, 0xFF, 0), GetPixel(dc, 50, 50)) << "the later control stays on top";
+  ReleaseDC(dlg.m_hWnd, dc);
+}
+
+TEST_F(DialogBehaviourTest, WindowButtonsMinimiseAndMaximise) {
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\" resize=\"1\"",
+                                 "<base><button name=\"button.min\" pos=\"0,0,10,10\"/>"
+                                 "<button id=\"901\" pos=\"10,0,20,10\"/></base>"));
+  const UINT minId = dlg.FindBaseControlByName(L"button.min")->GetObjectId();
+  dlg.OnChildEvent(901, EVENT_PRESS, 0, 0);
+  EXPECT_FALSE(dlg.IsZoomed()) << "only a click";
+  dlg.OnChildEvent(901, EVENT_CLICK, 0, 0);
+  EXPECT_TRUE(dlg.IsZoomed());
+  EXPECT_FALSE(dlg.HandleMaximizeRequest()) << "a second request restores";
+  EXPECT_FALSE(dlg.IsZoomed());
+  dlg.OnChildEvent(minId, EVENT_CLICK, 0, 0);
+  EXPECT_TRUE(dlg.IsIconic());
+}
+
+TEST_F(DialogBehaviourTest, AutoCloseTimerHidesTheDialog) {
+  SetCursorPos(0, 0);
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg.IsTracking(); })) << "the mouse is away from the window";
+  dlg.StartAutoCloseTimer(0);
+  EXPECT_EQ(0u, dlg.GetAutoCloseTimerId());
+  dlg.StartAutoCloseTimer(50);
+  ASSERT_NE(0u, dlg.GetAutoCloseTimerId());
+  EXPECT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }));
+  EXPECT_EQ(0u, dlg.GetAutoCloseTimerId());
+}
+
+TEST_F(DialogBehaviourTest, TooltipShowsOneToolForTheOwner) {
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", "<body><button name=\"b\" id=\"31\" pos=\"0,0,80,20\"/></body>"));
+  CControlBase* owner = Named(L"b");
+  dlg.ShowDialogTooltip(L"Tip text", TRUE, 0, CRect(0, 0, 80, 20), owner);
+  EXPECT_EQ(1, dlg.GetTooltip().GetToolCount());
+  EXPECT_EQ(CString(L"Tip text"), dlg.GetTooltip().GetToolText(dlg.m_hWnd, 1));
+  EXPECT_EQ(80, dlg.GetTooltip().GetMaxTipWidth()) << "the owner's width";
+  EXPECT_EQ(31u, dlg.GetWindowTooltipOwner());
+  dlg.ShowDialogTooltip(L"", FALSE, 0, CRect(), owner);
+  EXPECT_EQ(0, dlg.GetTooltip().GetToolCount()) << "an empty text removes the tool";
+}
+
 // A dialog whose layout hook throws, as application code might.
 class ThrowingDialog : public CDlgBase {
  public:
