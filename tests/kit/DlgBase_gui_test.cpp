@@ -524,6 +524,17 @@ TEST_F(DialogBehaviourTest, WindowButtonsMinimiseAndMaximise) {
   EXPECT_TRUE(dlg.IsIconic());
 }
 
+TEST_F(DialogBehaviourTest, DoubleClickOnTheCaptionMaximises) {
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\" resize=\"1\"",
+                                 "<base><area name=\"win.caption\" pos=\"0,0,-0,30\"/>"
+                                 "<button id=\"906\" pos=\"0,0,-0,30\" response=\"0\"/></base>"));
+  dlg.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 50));
+  PumpPending();
+  EXPECT_FALSE(dlg.IsZoomed()) << "below the caption";
+  dlg.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 10));
+  EXPECT_TRUE(PumpUntil([&] { return dlg.IsZoomed() != FALSE; })) << "the base control with id 906 is the caption";
+}
+
 TEST_F(DialogBehaviourTest, AutoCloseTimerHidesTheDialog) {
   SetCursorPos(0, 0);
   CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
