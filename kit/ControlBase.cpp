@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "kit/ControlEvent.h"
+#include "kit/DuiPanel.h"
+#include "kit/DuiPluginInterfaces.h"
 
 namespace {
 
@@ -318,6 +320,7 @@ BOOL CControlBase::RemoveChild(CControlBase* control) {
   if (control == nullptr || it == m_children.end()) return FALSE;
   // The dialog may keep its focus control inside the subtree that goes.
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
+  OnChildRemoving(control);
   m_children.erase(it);
   DeleteControl(control);
   return TRUE;
@@ -366,16 +369,37 @@ CDuiObject* CControlBase::FindOwnerDialogObject(BOOL throughPopups) const {
   return nullptr;
 }
 
+IDuiHostWnd* CControlBase::GetOwnerHostInterface() const {
+  for (CDuiObject* object = m_parent; object != nullptr;) {
+    if (object->MatchesTag(L"div")) {
+      if (auto* panel = dynamic_cast<CDuiPanel*>(object); panel != nullptr && panel->GetOuterHost() != nullptr) {
+        return panel->GetOuterHost();
+      }
+    }
+    if (IsWindowObject(object)) {
+      object = object->GetOwnerObject();
+      continue;
+    }
+    CControlBase* control = AsControl(object);
+    object = control != nullptr ? control->GetParentObject() : nullptr;
+  }
+  return nullptr;
+}
+
 HWND CControlBase::GetHostHwnd() const {
-  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
-  // FIXME: inside a plug-in, the host interface's window, once panels host plug-ins.
-  return dialog != nullptr ? dialog->GetObjectWindow() : nullptr;
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) return dialog->GetObjectWindow();
+  if (IDuiHostWnd* host = GetOwnerHostInterface()) return host->QueryHostWindow();
+  return nullptr;
 }
 
 void CControlBase::ClientToScreenInHost(POINT* point) const {
   if (point == nullptr) return;
-  HWND window = GetHostHwnd();
-  if (window != nullptr) ::ClientToScreen(window, point);
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
+    HWND window = dialog->GetObjectWindow();
+    if (window != nullptr) ::ClientToScreen(window, point);
+    return;
+  }
+  if (IDuiHostWnd* host = GetOwnerHostInterface()) host->MapClientToScreen(point);
 }
 
 BOOL CControlBase::FocusHostWindow() {

@@ -16,6 +16,7 @@
 #include "kit/PositionSpec.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
+#include "platform/Wnd.h"
 
 class CDlgBase;
 class CDlgPopup;
@@ -97,7 +98,9 @@ class CControlBase : public CDuiObject {
   int m_tipWidth = 0;  // pixels; 0 lets the tooltip choose
   CString m_action;
   int m_taskMsg = 0;
-  CDlgPopup* m_popup = nullptr;  // the popup opened last; not owned
+  // The popup this control opened last. A popup frees itself when its window goes, so
+  // only a weak reference is kept.
+  CWndRef m_popup;
   HCURSOR m_cursor = nullptr;
   EventReportFlags m_report;
   BOOL m_hoverEndSent = TRUE;
@@ -194,11 +197,26 @@ class CControlBase : public CDuiObject {
   CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
   // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
   CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
-  // The window of the owning dialog (through popups), NULL without one.
+  // The host interface of the plug-in this control runs inside: the outer host of the
+  // nearest panel above that has one, walking up through dialogs and popups to their
+  // owners. NULL for a control the program's own windows hold.
+  IDuiHostWnd* GetOwnerHostInterface() const;
+  // The window of the owning dialog (through popups); inside a plug-in, the host's
+  // window; NULL without either.
   HWND GetHostHwnd() const;
   void ClientToScreenInHost(POINT* point) const;
   // Sends a ControlEvent with this control's id to the parent.
   void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
+
+  // Popups opened by the control (ControlBasePopup.cpp). OpenPopup closes the previous
+  // popup, converts rc from the host window's client coordinates to the screen and creates
+  // popup there, owned by the host window; the result is the creation's. The control keeps
+  // only a weak reference: a popup that closed itself is never touched again.
+  BOOL OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc);
+  // Asks the popup opened last to close, when it still exists, and forgets it.
+  void ClosePopup();
+  // The popup opened last while it exists; NULL once it is gone.
+  CDlgPopup* GetOpenPopup() const;
 
   // Input routes (ControlBaseInput.cpp). The window holding the controls hands each input
   // to its top-level controls; a route walks down the tree along the hovered child, gives
@@ -213,6 +231,7 @@ class CControlBase : public CDuiObject {
   BOOL RouteRightButtonDown(UINT flags, CPoint point);
   BOOL RouteRightButtonUp(UINT flags, CPoint point);
   BOOL RouteRightDoubleClick(UINT flags, CPoint point);
+  struct ButtonRoute;
   // direction 1: the wheel turned toward the user. The point is not mapped on the way.
   BOOL RouteScroll(BOOL vertical, UINT direction, CPoint point);
   // modifiers: the modifier code the shortcut attribute uses.
@@ -286,6 +305,9 @@ class CControlBase : public CDuiObject {
   // control's action, the end of the dialog for the standard buttons, or a handler call.
   // The handler's answer on the handler path, 0 on every other.
   virtual LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam);
+  // child (a direct child) and its descendants are about to leave this control: drop
+  // every pointer kept to them.
+  virtual void OnChildRemoving(CControlBase* child) { (void)child; }
   CControlBase* SearchControlById(UINT id) override { return FindChildById(id); }
   CControlBase* SearchControlByName(const CString& name) override { return FindChildByName(name); }
 
@@ -333,6 +355,10 @@ class CControlBase : public CDuiObject {
   // The point a child gets: the scroll bars of a scrolling container (ids 1 and 2) live in
   // its own coordinates, the other children in its content coordinates.
   static CPoint PointForChild(const CControlBase* child, CPoint outer, CPoint content);
+  BOOL RouteButton(UINT flags, CPoint point, const ButtonRoute& button);
+  BOOL RouteDoubleClick(UINT flags, CPoint point, const ButtonRoute& button,
+                        BOOL (CControlBase::*handlePress)(UINT, CPoint),
+                        BOOL (CControlBase::*routePress)(UINT, CPoint));
   // Whether the child can be the next keyboard focus in a tab walk.
   static BOOL IsTabCandidate(const CControlBase* child);
   BOOL IsLive() const { return m_show && m_response; }

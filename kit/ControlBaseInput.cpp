@@ -6,6 +6,7 @@
 // hovered child keeps the mouse, so the control that took the press gets the release.
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
+#include "kit/DuiPluginInterfaces.h"
 
 // ---------------------------------------------------------------------------------------
 // Helpers
@@ -113,91 +114,90 @@ void CControlBase::TakeFocusOnPress() {
   dialog->SetWindowFocusControl(this);
 }
 
-BOOL CControlBase::RouteLeftButtonUp(UINT flags, CPoint point) {
+// The routes of a release, a right press and a double click of either button are the same
+// but for the button: which report flag and event, which handler, and which press route a
+// declined double click falls back to.
+struct CControlBase::ButtonRoute {
+  BOOL EventReportFlags::*report;
+  UINT event;
+  bool reportOnlyInside;  // releases are reported wherever they happen
+  BOOL (CControlBase::*handle)(UINT, CPoint);
+  BOOL (CControlBase::*route)(UINT, CPoint);
+};
+
+namespace {
+
+const CControlBase::ButtonRoute kLeftUp = {&EventReportFlags::mouseLeftUp, EVENT_LBUTTON_UP, false,
+                                           &CControlBase::HandleLeftButtonUp, &CControlBase::RouteLeftButtonUp};
+const CControlBase::ButtonRoute kRightDown = {&EventReportFlags::mouseRightDown, EVENT_RBUTTON_DOWN, true,
+                                              &CControlBase::HandleRightButtonDown,
+                                              &CControlBase::RouteRightButtonDown};
+const CControlBase::ButtonRoute kRightUp = {&EventReportFlags::mouseRightUp, EVENT_RBUTTON_UP, false,
+                                            &CControlBase::HandleRightButtonUp, &CControlBase::RouteRightButtonUp};
+// For double clicks: the press a control without the double-click flag sees instead.
+const CControlBase::ButtonRoute kLeftDouble = {&EventReportFlags::mouseLeftDoubleClick, EVENT_DOUBLE_CLICK, true,
+                                               &CControlBase::HandleLeftDoubleClick,
+                                               &CControlBase::RouteLeftDoubleClick};
+const CControlBase::ButtonRoute kRightDouble = {&EventReportFlags::mouseRightDoubleClick, EVENT_RBUTTON_DBLCLK,
+                                                true, &CControlBase::HandleRightDoubleClick,
+                                                &CControlBase::RouteRightDoubleClick};
+
+}  // namespace
+
+BOOL CControlBase::RouteButton(UINT flags, CPoint point, const ButtonRoute& button) {
   if (!IsLive()) return FALSE;
   const CPoint outer = point;
   CPoint content = point;
   MapPointToContent(content);
   m_pressedInside = FALSE;
   if (m_hoveredChild != nullptr) {
-    return m_hoveredChild->RouteLeftButtonUp(flags, PointForChild(m_hoveredChild, outer, content));
+    return (m_hoveredChild->*button.route)(flags, PointForChild(m_hoveredChild, outer, content));
   }
-  // Reported wherever the release happens: the press may have been dragged out.
-  if (m_report.mouseLeftUp) ReportToParent(EVENT_LBUTTON_UP, flags, reinterpret_cast<LPARAM>(&content));
-  return HandleLeftButtonUp(flags, content);
+  if (m_report.*button.report && (!button.reportOnlyInside || m_bounds.PtInRect(content))) {
+    ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
+  }
+  return (this->*button.handle)(flags, content);
 }
 
 // Windows sends the double click in place of the second press.
-BOOL CControlBase::RouteLeftDoubleClick(UINT flags, CPoint point) {
+BOOL CControlBase::RouteDoubleClick(UINT flags, CPoint point, const ButtonRoute& button,
+                                    BOOL (CControlBase::*handlePress)(UINT, CPoint),
+                                    BOOL (CControlBase::*routePress)(UINT, CPoint)) {
   if (!IsLive()) return FALSE;
   const CPoint outer = point;
   CPoint content = point;
   MapPointToContent(content);
   m_pressedInside = FALSE;
   if (m_hoveredChild == nullptr) {
-    if (!m_doubleClick) return HandleLeftButtonDown(flags, content);
-    if (m_report.mouseLeftDoubleClick && m_bounds.PtInRect(content)) {
-      ReportToParent(EVENT_DOUBLE_CLICK, flags, reinterpret_cast<LPARAM>(&content));
+    if (!m_doubleClick) return (this->*handlePress)(flags, content);
+    if (m_report.*button.report && m_bounds.PtInRect(content)) {
+      ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
     }
-    return HandleLeftDoubleClick(flags, content);
+    return (this->*button.handle)(flags, content);
   }
   CControlBase* child = m_hoveredChild;
   const CPoint q = PointForChild(child, outer, content);
-  if (child->RouteLeftDoubleClick(flags, q)) return TRUE;
+  if ((child->*button.route)(flags, q)) return TRUE;
   // A child that does not take double clicks sees the second click as a press.
-  if (!child->m_doubleClick) return child->RouteLeftButtonDown(flags, q);
+  if (!child->m_doubleClick) return (child->*routePress)(flags, q);
   return FALSE;
 }
 
-// ---------------------------------------------------------------------------------------
+BOOL CControlBase::RouteLeftButtonUp(UINT flags, CPoint point) { return RouteButton(flags, point, kLeftUp); }
+
+BOOL CControlBase::RouteLeftDoubleClick(UINT flags, CPoint point) {
+  return RouteDoubleClick(flags, point, kLeftDouble, &CControlBase::HandleLeftButtonDown,
+                          &CControlBase::RouteLeftButtonDown);
+}
+
 // Right button: no hit test and no focus change.
+BOOL CControlBase::RouteRightButtonDown(UINT flags, CPoint point) { return RouteButton(flags, point, kRightDown); }
 
-BOOL CControlBase::RouteRightButtonDown(UINT flags, CPoint point) {
-  if (!IsLive()) return FALSE;
-  const CPoint outer = point;
-  CPoint content = point;
-  MapPointToContent(content);
-  m_pressedInside = FALSE;
-  if (m_hoveredChild != nullptr) {
-    return m_hoveredChild->RouteRightButtonDown(flags, PointForChild(m_hoveredChild, outer, content));
-  }
-  if (m_report.mouseRightDown && m_bounds.PtInRect(content)) {
-    ReportToParent(EVENT_RBUTTON_DOWN, flags, reinterpret_cast<LPARAM>(&content));
-  }
-  return HandleRightButtonDown(flags, content);
-}
-
-BOOL CControlBase::RouteRightButtonUp(UINT flags, CPoint point) {
-  if (!IsLive()) return FALSE;
-  const CPoint outer = point;
-  CPoint content = point;
-  MapPointToContent(content);
-  m_pressedInside = FALSE;
-  if (m_hoveredChild != nullptr) {
-    return m_hoveredChild->RouteRightButtonUp(flags, PointForChild(m_hoveredChild, outer, content));
-  }
-  if (m_report.mouseRightUp) ReportToParent(EVENT_RBUTTON_UP, flags, reinterpret_cast<LPARAM>(&content));
-  return HandleRightButtonUp(flags, content);
-}
+BOOL CControlBase::RouteRightButtonUp(UINT flags, CPoint point) { return RouteButton(flags, point, kRightUp); }
 
 BOOL CControlBase::RouteRightDoubleClick(UINT flags, CPoint point) {
-  if (!IsLive()) return FALSE;
-  const CPoint outer = point;
-  CPoint content = point;
-  MapPointToContent(content);
-  m_pressedInside = FALSE;
-  if (m_hoveredChild == nullptr) {
-    if (!m_doubleClick) return HandleRightButtonDown(flags, content);
-    if (m_report.mouseRightDoubleClick && m_bounds.PtInRect(content)) {
-      ReportToParent(EVENT_RBUTTON_DBLCLK, flags, reinterpret_cast<LPARAM>(&content));
-    }
-    return HandleRightDoubleClick(flags, content);
-  }
-  CControlBase* child = m_hoveredChild;
-  const CPoint q = PointForChild(child, outer, content);
-  if (child->RouteRightDoubleClick(flags, q)) return TRUE;
-  if (!child->m_doubleClick) return child->RouteRightButtonDown(flags, q);
-  return FALSE;
+  return RouteDoubleClick(flags, point, kRightDouble, &CControlBase::HandleRightButtonDown,
+                          &CControlBase::RouteRightButtonDown);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -293,12 +293,16 @@ CControlBase* CControlBase::FindTabStop(CControlBase* current, BOOL backward) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Tooltips: the dialog (through popups) shows them.
-// FIXME: inside a plug-in, the host interface's tooltip, once panels host plug-ins.
+// Tooltips: the dialog (through popups) shows them; inside a plug-in, its host does.
 
 void CControlBase::ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidth, int width, CRect rc) {
   CDuiObject* dialog = FindOwnerDialogObject(TRUE);
-  if (dialog == nullptr) return;
+  if (dialog == nullptr) {
+    if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+      host->ShowHostTooltip(owner != nullptr ? owner->GetObjectId() : 0, text, ownerWidth, width, rc);
+    }
+    return;
+  }
   int tipWidth = 0;
   if (ownerWidth) {
     tipWidth = owner != nullptr ? owner->GetBounds().Width() : 0;
@@ -309,14 +313,23 @@ void CControlBase::ShowTooltip(CControlBase* owner, CString text, BOOL ownerWidt
 }
 
 void CControlBase::HideTooltip() {
-  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->HideWindowTooltip();
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
+    dialog->HideWindowTooltip();
+  } else if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+    host->HideHostTooltip();
+  }
 }
 
 void CControlBase::SetTooltipOwnerId(UINT id) {
-  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) dialog->SetWindowTooltipOwner(id);
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
+    dialog->SetWindowTooltipOwner(id);
+  } else if (IDuiHostWnd* host = GetOwnerHostInterface()) {
+    host->SetHostTooltipOwner(id);
+  }
 }
 
 UINT CControlBase::GetTooltipOwnerId() const {
-  CDuiObject* dialog = FindOwnerDialogObject(TRUE);
-  return dialog != nullptr ? dialog->GetWindowTooltipOwner() : 0;
+  if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) return dialog->GetWindowTooltipOwner();
+  if (IDuiHostWnd* host = GetOwnerHostInterface()) return host->QueryHostTooltipOwner();
+  return 0;
 }

@@ -91,6 +91,8 @@ class CDuiObject {
   virtual CDuiObject* GetOwnerObject() const { return nullptr; }
   // The window of a dialog or popup; NULL for anything else.
   virtual HWND GetObjectWindow() const { return nullptr; }
+  // The dialog template id a dialog's window was created on; 0 for anything else.
+  virtual UINT GetWindowTemplateId() const { return 0; }
   // control and its descendants are about to leave the tree: a window drops every
   // pointer it keeps to them (its focus control, for a dialog).
   virtual void OnControlRemoving(CControlBase* control) { (void)control; }

@@ -37,6 +37,12 @@ BOOL CDuiScroll::SetPosition(int position) {
   return TRUE;
 }
 
+BOOL CDuiScroll::StorePositionUnclamped(int position) {
+  m_position = position;
+  PlaceThumb();
+  return TRUE;
+}
+
 BOOL CDuiScroll::SetRange(int range) {
   m_range = range;
   if (m_autoPage) m_page = 0;

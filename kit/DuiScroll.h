@@ -51,6 +51,9 @@ class CDuiScroll : public CControlBaseFont {
   // Operations. Each setter places the thumb again and answers TRUE; none repaints or
   // reports. Positions are held within 0..range.
   BOOL SetPosition(int position);
+  // The one exception to the rule above: a container that scrolls to a place its program
+  // chose stores the position as given.
+  BOOL StorePositionUnclamped(int position);
   // With an automatic page, the page is computed again for the new range.
   BOOL SetRange(int range);
   // A page other than 0 is fixed from then on; a step of 0 keeps the current one.

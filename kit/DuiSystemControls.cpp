@@ -7,12 +7,14 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/TextButton.h"
 #include "kit/DuiButton.h"
+#include "kit/DuiPanel.h"
 #include "kit/DuiPicture.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
@@ -48,7 +50,8 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here at their places in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiPanel>()).
+  // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
+  AddControlFactory(MakeControlFactory<CDuiPanel>());
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
@@ -62,6 +65,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
+  AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }

@@ -20,21 +20,20 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null; then
-      export DISPLAY=":$n"
-      break
-    fi
-    xvfb_pid=""
+  # Xvfb picks a free display itself and writes its number: two runs starting at once
+  # (several work trees on one machine) never share a screen.
+  display_file=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
-  [ -n "${DISPLAY:-}" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
+  n=$(tr -dc '0-9' <"$display_file")
+  rm -f "$display_file"
+  [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
+  export DISPLAY=":$n"
 fi
 
 wineserver -p >/dev/null 2>&1

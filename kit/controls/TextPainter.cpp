@@ -1,5 +1,7 @@
 #include "kit/controls/TextPainter.h"
 
+#include <cmath>
+
 #include "kit/ControlBaseFont.h"
 #include "kit/DrawUtils.h"
 
@@ -30,13 +32,31 @@ void TextPainter::SetAlignment(UINT align, UINT valign) {
   m_format.SetLineAlignment(AlignmentFor(valign, VALIGN_MIDDLE, VALIGN_BOTTOM));
 }
 
+void TextPainter::SetFormatFlags(INT flags) { m_format.SetFormatFlags(flags); }
+
 CSize TextPainter::Measure(const CString& text) {
   CSize size;
   MeasureStringExtent(&m_font, size, &m_format, text);
   return size;
 }
 
+int TextPainter::MeasureWrappedHeight(const CString& text, int width) {
+  if (text.IsEmpty() || width <= 0) return 0;
+  const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(width), 1.0e7f);
+  Gdiplus::RectF bounds;
+  if (m_graphics.MeasureString(text, text.GetLength(), &m_font, layout, &m_format, &bounds) != Gdiplus::Ok) {
+    return 0;
+  }
+  // The margin of a one-line measurement, so a text on one line is as tall either way.
+  return static_cast<int>(std::ceil(bounds.Height)) + 2;
+}
+
 void TextPainter::Draw(const CString& text, const Gdiplus::RectF& layout, Gdiplus::ARGB color) {
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
   m_graphics.DrawString(text, text.GetLength(), &m_font, layout, &m_format, &brush);
+}
+
+void TextPainter::DrawAt(const CString& text, const Gdiplus::PointF& origin, Gdiplus::ARGB color) {
+  Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
+  m_graphics.DrawString(text, text.GetLength(), &m_font, origin, &m_format, &brush);
 }

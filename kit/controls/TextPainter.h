@@ -25,14 +25,23 @@ class TextPainter {
 
   // Attributes
   Gdiplus::Graphics& GetGraphics() { return m_graphics; }
+  Gdiplus::Font& GetFont() { return m_font; }
 
   // Operations
   // Horizontal codes left 0, center 0x4000, right 0x8000 and vertical codes top 0,
   // middle 0x1000, bottom 0x2000 become the format's near, centre and far alignments.
   void SetAlignment(UINT align, UINT valign);
+  // Replaces the format's flags (one line with trailing spaces unless changed here).
+  void SetFormatFlags(INT flags);
   // Width and height of text in this font and format, with the kit's layout margins.
   CSize Measure(const CString& text);
+  // Height in whole pixels of text wrapped at width, from GDI+'s own layout of the lines
+  // (the outline of a wrapped text is not reliable on every GDI+); 0 for an empty text or
+  // a width without room.
+  int MeasureWrappedHeight(const CString& text, int width);
   void Draw(const CString& text, const Gdiplus::RectF& layout, Gdiplus::ARGB color);
+  // text starting at origin, laid out by the format from that point.
+  void DrawAt(const CString& text, const Gdiplus::PointF& origin, Gdiplus::ARGB color);
 };
 
 // The whole rectangle as a GDI+ float rectangle.

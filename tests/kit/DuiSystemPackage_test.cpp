@@ -599,10 +599,15 @@ TEST_F(PluginModules, LoadsFromTheProgramFolderByFileOrXmlName) {
     ASSERT_NE(nullptr, module);
     ASSERT_NE(nullptr, object);
     EXPECT_EQ(module, GetModuleHandleW(m_kit.File(L"TestPlugin.dll")));
-    const auto* created = static_cast<const TestPluginObject*>(object);
+    // The module reports what its entry point was called with.
+    using LastCreation = const TestPluginObject*(__cdecl*)();
+    auto lastCreation = reinterpret_cast<LastCreation>(reinterpret_cast<void*>(GetProcAddress(module, "TestPluginLastCreation")));
+    ASSERT_NE(nullptr, lastCreation);
+    const TestPluginObject* created = lastCreation();
     EXPECT_STREQ(L"test plug-in object", created->marker);
     EXPECT_EQ(0, created->errorOnEntry);
     EXPECT_EQ(nullptr, created->reserved);
+    static_cast<IUnknown*>(object)->Release();
     FreeLibrary(module);
   }
   EXPECT_FALSE(IsLoaded(L"TestPlugin.dll"));

@@ -43,6 +43,7 @@ class RecordingParent : public CDuiObject {
   }
   CDuiObject* GetOwnerObject() const override { return owner; }
   HWND GetObjectWindow() const override { return window; }
+  UINT GetWindowTemplateId() const override { return templateId; }
   void OnControlRemoving(CControlBase* control) override { removing.push_back(control); }
   CControlBase* GetWindowFocusControl() const override { return focus; }
   void SetWindowFocusControl(CControlBase* control) override { focus = control; }
@@ -84,6 +85,7 @@ class RecordingParent : public CDuiObject {
   CControlBase* focus = nullptr;
   CDuiObject* owner = nullptr;
   HWND window = nullptr;
+  UINT templateId = 0;
 
  private:
   CString m_tag;

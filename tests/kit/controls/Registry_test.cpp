@@ -12,6 +12,7 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
@@ -23,8 +24,8 @@
 namespace {
 
 // In the order the kit registers its tags.
-const LPCWSTR kTags[] = {L"chkbtn", L"radiobtn", L"hidebtn", L"linkbtn", L"textbtn",
-                         L"area",   L"frame",    L"rect",    L"circle",  L"rectvorsel"};
+const LPCWSTR kTags[] = {L"chkbtn", L"radiobtn", L"hidebtn", L"linkbtn", L"textbtn", L"area",
+                         L"frame",  L"rect",     L"text",    L"circle",  L"rectvorsel"};
 
 template <typename T>
 bool Is(CControlBase* control) {
@@ -37,7 +38,8 @@ TEST(StandardControlRegistry, EveryTagBuildsItsClassAnsweringOnlyItsOwnTag) {
   kittest::RecordingParent parent;
   bool (*const checks[])(CControlBase*) = {
       &Is<CCheckButton>, &Is<CDuiRadioButton>, &Is<CHideButton>, &Is<CLinkButton>, &Is<CTextButton>,
-      &Is<CArea>,        &Is<CDuiFrame>,       &Is<CRectangle>,  &Is<CCircle>,     &Is<CRectangleVorsel>};
+      &Is<CArea>,        &Is<CDuiFrame>,       &Is<CRectangle>,  &Is<CDuiText>,    &Is<CCircle>,
+      &Is<CRectangleVorsel>};
   for (size_t i = 0; i < std::size(kTags); ++i) {
     std::unique_ptr<CControlBase> control(system->CreateControlForTag(kTags[i], nullptr, &parent));
     ASSERT_NE(nullptr, control) << kittest::Narrow(kTags[i]);

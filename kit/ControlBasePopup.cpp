@@ -1,0 +1,22 @@
+// The popups a control opens: menus, drop-down lists and pickers anchored to it.
+#include "kit/ControlBase.h"
+#include "kit/DlgPopup.h"
+
+BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
+  ClosePopup();
+  if (popup == nullptr) return FALSE;
+  POINT corner = {rc.left, rc.top};
+  if (m_hostWnd != nullptr) ::ClientToScreen(m_hostWnd, &corner);
+  rc.OffsetRect(corner.x - rc.left, corner.y - rc.top);
+  m_popup = popup->GetWeakRef();
+  return popup->CreatePopup(rc, uMessageID, m_hostWnd);
+}
+
+void CControlBase::ClosePopup() {
+  if (CDlgPopup* popup = GetOpenPopup()) {
+    if (popup->IsWindow()) popup->RequestCloseNow();
+  }
+  m_popup = CWndRef();
+}
+
+CDlgPopup* CControlBase::GetOpenPopup() const { return dynamic_cast<CDlgPopup*>(m_popup.Get()); }
