@@ -62,8 +62,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CString m_title;
   HICON m_icon = nullptr;  // owned
   int m_appWin = 0;
-  CDlgPopup* m_openPopup = nullptr;  // not owned; checked through m_openPopupWindow
-  CWndRef m_openPopupWindow;
+  // The popup opened through OpenPopup. Popups delete themselves with their window, so
+  // the dialog keeps only a weak reference and checks it before each use.
+  CWndRef m_openPopup;
 
   // Background: colour and the prepared picture.
   COLORREF m_backgroundColor = 0xEFE2BA;
@@ -171,6 +172,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CControlBase* GetHoveredControl() const { return m_hoveredControl; }
   CControlBase* GetKeyboardFocusOwner() const { return m_focusControl; }
   CToolTipCtrl& GetTooltip() { return m_tooltip; }
+  // The popup opened through OpenPopup while its window exists; NULL otherwise.
+  CDlgPopup* GetOpenPopup() const;
   BOOL IsTracking() const { return m_tracking; }
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }

@@ -4,6 +4,7 @@
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
 #include "kit/KitMessages.h"
 
 namespace {
@@ -392,26 +393,26 @@ void CDlgBase::HideDialogTooltip() {
   if (m_tooltip.GetSafeHwnd() != nullptr) m_tooltip.DelTool(m_hWnd, 1);
 }
 
+CDlgPopup* CDlgBase::GetOpenPopup() const { return dynamic_cast<CDlgPopup*>(m_openPopup.Get()); }
+
 void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   ClosePopup();
-  (void)rc, (void)uMessageID, (void)popup;
-  // FIXME: create the popup over rc (converted to the screen) once the popup window exists,
-  // keeping its window as the open popup.
+  if (popup == nullptr) return;
+  ClientToScreen(&rc);
+  m_openPopup = popup->GetWeakRef();
+  popup->CreatePopup(rc, uMessageID, this);
 }
 
 void CDlgBase::ClosePopup() {
-  CWnd* window = m_openPopupWindow.Get();
-  if (m_openPopup != nullptr || window != nullptr) {
+  if (CDlgPopup* popup = GetOpenPopup()) {
     if (m_focusControl != nullptr && m_focusControl != m_hoveredControl) {
       m_focusControl->SetKeyboardFocus(FALSE);
       m_focusControl = nullptr;
     }
-    // The popup may have gone by itself: only a window that still exists is asked to close.
-    if (window != nullptr && window->IsWindow()) window->PostMessage(WM_CLOSE);
-    // FIXME: clear the popup's open flag once the popup window exists.
+    // Posts WM_CLOSE to a window that still exists and clears the popup's open flag.
+    if (popup->IsWindow()) popup->RequestCloseNow();
   }
-  m_openPopup = nullptr;
-  m_openPopupWindow = CWndRef();
+  m_openPopup = CWndRef();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
@@ -533,6 +534,44 @@ TEST_F(DialogBehaviourTest, DoubleClickOnTheCaptionMaximises) {
   EXPECT_FALSE(dlg.IsZoomed()) << "below the caption";
   dlg.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(100, 10));
   EXPECT_TRUE(PumpUntil([&] { return dlg.IsZoomed() != FALSE; })) << "the base control with id 906 is the caption";
+}
+
+TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
+  SetCursorPos(0, 0);
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", "<body><button name=\"b\" pos=\"0,0,80,20\"/></body>"));
+  dlg.MoveKeyboardFocus(Named(L"b"));
+
+  auto* first = new CDlgPopup;  // deletes itself with its window
+  CWndRef firstRef = first->GetWeakRef();
+  dlg.OpenPopup(CRect(10, 20, 110, 60), WM_USER + 20, first);
+  ASSERT_TRUE(first->IsWindow());
+  EXPECT_EQ(first, dlg.GetOpenPopup());
+  CRect placed;
+  first->GetWindowRect(&placed);
+  CPoint corner(10, 20);
+  dlg.ClientToScreen(&corner);
+  EXPECT_EQ(corner, CPoint(placed.left, placed.top)) << "placed in screen coordinates";
+
+  auto* second = new CDlgPopup;
+  CWndRef secondRef = second->GetWeakRef();
+  dlg.OpenPopup(CRect(10, 20, 110, 60), WM_USER + 20, second);
+  EXPECT_FALSE(first->IsOpen()) << "opening another popup closes the first";
+  EXPECT_EQ(second, dlg.GetOpenPopup());
+  EXPECT_EQ(nullptr, dlg.GetKeyboardFocusOwner()) << "a focus control that is not hovered loses the focus";
+  EXPECT_TRUE(PumpUntil([&] { return !firstRef; }));
+
+  // A popup that went by itself is no longer the open one.
+  second->DestroyWindow();
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(nullptr, dlg.GetOpenPopup());
+  dlg.ClosePopup();
+
+  auto* third = new CDlgPopup;
+  CWndRef thirdRef = third->GetWeakRef();
+  dlg.OpenPopup(CRect(0, 0, 50, 50), WM_USER + 20, third);
+  dlg.ClosePopup();
+  EXPECT_EQ(nullptr, dlg.GetOpenPopup());
+  EXPECT_TRUE(PumpUntil([&] { return !thirdRef; }));
 }
 
 TEST_F(DialogBehaviourTest, AutoCloseTimerHidesTheDialog) {
