@@ -5,3 +5,9 @@
 
 // Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
 constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;
+
+// Applies a background choice (wParam 1001, lParam a SelectBoxChoice*) or asks for a
+// picture file (1002).
+constexpr UINT WM_KIT_SETBACKGROUND = WM_USER + 1;
+// The tray icon's mouse messages (lParam the mouse message).
+constexpr UINT WM_KIT_TRAYNOTIFY = WM_USER + 4;
