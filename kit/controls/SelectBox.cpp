@@ -15,7 +15,9 @@
 namespace {
 
 // Cell sizes divide by the column and row counts, so neither may fall below one.
-int AtLeastOne(int value) { return value < 1 ? 1 : value; }
+int AtLeastOne(int value) {
+  return value < 1 ? 1 : value;
+}
 
 }  // namespace
 
@@ -24,9 +26,9 @@ int AtLeastOne(int value) { return value < 1 ? 1 : value; }
 
 CSelectBox::CSelectBox(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
 
-CSelectBox::CSelectBox(HWND host, CDuiObject* parent, UINT id, CRect rc, int columns, int rows, BOOL imageMode,
-                       Gdiplus::ARGB gridColor, Gdiplus::ARGB hoverColor, Gdiplus::ARGB selectColor,
-                       BOOL visible)
+CSelectBox::CSelectBox(HWND host, CDuiObject* parent, UINT id, CRect rc, int columns, int rows,
+                       BOOL imageMode, Gdiplus::ARGB gridColor, Gdiplus::ARGB hoverColor,
+                       Gdiplus::ARGB selectColor, BOOL visible)
     : CControlBase(host, parent, id, rc, visible, FALSE, TRUE),
       m_imageMode(imageMode),
       m_columns(AtLeastOne(columns)),
@@ -53,9 +55,9 @@ BOOL CSelectBox::MatchesTag(LPCTSTR tag) const {
 // Attributes
 
 const CSelectBox::AttributeEntry CSelectBox::kAttributes[] = {
-    {L"image", &CSelectBox::ApplyImage},          {L"crframe", &CSelectBox::ApplyGridColor},
-    {L"crhover", &CSelectBox::ApplyHoverColor},   {L"crselect", &CSelectBox::ApplySelectColor},
-    {L"col", &CSelectBox::ApplyColumns},          {L"row", &CSelectBox::ApplyRows},
+    {L"image", &CSelectBox::ApplyImage},        {L"crframe", &CSelectBox::ApplyGridColor},
+    {L"crhover", &CSelectBox::ApplyHoverColor}, {L"crselect", &CSelectBox::ApplySelectColor},
+    {L"col", &CSelectBox::ApplyColumns},        {L"row", &CSelectBox::ApplyRows},
 };
 
 HRESULT CSelectBox::ApplyAttribute(CString name, CString value, BOOL loading) {
@@ -101,7 +103,8 @@ HRESULT CSelectBox::ApplyRows(const CString& value) {
 BOOL CSelectBox::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!CDuiObject::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
   if (!node.IsValid()) return TRUE;
-  for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item")) {
+  for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid();
+       item = item.GetNextSiblingNamed(L"item")) {
     CString image = item.GetAttribute(L"image").GetValue();
     CString color = item.GetAttribute(L"color").GetValue();
     if (!image.IsEmpty()) {
@@ -243,10 +246,11 @@ void CSelectBox::PaintLayers(CDC* cache, const Grid& grid) {
     }
     if (cw > 1 && ch > 1) {
       graphics.SetClip(Gdiplus::Rect(0, 0, lineRight, lineBottom));
-      const int cells = std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
+      const int cells =
+          std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
       for (int k = 0; k < cells; ++k) {
-        const Gdiplus::Rect content(grid.x0 + (k % m_columns) * cw + 1, grid.y0 + (k / m_columns) * ch + 1, cw - 1,
-                                    ch - 1);
+        const Gdiplus::Rect content(grid.x0 + (k % m_columns) * cw + 1, grid.y0 + (k / m_columns) * ch + 1,
+                                    cw - 1, ch - 1);
         if (m_imageMode) {
           Gdiplus::Image* image = m_images[static_cast<size_t>(k)].image.get();
           if (image != nullptr) graphics.DrawImage(image, content);
@@ -268,8 +272,8 @@ void CSelectBox::PaintLayers(CDC* cache, const Grid& grid) {
   Gdiplus::SolidBrush hoverBrush{Gdiplus::Color(m_hoverColor)};
   for (int k = 0; k < GetCapacity(); ++k) {
     if (!IsCellFilled(k)) continue;
-    graphics.FillRectangle(&hoverBrush, grid.x0 + (k % m_columns) * cw + 1, height + grid.y0 + (k / m_columns) * ch + 1,
-                           cw - 1, ch - 1);
+    graphics.FillRectangle(&hoverBrush, grid.x0 + (k % m_columns) * cw + 1,
+                           height + grid.y0 + (k / m_columns) * ch + 1, cw - 1, ch - 1);
   }
 
   graphics.SetClip(Gdiplus::Rect(0, 2 * height, lineRight, lineBottom));

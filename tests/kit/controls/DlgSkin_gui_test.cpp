@@ -120,7 +120,8 @@ const CPoint kPickerOrigin(100, 100);
 class SkinPicker : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="xml" name="dlg_skin" file="skin.xml"/>)"));
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(R"(<res type="xml" name="dlg_skin" file="skin.xml"/>)"));
     m_kit.Write(L"skin.xml", kSkinXml);
     m_kit.Write(L"sky.bmp", kittest::BitmapFileBytes(6, 6, [](int, int) { return RGB(90, 160, 230); }));
     m_kit.Write(L"sea.bmp", kittest::BitmapFileBytes(6, 6, [](int, int) { return RGB(20, 60, 160); }));
@@ -132,7 +133,8 @@ class SkinPicker : public ::testing::Test {
     m_owner = MakeOwner();
     ASSERT_NE(nullptr, m_owner);
     ShowWindow(m_owner, SW_SHOWNOACTIVATE);
-    m_opener = std::make_unique<CControlBase>(m_owner, &m_dialog, 904, CRect(150, 5, 170, 25), TRUE, FALSE, TRUE);
+    m_opener =
+        std::make_unique<CControlBase>(m_owner, &m_dialog, 904, CRect(150, 5, 170, 25), TRUE, FALSE, TRUE);
   }
   void TearDown() override {
     if (m_opener) m_opener->ClosePopup();

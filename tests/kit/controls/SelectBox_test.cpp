@@ -31,7 +31,8 @@ class ChoiceParent : public kittest::RecordingParent {
  public:
   using RecordingParent::RecordingParent;
   LRESULT OnChildEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override {
-    if (event == EVENT_PRESS && lParam != 0) choices.push_back(*reinterpret_cast<const SelectBoxChoice*>(lParam));
+    if (event == EVENT_PRESS && lParam != 0)
+      choices.push_back(*reinterpret_cast<const SelectBoxChoice*>(lParam));
     return RecordingParent::OnChildEvent(id, event, wParam, lParam);
   }
   std::vector<SelectBoxChoice> choices;
@@ -152,7 +153,8 @@ TEST_F(SelectBoxTest, PictureCellsComeFromFilesSkinNamesAndResources) {
   const std::string blue = kittest::BitmapFileBytes(8, 8, [](int, int) { return RGB(0, 0, 220); });
   m_kit.Write(L"red.bmp", red);
   m_kit.Write(L"skins\\green.bmp", green);
-  m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="img" name="leaf" file="skins\green.bmp"/>)"));
+  m_kit.Write(L"xml\\resource.xml",
+              kittest::ResourceXml(R"(<res type="img" name="leaf" file="skins\green.bmp"/>)"));
   DuiSystem::DestroyInstance();
   m_kit.Start();
   testsupport::ResourceModuleCopy resources({{L"BMP", 301, blue}});
@@ -160,9 +162,10 @@ TEST_F(SelectBoxTest, PictureCellsComeFromFilesSkinNamesAndResources) {
 
   // A missing file leaves no cell, an unknown skin name reads as resource 0 and fails,
   // and the resource is found as a BMP after the PNG look-up failed.
-  auto box = Load(L"<selectbox col=\"3\" row=\"2\"><item image=\"red.bmp\"/><item image=\"missing.png\"/>"
-                  L"<item image=\"skin:leaf\"/><item image=\"skin:unknown\"/><item image=\"301\"/></selectbox>",
-                  CRect(10, 10, 110, 60));
+  auto box = Load(
+      L"<selectbox col=\"3\" row=\"2\"><item image=\"red.bmp\"/><item image=\"missing.png\"/>"
+      L"<item image=\"skin:leaf\"/><item image=\"skin:unknown\"/><item image=\"301\"/></selectbox>",
+      CRect(10, 10, 110, 60));
   EXPECT_TRUE(box->IsImageMode());
   ASSERT_EQ(3, box->GetImageCount());
   EXPECT_EQ(8, box->GetCellImage(0)->width);
@@ -194,10 +197,11 @@ TEST_F(SelectBoxTest, PictureCellsComeFromFilesSkinNamesAndResources) {
 }
 
 TEST_F(SelectBoxTest, CapacityBoundsEveryWayOfAddingCells) {
-  auto box = Load(L"<selectbox col=\"3\" row=\"2\"><item color=\"010101\"/><item color=\"020202\"/>"
-                  L"<item color=\"030303\"/><item color=\"040404\"/><item color=\"050505\"/>"
-                  L"<item color=\"060606\"/><item color=\"070707\"/></selectbox>",
-                  CRect(10, 10, 110, 60));
+  auto box = Load(
+      L"<selectbox col=\"3\" row=\"2\"><item color=\"010101\"/><item color=\"020202\"/>"
+      L"<item color=\"030303\"/><item color=\"040404\"/><item color=\"050505\"/>"
+      L"<item color=\"060606\"/><item color=\"070707\"/></selectbox>",
+      CRect(10, 10, 110, 60));
   EXPECT_EQ(6u, box->GetColors().size()) << "a seventh item is ignored";
   EXPECT_FALSE(box->AddColor(0xFF123456));
 
@@ -235,7 +239,10 @@ TEST_F(SelectBoxTest, ColumnsAndRowsBelowOneOrWiderThanTheBoxNeverBreakIt) {
     int rows;
   };
   const Case cases[] = {
-      {L"0", L"0", 1, 1}, {L"-3", L"2", 1, 2}, {L"abc", L"-1", 1, 1}, {L"4", L"0", 4, 1},
+      {L"0", L"0", 1, 1},
+      {L"-3", L"2", 1, 2},
+      {L"abc", L"-1", 1, 1},
+      {L"4", L"0", 4, 1},
   };
   for (const Case& c : cases) {
     auto box = Load(L"<selectbox><item color=\"FF0000\"/></selectbox>", CRect(10, 10, 110, 60));
