@@ -5,13 +5,9 @@
 
 // Changes a dialog's background. wParam 1001: lParam points to the SelectBoxChoice the
 // user picked (valid only during a sent message); 1002: the user asks to choose a picture
-// file.
-constexpr UINT WM_KIT_SETBACKGROUND = WM_USER + 1;
-// Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
-constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;
-
-// Applies a background choice (wParam 1001, lParam a SelectBoxChoice*) or asks for a
-// picture file (1002).
+// file. The skin picker's close notice arrives as the same message with wParam 1.
 constexpr UINT WM_KIT_SETBACKGROUND = WM_USER + 1;
 // The tray icon's mouse messages (lParam the mouse message).
 constexpr UINT WM_KIT_TRAYNOTIFY = WM_USER + 4;
+// Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
+constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;

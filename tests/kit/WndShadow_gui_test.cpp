@@ -24,6 +24,9 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONDOWN:
       ++g_presses[hwnd];
       return 0;
+    case WM_MOUSEACTIVATE:
+      // Clicks must not reorder the test windows: the click tests rely on their stacking.
+      return MA_NOACTIVATE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
