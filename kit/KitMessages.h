@@ -3,5 +3,7 @@
 
 #include <windows.h>
 
+// Sent by the shell for the kit's tray icon to the main dialog; lParam the mouse message.
+constexpr UINT WM_KIT_TRAYNOTIFY = WM_USER + 4;
 // Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
 constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;
