@@ -233,6 +233,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   const std::vector<CDuiHandler*>& GetHandlers() const { return m_handlers; }
   // Every listed handler gets the event, in list order; the results are ignored. 0.
   LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // A named timer of the main dialog fired: every listed handler is told, in list order.
+  // Runs on the multimedia timer thread and walks the list without a lock, so handlers
+  // must not be listed or dropped while main-dialog timers run.
+  void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
 
   // Control lookups under a dialog, popup or control. The parent itself is the answer only
   // when it is a control with that id or name; a window is searched, never returned.
