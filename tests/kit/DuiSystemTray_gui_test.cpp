@@ -180,8 +180,13 @@ TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   EXPECT_TRUE(tray.Kit()->ChangeTrayTip(L""));
   EXPECT_EQ(CString(L"Tessamond"), CString(record.szTip));
 
+  // A dotted name is a picture of the package, digits the number of a program resource.
   EXPECT_TRUE(tray.Kit()->ChangeTrayIcon(L"tray.png"));
   EXPECT_EQ(static_cast<UINT>(NIF_ICON), record.uFlags);
+  EXPECT_NE(nullptr, record.hIcon);
+  tray.Kit()->ChangeTrayIcon(L"7002");  // the program has no such icon
+  EXPECT_EQ(nullptr, record.hIcon);
+  EXPECT_TRUE(tray.Kit()->ChangeTrayIcon(L"7001"));
   EXPECT_NE(nullptr, record.hIcon);
 
   tray.Kit()->RemoveTrayIcon();
