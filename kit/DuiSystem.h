@@ -267,7 +267,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   static BOOL NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, CString instanceName, CString data);
   // The receiving side, the body of the main dialog's WM_KIT_INSTANCE handler: accepts a
   // block for this application id and this "appMutex" name and hands it to every handler
-  // (lParam points to a copy valid during the call). 1 when delivered, else 0.
+  // (lParam points to a copy valid during the call). 1 when delivered, else 0. Only the
+  // main dialog calls it; any other dialog answers the message with 0 itself.
   LRESULT ReceiveInstanceMessage(WPARAM wParam, LPARAM lParam);
 
   // UI package and file loading. Plain files beside the program come before package
