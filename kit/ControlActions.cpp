@@ -7,7 +7,7 @@
 #include "kit/ControlEvent.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
-#include "kit/PositionSpec.h"
+#include "kit/PositionText.h"
 
 namespace {
 

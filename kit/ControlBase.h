@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kit/DuiObject.h"
-#include "kit/PositionSpec.h"
+#include "kit/PositionText.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
 #include "platform/Wnd.h"

@@ -5,7 +5,17 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
+
+namespace {
+
+// Exceptions caught at window procedures and other entry points go to the kit's log.
+void LogCaughtException(LPCWSTR text) {
+  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", text);
+}
+
+}  // namespace
 
 const UINT WM_KIT_INSTANCE = RegisterWindowMessageW(L"##ORLENTA_APPLICATION##");
 
@@ -29,6 +39,7 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   m_resourceFile = resourceFile.IsEmpty() ? CString(L"xml\\resource.xml") : resourceFile;
 
   StartServices();
+  platform::SetWindowErrorSink(&LogCaughtException);
 
   // Nothing of the construction aborts it: a kit without COM still shows its dialogs.
   HRESULT hr = CoInitialize(nullptr);
@@ -64,6 +75,7 @@ DuiSystem::~DuiSystem() {
 
   ClearControlFactories();
 
+  platform::SetWindowErrorSink(nullptr);
   StopServices();
 
   // Deleted directly rather than through DestroyInstance: forget the object here.

@@ -12,6 +12,7 @@
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
+#include "kit/controls/SelectBox.h"
 #include "kit/controls/TextButton.h"
 #include "kit/DuiButton.h"
 #include "kit/DuiPanel.h"
@@ -64,6 +65,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CRectangle>());
   AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
+  AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CCircle>());

@@ -15,7 +15,7 @@
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlEvent.h"
 #include "kit/DuiHandler.h"
-#include "kit/PositionSpec.h"
+#include "kit/PositionText.h"
 
 namespace {
 

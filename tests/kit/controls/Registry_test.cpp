@@ -17,6 +17,7 @@
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
+#include "kit/controls/SelectBox.h"
 #include "kit/controls/TextButton.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/kit/TestControls.h"
@@ -24,8 +25,8 @@
 namespace {
 
 // In the order the kit registers its tags.
-const LPCWSTR kTags[] = {L"chkbtn", L"radiobtn", L"hidebtn", L"linkbtn", L"textbtn", L"area",
-                         L"frame",  L"rect",     L"text",    L"circle",  L"rectvorsel"};
+const LPCWSTR kTags[] = {L"chkbtn", L"radiobtn", L"hidebtn",   L"linkbtn", L"textbtn", L"area",
+                         L"frame",  L"rect",     L"selectbox", L"text",    L"circle",  L"rectvorsel"};
 
 template <typename T>
 bool Is(CControlBase* control) {
@@ -38,7 +39,7 @@ TEST(StandardControlRegistry, EveryTagBuildsItsClassAnsweringOnlyItsOwnTag) {
   kittest::RecordingParent parent;
   bool (*const checks[])(CControlBase*) = {
       &Is<CCheckButton>, &Is<CDuiRadioButton>, &Is<CHideButton>, &Is<CLinkButton>, &Is<CTextButton>,
-      &Is<CArea>,        &Is<CDuiFrame>,       &Is<CRectangle>,  &Is<CDuiText>,    &Is<CCircle>,
+      &Is<CArea>,        &Is<CDuiFrame>,       &Is<CRectangle>,  &Is<CSelectBox>,  &Is<CDuiText>,    &Is<CCircle>,
       &Is<CRectangleVorsel>};
   for (size_t i = 0; i < std::size(kTags); ++i) {
     std::unique_ptr<CControlBase> control(system->CreateControlForTag(kTags[i], nullptr, &parent));

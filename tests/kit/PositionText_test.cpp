@@ -4,7 +4,7 @@
 
 #include "KitFixture.h"
 #include "TestControls.h"
-#include "kit/PositionSpec.h"
+#include "kit/PositionText.h"
 #include "kit/XmlAccess.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/PositionSpec.h"
+#include "kit/PositionText.h"
 
 #include <cfloat>
 #include <cmath>

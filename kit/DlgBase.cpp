@@ -1,0 +1,408 @@
+// The dialog's construction, its attributes, building from the dialog XML, the values
+// queued before the window exists, and the lookup of its controls.
+#include "kit/DlgBase.h"
+
+#include <shlwapi.h>
+
+#include "kit/ColorText.h"
+#include "kit/ControlBase.h"
+#include "kit/ControlBaseFont.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiPicture.h"
+#include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
+#include "kit/controls/CheckButton.h"
+#include "kit/controls/DuiRadioButton.h"
+#include "platform/ResourceModule.h"
+
+// The owner walk stops at the first window object; only a real dialog answers here (other
+// objects may answer the tag, test doubles among them).
+CDlgBase* CControlBase::GetOwnerDialog(BOOL throughPopups) const {
+  return dynamic_cast<CDlgBase*>(FindOwnerDialogObject(throughPopups));
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_templateIdGiven(nIDTemplate), m_uiThreadId(GetCurrentThreadId()) {
+  LoadDialogIcon();
+}
+
+CDlgBase::~CDlgBase() {
+  // Timers first: a tick must never find the lists half deleted.
+  StopAllTimers();
+  // The window goes while the object is still whole, so its destruction runs our handlers
+  // (the task queue forgets it) rather than only the base's clean-up.
+  if (m_hWnd != nullptr) DestroyWindow();
+  if (m_icon != nullptr) DestroyIcon(m_icon);
+  m_icon = nullptr;
+  m_hoveredControl = nullptr;
+  m_focusControl = nullptr;
+  for (auto* list : {&m_bodyControls, &m_baseControls, &m_bodyDecorations, &m_baseDecorations}) {
+    for (CControlBase* control : *list) delete control;
+    list->clear();
+  }
+  m_shadowImage.Reset();
+  if (m_backgroundPrevious != nullptr) m_backgroundDC.SelectObject(m_backgroundPrevious);
+}
+
+void CDlgBase::LoadDialogIcon() {
+  CString value = DuiSystem::ObtainInstance()->LookupSkinImage(L"IDB_TRAY_ICON");
+  if (value.IsEmpty()) return;
+  if (value.Find(L'.') >= 0) {
+    HICON icon = nullptr;
+    if (DuiSystem::ObtainInstance()->LoadSkinIcon(value, &icon)) m_icon = icon;
+    return;
+  }
+  int id = _wtoi(value);
+  // Icons from LoadIcon are shared and must not be destroyed: take a copy we own.
+  HICON shared = LoadIconW(platform::ResourceModule(), MAKEINTRESOURCEW(id));
+  if (shared != nullptr) m_icon = CopyIcon(shared);
+}
+
+void CDlgBase::SetXmlSource(const CString& nameOrText) {
+  if (nameOrText.Left(5) == L"<?xml") {
+    m_inlineXml = nameOrText;
+  } else {
+    m_xmlName = nameOrText;
+  }
+}
+
+BOOL CDlgBase::TestMainThread() const {
+  if (GetCurrentThreadId() == m_uiThreadId) return TRUE;
+  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"TestMainThread failed");
+  return FALSE;
+}
+
+BOOL CDlgBase::MatchesTag(LPCTSTR tag) const {
+  return (tag != nullptr && wcscmp(tag, L"dlg") == 0) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+const CDlgBase::AttributeEntry CDlgBase::kAttributes[] = {
+    {L"resize", &CDlgBase::ApplyResize},
+    {L"img-shadow", &CDlgBase::ApplyImgShadow},
+};
+
+namespace {
+
+// Integer attributes stored as they stand, each with the code it answers.
+struct IntAttribute {
+  LPCWSTR name;
+  int CDlgBase::*field;
+  bool answersZero;  // result 0 instead of 1
+};
+
+}  // namespace
+
+HRESULT CDlgBase::ApplyIntField(int CDlgBase::*field, const CString& value, HRESULT result) {
+  this->*field = StrToIntW(value);
+  return result;
+}
+
+HRESULT CDlgBase::ApplyAttribute(CString name, CString value, BOOL bLoading) {
+  HRESULT hr = CDuiObject::ApplyAttribute(name, value, bLoading);
+  if (hr != E_FAIL) return hr;
+
+  static const IntAttribute kIntAttributes[] = {
+      {L"appwin", &CDlgBase::m_appWin, false},         {L"width", &CDlgBase::m_width, false},
+      {L"height", &CDlgBase::m_height, false},         {L"framesize", &CDlgBase::m_frameSize, false},
+      {L"width-lt", &CDlgBase::m_widthLt, false},      {L"height-lt", &CDlgBase::m_heightLt, false},
+      {L"width-rb", &CDlgBase::m_widthRb, false},      {L"height-rb", &CDlgBase::m_heightRb, false},
+      {L"img-ecm", &CDlgBase::m_imageEcm, true},       {L"translucent", &CDlgBase::m_translucent, false},
+      {L"shadow-wlt", &CDlgBase::m_shadowWlt, false},  {L"shadow-hlt", &CDlgBase::m_shadowHlt, false},
+      {L"shadow-wrb", &CDlgBase::m_shadowWrb, false},  {L"shadow-hrb", &CDlgBase::m_shadowHrb, false},
+      {L"shadow-size", &CDlgBase::m_shadowSize, false}, {L"topmost", &CDlgBase::m_topmost, false},
+      {L"drag-flag", &CDlgBase::m_dragFlag, false},
+  };
+  for (const IntAttribute& entry : kIntAttributes) {
+    if (name == entry.name) return ApplyIntField(entry.field, value, entry.answersZero ? 0 : 1);
+  }
+  for (const AttributeEntry& entry : kAttributes) {
+    if (name == entry.name) return (this->*entry.setter)(value, bLoading);
+  }
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  if (name == L"title" || name == L"frame" || name == L"bkimg") {
+    kit->ExpandStringReferences(value);
+    CString& target = name == L"title" ? m_title : (name == L"frame" ? m_frame : m_bkImage);
+    target = value;
+    return 1;
+  }
+  if (name == L"crbk") {
+    m_crBk = ParseHexColorRef(value);
+    return 1;
+  }
+  if (name == L"crtransparent") {
+    m_crTransparent = ParseHexColorRef(value);
+    return 1;
+  }
+  return E_FAIL;
+}
+
+HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
+  m_resize = StrToIntW(value);
+  if (m_hWnd != nullptr) {
+    DWORD style = (GetStyle() & ~WS_CAPTION) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_THICKFRAME |
+                  WS_MINIMIZEBOX | WS_MAXIMIZEBOX | 0x8;
+    if (m_resize == 0) style &= ~WS_THICKFRAME;
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(style));
+  }
+  return HandledResult(loading);
+}
+
+HRESULT CDlgBase::ApplyImgShadow(const CString& value, BOOL loading) {
+  // The previous image goes first, so a failed load leaves none.
+  m_shadowImage.Reset();
+  CString name;
+  if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
+  BOOL loaded = FALSE;
+  if (name.Find(L'.') >= 0) {
+    loaded = m_shadowImage.LoadFile(name, m_imageEcm, 1);
+  } else {
+    UINT id = static_cast<UINT>(StrToIntW(name));
+    loaded = m_shadowImage.LoadResource(id, L"PNG", m_imageEcm, 1) ||
+             m_shadowImage.LoadResource(id, L"BMP", m_imageEcm, 1);
+  }
+  if (!loaded) return E_FAIL;
+  return HandledResult(loading);
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+BOOL CDlgBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_icon));
+
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  XmlDocumentHolder doc;
+  BOOL loaded = kit->LoadXmlFile(doc, m_xmlName);
+  if (!loaded && !m_inlineXml.IsEmpty()) {
+    // A parse error leaves the holder without a document; the lookup below finds nothing.
+    loaded = doc.LoadFromText(m_inlineXml, 0x74) ? TRUE : FALSE;
+  }
+  XmlNodeHandle root = loaded ? doc.GetChild(L"dlg") : XmlNodeHandle();
+  if (root.IsValid()) {
+    LoadFromXmlNode(root, TRUE);
+    SetBounds(CRect(0, 0, m_width, m_height));
+  }
+  ApplyPendingSize();
+  SetWindowText(m_title);
+  SetWindowPos(m_topmost != 0 ? HWND_TOPMOST : HWND_TOP, 0, 0, m_width, m_height, SWP_NOMOVE | SWP_HIDEWINDOW);
+  CRect rcClient;
+  GetClientRect(&rcClient);
+
+  if (root.IsValid()) {
+    XmlNodeHandle base = root.GetChild(L"base");
+    if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
+    XmlNodeHandle body = root.GetChild(L"body");
+    if (body.IsValid()) CreateChildrenFromXml(rcClient, body);
+    ApplyPendingControlSettings();
+  }
+  if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  InitBackground();
+  CenterWindow();
+  ShowWindow(SW_SHOW);
+  SetUpShadow();
+
+  m_animationTimerId = StartTimer(kAnimationPeriodMs, CString(), FALSE);
+  m_tooltip.Create(this, 0);
+  m_ready = TRUE;
+
+  // FIXME: the dialog registry decides which dialog is the main one; until it exists the
+  // first dialog with a window receives the worker's tasks.
+  TaskQueue* queue = kit->GetTaskQueue();
+  if (queue->GetMainDialogWindow() == nullptr) queue->SetMainDialogWindow(m_hWnd);
+
+  if (m_handler != nullptr) m_handler->DeliverObjectReady();
+  return TRUE;
+}
+
+void CDlgBase::SetUpShadow() {
+  HINSTANCE instance = DuiSystem::ObtainInstance()->GetModuleInstance();
+  if (instance == nullptr) instance = GetModuleHandleW(nullptr);
+  if (m_shadowImage.image) {
+    CWndShadow::RegisterShadowClass(instance);
+    m_shadow.AttachToWindow(m_hWnd);
+    m_shadow.SetShadowImage(m_shadowImage.image.get(), m_shadowWlt, m_shadowHlt, m_shadowWrb, m_shadowHrb);
+    m_shadow.SetShadowGeometry(m_shadow.GetShadowSize(), 0, 0);
+    m_shadow.RebuildShadow(m_hWnd);
+  } else if (m_shadowSize >= 1) {
+    CWndShadow::RegisterShadowClass(instance);
+    m_shadow.AttachToWindow(m_hWnd);
+    m_shadow.SetShadowSize(m_shadowSize);  // refuses sizes beyond 20
+    m_shadow.SetShadowGeometry(m_shadow.GetShadowSize(), 0, 0);
+    m_shadow.RebuildShadow(m_hWnd);
+  }
+}
+
+CControlBase* CDlgBase::CreateChildForTag(CString tag) {
+  return DuiSystem::ObtainInstance()->CreateControlForTag(tag, m_hWnd, this);
+}
+
+void CDlgBase::AppendCreated(XmlNodeHandle element, std::vector<CControlBase*>& controls,
+                             std::vector<CControlBase*>& decorations) {
+  for (XmlNodeHandle child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    CControlBase* control = DuiSystem::ObtainInstance()->CreateControlForTag(child.GetName(), m_hWnd, this);
+    if (control == nullptr) continue;
+    control->LoadFromXmlNode(child, TRUE);
+    if (control->MatchesTag(L"area") || control->MatchesTag(L"frame")) {
+      decorations.push_back(control);
+    } else {
+      controls.push_back(control);
+    }
+  }
+}
+
+void CDlgBase::CreateBaseControlsFromXml(CRect rcClient, XmlNodeHandle base) {
+  (void)rcClient;  // controls place themselves inside the dialog's bounds
+  AppendCreated(base, m_baseControls, m_baseDecorations);
+}
+
+void CDlgBase::CreateChildrenFromXml(CRect rcClient, XmlNodeHandle body) {
+  if (!m_frame.IsEmpty()) {
+    auto* picture = new CDuiPicture(m_hWnd, this, rcClient);
+    picture->ApplyImageAttribute(m_frame, FALSE);
+    if (m_widthLt != 0) {
+      picture->SetMidMode(m_widthLt, m_heightLt, m_widthRb, m_heightRb);
+    } else {
+      picture->SetFrameMode(m_frameSize);
+    }
+    picture->ApplyPositionSpec(L"0,0,-0,-0", TRUE);
+    m_baseDecorations.push_back(picture);
+  }
+  AppendCreated(body, m_bodyControls, m_bodyDecorations);
+}
+
+void CDlgBase::PresetControl(CString controlName, CString kind, CString value) {
+  m_pending.push_back({controlName, kind, value});
+}
+
+void CDlgBase::ApplyPendingSize() {
+  for (const PendingControlSetting& setting : m_pending) {
+    if (!setting.controlName.IsEmpty()) continue;
+    if (setting.kind == L"width") {
+      m_width = _wtoi(setting.value);
+    } else if (setting.kind == L"height") {
+      m_height = _wtoi(setting.value);
+    } else {
+      continue;
+    }
+    SetBounds(CRect(0, 0, m_width, m_height));
+  }
+}
+
+namespace {
+
+void ApplyVisible(CDlgBase&, CControlBase* control, const CString& value) {
+  control->SetVisibleFlag(_wtoi(value));
+  if (CDuiObject* parent = control->GetParent()) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
+}
+
+void ApplyDisable(CDlgBase&, CControlBase* control, const CString& value) {
+  control->SetDisabledAndRedraw(_wtoi(value));
+}
+
+// Only controls with a title and an image (text-and-image controls) take these two.
+void ApplyTitle(CDlgBase&, CControlBase* control, const CString& value) {
+  if (auto* font = dynamic_cast<CControlBaseFont*>(control)) font->SetTitleAndRedraw(value);
+}
+
+void ApplyImage(CDlgBase&, CControlBase* control, const CString& value) {
+  if (auto* font = dynamic_cast<CControlBaseFont*>(control)) font->ApplyImageAttribute(value, TRUE);
+}
+
+void ApplyCheck(CDlgBase&, CControlBase* control, const CString& value) {
+  // Only the exact text "true" checks.
+  BOOL checked = value == L"true" ? TRUE : FALSE;
+  if (control->MatchesTag(L"chkbtn")) {
+    if (auto* check = dynamic_cast<CCheckButton*>(control)) check->SetChecked(checked);
+  } else if (control->MatchesTag(L"radiobtn")) {
+    if (auto* radio = dynamic_cast<CDuiRadioButton*>(control)) radio->SetChecked(checked);
+  }
+}
+
+void ApplyValue(CDlgBase&, CControlBase* control, const CString& value) {
+  (void)value;
+  if (!control->MatchesTag(L"combobox")) return;
+  // FIXME: select the combo box entry by value once the combo box exists.
+}
+
+}  // namespace
+
+const CDlgBase::PendingEntry CDlgBase::kPendingKinds[] = {
+    {L"visible", &ApplyVisible}, {L"disable", &ApplyDisable}, {L"title", &ApplyTitle},
+    {L"image", &ApplyImage},     {L"check", &ApplyCheck},     {L"value", &ApplyValue},
+};
+
+void CDlgBase::ApplyPendingControlSettings() {
+  for (const PendingControlSetting& setting : m_pending) {
+    if (setting.controlName.IsEmpty()) continue;
+    CControlBase* control = FindControlByName(setting.controlName);
+    if (control == nullptr) control = FindBaseControlByName(setting.controlName);
+    if (control == nullptr) continue;
+    for (const PendingEntry& entry : kPendingKinds) {
+      if (setting.kind == entry.kind) {
+        entry.apply(*this, control, setting.value);
+        break;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookup
+
+CControlBase* CDlgBase::FindInList(const std::vector<CControlBase*>& list, UINT id, const CString* name,
+                                   BOOL deep) {
+  for (CControlBase* control : list) {
+    if (name != nullptr ? control->GetObjectName() == *name : control->GetObjectId() == id) return control;
+    if (!deep) continue;
+    CControlBase* found = name != nullptr ? control->FindChildByName(*name) : control->FindChildById(id);
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+CControlBase* CDlgBase::FindControlById(UINT id) {
+  CControlBase* found = FindInList(m_bodyControls, id, nullptr, TRUE);
+  return found != nullptr ? found : FindInList(m_bodyDecorations, id, nullptr, TRUE);
+}
+
+CControlBase* CDlgBase::FindControlByName(const CString& name) {
+  CControlBase* found = FindInList(m_bodyControls, 0, &name, TRUE);
+  return found != nullptr ? found : FindInList(m_bodyDecorations, 0, &name, TRUE);
+}
+
+CControlBase* CDlgBase::FindBaseControlById(UINT id) {
+  CControlBase* found = FindInList(m_baseControls, id, nullptr, FALSE);
+  return found != nullptr ? found : FindInList(m_baseDecorations, id, nullptr, FALSE);
+}
+
+CControlBase* CDlgBase::FindBaseControlByName(const CString& name) {
+  CControlBase* found = FindInList(m_baseControls, 0, &name, FALSE);
+  return found != nullptr ? found : FindInList(m_baseDecorations, 0, &name, FALSE);
+}
+
+CControlBase* CDlgBase::SearchControlById(UINT id) {
+  CControlBase* found = FindControlById(id);
+  return found != nullptr ? found : FindBaseControlById(id);
+}
+
+CControlBase* CDlgBase::SearchControlByName(const CString& name) {
+  CControlBase* found = FindControlByName(name);
+  return found != nullptr ? found : FindBaseControlByName(name);
+}
+
+void CDlgBase::OnControlRemoving(CControlBase* control) {
+  if (control == nullptr) return;
+  if (m_focusControl != nullptr && (m_focusControl == control || control->IsInSubtree(m_focusControl))) {
+    m_focusControl = nullptr;
+  }
+  if (m_hoveredControl == control) m_hoveredControl = nullptr;
+}

@@ -1,0 +1,352 @@
+// The dialog's window side: style and frame, painting through a memory bitmap, sizing,
+// repaint requests of controls, the kit's private messages, timers and ending.
+#include "kit/ControlBase.h"
+#include "kit/DlgBase.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
+#include "kit/KitMessages.h"
+#include "kit/TaskQueue.h"
+
+namespace {
+
+// The frame style every dialog window gets: no caption, system menu and the min/max boxes,
+// sizing borders only when the dialog is resizable.
+DWORD FrameStyle(DWORD style, int resize) {
+  style = (style & ~WS_CAPTION) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+          WS_MAXIMIZEBOX | 0x8;
+  if (resize == 0) style &= ~WS_THICKFRAME;
+  return style;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Message dispatch of the kit's private messages
+
+LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_KIT_ENDDIALOG:
+      return OnEndDialogMessage(wParam);
+    case WM_KIT_RUNTASK:
+      return OnRunTask(wParam, lParam);
+    case WM_KIT_SETBACKGROUND:
+      return OnSetBackground(wParam, lParam);
+    case WM_KIT_TRAYNOTIFY:
+      return OnTrayNotify(wParam, lParam);
+    default:
+      break;
+  }
+  if (msg == WM_KIT_INSTANCE && msg != 0) return OnInstanceMessage(wParam, lParam);
+  return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
+  ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(FrameStyle(GetStyle(), m_resize)));
+  (void)cs;
+  // Dropped files are accepted from here on: set before the window is created (when the
+  // object is hooked to it), the flag does not stay.
+  if (DuiSystem::ObtainInstance()->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
+  return int(Default());
+}
+
+void CDlgBase::OnDestroy() {
+  TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
+  if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
+  Default();
+  StopAllTimers();
+  m_animationTimerId = 0;
+  m_autoCloseTimerId = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+BOOL CDlgBase::OnEraseBkgnd(CDC* dc) {
+  (void)dc;
+  return TRUE;
+}
+
+void CDlgBase::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(m_hWnd);
+    return;
+  }
+  CRect rcUpdate;
+  ::GetUpdateRect(m_hWnd, &rcUpdate, FALSE);
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  CPaintDC dc(m_hWnd);
+
+  CMemoryDC memory(&dc, rcClient.Width(), rcClient.Height());
+  memory.FillSolidRect(&rcUpdate, m_backgroundColor);
+  if (m_pictureMode && m_backgroundDC.GetSafeHdc() != nullptr) {
+    CRect picture(1, 1, m_pictureSize.cx + 1, m_pictureSize.cy + 1);
+    CRect part;
+    if (part.IntersectRect(rcUpdate, picture)) {
+      memory.BitBlt(part.left, part.top, part.Width(), part.Height(), &m_backgroundDC, part.left, part.top, SRCCOPY);
+    }
+  }
+  DrawControls(&memory, &rcUpdate);
+  dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &memory, rcUpdate.left, rcUpdate.top,
+            SRCCOPY);
+}
+
+void CDlgBase::DrawControls(CDC* pDC, LPCRECT rcUpdate) {
+  CRect update = rcUpdate != nullptr ? CRect(*rcUpdate) : GetBounds();
+  for (auto* list : {&m_bodyDecorations, &m_baseDecorations, &m_bodyControls, &m_baseControls}) {
+    for (CControlBase* control : *list) control->DrawTree(pDC, update);
+  }
+}
+
+void CDlgBase::RefreshAllControls() {
+  for (auto* list : {&m_bodyDecorations, &m_baseDecorations, &m_bodyControls, &m_baseControls}) {
+    for (CControlBase* control : *list) control->SetImageCurrent(FALSE);
+  }
+  if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
+}
+
+LRESULT CDlgBase::OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* child) {
+  if (child == nullptr) return 0;
+  if (bRefreshImage) child->SetImageCurrent(FALSE);
+  CRect dirty = rc;
+  if (m_ready) {
+    // Controls drawn after the child and overlapping it are drawn over it: they repaint too.
+    BOOL childMet = FALSE;
+    for (auto* list : {&m_bodyDecorations, &m_baseDecorations, &m_bodyControls, &m_baseControls}) {
+      for (CControlBase* control : *list) {
+        if (!childMet) {
+          childMet = control == child;
+          continue;
+        }
+        CRect bounds = control->GetBounds();
+        CRect overlap;
+        if (control->IsVisible() && overlap.IntersectRect(bounds, rc)) {
+          dirty.UnionRect(CRect(dirty), bounds);
+          control->SetImageCurrent(FALSE);
+        }
+      }
+    }
+  }
+  if (m_hWnd != nullptr) InvalidateRect(&dirty, TRUE);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame and sizing
+
+void CDlgBase::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
+  RECT proposed = params->rgrc[0];
+  Default();
+  // No non-client area: the whole window is client.
+  if (calcValidRects) {
+    params->rgrc[0] = proposed;
+  } else {
+    RECT window;
+    GetWindowRect(&window);
+    params->rgrc[0] = window;
+  }
+}
+
+LRESULT CDlgBase::OnNcHitTest(CPoint screenPoint) {
+  if (m_resize == 0) return HTCLIENT;
+  CRect window;
+  GetWindowRect(&window);
+  const int w = window.Width();
+  const int h = window.Height();
+  CPoint p = screenPoint;
+  ScreenToClient(&p);
+  const int x = p.x;
+  const int y = p.y;
+  const int bw = m_borderWidth;
+  const int bh = m_borderHeight;
+  if (x < bw && y < bh) return HTTOPLEFT;
+  if (x <= bw && y >= h - bh) return HTBOTTOMLEFT;
+  if (x > w - bw && y < bh) return HTTOPRIGHT;
+  if (x >= w - bw && y >= h - bh) return HTBOTTOMRIGHT;
+  if (x < bw) return HTLEFT;
+  if (x >= w - bw) return HTRIGHT;
+  if (y < bh) return HTTOP;
+  if (y > h - bh) return HTBOTTOM;
+  return HTCLIENT;
+}
+
+void CDlgBase::OnGetMinMaxInfo(MINMAXINFO* info) {
+  Default();
+  info->ptMinTrackSize = CPoint(m_width, m_height);
+  RECT work;
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) work = RECT{0, 0, 1024, 768};
+  info->ptMaxPosition = CPoint(work.left, work.top);
+  info->ptMaxSize = CPoint(work.right - work.left, work.bottom - work.top);
+}
+
+void CDlgBase::OnWindowPosChanging(WINDOWPOS* pos) {
+  if ((pos->flags & SWP_NOSIZE) == 0) {
+    if (pos->cx < m_width) pos->cx = m_width;
+    if (pos->cy < m_height) pos->cy = m_height;
+  }
+}
+
+void CDlgBase::ResetWindowRegion() {
+  CRect window;
+  GetWindowRect(&window);
+  HRGN region = CreateRectRgn(0, 0, window.Width(), window.Height());
+  // The window owns the region once it is set.
+  if (::SetWindowRgn(m_hWnd, region, TRUE) == 0) DeleteObject(region);
+}
+
+void CDlgBase::ApplyLayeredStyle() {
+  if (m_translucent != 255) {
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hWnd, 0, BYTE(m_translucent), LWA_ALPHA);
+  } else if (m_crTransparent != 0xFFFFFF) {
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hWnd, m_crTransparent, 255, LWA_COLORKEY);
+  }
+}
+
+void CDlgBase::OnSize(UINT type, int cx, int cy) {
+  (void)type, (void)cx, (void)cy;
+  Default();
+  const BOOL iconic = IsIconic();
+  if (!iconic) {
+    ResetWindowRegion();
+    m_borderHeight = m_borderWidth = IsZoomed() ? 0 : 3;
+    ApplyLayeredStyle();
+    CControlBase* framePicture = FindBaseControlById(903);
+    if (framePicture != nullptr && m_widthLt == 0) framePicture->SetVisibleAndRedraw(!IsZoomed());
+  }
+  CRect client;
+  GetClientRect(&client);
+  SetBounds(client);
+  OnClientAreaResized(client);
+  if (!iconic) {
+    for (auto* list : {&m_baseDecorations, &m_baseControls, &m_bodyDecorations, &m_bodyControls}) {
+      for (CControlBase* control : *list) {
+        control->ReapplyPosition();
+        RefreshHoverAtCursor();
+      }
+    }
+  }
+  InvalidateRect(nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------------------------------
+// Background
+
+void CDlgBase::InitBackground() {
+  // FIXME: pictures, the handler's saved choice and the skin picker's choices come with the
+  // dialog background; until then the dialog is painted in its colour ("crbk" when set).
+  m_pictureMode = FALSE;
+  if (m_crBk != 0) m_backgroundColor = m_crBk;
+}
+
+LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
+  (void)what, (void)choice;
+  // FIXME: applied by the dialog background once it exists.
+  return 0;
+}
+
+void CDlgBase::OnDropFiles(HDROP drop) {
+  // FIXME: picture files become the background once the dialog background exists.
+  DragFinish(drop);
+}
+
+// ---------------------------------------------------------------------------------------
+// Window buttons and ending
+
+void CDlgBase::OnClose() { HandleCloseRequest(); }
+
+void CDlgBase::HandleCloseRequest() {
+  CControlBase* close = FindBaseControlByName(L"button.close");
+  if (close == nullptr) return;
+  if (close->GetActionText() == L"hide-window") {
+    ShowWindow(SW_HIDE);
+  } else {
+    PostMessage(WM_KIT_ENDDIALOG, IDCANCEL, 0);
+  }
+}
+
+void CDlgBase::HandleMinimizeRequest() {
+  ShowWindow(SW_MINIMIZE);
+  ShowOwnedPopups(TRUE);
+}
+
+BOOL CDlgBase::HandleMaximizeRequest() {
+  if (IsZoomed()) {
+    ShowWindow(SW_RESTORE);
+    return FALSE;
+  }
+  ShowWindow(SW_MAXIMIZE);
+  return TRUE;
+}
+
+void CDlgBase::HandleSkinRequest() {
+  // FIXME: opens the skin picker popup once popups and the skin picker exist.
+}
+
+LRESULT CDlgBase::OnEndDialogMessage(WPARAM result) {
+  StopAllTimers();
+  m_animationTimerId = 0;
+  m_autoCloseTimerId = 0;
+  if (result == IDOK) {
+    OnOK();
+  } else if (result == IDCANCEL) {
+    OnCancel();
+  } else {
+    EndDialog(int(result));
+  }
+  return 0;
+}
+
+LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
+  return TaskQueue::RunOnUiThread(reinterpret_cast<Orlenta::IBaseTask*>(task), reinterpret_cast<TaskQueue*>(queue));
+}
+
+LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
+  (void)id;
+  if (UINT(mouseMessage) == WM_RBUTTONUP) {
+    // FIXME: the tray menu opens here once menus exist.
+    return 0;
+  }
+  DuiSystem::ObtainInstance()->HandleTrayNotify(this, m_hWnd, mouseMessage);
+  return 0;
+}
+
+LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
+  // FIXME: the first dialog of the kit's dialog list is the one to accept; until that list
+  // exists, the dialog whose window receives the worker's tasks stands for it.
+  if (DuiSystem::ObtainInstance()->GetTaskQueue()->GetMainDialogWindow() != m_hWnd) return 0;
+  return DuiSystem::ObtainInstance()->ReceiveInstanceMessage(appId, lParam);
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers
+
+void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
+  DuiSystem::ObtainInstance()->DispatchTimerToHandlers(uTimerID, name);
+}
+
+void CDlgBase::OnTimerTick(UINT uTimerID) {
+  if (uTimerID == 0) return;
+  if (uTimerID == m_animationTimerId) {
+    for (auto* list : {&m_baseControls, &m_bodyControls}) {
+      for (CControlBase* control : *list) control->RouteTimerTick();
+    }
+  } else if (uTimerID == m_autoCloseTimerId) {
+    StopAutoCloseTimer();
+    ShowWindow(SW_HIDE);
+  }
+}
+
+void CDlgBase::StopAutoCloseTimer() {
+  if (m_autoCloseTimerId != 0) StopTimer(m_autoCloseTimerId);
+  m_autoCloseTimerId = 0;
+}
+
+void CDlgBase::StartAutoCloseTimer(UINT delayMs) {
+  StopAutoCloseTimer();
+  m_autoCloseDelay = delayMs;
+  m_autoCloseArmed = delayMs != 0 ? TRUE : FALSE;
+  if (delayMs == 0 || m_tracking) return;
+  m_autoCloseTimerId = StartTimer(delayMs, CString(), FALSE);
+}

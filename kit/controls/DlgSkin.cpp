@@ -1,0 +1,40 @@
+#include "kit/controls/DlgSkin.h"
+
+#include "kit/ControlBase.h"
+#include "kit/ControlEvent.h"
+
+// The picker adds nothing at creation and paints nothing beyond its controls.
+void CDlgSkin::OnPopupCreated(CRect) {}
+
+void CDlgSkin::PaintPopupContent(CDC*, CRect) {}
+
+LRESULT CDlgSkin::RouteEventToControl(UINT uID, UINT uEvent, WPARAM, LPARAM lParam) {
+  CControlBase* control = FindControlById(uID);
+  if (control == nullptr) return 0;
+  const CString name = control->GetObjectName();
+  if (name == L"skin.button.image") {
+    if (uEvent == EVENT_CLICK && !m_imagePage) SwitchPage(TRUE, -kPageButtonSpacing);
+  } else if (name == L"skin.button.color") {
+    if (uEvent == EVENT_CLICK && m_imagePage) SwitchPage(FALSE, kPageButtonSpacing);
+  } else if (name == L"skin.box.color" || name == L"skin.box.image") {
+    // Sent, not posted: the choice lives on the select box's stack until it returns.
+    if (uEvent == EVENT_PRESS) SendToParentWindow(m_messageId, kChoiceMade, lParam);
+  } else if (name == L"skin.button.customize") {
+    // Posted, so that the press is over before the owner opens its file dialog.
+    if (uEvent == EVENT_PRESS) PostToParentWindow(m_messageId, kChooseFile, lParam);
+  }
+  return 0;
+}
+
+void CDlgSkin::SwitchPage(BOOL imagePage, int offset) {
+  m_imagePage = imagePage;
+  if (CControlBase* marker = FindControlByName(L"skin.pic.select")) {
+    CRect rc = marker->GetBounds();
+    rc.OffsetRect(offset, 0);
+    SetControlBounds(marker, rc);
+  }
+  CControlBase* hidden = FindControlByName(imagePage ? L"skin.box.color" : L"skin.box.image");
+  CControlBase* shown = FindControlByName(imagePage ? L"skin.box.image" : L"skin.box.color");
+  if (hidden != nullptr) hidden->SetVisibleAndRedraw(FALSE);
+  if (shown != nullptr) shown->SetVisibleAndRedraw(TRUE);
+}

@@ -1,0 +1,347 @@
+// Sections: construction, attributes, cells, drawing, input.
+#include "kit/controls/SelectBox.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+
+#include "kit/ColorText.h"
+#include "kit/ControlEvent.h"
+#include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
+
+namespace {
+
+// Cell sizes divide by the column and row counts, so neither may fall below one.
+int AtLeastOne(int value) {
+  return value < 1 ? 1 : value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CSelectBox::CSelectBox(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
+
+CSelectBox::CSelectBox(HWND host, CDuiObject* parent, UINT id, CRect rc, int columns, int rows,
+                       BOOL imageMode, Gdiplus::ARGB gridColor, Gdiplus::ARGB hoverColor,
+                       Gdiplus::ARGB selectColor, BOOL visible)
+    : CControlBase(host, parent, id, rc, visible, FALSE, TRUE),
+      m_imageMode(imageMode),
+      m_columns(AtLeastOne(columns)),
+      m_rows(AtLeastOne(rows)),
+      m_gridColor(gridColor),
+      m_hoverColor(hoverColor),
+      m_selectColor(selectColor) {}
+
+int CSelectBox::GetCapacity() const {
+  const long long cells = static_cast<long long>(m_columns) * m_rows;
+  return cells > INT_MAX ? INT_MAX : static_cast<int>(cells);
+}
+
+const ImageSlot* CSelectBox::GetCellImage(int index) const {
+  if (index < 0 || index >= GetImageCount()) return nullptr;
+  return &m_images[static_cast<size_t>(index)];
+}
+
+BOOL CSelectBox::MatchesTag(LPCTSTR tag) const {
+  return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+const CSelectBox::AttributeEntry CSelectBox::kAttributes[] = {
+    {L"image", &CSelectBox::ApplyImage},        {L"crframe", &CSelectBox::ApplyGridColor},
+    {L"crhover", &CSelectBox::ApplyHoverColor}, {L"crselect", &CSelectBox::ApplySelectColor},
+    {L"col", &CSelectBox::ApplyColumns},        {L"row", &CSelectBox::ApplyRows},
+};
+
+HRESULT CSelectBox::ApplyAttribute(CString name, CString value, BOOL loading) {
+  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
+  if (result != E_FAIL) return result;
+  for (const AttributeEntry& entry : kAttributes) {
+    if (name == entry.name) return (this->*entry.setter)(value);
+  }
+  return E_FAIL;
+}
+
+HRESULT CSelectBox::ApplyImage(const CString& value) {
+  m_imageMode = StrToIntW(value) != 0 ? TRUE : FALSE;
+  return 1;
+}
+
+HRESULT CSelectBox::ApplyGridColor(const CString& value) {
+  ParseColorText(value, m_gridColor, m_gridColor);
+  return 1;
+}
+
+HRESULT CSelectBox::ApplyHoverColor(const CString& value) {
+  ParseColorText(value, m_hoverColor, m_hoverColor);
+  return 1;
+}
+
+HRESULT CSelectBox::ApplySelectColor(const CString& value) {
+  ParseColorText(value, m_selectColor, m_selectColor);
+  return 1;
+}
+
+HRESULT CSelectBox::ApplyColumns(const CString& value) {
+  m_columns = AtLeastOne(StrToIntW(value));
+  return 1;
+}
+
+HRESULT CSelectBox::ApplyRows(const CString& value) {
+  m_rows = AtLeastOne(StrToIntW(value));
+  return 1;
+}
+
+// "col" and "row" come as attributes, so the capacity is fixed before the items arrive.
+BOOL CSelectBox::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
+  if (!CDuiObject::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
+  if (!node.IsValid()) return TRUE;
+  for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid();
+       item = item.GetNextSiblingNamed(L"item")) {
+    CString image = item.GetAttribute(L"image").GetValue();
+    CString color = item.GetAttribute(L"color").GetValue();
+    if (!image.IsEmpty()) {
+      if (image.Left(5) == L"skin:") image = DuiSystem::ObtainInstance()->LookupSkinImage(image);
+      if (image.Find(L'.') >= 0) {
+        LoadCellImage(image, -1);
+      } else {
+        const UINT id = static_cast<UINT>(StrToIntW(image));
+        if (!AddImageFromResource(id, L"PNG")) AddImageFromResource(id, L"BMP");
+      }
+      // The box shows pictures even when this one did not load.
+      m_imageMode = TRUE;
+    } else if (!color.IsEmpty()) {
+      Gdiplus::ARGB argb = 0;
+      ParseColorText(color, argb, 0);
+      AddColor(argb);
+    }
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Cells
+
+void CSelectBox::RedrawWithFreshImage() {
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
+}
+
+BOOL CSelectBox::AddImageFromResource(UINT id, CString type) {
+  if (GetImageCount() >= GetCapacity()) return FALSE;
+  ImageSlot slot;
+  if (!slot.LoadResource(id, type, m_imageEcm, 1)) return FALSE;
+  m_images.push_back(std::move(slot));
+  RedrawWithFreshImage();
+  return TRUE;
+}
+
+BOOL CSelectBox::LoadCellImage(CString file, int index) {
+  if (index >= 0 && index < GetImageCount()) {
+    const BOOL loaded = m_images[static_cast<size_t>(index)].LoadFile(file, m_imageEcm, 1);
+    RedrawWithFreshImage();
+    return loaded;
+  }
+  if (index != -1 || GetImageCount() >= GetCapacity()) return FALSE;
+  ImageSlot slot;
+  if (!slot.LoadFile(file, m_imageEcm, 1)) return FALSE;
+  m_images.push_back(std::move(slot));
+  RedrawWithFreshImage();
+  return TRUE;
+}
+
+BOOL CSelectBox::AddColor(Gdiplus::ARGB color) {
+  if (static_cast<int>(m_colors.size()) >= GetCapacity()) return FALSE;
+  m_colors.push_back(color);
+  RedrawWithFreshImage();
+  return TRUE;
+}
+
+BOOL CSelectBox::SetColors(const Gdiplus::ARGB* colors, int count) {
+  m_colors.clear();
+  const int taken = colors == nullptr ? 0 : std::clamp(count, 0, GetCapacity());
+  m_colors.assign(colors, colors + taken);
+  m_imageCurrent = FALSE;
+  return TRUE;
+}
+
+BOOL CSelectBox::IsCellFilled(int index) const {
+  if (index < 0) return FALSE;
+  if (m_imageMode) return index < GetImageCount() && m_images[static_cast<size_t>(index)].image != nullptr;
+  return index < static_cast<int>(m_colors.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+CSelectBox::Grid CSelectBox::ComputeGrid() const {
+  Grid grid;
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  grid.cellWidth = width / m_columns;
+  grid.cellHeight = height / m_rows;
+  grid.x0 = (width - m_columns * grid.cellWidth) / 2;
+  grid.y0 = (height - m_rows * grid.cellHeight) / 2;
+  return grid;
+}
+
+// The cache holds three layers of the control's size stacked downwards: 0 the normal look,
+// 1 every filled cell hovered, 2 every cell selected. Drawing copies layer 0 and then
+// single cells of the other two.
+void CSelectBox::DrawContent(CDC* pDC, CRect) {
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (pDC == nullptr || width <= 0 || height <= 0 || height > INT_MAX / 3) return;
+  const Grid grid = ComputeGrid();
+  if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
+    PrepareImageCache(width, 3 * height, pDC);
+    CDC* cache = GetImageCacheDC();
+    if (cache == nullptr) return;
+    cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+    PaintLayers(cache, grid);
+  }
+  CDC* cache = GetImageCacheDC();
+  if (cache == nullptr) return;
+  // Only the control's own rectangle: a pixel more would show the top row of layer 1.
+  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, 0, 0, SRCCOPY);
+  if (!grid.IsUsable()) return;
+
+  auto copyCell = [&](int column, int row, int layer) {
+    if (column < 0 || row < 0 || column >= m_columns || row >= m_rows) return;
+    const int x = grid.x0 + column * grid.cellWidth;
+    const int y = grid.y0 + row * grid.cellHeight;
+    pDC->BitBlt(m_bounds.left + x, m_bounds.top + y, grid.cellWidth, grid.cellHeight, cache, x,
+                layer * height + y, SRCCOPY);
+  };
+  copyCell(m_selectColumn, m_selectRow, 2);
+  copyCell(m_hoverColumn, m_hoverRow, 1);
+}
+
+void CSelectBox::PaintLayers(CDC* cache, const Grid& grid) {
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  const int cw = grid.cellWidth;
+  const int ch = grid.cellHeight;
+  if (grid.IsUsable()) {
+    // When the size divides evenly the far grid lines would fall one pixel outside the
+    // control; they are kept on its last column and row instead, and the cell contents
+    // stop short of them so that every cell keeps a visible frame.
+    const int lineRight = std::min(grid.x0 + m_columns * cw, width - 1);
+    const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
+    Gdiplus::Graphics graphics(cache->GetSafeHdc());
+    Gdiplus::Pen gridPen{Gdiplus::Color(m_gridColor), 1.0f};
+    for (int j = 0; j <= m_rows; ++j) {
+      const int y = std::min(grid.y0 + j * ch, lineBottom);
+      graphics.DrawLine(&gridPen, grid.x0, y, lineRight, y);
+    }
+    for (int i = 0; i <= m_columns; ++i) {
+      const int x = std::min(grid.x0 + i * cw, lineRight);
+      graphics.DrawLine(&gridPen, x, grid.y0, x, lineBottom);
+    }
+    if (cw > 1 && ch > 1) {
+      graphics.SetClip(Gdiplus::Rect(0, 0, lineRight, lineBottom));
+      const int cells =
+          std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
+      for (int k = 0; k < cells; ++k) {
+        const Gdiplus::Rect content(grid.x0 + (k % m_columns) * cw + 1, grid.y0 + (k / m_columns) * ch + 1,
+                                    cw - 1, ch - 1);
+        if (m_imageMode) {
+          Gdiplus::Image* image = m_images[static_cast<size_t>(k)].image.get();
+          if (image != nullptr) graphics.DrawImage(image, content);
+        } else {
+          Gdiplus::SolidBrush brush{Gdiplus::Color(m_colors[static_cast<size_t>(k)])};
+          graphics.FillRectangle(&brush, content);
+        }
+      }
+    }
+  }
+  cache->BitBlt(0, height, width, height, cache, 0, 0, SRCCOPY);
+  cache->BitBlt(0, 2 * height, width, height, cache, 0, 0, SRCCOPY);
+  if (!grid.IsUsable() || cw < 2 || ch < 2) return;
+
+  const int lineRight = std::min(grid.x0 + m_columns * cw, width - 1);
+  const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
+  Gdiplus::Graphics graphics(cache->GetSafeHdc());
+  graphics.SetClip(Gdiplus::Rect(0, height, lineRight, lineBottom));
+  Gdiplus::SolidBrush hoverBrush{Gdiplus::Color(m_hoverColor)};
+  for (int k = 0; k < GetCapacity(); ++k) {
+    if (!IsCellFilled(k)) continue;
+    graphics.FillRectangle(&hoverBrush, grid.x0 + (k % m_columns) * cw + 1,
+                           height + grid.y0 + (k / m_columns) * ch + 1, cw - 1, ch - 1);
+  }
+
+  graphics.SetClip(Gdiplus::Rect(0, 2 * height, lineRight, lineBottom));
+  const int pen = m_imageMode ? 2 : 1;
+  Gdiplus::Pen selectPen{Gdiplus::Color(m_selectColor), static_cast<Gdiplus::REAL>(pen)};
+  if (cw - pen - 1 <= 0 || ch - pen - 1 <= 0) return;
+  for (int row = 0; row < m_rows; ++row) {
+    for (int column = 0; column < m_columns; ++column) {
+      graphics.DrawRectangle(&selectPen, grid.x0 + column * cw + pen, 2 * height + grid.y0 + row * ch + pen,
+                             cw - pen - 1, ch - pen - 1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Input
+
+BOOL CSelectBox::HandleMouseMove(UINT, CPoint point) {
+  if (m_disable) return FALSE;
+  const Grid grid = ComputeGrid();
+  int column = -1;
+  int row = -1;
+  if (grid.IsUsable()) {
+    const int left = m_bounds.left + grid.x0;
+    const int top = m_bounds.top + grid.y0;
+    if (point.x >= left && point.x < left + m_columns * grid.cellWidth && point.y >= top &&
+        point.y < top + m_rows * grid.cellHeight) {
+      column = (point.x - left) / grid.cellWidth;
+      row = (point.y - top) / grid.cellHeight;
+      // The selected cell keeps its selected look under the mouse.
+      if (column == m_selectColumn && row == m_selectRow) column = row = -1;
+    }
+  }
+  if (column == m_hoverColumn && row == m_hoverRow) return FALSE;
+  m_hoverColumn = column;
+  m_hoverRow = row;
+  RequestRedraw(FALSE, FALSE);
+  return TRUE;
+}
+
+BOOL CSelectBox::HandleLeftButtonDown(UINT, CPoint point) {
+  if (m_disable || !m_bounds.PtInRect(point)) return FALSE;
+  if (m_hoverColumn < 0 || m_hoverRow < 0) return FALSE;
+  const int index = m_hoverColumn + m_columns * m_hoverRow;
+  // A colour cell beyond the last colour has nothing to report: the click is ignored.
+  if (!m_imageMode && index >= static_cast<int>(m_colors.size())) return FALSE;
+
+  const BOOL selectionChanged = (m_hoverColumn != m_selectColumn || m_hoverRow != m_selectRow) ? TRUE : FALSE;
+  m_selectColumn = m_hoverColumn;
+  m_selectRow = m_hoverRow;
+  m_hoverColumn = m_hoverRow = -1;
+  if (selectionChanged) {
+    SelectBoxChoice choice;
+    choice.index = index;
+    if (m_imageMode) {
+      choice.kind = SelectBoxChoice::kPicture;
+      choice.color = 0xFF000000;
+      m_selectedImage = index;
+    } else {
+      choice.kind = SelectBoxChoice::kColor;
+      choice.color = m_colors[static_cast<size_t>(index)];
+      m_selectedColor = choice.color;
+    }
+    // Whoever hears the choice may take this control away.
+    DuiObjectRef self = GetRef();
+    ReportToParent(EVENT_PRESS, 0, reinterpret_cast<LPARAM>(&choice));
+    if (self.Get() == nullptr) return TRUE;
+  }
+  RequestRedraw(FALSE, FALSE);
+  return TRUE;
+}
