@@ -304,45 +304,26 @@ LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
 
 LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
   (void)id;
-  switch (UINT(mouseMessage)) {
-    case WM_LBUTTONDOWN:
-      DuiSystem::ObtainInstance()->QueueActionTask(800, 2, 0, 0, L"tray.icon", CString(), this);
-      break;
-    case WM_LBUTTONDBLCLK:
-      if (DuiSystem::ObtainInstance()->LookupConfig(L"trayDbClickMsg") == L"1") {
-        DuiSystem::ObtainInstance()->QueueActionTask(800, 1, 0, 0, L"tray.icon", CString(), this);
-      } else {
-        SetForegroundWindow();
-        ShowWindow(SW_SHOWNORMAL);
-        ShowWindow(SW_SHOW);
-        UpdateWindow();
-        BringWindowToTop();
-      }
-      break;
-    case WM_RBUTTONUP:
-      // FIXME: the tray menu opens here once menus exist.
-      break;
-    default:
-      break;
+  if (UINT(mouseMessage) == WM_RBUTTONUP) {
+    // FIXME: the tray menu opens here once menus exist.
+    return 0;
   }
+  DuiSystem::ObtainInstance()->HandleTrayNotify(this, m_hWnd, mouseMessage);
   return 0;
 }
 
 LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
-  (void)appId, (void)lParam;
-  // FIXME: only the first dialog of the kit's dialog list accepts the instance message;
-  // without that list no dialog can tell it is the first, so none accepts it yet.
-  return 0;
+  // FIXME: the first dialog of the kit's dialog list is the one to accept; until that list
+  // exists, the dialog whose window receives the worker's tasks stands for it.
+  if (DuiSystem::ObtainInstance()->GetTaskQueue()->GetMainDialogWindow() != m_hWnd) return 0;
+  return DuiSystem::ObtainInstance()->ReceiveInstanceMessage(appId, lParam);
 }
 
 // ---------------------------------------------------------------------------------------
 // Timers
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
-  // FIXME: every handler's timer notification once the kit dispatches named timers.
-  for (CDuiHandler* handler : DuiSystem::ObtainInstance()->GetHandlers()) {
-    if (handler != nullptr) handler->DeliverTimerEvent(uTimerID, name);
-  }
+  DuiSystem::ObtainInstance()->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {

@@ -64,6 +64,8 @@ DuiSystem::~DuiSystem() {
   ClearMemberCache();
   ClosePackage();
 
+  RemoveTrayIcon();
+
   // Only an apartment this object entered is left; a failed CoInitialize (another
   // apartment model already on this thread) must not be balanced.
   if (m_comInitialized) {

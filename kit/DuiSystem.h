@@ -8,6 +8,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <memory>
@@ -115,6 +116,13 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Control factories in registration order: the first that answers a tag builds it.
   ControlFactoryList m_controlFactories;
+
+  // The tray icon: all zero while there is none; a non-zero size means it is shown. The
+  // icon handle belongs to the record. The menu handler and XML are what the main dialog
+  // gives its tray menu; the handler is not owned here.
+  NOTIFYICONDATAW m_trayIcon = {};
+  CDuiHandler* m_trayMenuHandler = nullptr;
+  CString m_trayMenuXml;
 
   // Full paths of the resource files being read, outermost first: an include of one of
   // them would never end, so it is skipped.
@@ -225,11 +233,43 @@ class DuiSystem : public Singleton<DuiSystem> {
   const std::vector<CDuiHandler*>& GetHandlers() const { return m_handlers; }
   // Every listed handler gets the event, in list order; the results are ignored. 0.
   LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // A named timer of the main dialog fired: every listed handler is told, in list order.
+  // Runs on the multimedia timer thread and walks the list without a lock, so handlers
+  // must not be listed or dropped while main-dialog timers run.
+  void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
 
   // Control lookups under a dialog, popup or control. The parent itself is the answer only
   // when it is a control with that id or name; a window is searched, never returned.
   CControlBase* FindControlById(UINT id, CDuiObject* parent);
   CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
+
+  // Tray icon (UI thread). It belongs to the main dialog's window (the one published with
+  // TaskQueue::SetMainDialogWindow); without that window every call answers FALSE. An icon
+  // name containing "." is an image file or package member, any other a decimal resource
+  // number of the program. Empty icon: the "IDB_TRAY_ICON" image; empty tip: "APP_NAME".
+  BOOL CreateTrayIcon(CDuiHandler* menuHandler, CString icon, CString tip, CString menuXml);
+  BOOL ChangeTrayIcon(CString icon);
+  // The "APP_NAME" string, then a line break and the text when there is one.
+  BOOL ChangeTrayTip(CString text);
+  void RemoveTrayIcon();
+  const NOTIFYICONDATAW& GetTrayIconRecord() const { return m_trayIcon; }
+  CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler; }
+  const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
+  // The main dialog's answer to WM_KIT_TRAYNOTIFY for the left button (lParam the mouse
+  // message): a press reaches the handlers as a click of "tray.icon" through the task
+  // queue; a double click does too when "trayDbClickMsg" is "1", else it brings the window
+  // back. TRUE when the message was one of those; the right button's menu is the caller's.
+  BOOL HandleTrayNotify(CDuiObject* dialog, HWND window, LPARAM mouseMessage);
+
+  // Running-instance message. The sending side, for a second start of the program: writes
+  // the block into the named mapping and broadcasts WM_KIT_INSTANCE with wParam. FALSE
+  // when the mapping or its view cannot be had.
+  static BOOL NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, CString instanceName, CString data);
+  // The receiving side, the body of the main dialog's WM_KIT_INSTANCE handler: accepts a
+  // block for this application id and this "appMutex" name and hands it to every handler
+  // (lParam points to a copy valid during the call). 1 when delivered, else 0. Only the
+  // main dialog calls it; any other dialog answers the message with 0 itself.
+  LRESULT ReceiveInstanceMessage(WPARAM wParam, LPARAM lParam);
 
   // UI package and file loading. Plain files beside the program come before package
   // members of the same name; failures are logged at LOGSEV_ERROR.
@@ -315,4 +355,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   bool StyleMatches(const CString& style) const;
 
   void WriteLogLine(int severity, bool addLineEnd, LPCWSTR message);
+
+  void RemoveTrayIconRecord();
+  // NULL when the icon cannot be loaded; the caller owns the handle.
+  HICON LoadTrayIconImage(const CString& icon);
 };

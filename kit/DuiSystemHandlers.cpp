@@ -31,6 +31,13 @@ LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg,
   return 0;
 }
 
+void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) {
+  const size_t count = m_handlers.size();
+  for (size_t i = 0; i < count && i < m_handlers.size(); ++i) {
+    if (m_handlers[i] != nullptr) m_handlers[i]->DeliverTimerEvent(timerId, timerName);
+  }
+}
+
 // Each handler leaves the list before it is deleted, so a destructor that reaches the
 // kit never finds itself or an already deleted handler there.
 void DuiSystem::DeleteHandlers() {
