@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MessagePumping.h"
+
 #include "KitFixture.h"
 #include "TestControls.h"
 #include "kit/ControlBase.h"
@@ -22,6 +24,10 @@
 #include "tests/support/TestPaths.h"
 
 namespace {
+
+using testsupport::PumpUntil;
+using testsupport::PumpPending;
+using testsupport::ClickAt;
 
 const UINT kCloseNotice = WM_USER + 20;
 
@@ -121,35 +127,8 @@ HWND MakeOwner(int x, int y) {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
-// Runs the thread's messages until done() holds or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD deadline = GetTickCount() + 2000;
-  while (!done()) {
-    PumpPending();
-    if (done()) break;
-    if (static_cast<LONG>(GetTickCount() - deadline) > 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
-void ClickAt(int x, int y) {
-  SetCursorPos(x, y);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
 
 CRect WindowRect(HWND hwnd) {
   RECT rc = {};

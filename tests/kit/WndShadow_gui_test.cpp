@@ -10,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MessagePumping.h"
+
 #include "TestControls.h"
 #include "kit/WndShadow.h"
 #include "platform/Geometry.h"
 
 namespace {
+
+using testsupport::PumpUntil;
+using testsupport::PumpPending;
+using testsupport::ClickAt;
 
 // Left-button presses each test window received.
 std::map<HWND, int> g_presses;
@@ -64,29 +70,7 @@ HWND MakeWindow(int x, int y, int width, int height) {
   return hwnd;
 }
 
-// Runs the thread's messages until done() holds or two seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD deadline = GetTickCount() + 2000;
-  while (!done()) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (done()) break;
-    if (static_cast<LONG>(GetTickCount() - deadline) > 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 CRect WindowRect(HWND hwnd) {
   RECT rc = {};
@@ -267,15 +251,6 @@ TEST_F(ShadowWindow, APictureShadowReachesItsBorderSizesBeyondTheWindow) {
   DestroyWindow(m_parent);
 }
 
-void ClickAt(int x, int y) {
-  SetCursorPos(x, y);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
-}
 
 TEST_F(ShadowWindow, ClicksFallThroughTheShadow) {
   HWND below = MakeWindow(40, 40, 400, 320);

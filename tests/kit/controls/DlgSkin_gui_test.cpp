@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MessagePumping.h"
+
 #include "kit/ControlBase.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
@@ -20,6 +22,9 @@
 #include "tests/kit/TestControls.h"
 
 namespace {
+
+using testsupport::PumpUntil;
+using testsupport::PumpPending;
 
 class CountedSkin : public CDlgSkin {
  public:
@@ -78,24 +83,7 @@ class CountingHandler : public CDuiHandler {
 };
 int CountingHandler::s_calls = 0;
 
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
-bool PumpUntil(const std::function<bool()>& done) {
-  const DWORD deadline = GetTickCount() + 2000;
-  while (!done()) {
-    PumpPending();
-    if (done()) break;
-    if (static_cast<LONG>(GetTickCount() - deadline) > 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
 const char kSkinXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <popup width="200" height="150">
