@@ -169,6 +169,31 @@ TEST_F(DialogBackgroundTest, OwnColourOrNoAnswerLeavesTheHandlerChoiceUnused) {
   EXPECT_EQ(COLORREF(0xEFE2BA), PixelAt(50, 50));
 }
 
+TEST_F(DialogBackgroundTest, OwnPictureSmallerThanTheWindowFadesIntoItsMeanColour) {
+  m_handler->stored = true;
+  m_handler->kind = 1;
+  m_handler->color = RGB(0x20, 0x40, 0x60);
+  const std::string path = kittest::Narrow(m_picture);
+  m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+  m_dialog->SetXmlSource(CString(("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"500\" height=\"400\" "
+                                  "topmost=\"1\" bkimg=\"" + path + "\"/>\n").c_str()));
+  ASSERT_TRUE(m_dialog->Create(kTemplate));
+  PumpPending();
+  EXPECT_TRUE(m_handler->requests.empty()) << "a dialog with its own picture asks nothing";
+
+  const COLORREF mean = m_dialog->GetBackgroundColor();
+  EXPECT_NE(RGB(0xFF, 0, 0), mean);
+  EXPECT_NE(RGB(0, 0, 0xFF), mean);
+  EXPECT_NE(0u, GetRValue(mean)) << "the mean of red and blue has both";
+  EXPECT_NE(0u, GetBValue(mean));
+  EXPECT_EQ(RGB(0xFF, 0, 0), PixelAt(50, 50)) << "the picture's top-left is copied as it is";
+  EXPECT_EQ(mean, PixelAt(400, 300)) << "beyond the picture the window shows its mean colour";
+  EXPECT_EQ(mean, PixelAt(450, 50));
+  const COLORREF fading = PixelAt(295, 50);  // the last columns of the picture, nearly faded out
+  EXPECT_NE(RGB(0, 0, 0xFF), fading);
+  EXPECT_NEAR(int(GetRValue(mean)), int(GetRValue(fading)), 16);
+}
+
 TEST_F(DialogBackgroundTest, PickerColourIsStoredAndPaintedAndOtherNoticesChangeNothing) {
   CDlgBase& dlg = Open();
   m_handler->requests.clear();
