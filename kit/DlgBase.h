@@ -210,6 +210,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void ApplyLayeredStyle();
   void ResetWindowRegion();
   void InitBackground();
+  void LoadBackgroundResource(UINT id, const CString& type);
+  void LoadBackgroundFile(const CString& file);
+  void SetBackgroundColor(COLORREF color);
+  void BuildBackgroundCache(CBitmap* picture);
 
   // Overridables (dialog)
   virtual CDuiObject* GetOwnerObject() const override { return m_ownerObject; }

@@ -233,23 +233,7 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
 // ---------------------------------------------------------------------------------------
 // Background
 
-void CDlgBase::InitBackground() {
-  // FIXME: pictures, the handler's saved choice and the skin picker's choices come with the
-  // dialog background; until then the dialog is painted in its colour ("crbk" when set).
-  m_pictureMode = FALSE;
-  if (m_crBk != 0) m_backgroundColor = m_crBk;
-}
-
-LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
-  (void)what, (void)choice;
-  // FIXME: applied by the dialog background once it exists.
-  return 0;
-}
-
-void CDlgBase::OnDropFiles(HDROP drop) {
-  // FIXME: picture files become the background once the dialog background exists.
-  DragFinish(drop);
-}
+// The choice, loading and preparation of the background live in DlgBaseBackground.cpp.
 
 // ---------------------------------------------------------------------------------------
 // Window buttons and ending

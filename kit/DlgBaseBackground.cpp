@@ -1,0 +1,258 @@
+// The dialog's background: choosing it (the dialog's own "bkimg"/"crbk", else the user's
+// choice kept by the first event handler, else the skin's default picture), preparing a
+// picture with fades into its mean colour, and the changes made through the skin picker and
+// by dropping a picture file on the window.
+#include <windows.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "kit/DlgBase.h"
+#include "kit/DrawUtils.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
+#include "kit/ImageFactory.h"
+#include "kit/KitMessages.h"
+#include "kit/TaskQueue.h"
+#include "kit/controls/SelectBox.h"
+
+namespace {
+
+// The handler requests about the window background.
+constexpr UINT kSkinWindowId = 905;
+const wchar_t kSkinWindowName[] = L"skin.wnd";
+enum SkinRequest : UINT { kQueryKind = 1, kQueryValue = 2, kStoreChoice = 3 };
+enum WindowBackgroundKind : int { kPictureResource = 0, kColor = 1, kPictureFile = 2 };
+
+// WM_KIT_SETBACKGROUND: a choice of the skin picker, or its request to pick a file.
+constexpr WPARAM kPickerChoice = 1001;
+constexpr WPARAM kPickerChooseFile = 1002;
+
+// The saved choice as the first handler reports it.
+struct SavedBackground {
+  int kind = -1;
+  UINT resourceId = 0;
+  COLORREF color = 0;
+  CString file;
+};
+
+BOOL QueryWindowBackground(SavedBackground& saved) {
+  CDuiHandler* handler = DuiSystem::ObtainInstance()->GetFirstHandler();
+  if (handler == nullptr) return FALSE;
+  int kind = -1;
+  if (handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryKind, WPARAM(&kind), 0) == 0) return FALSE;
+  saved.kind = kind;
+  LPARAM value = 0;
+  switch (kind) {
+    case kPictureResource: value = LPARAM(&saved.resourceId); break;
+    case kColor: value = LPARAM(&saved.color); break;
+    case kPictureFile: value = LPARAM(&saved.file); break;
+    default: return TRUE;  // an unknown kind is reported, its value is not asked for
+  }
+  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryValue, WPARAM(kind), value) != 0;
+}
+
+// Colours and resource ids travel by value, a picture file as a CString* valid only during
+// the call.
+void StoreWindowBackground(int kind, UINT resourceId, COLORREF color, const CString& file) {
+  CDuiHandler* handler = DuiSystem::ObtainInstance()->GetFirstHandler();
+  if (handler == nullptr) return;
+  LPARAM value = 0;
+  switch (kind) {
+    case kPictureResource: value = LPARAM(resourceId); break;
+    case kColor: value = LPARAM(color); break;
+    case kPictureFile: value = LPARAM(&file); break;
+    default: return;
+  }
+  handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kStoreChoice, WPARAM(kind), value);
+}
+
+// Picture files are recognised by the last three characters of their name.
+BOOL IsPictureFileName(const CString& name) {
+  if (name.GetLength() < 3) return FALSE;
+  CString tail = name.Right(3);
+  tail.MakeLower();
+  return tail == L"bmp" || tail == L"jpg" || tail == L"png";
+}
+
+// A stored choice applies to every dialog without a background of its own.
+// FIXME: the kit keeps no list of its dialogs yet; until it does, the dialog that made the
+// change and the main dialog are the ones reloaded.
+void ReapplyDialogBackgrounds(CDlgBase* current) {
+  current->InitBackground();
+  HWND main = DuiSystem::ObtainInstance()->GetTaskQueue()->GetMainDialogWindow();
+  if (main == nullptr || main == current->GetSafeHwnd()) return;
+  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(main))) dialog->InitBackground();
+}
+
+}  // namespace
+
+void CDlgBase::InitBackground() {
+  DuiSystem* system = DuiSystem::ObtainInstance();
+  auto loadDefault = [&] { LoadBackgroundFile(system->LookupSkinImage(L"SKIN_PIC_BK")); };
+
+  if (!m_bkImage.IsEmpty()) {
+    CString name = m_bkImage.Left(5) == L"skin:" ? system->LookupSkinImage(m_bkImage) : m_bkImage;
+    if (name.Find(L'.') >= 0) {
+      LoadBackgroundFile(name);
+    } else if (UINT id = UINT(_wtoi(name)); id != 0) {
+      LoadBackgroundResource(id, L"PNG");
+    } else {
+      loadDefault();
+    }
+    return;
+  }
+  if (m_crBk != 0) {
+    SetBackgroundColor(m_crBk);
+    return;
+  }
+  SavedBackground saved;
+  if (!QueryWindowBackground(saved)) {
+    loadDefault();
+    return;
+  }
+  switch (saved.kind) {
+    case kPictureResource:
+      if (saved.resourceId != 0) {
+        LoadBackgroundResource(saved.resourceId, L"PNG");
+      } else {
+        loadDefault();
+      }
+      break;
+    case kColor: SetBackgroundColor(saved.color); break;
+    case kPictureFile: LoadBackgroundFile(saved.file); break;
+    default: break;  // an unknown kind keeps what is shown
+  }
+}
+
+void CDlgBase::LoadBackgroundResource(UINT id, const CString& type) {
+  CBitmap picture;
+  CSize size;
+  if (!CreateHBitmapFromResource(id, &picture, &size, type)) return;
+  m_pictureSize = size;
+  BuildBackgroundCache(&picture);
+}
+
+void CDlgBase::LoadBackgroundFile(const CString& file) {
+  if (file.IsEmpty()) return;
+  CBitmap picture;
+  CSize size;
+  if (!DuiSystem::ObtainInstance()->LoadSkinBitmap(file, picture, size)) return;
+  m_pictureSize = size;
+  BuildBackgroundCache(&picture);
+}
+
+void CDlgBase::SetBackgroundColor(COLORREF color) {
+  m_backgroundColor = color;
+  m_pictureMode = FALSE;
+  RefreshAllControls();
+}
+
+void CDlgBase::BuildBackgroundCache(CBitmap* picture) {
+  const int w = m_pictureSize.cx;
+  const int h = m_pictureSize.cy;
+  m_fadeWidth = w < m_width - 2 ? std::min(w - 2, 100) : 0;
+  m_fadeHeight = h < m_height - 2 ? std::min(h - 2, 100) : 0;
+  if (picture == nullptr || picture->GetSafeHandle() == nullptr || w <= 0 || h <= 0) return;
+
+  m_pictureMode = TRUE;
+  // The previous cache goes first: its bitmap is deselected and freed with its DC.
+  if (m_backgroundPrevious != nullptr) m_backgroundDC.SelectObject(m_backgroundPrevious);
+  m_backgroundPrevious = nullptr;
+  m_backgroundDC.DeleteDC();
+  m_backgroundBitmap.DeleteObject();
+
+  CClientDC windowDC(m_hWnd);
+  ComputeBitmapMeanColor(m_backgroundColor, &windowDC, picture, m_pictureSize);
+  m_backgroundDC.CreateCompatibleDC(&windowDC);
+  m_backgroundBitmap.CreateCompatibleBitmap(&windowDC, w, h);
+  m_backgroundPrevious = m_backgroundDC.SelectObject(&m_backgroundBitmap);
+  m_backgroundDC.FillSolidRect(0, 0, w, h, m_backgroundColor);
+
+  CDC source;
+  source.CreateCompatibleDC(&windowDC);
+  HGDIOBJ sourcePrevious = source.SelectObject(picture);
+  const int d = m_fadeWidth;
+  const int e = m_fadeHeight;
+  if (d > 0 && e > 0) {
+    const int f = std::min(d, e);
+    m_backgroundDC.BitBlt(0, 0, w - f, h - f, &source, 0, 0, SRCCOPY);
+    BlendWithCornerFade(&m_backgroundDC, &source, f, 0, 0, w, h);
+    BlendWithHorizontalFade(CRect(w - f, 0, w, h - f), &m_backgroundDC, &source, CRect(w - f, 0, w, h - f));
+    BlendWithVerticalFade(CRect(0, h - f, w - f, h), &m_backgroundDC, &source, CRect(0, h - f, w - f, h), 0, 100);
+  } else if (d > 0) {
+    m_backgroundDC.BitBlt(0, 0, w - d, h, &source, 0, 0, SRCCOPY);
+    BlendWithHorizontalFade(CRect(w - d, 0, w, h), &m_backgroundDC, &source, CRect(w - d, 0, w, h));
+  } else if (e > 0) {
+    m_backgroundDC.BitBlt(0, 0, w, h - e, &source, 0, 0, SRCCOPY);
+    BlendWithVerticalFade(CRect(0, h - e, w, h), &m_backgroundDC, &source, CRect(0, h - e, w, h), 0, 100);
+  } else {
+    m_backgroundDC.BitBlt(0, 0, w, h, &source, 0, 0, SRCCOPY);
+  }
+  if (sourcePrevious != nullptr) source.SelectObject(sourcePrevious);
+  RefreshAllControls();
+}
+
+LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
+  if (what == kPickerChoice) {
+    const auto* cell = reinterpret_cast<const SelectBoxChoice*>(choice);
+    if (cell == nullptr) return 0;
+    if (cell->kind == SelectBoxChoice::kColor) {
+      // ARGB to COLORREF: the alpha is dropped, red and blue change places.
+      const COLORREF color = RGB((cell->color >> 16) & 0xFF, (cell->color >> 8) & 0xFF, cell->color & 0xFF);
+      SetBackgroundColor(color);
+      StoreWindowBackground(kColor, 0, color, CString());
+    } else if (cell->kind == SelectBoxChoice::kPicture) {
+      CString name;
+      name.Format(L"SKIN_PIC_%d", cell->index);
+      const CString file = DuiSystem::ObtainInstance()->LookupSkinImage(name);
+      if (file.IsEmpty()) return 0;  // a cell without a picture leaves the stored choice alone
+      LoadBackgroundFile(file);
+      StoreWindowBackground(kPictureFile, 0, 0, file);
+    } else {
+      return 0;
+    }
+    ReapplyDialogBackgrounds(this);
+  } else if (what == kPickerChooseFile) {
+    wchar_t path[260] = L"";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = m_hWnd;
+    ofn.lpstrFilter = L"Skin picture(*.bmp;*.png;*.jpg)\0*.bmp;*.png;*.jpg\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = 260;
+    ofn.lpstrTitle = L"Open";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!::GetOpenFileNameW(&ofn)) return 0;
+    const CString file(path);
+    if (!IsPictureFileName(file)) return 0;
+    LoadBackgroundFile(file);
+    StoreWindowBackground(kPictureFile, 0, 0, file);
+    ReapplyDialogBackgrounds(this);
+  }
+  // Anything else (the picker's close notice among it) changes nothing.
+  return 0;
+}
+
+void CDlgBase::OnDropFiles(HDROP drop) {
+  CString chosen;
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    wchar_t name[260] = L"";
+    if (::DragQueryFileW(drop, i, name, 260) == 0) continue;
+    const DWORD attributes = ::GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (IsPictureFileName(name)) {
+      chosen = name;
+      break;
+    }
+  }
+  ::DragFinish(drop);
+  if (chosen.IsEmpty()) return;
+  LoadBackgroundFile(chosen);
+  StoreWindowBackground(kPictureFile, 0, 0, chosen);
+  ReapplyDialogBackgrounds(this);
+}
