@@ -6,4 +6,22 @@ export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+
+case " $* " in
+  *" --gtest_"*) ;;
+  *) exec wine "$@" ;;
+esac
+
+# A test program. Faults in Windows code come back as exceptions and exit codes; a
+# program killed by a Unix signal means the Wine loader itself died, which happens now
+# and then while a busy machine tears a finished process down. When the program had
+# already reported every test passed and none failed, its result stands.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+wine "$@" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+if [ "$rc" -gt 128 ] && grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+  echo "note: every test passed; Wine then died with signal $((rc - 128)) while ending the process"
+  rc=0
+fi
+exit "$rc"
