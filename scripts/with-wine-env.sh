@@ -33,7 +33,8 @@ if [ -z "${DISPLAY:-}" ]; then
   n=$(tr -dc '0-9' <"$display_file")
   rm -f "$display_file"
   [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
-  export DISPLAY=":$n"
+  # Programs that would wait for a person (make run) learn that nobody sees this screen.
+  export DISPLAY=":$n" TM_PRIVATE_DISPLAY=1
 fi
 
 wineserver -p >/dev/null 2>&1
