@@ -1,0 +1,106 @@
+// One instance of the program at a time: a second start hands its first argument to the
+// running instance and ends; a package without a mutex name lets any number run.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/KitMessages.h"
+#include "tests/e2e/ProgramTest.h"
+
+namespace e2e {
+namespace {
+
+class SingleInstance : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    // The behaviour below needs the package to name a mutex at all.
+    ASSERT_FALSE(PackageConfig(L"appMutex").IsEmpty());
+  }
+
+  // Starts a second instance and waits for its end; its exit code.
+  DWORD RunSecondStart(const CString& arguments) {
+    ProgramRun second;
+    EXPECT_TRUE(second.Start(Exe(), arguments));
+    return ExitCodeOf(second);
+  }
+};
+
+TEST_F(SingleInstance, SecondStartShowsItsFirstArgumentInTheRunningInstance) {
+  ProgramRun first;
+  HWND main = StartMain(first);
+  ASSERT_NE(main, nullptr);
+
+  // A plain argument, and one longer than the block to the running instance can carry,
+  // which arrives cut rather than breaking either instance.
+  const std::wstring longArgument(12000, L'x');
+  const struct {
+    CString arguments;
+    std::string logged;
+  } cases[] = {
+      {L"\"first words\" second", "Command line:first words\r\n"},
+      {longArgument.c_str(), "Command line:xxxxxxxxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    EXPECT_EQ(RunSecondStart(c.arguments), 0u);
+    // The running instance shows the text in a message box of its own.
+    HWND box = first.WaitForNewDialog({main}, kStartTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ReadLog().find(c.logged), std::string::npos);
+    PostMessageW(box, WM_KIT_ENDDIALOG, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(box); }, kStartTimeoutMs));
+  }
+  EXPECT_EQ(ReadLog().find("second"), std::string::npos);  // only the first argument travels
+
+  ClickMainControl(main, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(first), 0u);
+}
+
+TEST_F(SingleInstance, SecondStartWithoutArgumentBringsTheRunningWindowToTheFront) {
+  ProgramRun first;
+  HWND main = StartMain(first);
+  ASSERT_NE(main, nullptr);
+  // A window of the test's own takes the front first.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, kStartTimeoutMs));
+
+  EXPECT_EQ(RunSecondStart(CString()), 0u);
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }, kStartTimeoutMs));
+  EXPECT_EQ(first.VisibleDialogs().size(), 1u);  // no message box
+  EXPECT_EQ(ReadLog().find("Command line:"), std::string::npos);
+  DestroyWindow(other);
+
+  ClickMainControl(main, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(first), 0u);
+}
+
+TEST_F(SingleInstance, EmptyMutexNameLetsTwoInstancesRun) {
+  OverrideResourceIndex([](pugi::xml_node root) {
+    pugi::xml_node entry = root.append_child(L"res");
+    entry.append_attribute(L"type") = L"cfg";
+    entry.append_attribute(L"name") = L"appMutex";
+    entry.append_attribute(L"value") = L"";
+  });
+  ProgramRun first;
+  HWND firstMain = StartMain(first);
+  ASSERT_NE(firstMain, nullptr);
+  ProgramRun second;
+  HWND secondMain = StartMain(second, L"argument");
+  ASSERT_NE(secondMain, nullptr);
+  EXPECT_FALSE(first.HasExited());
+  EXPECT_EQ(first.VisibleDialogs().size(), 1u);
+
+  ClickMainControl(secondMain, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(second), 0u);
+  ClickMainControl(firstMain, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(first), 0u);
+}
+
+}  // namespace
+}  // namespace e2e

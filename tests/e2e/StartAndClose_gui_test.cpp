@@ -1,0 +1,97 @@
+// The program's run from start to end: how it ends through its own buttons, what it does
+// with an unreadable settings file, and a package without the main dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "tests/e2e/ProgramTest.h"
+
+namespace e2e {
+namespace {
+
+constexpr LPCWSTR kSettingsFile = L"ShezhiConfig.xml";
+
+class StartAndClose : public ProgramTest {};
+
+TEST_F(StartAndClose, OwnButtonsEndTheProgramWithExitCodeZero) {
+  const struct {
+    LPCWSTR button;
+    bool saves;
+  } cases[] = {{L"SetClose", false}, {L"btnyes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.button));
+    DeleteFileW(File(kSettingsFile));
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, c.button);
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+    EXPECT_EQ(GetFileAttributesW(File(kSettingsFile)) != INVALID_FILE_ATTRIBUTES, c.saves);
+  }
+}
+
+TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
+  const std::string malformed = "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n";
+  ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), malformed));
+  {
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, L"SetClose");
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+  }
+  std::string kept;
+  ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), kept));
+  EXPECT_EQ(kept, malformed);
+
+  // Saving writes what the window showed: the initial values.
+  {
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, L"btnyes");
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+  }
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file(File(kSettingsFile).GetString()));
+  const struct {
+    LPCWSTR path;
+    LPCWSTR value;
+  } expected[] = {
+      {L"Shezhi/KaijiXiaozhushou/TishiKaijiShijian", L"1"},
+      {L"Shezhi/KaijiXiaozhushou/TishiKaijiShijianMoren", L"1"},
+      {L"Shezhi/LiulanqiXiufu/XiugaiTishi", L"1"},
+      {L"Shezhi/LoudongXiufuFangshi/XiufuFangshi", L"1"},
+      {L"Shezhi/BudingBaocunWeizhi/BaocunLujing", L"D:\\Quorvane\\"},
+      {L"Shezhi/BudingBaocunWeizhi/BaocunLujingMoren", L"D:\\Quorvane\\"},
+      {L"Shezhi/BudingBaocunWeizhi/Baocun_Shanchu", L"1"},
+      {L"Shezhi/ZiqidongTixing/TixingFangshi", L"1"},
+  };
+  for (const auto& e : expected) {
+    EXPECT_STREQ(saved.first_element_by_path(e.path).text().get(), e.value) << Utf8(e.path);
+  }
+}
+
+TEST_F(StartAndClose, PackageWithoutMainDialogEndsWithAnErrorInsteadOfAWindow) {
+  OverrideResourceIndex([](pugi::xml_node root) {
+    for (pugi::xml_node res = root.child(L"res"); res; res = res.next_sibling(L"res")) {
+      if (wcscmp(res.attribute(L"name").value(), L"dlg_main") == 0) {
+        root.remove_child(res);
+        break;
+      }
+    }
+  });
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Exe()));
+  DWORD code = 0;
+  ASSERT_TRUE(run.WaitForExit(kExitTimeoutMs, &code));
+  EXPECT_NE(code, 0u);
+  EXPECT_TRUE(run.VisibleDialogs().empty());
+  EXPECT_NE(ReadLog().find("ERROR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
