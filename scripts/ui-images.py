@@ -374,6 +374,14 @@ def window_frame():
     return c
 
 
+def popup_background():
+    # White with a one-pixel outline, drawn as a nine-grid: every pixel opaque.
+    c = Canvas(12, 12)
+    c.rect(0, 0, 12, 12, hex_rgb('B8C0CC'))
+    c.rect(1, 1, 11, 11, WHITE)
+    return c
+
+
 def main():
     ui = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'ui')
     out = os.path.join(ui, 'skins')
@@ -405,6 +413,7 @@ def main():
     save('logo_48.png', shield(48))
     save('marker.png', marker())
     save('wnd_frame.png', window_frame())
+    save('popup_bk.png', popup_background())
 
 
 if __name__ == '__main__':

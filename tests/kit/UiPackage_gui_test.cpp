@@ -539,15 +539,14 @@ TEST_F(UiPackage, SkinPickerOffersEveryBackgroundPictureAndTheColours) {
 // ---------------------------------------------------------------------------------------
 // The main dialog's look
 
-// Saves the window's client area as a PNG file; used to look at the dialog by eye.
-void SaveClientPicture(HWND window, const CString& path) {
-  CRect rc;
-  GetClientRect(window, &rc);
+// Saves a rectangle of a window's client area (of the screen for a NULL window) as a PNG
+// file; used to look at the dialogs by eye.
+void SavePicture(HWND window, CRect rc, const CString& path) {
   HDC source = GetDC(window);
   HDC memory = CreateCompatibleDC(source);
   HBITMAP bitmap = CreateCompatibleBitmap(source, rc.Width(), rc.Height());
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, rc.Width(), rc.Height(), source, 0, 0, SRCCOPY);
+  BitBlt(memory, 0, 0, rc.Width(), rc.Height(), source, rc.left, rc.top, SRCCOPY);
   SelectObject(memory, previous);
   {
     Gdiplus::Bitmap picture(bitmap, nullptr);
@@ -557,6 +556,12 @@ void SaveClientPicture(HWND window, const CString& path) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(window, source);
+}
+
+void SaveClientPicture(HWND window, const CString& path) {
+  CRect rc;
+  GetClientRect(window, &rc);
+  SavePicture(window, rc, path);
 }
 
 TEST_F(UiPackage, MainDialogPaintsItsCaptionOnTheDefaultBackgroundAndItsContentOnWhite) {
@@ -607,6 +612,27 @@ TEST_F(UiPackage, MainDialogPaintsItsCaptionOnTheDefaultBackgroundAndItsContentO
          d.PresetControl(L"notify.icon", L"image", L"skin:IDB_ICON_CHECK");
        }},
   };
+  // The skin picker where the main dialog's skin button opens it.
+  auto* picker = new CDlgSkin;
+  picker->LoadContentFile(m_system->LookupXmlFile(L"dlg_skin"));
+  CRect button = dialog.FindBaseControlByName(L"button.skin")->GetBounds();
+  CPoint corner(button.left - 95, button.bottom);
+  dialog.ClientToScreen(&corner);
+  if (picker->CreatePopup(CRect(corner, CSize(10, 10)), WM_KIT_SETBACKGROUND, dialog.m_hWnd)) {
+    HWND hwnd = picker->GetSafeHwnd();
+    ShowWindow(hwnd, SW_SHOW);
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpPending();
+    CRect screen;
+    GetWindowRect(hwnd, &screen);
+    screen = CRect(screen.left - 120, screen.top - 40, screen.right + 20, screen.bottom + 20);
+    SavePicture(nullptr, screen, prefix + L"dlg_skin.png");
+    ::DestroyWindow(hwnd);
+    PumpPending();
+  } else {
+    delete picker;
+  }
+
   for (const Other& other : others) {
     CDlgBase& shown = Build(other.name, other.preset);
     ::RedrawWindow(shown.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
