@@ -21,6 +21,7 @@
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
+#include "kit/DuiHandler.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
@@ -111,6 +112,20 @@ void ForEachControl(const std::vector<CControlBase*>& list, const std::function<
   }
 }
 
+// Records the events that reach it.
+class RecordingHandler : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
+    events.push_back({name, uMsg});
+    return 0;
+  }
+  struct Event {
+    CString name;
+    UINT code;
+  };
+  std::vector<Event> events;
+};
+
 class UiPackage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +170,7 @@ class UiPackage : public ::testing::Test {
   kittest::ScratchKit m_kit;
   DuiSystem* m_system = nullptr;
   XmlDocumentHolder m_index;
+  RecordingHandler m_handler;  // outlives the dialogs
   std::vector<std::unique_ptr<CDlgBase>> m_dialogs;
 };
 
@@ -394,6 +410,49 @@ TEST_F(UiPackage, SectionItemsLeadTheNavigationToTheirSectionsInThePane) {
   for (CControlBase* child : pane->GetChildren()) {
     if (child->GetObjectId() == 1 || child->GetObjectId() == 2) continue;
     EXPECT_LE(child->GetBounds().right, paneRect.right - 8) << Narrow(child->GetObjectName());
+  }
+}
+
+TEST_F(UiPackage, EveryControlOfTheMainDialogThatTheHandlerHearsTakesARealClick) {
+  CDlgBase& dialog = Build(L"dlg_main");
+  dialog.BindHandler(&m_handler);
+  SetForegroundWindow(dialog.m_hWnd);
+  PumpPending();
+  auto* pane = dynamic_cast<CDuiPanel*>(dialog.FindControlByName(L"div_shezhi"));
+  ASSERT_NE(nullptr, pane);
+  const CRect paneRect = pane->GetBounds();
+  const int height = pane->GetContentHeight();
+  const int overflow = height - paneRect.Height();
+
+  // Nothing lies over these controls: a click at their middle reaches the handler by name.
+  const LPCWSTR clicked[] = {
+      L"qidongxiangshezhi", L"kaijixiaozhushou", L"liulanqifanghu", L"loudongxiufufangshi",
+      L"budingbaocunshezhi", L"ruanjianziqidongtixing", L"ziwobaohu1", L"tishikaijishijian", L"xiugaitishi",
+      L"xiufufangshi1", L"xiufufangshi4", L"xuanzemulu", L"baocunweizhi2", L"ziqidongtixing1",
+      L"ziqidongtixing3", L"huifumoren", L"btnyes", L"SetClose",
+  };
+  for (LPCWSTR name : clicked) {
+    SCOPED_TRACE(Narrow(name));
+    CControlBase* control = dialog.FindControlByName(name);
+    ASSERT_NE(nullptr, control);
+    CPoint point = control->GetBounds().CenterPoint();
+    if (control->GetParentObject() == pane) {
+      // Scrolled so that the control shows near the top of the pane.
+      const int wanted = std::max(0, static_cast<int>(control->GetBounds().top - paneRect.top) - 20);
+      pane->SetScrollPosition(std::min(height, wanted * height / overflow + 1));
+      ::RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      point.y -= pane->GetVerticalOffset();
+      ASSERT_TRUE(paneRect.PtInRect(point));
+    }
+    dialog.ClientToScreen(&point);
+    m_handler.events.clear();
+    testsupport::ClickAt(point.x, point.y);
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      for (const auto& e : m_handler.events) {
+        if (e.name == name && e.code == EVENT_CLICK) return true;
+      }
+      return false;
+    }));
   }
 }
 
