@@ -59,8 +59,8 @@ double Median(std::vector<double> values) {
 
 // The first paint, readiness, peak memory and repaint cost of one started program whose
 // window has appeared. FALSE when a wait ran out.
-bool Measure(const e2e::ProgramRun& run, HWND& window, int repaints, Sample& sample) {
-  window = run.WaitForDialog(kTimeoutMs);
+bool Measure(const e2e::ProgramRun& run, LPCWSTR title, HWND& window, int repaints, Sample& sample) {
+  window = run.WaitForDialog(kTimeoutMs, title);
   if (window == nullptr || !run.WaitForPaint(window, kTimeoutMs)) return false;
   sample.paintMs = e2e::CounterToMs(run.GetStartCounter(), e2e::ReadCounter());
   if (!run.WaitForInputIdle(kTimeoutMs)) return false;
@@ -80,18 +80,18 @@ bool Measure(const e2e::ProgramRun& run, HWND& window, int repaints, Sample& sam
 }
 
 bool RunSettingsWindow(const CString& exe, const Options& options, Sample& sample, SIZE& windowSize) {
+  e2e::DialogLayout layout;
+  if (!layout.LoadFromPackage(ProgramFolder() + L"run\\Tessamond.ui", L"dlg_main")) return false;
   e2e::ProgramRun run;
   if (!run.Start(exe)) return false;
   HWND window = nullptr;
-  if (!Measure(run, window, options.repaints, sample)) return false;
+  if (!Measure(run, layout.GetTitle(), window, options.repaints, sample)) return false;
   RECT rc = {};
   GetWindowRect(window, &rc);
   windowSize = SIZE{rc.right - rc.left, rc.bottom - rc.top};
   // Closed the way a user closes it, so every run ends (and saves nothing) alike.
-  e2e::DialogLayout layout;
   POINT close = {};
-  if (layout.LoadFromPackage(ProgramFolder() + L"run\\Tessamond.ui", L"dlg_main") &&
-      layout.FindOnScreen(window, L"SetClose", close)) {
+  if (layout.FindOnScreen(window, L"SetClose", close)) {
     SetForegroundWindow(window);
     testsupport::ClickAt(close.x, close.y);
   }
@@ -109,7 +109,7 @@ bool RunBaseline(const CString& exe, SIZE size, const Options& options, Sample& 
   arguments.Format(L"%d %d", size.cx, size.cy);
   if (!run.Start(exe, arguments)) return false;
   HWND window = nullptr;
-  if (!Measure(run, window, options.repaints, sample)) return false;
+  if (!Measure(run, nullptr, window, options.repaints, sample)) return false;
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (!run.WaitForExit(kTimeoutMs)) run.Kill();
   return true;

@@ -61,7 +61,10 @@ bool DialogLayout::LoadFromPackage(const CString& packagePath, LPCWSTR dialogNam
   const CString file = package.LookupXmlEntry(dialogName);
   if (file.IsEmpty()) return false;
   m_xml = package.ReadMember(file);
-  return !m_xml.empty();
+  pugi::xml_document doc;
+  if (!doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
+  m_title = package.ExpandStrings(doc.child(L"dlg").attribute(L"title").value());
+  return true;
 }
 
 bool DialogLayout::FindOnScreen(HWND window, const CString& name, POINT& screen) const {

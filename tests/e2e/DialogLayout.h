@@ -17,8 +17,13 @@ namespace e2e {
 
 class DialogLayout {
   std::string m_xml;
+  CString m_title;
 
  public:
+  // Attributes
+  // The window text the dialog gets, string references expanded (after LoadFromPackage).
+  const CString& GetTitle() const { return m_title; }
+
   // Operations
   void SetXml(const std::string& utf8) { m_xml = utf8; }
   // The dialog's XML from the UI package file, by its "xml" entry name ("dlg_main").

@@ -77,7 +77,23 @@ std::vector<HWND> ProgramRun::VisibleDialogs() const {
   return search.found;
 }
 
-HWND ProgramRun::WaitForDialog(DWORD timeoutMs) const { return WaitForNewDialog({}, timeoutMs); }
+HWND ProgramRun::WaitForDialog(DWORD timeoutMs, LPCWSTR title) const {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND window : VisibleDialogs()) {
+          wchar_t text[256] = L"";
+          GetWindowTextW(window, text, ARRAYSIZE(text));
+          if (title == nullptr || wcscmp(text, title) == 0) {
+            found = window;
+            return true;
+          }
+        }
+        return HasExited();
+      },
+      timeoutMs);
+  return found;
+}
 
 HWND ProgramRun::WaitForNewDialog(const std::vector<HWND>& known, DWORD timeoutMs) const {
   HWND found = nullptr;

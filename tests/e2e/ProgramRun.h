@@ -40,8 +40,10 @@ class ProgramRun {
   bool Start(const CString& exe, const CString& arguments = CString());
   // The program's visible top-level windows of the window class, top of Z order first.
   std::vector<HWND> VisibleDialogs() const;
-  // Waits for the first visible dialog; NULL on time-out or when the program ended.
-  HWND WaitForDialog(DWORD timeoutMs) const;
+  // Waits for the first visible window with that text (any text when title is NULL);
+  // NULL on time-out or when the program ended. A kit dialog shows itself while it is
+  // built, so a window the program hides again at once is told apart by its text only.
+  HWND WaitForDialog(DWORD timeoutMs, LPCWSTR title = nullptr) const;
   // Waits for a visible dialog that is not in known; NULL on time-out.
   HWND WaitForNewDialog(const std::vector<HWND>& known, DWORD timeoutMs) const;
   // Waits until the window is visible and has nothing left to paint.

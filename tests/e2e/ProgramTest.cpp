@@ -57,12 +57,19 @@ void ProgramTest::OverrideResourceIndex(const std::function<void(pugi::xml_node)
   ASSERT_TRUE(doc.save_file(File(L"xml\\resource.xml").GetString(), L"  ", pugi::format_default, pugi::encoding_utf8));
 }
 
+void ProgramTest::AppendConfig(pugi::xml_node root, LPCWSTR name, LPCWSTR value) {
+  pugi::xml_node entry = root.append_child(L"res");
+  entry.append_attribute(L"type") = L"cfg";
+  entry.append_attribute(L"name") = name;
+  entry.append_attribute(L"value") = value;
+}
+
 HWND ProgramTest::StartMain(ProgramRun& run, const CString& arguments) {
   if (!run.Start(Exe(), arguments)) {
     ADD_FAILURE() << "the program cannot be started";
     return nullptr;
   }
-  HWND dialog = run.WaitForDialog(kStartTimeoutMs);
+  HWND dialog = run.WaitForDialog(kStartTimeoutMs, m_mainLayout.GetTitle());
   if (dialog == nullptr || !run.WaitForPaint(dialog, kStartTimeoutMs) || !run.WaitForInputIdle(kStartTimeoutMs)) {
     ADD_FAILURE() << "the main dialog did not appear";
     return nullptr;

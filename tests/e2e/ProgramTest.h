@@ -42,6 +42,8 @@ class ProgramTest : public testing::Test {
   // Writes xml\resource.xml beside the program, where it takes the place of the package's
   // own index: that index as edit leaves it (edit gets the root element "root").
   void OverrideResourceIndex(const std::function<void(pugi::xml_node)>& edit);
+  // A "cfg" entry at the end of the index, where it takes the place of earlier ones.
+  static void AppendConfig(pugi::xml_node root, LPCWSTR name, LPCWSTR value);
 
   // Starts the program with the arguments and waits until its main dialog is painted and
   // waits for input; NULL (with a test failure) when it does not come.

@@ -18,6 +18,8 @@ class SingleInstance : public ProgramTest {
     ProgramTest::SetUp();
     // The behaviour below needs the package to name a mutex at all.
     ASSERT_FALSE(PackageConfig(L"appMutex").IsEmpty());
+    // A second start logs its argument at the lowest severity.
+    OverrideResourceIndex([](pugi::xml_node root) { AppendConfig(root, L"loglevel", L"1"); });
   }
 
   // Starts a second instance and waits for its end; its exit code.
@@ -51,7 +53,12 @@ TEST_F(SingleInstance, SecondStartShowsItsFirstArgumentInTheRunningInstance) {
     ASSERT_NE(box, nullptr);
     EXPECT_NE(ReadLog().find(c.logged), std::string::npos);
     PostMessageW(box, WM_KIT_ENDDIALOG, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(box); }, kStartTimeoutMs));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, kStartTimeoutMs));
+    // The next start's message is lost when the running instance cannot take it within
+    // the sender's wait (hiding a window can keep it busy for a second here): go on only
+    // once it answers again.
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, kStartTimeoutMs, &ignored));
   }
   EXPECT_EQ(ReadLog().find("second"), std::string::npos);  // only the first argument travels
 
@@ -81,12 +88,7 @@ TEST_F(SingleInstance, SecondStartWithoutArgumentBringsTheRunningWindowToTheFron
 }
 
 TEST_F(SingleInstance, EmptyMutexNameLetsTwoInstancesRun) {
-  OverrideResourceIndex([](pugi::xml_node root) {
-    pugi::xml_node entry = root.append_child(L"res");
-    entry.append_attribute(L"type") = L"cfg";
-    entry.append_attribute(L"name") = L"appMutex";
-    entry.append_attribute(L"value") = L"";
-  });
+  OverrideResourceIndex([](pugi::xml_node root) { AppendConfig(root, L"appMutex", L""); });
   ProgramRun first;
   HWND firstMain = StartMain(first);
   ASSERT_NE(firstMain, nullptr);

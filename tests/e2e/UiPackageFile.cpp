@@ -22,16 +22,42 @@ std::string UiPackageFile::ReadMember(LPCWSTR name) const {
   return std::string(bytes.begin(), bytes.end());
 }
 
-CString UiPackageFile::LookupXmlEntry(LPCWSTR name) const {
-  const std::string index = ReadMember(L"xml/resource.xml");
+namespace {
+
+// The attribute of the index's last "res" entry of that type and name; "" when none.
+CString IndexEntry(const std::string& index, LPCWSTR type, LPCWSTR name, LPCWSTR attribute) {
   pugi::xml_document doc;
   if (!doc.load_buffer(index.data(), index.size(), pugi::parse_default, pugi::encoding_utf8)) return CString();
+  CString value;
   for (pugi::xml_node res : doc.child(L"root").children(L"res")) {
-    if (wcscmp(res.attribute(L"type").value(), L"xml") == 0 && wcscmp(res.attribute(L"name").value(), name) == 0) {
-      return CString(res.attribute(L"file").value());
+    if (wcscmp(res.attribute(L"type").value(), type) == 0 && wcscmp(res.attribute(L"name").value(), name) == 0) {
+      value = res.attribute(attribute).value();
     }
   }
-  return CString();
+  return value;
+}
+
+}  // namespace
+
+CString UiPackageFile::LookupXmlEntry(LPCWSTR name) const {
+  return IndexEntry(ReadMember(L"xml/resource.xml"), L"xml", name, L"file");
+}
+
+CString UiPackageFile::ExpandStrings(const CString& text) const {
+  const std::string index = ReadMember(L"xml/resource.xml");
+  CString out;
+  int from = 0;
+  for (;;) {
+    const int open = text.Find(L'[', from);
+    const int close = open < 0 ? -1 : text.Find(L']', open);
+    if (close < 0) break;
+    const CString name = text.Mid(open + 1, close - open - 1);
+    const CString value = IndexEntry(index, L"str", name, L"value");
+    out += text.Mid(from, open - from);
+    out += value.IsEmpty() ? text.Mid(open, close - open + 1) : value;
+    from = close + 1;
+  }
+  return out + text.Mid(from);
 }
 
 }  // namespace e2e

@@ -49,9 +49,18 @@ int Probe(const CString& exe, const CString& picturePath, const CString& closeBu
     Say(L"WindowProbe: cannot start " + exe);
     return 2;
   }
-  HWND dialog = run.WaitForDialog(kStartTimeoutMs);
-  if (dialog == nullptr || !run.WaitForPaint(dialog, kStartTimeoutMs)) {
+  e2e::DialogLayout layout;
+  if (!layout.LoadFromPackage(FolderOf(exe) + L"Tessamond.ui", L"dlg_main")) {
+    Say(L"WindowProbe: no dialog \"dlg_main\" in the UI package beside the program");
+    return 2;
+  }
+  HWND dialog = run.WaitForDialog(kStartTimeoutMs, layout.GetTitle());
+  if (dialog == nullptr) {
     Say(L"WindowProbe: the program showed no window");
+    return 3;
+  }
+  if (!run.WaitForPaint(dialog, kStartTimeoutMs)) {
+    Say(L"WindowProbe: the window did not finish painting");
     return 3;
   }
   run.WaitForInputIdle(kStartTimeoutMs);
@@ -73,9 +82,7 @@ int Probe(const CString& exe, const CString& picturePath, const CString& closeBu
   Say(L"WindowProbe: picture of the window saved as " + saved);
 
   POINT button = {};
-  e2e::DialogLayout layout;
-  if (!layout.LoadFromPackage(FolderOf(exe) + L"Tessamond.ui", L"dlg_main") ||
-      !layout.FindOnScreen(dialog, closeButton, button)) {
+  if (!layout.FindOnScreen(dialog, closeButton, button)) {
     Say(L"WindowProbe: the UI package does not place \"" + closeButton + L"\"; ending the program");
     return 5;
   }

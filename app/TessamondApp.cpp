@@ -1,0 +1,136 @@
+#include "app/TessamondApp.h"
+
+#include <shellapi.h>
+
+#include <exception>
+
+#include "app/DuiHandlerMain.h"
+#include "app/TessamondResources.h"
+#include "kit/DlgBase.h"
+#include "kit/DuiSystem.h"
+#include "kit/InstanceMessageBlock.h"
+
+namespace {
+
+constexpr LPCWSTR kRegistryKey = L"Tessamond";
+constexpr LPCWSTR kPackage = L"Tessamond.ui";
+constexpr LPCWSTR kMutexKey = L"appMutex";
+constexpr LPCWSTR kMutexPrefix = L"Global\\";
+constexpr LPCWSTR kMainDialog = L"dlg_main";
+constexpr LPCWSTR kNotifyDialog = L"dlg_notifymsg";
+
+// The kit's log when there is a kit; nothing otherwise.
+void LogError(LPCWSTR format, LPCWSTR text) {
+  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, format, text);
+}
+
+}  // namespace
+
+CString FirstCommandLineArgument(LPCWSTR commandLine) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(commandLine != nullptr ? commandLine : L"", &count);
+  if (arguments == nullptr) return CString();
+  CString first = count > 1 ? CString(arguments[1]) : CString();
+  LocalFree(arguments);
+  return first;
+}
+
+CString FitInstanceData(const CString& text) {
+  constexpr int kLimit = int(ARRAYSIZE(InstanceMessageBlock{}.data)) - 1;
+  if (text.GetLength() <= kLimit) return text;
+  int length = kLimit;
+  if (IS_HIGH_SURROGATE(text[length - 1])) --length;
+  return text.Left(length);
+}
+
+CTessamondApp::CTessamondApp() : CWinApp(nullptr) {}
+
+CTessamondApp::~CTessamondApp() = default;
+
+BOOL CTessamondApp::InitInstance() {
+  m_exitCode = 0;
+  // Nothing thrown below may leave the program's entry: the user would see a crash
+  // report instead of a line in the log.
+  try {
+    CWinApp::InitInstance();
+    // ActiveX hosting needs no switch here: the kit initialises COM itself.
+    SetRegistryKey(kRegistryKey);
+    // The kit makes itself the singleton; DestroyInstance below deletes it.
+    auto* kit = new DuiSystem(m_hInstance, 0, kPackage, kAppId, IDD_TESSAMOND_DIALOG, L"");
+    Run(kit);
+  } catch (const std::exception& error) {
+    Fail(L"an unexpected error ended the start-up: " + CString(error.what()));
+  } catch (...) {
+    Fail(L"an unexpected error ended the start-up");
+  }
+  m_pMainWnd = nullptr;
+  try {
+    DuiSystem::DestroyInstance();
+  } catch (...) {
+    // The kit is half released; the process ends in a moment anyway.
+    m_exitCode = kStartFailed;
+  }
+  return FALSE;
+}
+
+int CTessamondApp::ExitInstance() {
+  CWinApp::ExitInstance();
+  return m_exitCode;
+}
+
+void CTessamondApp::Run(DuiSystem* kit) {
+  if (IsAnotherInstanceRunning(kit)) {
+    HandOverToRunningInstance(kit);
+    return;
+  }
+  RunMainDialog(kit);
+}
+
+BOOL CTessamondApp::IsAnotherInstanceRunning(DuiSystem* kit) {
+  const CString name = kit->LookupConfig(kMutexKey);
+  // Without a name any number of instances may run.
+  if (name.IsEmpty()) return FALSE;
+  SetLastError(ERROR_SUCCESS);
+  // The handle stays open on purpose: the mutex marks this instance for as long as the
+  // process lives. A mutex another user created, which we may not open, counts as taken.
+  CreateMutexW(nullptr, TRUE, CString(kMutexPrefix) + name);
+  const DWORD error = GetLastError();
+  return (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) ? TRUE : FALSE;
+}
+
+void CTessamondApp::HandOverToRunningInstance(DuiSystem* kit) {
+  const CString argument = FirstCommandLineArgument(GetCommandLineW());
+  if (!argument.IsEmpty()) kit->WriteLog(LOGSEV_DEBUG, L"Command line:%s", argument.GetString());
+  // Whether a running instance answered does not matter: this start ends either way.
+  DuiSystem::NotifyRunningInstance(0, kit->GetAppId(), 1, kit->LookupConfig(kMutexKey), FitInstanceData(argument));
+}
+
+void CTessamondApp::RunMainDialog(DuiSystem* kit) {
+  CDlgBase* dialog = kit->CreateDialogFromXml(kMainDialog, nullptr, L"", TRUE, 0, TRUE);
+  if (dialog == nullptr) {
+    Fail(L"the UI package has no dialog \"dlg_main\"");
+    return;
+  }
+  auto* handler = new CDuiHandlerMain();
+  handler->SetDialog(dialog);
+  // Once attached the kit owns the handler and deletes it at its release.
+  if (!kit->AttachHandler(static_cast<CDuiObject*>(dialog), handler, L"", FALSE)) {
+    delete handler;
+    Fail(L"the settings handler cannot be attached to \"dlg_main\"");
+    return;
+  }
+  kit->CreateNotifyWindow(kNotifyDialog, L"");
+  // Building the window builds the dialog from its XML, and the handler loads and shows
+  // the settings before the loop starts.
+  if (!dialog->Create(0, nullptr)) {
+    Fail(L"the window of \"dlg_main\" cannot be created");
+    return;
+  }
+  m_pMainWnd = dialog;
+  dialog->RunModalLoop();
+}
+
+void CTessamondApp::Fail(LPCWSTR what) {
+  m_exitCode = kStartFailed;
+  LogError(L"CTessamondApp::InitInstance: %s", what);
+}
