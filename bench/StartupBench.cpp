@@ -25,7 +25,7 @@
 
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/ProgramRun.h"
-#include "tests/support/MessagePumping.h"
+#include "tests/e2e/UserClick.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ bool RunSettingsWindow(const CString& exe, const Options& options, Sample& sampl
   POINT close = {};
   if (layout.FindOnScreen(window, L"SetClose", close)) {
     SetForegroundWindow(window);
-    testsupport::ClickAt(close.x, close.y);
+    e2e::ClickLikeAUser(close);
   }
   if (!run.WaitForExit(kTimeoutMs)) {
     fputs("StartupBench: the settings window did not close; ending it\n", stderr);

@@ -3,7 +3,7 @@
 #include <pugixml.hpp>
 
 #include "tests/e2e/UiPackageFile.h"
-#include "tests/support/MessagePumping.h"
+#include "tests/e2e/UserClick.h"
 
 namespace e2e {
 
@@ -82,7 +82,7 @@ void ProgramTest::ClickMainControl(HWND dialog, LPCWSTR name) {
   ASSERT_TRUE(m_mainLayout.FindOnScreen(dialog, name, point)) << "no control " << Utf8(name);
   // The click lands on whatever window is on top there.
   SetForegroundWindow(dialog);
-  testsupport::ClickAt(point.x, point.y);
+  ClickLikeAUser(point);
 }
 
 DWORD ProgramTest::ExitCodeOf(ProgramRun& run) {

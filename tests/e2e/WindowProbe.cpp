@@ -19,8 +19,8 @@
 
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/ProgramRun.h"
+#include "tests/e2e/UserClick.h"
 #include "tests/e2e/WindowPicture.h"
-#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ int Probe(const CString& exe, const CString& picturePath, const CString& closeBu
     Say(L"WindowProbe: the UI package does not place \"" + closeButton + L"\"; ending the program");
     return 5;
   }
-  testsupport::ClickAt(button.x, button.y);
+  e2e::ClickLikeAUser(button);
   DWORD exitCode = 0;
   if (!run.WaitForExit(kExitTimeoutMs, &exitCode)) {
     Say(L"WindowProbe: the program did not end after a click on \"" + closeButton + L"\"");
