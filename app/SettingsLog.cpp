@@ -6,11 +6,13 @@
 #include "kit/DuiSystem.h"
 #include "platform/WideFormat.h"
 
-void LogSettingsError(LPCWSTR format, ...) {
+CString LogSettingsError(LPCWSTR format, ...) {
+  CString line;
   va_list args;
   va_start(args, format);
   try {
     std::wstring message = platform::FormatWideV(format, args);
+    line = CString(message);
     // Never build the kit just to report an error: without one (tools, tests) the line goes
     // to the debugger output instead.
     if (DuiSystem::HasInstance()) {
@@ -23,4 +25,5 @@ void LogSettingsError(LPCWSTR format, ...) {
     // Out of memory while reporting an error: nothing better to do than go on.
   }
   va_end(args);
+  return line;
 }

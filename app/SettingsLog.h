@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include "platform/CString.h"
+
 // Formats one line (printf-style, "%s" takes a wide string) and reports it at ERROR
-// severity. Never throws.
-void LogSettingsError(LPCWSTR format, ...);
+// severity. The line is returned too, for callers that also tell the user. Never throws
+// (an empty text when even formatting fails).
+CString LogSettingsError(LPCWSTR format, ...);

@@ -112,7 +112,7 @@ bool ReadWholeFile(const CString& path, std::string& bytes, DWORD& error) {
 
 // Writes the bytes to a new file beside the target and then puts it in the target's place,
 // so that the target is either the old file or the complete new one, never a part.
-bool ReplaceFileWith(const CString& path, const std::string& bytes) {
+bool ReplaceFileWith(const CString& path, const std::string& bytes, CString& failure) {
   static LONG counter = 0;
   CString temp;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -125,7 +125,7 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes) {
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    LogSettingsError(L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
+    failure = LogSettingsError(L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   DWORD written = 0;
@@ -136,14 +136,14 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes) {
   CloseHandle(file);
   if (!ok) {
     DeleteFileW(temp);
-    LogSettingsError(L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
+    failure = LogSettingsError(L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   if (!MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
     DeleteFileW(temp);
-    LogSettingsError(L"Cannot replace the settings file %s (error %lu); it is unchanged", path.GetString(),
-                     error);
+    failure = LogSettingsError(L"Cannot replace the settings file %s (error %lu); it is unchanged",
+                               path.GetString(), error);
     return false;
   }
   return true;
@@ -208,25 +208,28 @@ BOOL CSettingsModel::Load(const CString& folder) {
   }
 }
 
-BOOL CSettingsModel::Save(const CString& folder) const {
+BOOL CSettingsModel::Save(const CString& folder, CString* failure) const {
+  CString reason;
   try {
     const CString path = GetFilePath(folder);
     // The whole document is built before the file is touched, so a value the writer refuses
     // cannot leave a half-written file behind.
     std::string bytes;
+    bool built = false;
     try {
       bytes = Serialize();
+      built = true;
     } catch (...) {
-      LogSettingsError(L"Cannot write the settings (%s); %s is unchanged",
-                       DescribeException(std::current_exception()).GetString(), path.GetString());
-      return FALSE;
+      reason = LogSettingsError(L"Cannot write the settings (%s); %s is unchanged",
+                                DescribeException(std::current_exception()).GetString(), path.GetString());
     }
-    return ReplaceFileWith(path, bytes) ? TRUE : FALSE;
+    if (built && ReplaceFileWith(path, bytes, reason)) return TRUE;
   } catch (...) {
-    LogSettingsError(L"Saving the settings failed (%s)",
-                     DescribeException(std::current_exception()).GetString());
-    return FALSE;
+    reason = LogSettingsError(L"Saving the settings failed (%s)",
+                              DescribeException(std::current_exception()).GetString());
   }
+  if (failure != nullptr) *failure = reason;
+  return FALSE;
 }
 
 std::string CSettingsModel::Serialize() const {

@@ -55,9 +55,9 @@ class CSettingsModel {
   BOOL Load(const CString& folder);
 
   // Replaces the settings file in folder with the values. The old file stays as it was
-  // unless the new one was written completely; a failure is logged and gives FALSE.
-  // Never throws.
-  BOOL Save(const CString& folder) const;
+  // unless the new one was written completely; a failure is logged and gives FALSE, and
+  // failure (when given) receives the logged reason. Never throws.
+  BOOL Save(const CString& folder, CString* failure = nullptr) const;
 
  private:
   // Implementation

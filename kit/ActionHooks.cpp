@@ -1,5 +1,6 @@
 #include "kit/ActionHooks.h"
 
+#include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 
 namespace {
@@ -17,10 +18,8 @@ IActionHooks* IActionHooks::Install(IActionHooks* hooks) {
   return previous;
 }
 
-// FIXME: DuiSystem::ShowDialogFromXml (name, owner, empty name, modal) once the kit
-// creates dialogs.
-void CKitActionHooks::ShowDialog(const CString& name, CDuiObject*) {
-  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open dialog %s: no dialogs yet", (LPCWSTR)name);
+void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
+  DuiSystem::ObtainInstance()->ShowDialogFromXml(name, owner, CString(), TRUE);
 }
 
 // FIXME: a CDuiMenu (face ResolveFontFace(""), size 12, style 0, auto-close off, owner the
@@ -31,5 +30,6 @@ void CKitActionHooks::OpenMenu(CControlBase*, const CString& menuFile, CPoint) {
   DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open menu %s: no menus yet", (LPCWSTR)menuFile);
 }
 
-// FIXME: DuiSystem::FindDialogByName once the kit keeps its dialog list.
-CDuiObject* CKitActionHooks::FindDialogByName(const CString&) { return nullptr; }
+CDuiObject* CKitActionHooks::FindDialogByName(const CString& name) {
+  return DuiSystem::ObtainInstance()->FindDialogByName(name);
+}

@@ -30,6 +30,9 @@ CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent)
 }
 
 CDlgBase::~CDlgBase() {
+  // A listed dialog deleted by someone other than the kit leaves the kit's list first, so
+  // the kit never reaches it again.
+  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);
   // Timers first: a tick must never find the lists half deleted.
   StopAllTimers();
   // The window goes while the object is still whole, so its destruction runs our handlers
@@ -214,10 +217,8 @@ BOOL CDlgBase::OnInitDialog() {
   m_tooltip.Create(this, 0);
   m_ready = TRUE;
 
-  // FIXME: the dialog registry decides which dialog is the main one; until it exists the
-  // first dialog with a window receives the worker's tasks.
-  TaskQueue* queue = kit->GetTaskQueue();
-  if (queue->GetMainDialogWindow() == nullptr) queue->SetMainDialogWindow(m_hWnd);
+  // The main dialog (the first of the kit's list) receives the worker's tasks from now on.
+  if (kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
 
   if (m_handler != nullptr) m_handler->DeliverObjectReady();
   return TRUE;

@@ -255,6 +255,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   LRESULT OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* child) override;
   HRESULT ApplyAttribute(CString name, CString value, BOOL bLoading) override;
   HWND GetObjectWindow() const override { return m_hWnd; }
+  UINT GetWindowTemplateId() const override { return GetTemplateId(); }
   void OnControlRemoving(CControlBase* control) override;
   CControlBase* GetWindowFocusControl() const override { return m_focusControl; }
   void SetWindowFocusControl(CControlBase* control) override { m_focusControl = control; }

@@ -77,14 +77,15 @@ BOOL IsPictureFileName(const CString& name) {
   return tail == L"bmp" || tail == L"jpg" || tail == L"png";
 }
 
-// A stored choice applies to every dialog without a background of its own.
-// FIXME: the kit keeps no list of its dialogs yet; until it does, the dialog that made the
-// change and the main dialog are the ones reloaded.
+// A stored choice applies to every dialog without a background of its own: every dialog
+// of the kit reloads, and the one that made the change too when the kit does not keep it.
 void ReapplyDialogBackgrounds(CDlgBase* current) {
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  kit->ReapplyDialogBackgrounds();
+  for (int i = 0; i < kit->GetDialogCount(); ++i) {
+    if (kit->GetDialogAt(i) == current) return;
+  }
   current->InitBackground();
-  HWND main = DuiSystem::ObtainInstance()->GetTaskQueue()->GetMainDialogWindow();
-  if (main == nullptr || main == current->GetSafeHwnd()) return;
-  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(main))) dialog->InitBackground();
 }
 
 }  // namespace

@@ -326,9 +326,8 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
 }
 
 LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
-  // FIXME: the first dialog of the kit's dialog list is the one to accept; until that list
-  // exists, the dialog whose window receives the worker's tasks stands for it.
-  if (DuiSystem::ObtainInstance()->GetTaskQueue()->GetMainDialogWindow() != m_hWnd) return 0;
+  // Every top-level window gets the broadcast; only the main dialog answers it.
+  if (DuiSystem::ObtainInstance()->GetDialogAt(0) != this) return 0;
   return DuiSystem::ObtainInstance()->ReceiveInstanceMessage(appId, lParam);
 }
 

@@ -175,11 +175,26 @@ UINT CDuiPanel::XDuiPanel::QueryAppId() {
   return PluginCall(L"QueryAppId", UINT(0), [] { return DuiSystem::ObtainInstance()->GetAppId(); });
 }
 
-// FIXME: the kit's store of the window background answers these once it exists; until
-// then nothing is found and nothing is stored.
-BOOL CDuiPanel::XDuiPanel::QueryWindowBackground(int*, UINT*, COLORREF*, CString*) { return FALSE; }
+// The kit's first handler keeps the choice; the plug-in's numbers are copied in and out.
+BOOL CDuiPanel::XDuiPanel::QueryWindowBackground(int* kind, UINT* picture, COLORREF* colour, CString* file) {
+  return PluginCall(L"QueryWindowBackground", FALSE, [&] {
+    DWORD pictureValue = picture != nullptr ? DWORD(*picture) : 0;
+    DWORD colourValue = colour != nullptr ? DWORD(*colour) : 0;
+    const LRESULT found = DuiSystem::ObtainInstance()->QueryWindowBackground(
+        kind, picture != nullptr ? &pictureValue : nullptr, colour != nullptr ? &colourValue : nullptr, file);
+    if (picture != nullptr) *picture = UINT(pictureValue);
+    if (colour != nullptr) *colour = COLORREF(colourValue);
+    return found != 0 ? TRUE : FALSE;
+  });
+}
 
-BOOL CDuiPanel::XDuiPanel::StoreWindowBackground(int, UINT, COLORREF, LPCTSTR) { return FALSE; }
+BOOL CDuiPanel::XDuiPanel::StoreWindowBackground(int kind, UINT picture, COLORREF colour, LPCTSTR file) {
+  return PluginCall(L"StoreWindowBackground", FALSE, [&] {
+    const LRESULT result = DuiSystem::ObtainInstance()->StoreWindowBackground(
+        kind, DWORD(picture), DWORD(colour), file != nullptr ? CString(file) : CString());
+    return result != 0 ? TRUE : FALSE;
+  });
+}
 
 namespace {
 

@@ -50,16 +50,20 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   }
 
   RegisterBuiltinControls();
+  InstallNotifyHost();
 }
 
 // Release runs in the reverse order of dependence: the objects that may still call into
-// the kit go first (handlers, then dialogs, which are deleted here once they exist), then
+// the kit go first (handlers, then dialogs), then
 // the tables and the package with its cached members, the tray icon and the rich edit
 // library, COM, the control factories, and last the services that everything above may
 // have used: the task worker, the log and GDI+.
 DuiSystem::~DuiSystem() {
   DeleteHandlers();
-  // FIXME: the listed dialogs are deleted here once the kit keeps its dialog list.
+  // Destroying a dialog delivers no events, so the handler pointers its objects still
+  // hold are never followed.
+  DeleteDialogs();
+  RemoveNotifyHost();
   ClearResourceTables();
   ClearMemberCache();
   ClosePackage();

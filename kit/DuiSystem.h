@@ -22,6 +22,7 @@
 
 class CBitmap;
 class CControlBase;
+class CDlgBase;
 class CDuiHandler;
 class CDuiObject;
 class CSize;
@@ -113,6 +114,13 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Event handlers in the order they were listed; each once, owned by the kit.
   std::vector<CDuiHandler*> m_handlers;
+
+  // Dialogs the kit created for keeping, owned by the kit. Index 0 is the main dialog.
+  std::vector<CDlgBase*> m_dialogs;
+  // The hidden notification dialog, also listed in m_dialogs; NULL when there is none.
+  CDlgBase* m_notifyDialog = nullptr;
+  // What the notification task fills and shows; installed for the kit's lifetime.
+  std::unique_ptr<NotifyWindowHost> m_notifyHost;
 
   // Control factories in registration order: the first that answers a tag builds it.
   ControlFactoryList m_controlFactories;
@@ -234,14 +242,96 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Every listed handler gets the event, in list order; the results are ignored. 0.
   LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // A named timer of the main dialog fired: every listed handler is told, in list order.
-  // Runs on the multimedia timer thread and walks the list without a lock, so handlers
-  // must not be listed or dropped while main-dialog timers run.
+  // Runs on the UI thread (the timer's tick is posted there), so the list needs no lock.
   void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
+  // The handler joins the list (once) and is bound to the object, or to the control of
+  // that name under it. FALSE for a NULL object or handler, or a control not found (the
+  // handler then stays listed). With bInit its OnObjectReady runs at once.
+  BOOL AttachHandler(CDuiObject* object, CDuiHandler* handler, CString controlName, BOOL bInit);
+  // The window background the first handler keeps ("skin.wnd" requests). Query: non-zero
+  // when a background is stored and its value was given; the outputs stay as they were
+  // otherwise. Store: the handler's answer; 1 without a call for an unknown kind.
+  LRESULT QueryWindowBackground(int* kind, DWORD* picture, DWORD* colour, CString* file);
+  LRESULT StoreWindowBackground(int kind, DWORD picture, DWORD colour, CString file);
 
   // Control lookups under a dialog, popup or control. The parent itself is the answer only
   // when it is a control with that id or name; a window is searched, never returned.
+  // An id not found under the parent is looked for in every listed dialog; a name is not.
   CControlBase* FindControlById(UINT id, CDuiObject* parent);
   CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
+  // The body controls of each listed dialog in list order; the first hit wins.
+  CControlBase* FindControlInAllDialogs(UINT id);
+  // The named control (body, then base) of the first dialog of that name.
+  CControlBase* FindControlInDialog(CString dialogName, CString controlName);
+
+  // Dialog list (UI thread only). The kit owns every listed dialog; dialog 0 is the main
+  // dialog, whose window receives the worker's tasks. A listed dialog deleted by someone
+  // else leaves the list in its destructor.
+  // Appends without checking for duplicates.
+  void AppendDialog(CDlgBase* dialog);
+  // Takes the first entry of the dialog out of the list, then deletes the dialog, listed
+  // or not. NULL does nothing.
+  void DeleteDialog(CDlgBase* dialog);
+  // NULL for an index outside the list.
+  CDlgBase* GetDialogAt(int index) const;
+  int GetDialogCount() const { return static_cast<int>(m_dialogs.size()); }
+  // The first listed dialog with that exact name; NULL when none.
+  CDlgBase* FindDialogByName(const CString& name) const;
+  // Every listed dialog with a window chooses and loads its background again, in order.
+  void ReapplyDialogBackgrounds();
+  // WM_KIT_RUNTASK sent to the main dialog; 0 without one.
+  LRESULT SendToMainDialog(WPARAM wParam, LPARAM lParam);
+  // A dialog being destroyed: every entry of it leaves the list (nothing is deleted).
+  void ForgetDialog(CDlgBase* dialog);
+  // Tells the task queue the main dialog's window (NULL while it has none).
+  void PublishMainDialogWindow();
+
+  // Dialog creation. The XML is inline text beginning with "<?xml", a file name holding
+  // ".xml" (prefixed with "xml:" unless it holds a colon), or the name of an "xml" entry.
+  // NULL, silently, when it resolves to nothing. Template id 0 takes the owner dialog's,
+  // then the kit's default; the first id chosen becomes the default when there is none.
+  // A modeless dialog gets its window at once; a modal one when DoModal runs.
+  CDlgBase* CreateDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString name, BOOL bModal, UINT templateId,
+                                BOOL bAddToList);
+  // Modal: the DoModal result, after which the dialog leaves the list and is deleted.
+  // Modeless: shown and kept listed; 0. 0 when the XML resolves to nothing.
+  int ShowDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString name, BOOL bModal);
+  // Resolves as creation does and creates nothing: only the default template id may be
+  // set. 0.
+  int PrepareDialogTemplate(LPCWSTR xml, CDuiObject* owner, UINT templateId);
+  // The kit's message box "dlg_msgbox": type as the Windows message box style (low four
+  // bits the button set, bits 4 to 7 the icon); width or height 0 keeps the dialog's own.
+  // The pressed button's result, 0 when the dialog cannot be created.
+  int ShowMessageDialog(CDuiObject* owner, LPCWSTR text, LPCWSTR title = nullptr, UINT type = 0, int width = 0,
+                        int height = 0);
+
+  // The notification dialog: hidden between notifications. Everything below does nothing
+  // without one; a control that is missing, or has no title or image, is left alone.
+  // Replaces an earlier notification dialog; created modeless and hidden.
+  void CreateNotifyWindow(LPCWSTR xml, CString name);
+  void DestroyNotifyWindow();
+  CDlgBase* GetNotifyWindow() const { return m_notifyDialog; }
+  void SetNotifyControlTitle(CString controlName, CString title);
+  void SetNotifyControlImage(CString controlName, CString image);
+  void SetNotifyControlVisible(CString controlName, BOOL bShow);
+  // New size; the window moves to the screen origin and shows.
+  void ResizeNotifyWindow(int cx, int cy);
+  // Places the window at the bottom right of the work area, shows it on top and hides it
+  // again after delay ms (0: stays).
+  void ShowNotifyWindow(UINT delay);
+  void HideNotifyWindow();
+
+  // Main-dialog timers (UI thread). Ticks of a timer started with bReportByName reach
+  // every handler through DispatchTimerToHandlers. 0 without a main dialog.
+  UINT AddMainTimer(UINT elapse, CString name, BOOL bReportByName);
+  // The number of the main dialog's timers left; 0 without a main dialog.
+  int RemoveMainTimer(UINT id);
+  void RemoveMainTimerByName(CString name);
+
+  // Starts a program: elevated through the "runas" verb, else with CreateProcessW and the
+  // command line "path" parameters. With bWait, returns when it has ended. FALSE when it
+  // does not start.
+  static BOOL LaunchProcess(CString path, CString parameters, BOOL bElevated, BOOL bWait);
 
   // Tray icon (UI thread). It belongs to the main dialog's window (the one published with
   // TaskQueue::SetMainDialogWindow); without that window every call answers FALSE. An icon
@@ -328,6 +418,15 @@ class DuiSystem : public Singleton<DuiSystem> {
  private:
   void ClearResourceTables();
   void DeleteHandlers();
+  // Deletes every listed dialog in list order; the list is empty afterwards.
+  void DeleteDialogs();
+  // The notification task reaches the notification dialog through this host.
+  void InstallNotifyHost();
+  void RemoveNotifyHost();
+  // The file name a dialog XML argument resolves to (empty for inline text), and whether
+  // it resolved.
+  bool ResolveDialogXml(LPCWSTR xml, CString& fileName, CString& inlineXml) const;
+  UINT ChooseTemplateId(CDuiObject* owner, UINT templateId) const;
   void ClosePackage();
   // Reads the package file whole and opens the archive on its bytes.
   bool OpenPackageFile(const CString& path);

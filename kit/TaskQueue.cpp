@@ -414,7 +414,7 @@ BOOL CDuiNotifyMsgTask::ShowNotification(NotifyWindowHost& host) {
 
 BOOL CDuiNotifyMsgTask::ShowNotification() {
   NotifyWindowHost* host = s_windowHost.load();
-  // FIXME: the notification dialog arrives with the dialog registry, which installs its host.
+  // The kit installs the host while it lives.
   if (host == nullptr) {
     LogTask(LOGSEV_ERROR, L"Notification task %u: there is no notification dialog", GetTaskId());
     return FALSE;

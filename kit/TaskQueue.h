@@ -110,7 +110,8 @@ class TaskQueue {
   BOOL IsStopRequested() const { return m_stopRequested.load(); }
   DWORD GetWorkerThreadId() const { return m_workerThreadId.load(); }
   size_t GetTaskCount() const;
-  // The main dialog calls this when its window exists and with NULL before it goes.
+  // The kit publishes its main dialog's window here (dialog 0 of its list, once it has a
+  // window); the dialog sets NULL before its window goes.
   void SetMainDialogWindow(HWND window) { m_mainDialogWindow.store(window); }
   HWND GetMainDialogWindow() const { return m_mainDialogWindow.load(); }
 

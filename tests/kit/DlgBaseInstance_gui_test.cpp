@@ -47,6 +47,9 @@ TEST(DialogInstanceMessage, OnlyTheMainDialogDelivers) {
   {
     std::unique_ptr<CDlgBase> main = OpenDialog();
     std::unique_ptr<CDlgBase> other = OpenDialog();
+    // Listed as the kit lists them; each leaves the list when it is deleted.
+    kit->AppendDialog(main.get());
+    kit->AppendDialog(other.get());
     ASSERT_EQ(main->GetSafeHwnd(), kit->GetTaskQueue()->GetMainDialogWindow());
 
     // The broadcast reaches both dialogs of this thread; one delivery is expected.

@@ -468,6 +468,9 @@ class RecordingTask : public Orlenta::IBaseTask {
 TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
   CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
   TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
+  EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a dialog the kit does not list is not its main dialog";
+  // As the kit's main dialog (it leaves the list when the fixture deletes it).
+  DuiSystem::ObtainInstance()->AppendDialog(&dlg);
   EXPECT_EQ(dlg.m_hWnd, queue->GetMainDialogWindow());
   for (BOOL result : {TRUE, FALSE}) {
     RecordingTask task(result);

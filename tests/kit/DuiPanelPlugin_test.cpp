@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/DuiHandler.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
@@ -258,6 +259,58 @@ TEST_F(PluginHosting, HostInterfaceCountsAndAnswersForTheDialog) {
   EXPECT_EQ(CRect(1, 2, 3, 4), m_dialog.tooltips[0].rc);
   host->HideHostTooltip();
   EXPECT_EQ(1, m_dialog.tooltipHides);
+}
+
+// Keeps one background choice, as the application's handler does.
+class BackgroundKeeper : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uID != 905 || name != L"skin.wnd") return 0;
+    if (uMsg == 3) {
+      kind = int(wParam);
+      if (kind == 2) {
+        file = *reinterpret_cast<const CString*>(lParam);
+      } else {
+        value = DWORD(lParam);
+      }
+      return 1;
+    }
+    if (kind < 0) return 0;
+    if (uMsg == 1) *reinterpret_cast<int*>(wParam) = kind;
+    if (uMsg == 2 && wParam != 2) *reinterpret_cast<DWORD*>(lParam) = value;
+    if (uMsg == 2 && wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
+    return 1;
+  }
+  int kind = -1;
+  DWORD value = 0;
+  CString file;
+};
+
+// A plug-in reads and stores the window background through the kit's first handler.
+TEST_F(PluginHosting, HostInterfaceReachesTheStoredWindowBackground) {
+  auto panel = Load(LR"(<div name="plug" pos="0,0,300,200"/>)");
+  IDuiHostWnd* host = panel->PeekHostInterface();
+  int kind = -1;
+  UINT picture = 0;
+  COLORREF colour = 0;
+  CString file;
+  EXPECT_FALSE(host->QueryWindowBackground(&kind, &picture, &colour, &file)) << "no handler keeps one";
+  EXPECT_FALSE(host->StoreWindowBackground(1, 0, 0x0000FF, nullptr));
+
+  auto* keeper = new BackgroundKeeper;
+  m_system->AddHandlerUnique(keeper);
+  EXPECT_FALSE(host->QueryWindowBackground(&kind, &picture, &colour, &file)) << "nothing stored yet";
+  EXPECT_TRUE(host->StoreWindowBackground(1, 0, 0x0000FF, nullptr));
+  ASSERT_TRUE(host->QueryWindowBackground(&kind, &picture, &colour, &file));
+  EXPECT_EQ(1, kind);
+  EXPECT_EQ(COLORREF(0x0000FF), colour);
+  EXPECT_TRUE(host->StoreWindowBackground(2, 0, 0, L"C:\\pictures\\sea.png"));
+  ASSERT_TRUE(host->QueryWindowBackground(&kind, &picture, &colour, &file));
+  EXPECT_EQ(2, kind);
+  EXPECT_STREQ(L"C:\\pictures\\sea.png", file);
+  EXPECT_TRUE(host->StoreWindowBackground(0, 31, 0, nullptr));
+  ASSERT_TRUE(host->QueryWindowBackground(&kind, &picture, &colour, &file));
+  EXPECT_EQ(31u, picture);
 }
 
 // A panel that a plug-in runs outside the program's windows asks its outer host, and so
