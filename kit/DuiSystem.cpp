@@ -54,10 +54,10 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 }
 
 // Release runs in the reverse order of dependence: the objects that may still call into
-// the kit go first (handlers, then dialogs), then
-// the tables and the package with its cached members, the tray icon and the rich edit
-// library, COM, the control factories, and last the services that everything above may
-// have used: the task worker, the log and GDI+.
+// the kit go first (handlers, then dialogs), then the tables and the package with its
+// cached members, the tray icon and the rich edit library, COM, the control factories,
+// and last the services that everything above may have used: the task worker, the log
+// and GDI+. The dialogs go before the worker stops, so it never waits on a dialog.
 DuiSystem::~DuiSystem() {
   DeleteHandlers();
   // Destroying a dialog delivers no events, so the handler pointers its objects still

@@ -1,5 +1,6 @@
-// The kit's one service object: resource tables, log and the process-wide values of the
-// kit (application folder, language, default dialog template, instance message).
+// The kit's one service object: resource tables, log, the dialogs and event handlers it
+// keeps, and the process-wide values of the kit (application folder, language, default
+// dialog template, instance message).
 //
 // The application builds it once at start-up and releases it with DestroyInstance before
 // it exits; everything else reaches it through DuiSystem::ObtainInstance. Construction and
