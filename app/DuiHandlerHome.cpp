@@ -9,9 +9,9 @@ LRESULT CDuiHandlerHome::OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM 
   try {
     CDuiHandler::OnDuiMessage(uID, name, uMsg, wParam, lParam);
     if (uMsg != EVENT_HOVER && DuiSystem::HasInstance()) {
-      DuiSystem::ObtainInstance()->WriteLog(LOGSEV_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-                                            kClassName, int(uID), name.GetString(), int(uMsg), int(wParam),
-                                            int(lParam));
+      DuiSystem::ObtainInstance()->WriteLog(
+          LOGSEV_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", kClassName,
+          int(uID), name.GetString(), int(uMsg), int(wParam), int(lParam));
     }
   } catch (...) {
     try {

@@ -29,7 +29,8 @@ struct CheckBinding {
 };
 
 const CheckBinding kCheckBindings[] = {
-    {L"tishikaijishijian", &CSettingsModel::m_strTishiKaijiShijian, &CSettingsModel::m_strTishiKaijiShijianMoren},
+    {L"tishikaijishijian", &CSettingsModel::m_strTishiKaijiShijian,
+     &CSettingsModel::m_strTishiKaijiShijianMoren},
     {L"xiugaitishi", &CSettingsModel::m_strXiugaiTishi, &CSettingsModel::m_strXiugaiTishiMoren},
 };
 
@@ -49,8 +50,8 @@ const RadioBinding kKeepPatches = {L"baocunweizhi", 2, &CSettingsModel::m_strBao
 const RadioBinding kStartupReminder = {L"ziqidongtixing", 3, &CSettingsModel::m_strTixingFangshi,
                                        &CSettingsModel::m_strTixingFangshiMoren};
 
-const wchar_t kPathField[] = L"richeditlujing";    // shows the patch folder
-const wchar_t kPathSource[] = L"baocunlujing";     // the patch folder is read back from it
+const wchar_t kPathField[] = L"richeditlujing";  // shows the patch folder
+const wchar_t kPathSource[] = L"baocunlujing";   // the patch folder is read back from it
 const wchar_t kFolderPickerTitle[] = L"请选择补丁保存目录：";
 const wchar_t kInstanceTextPrefix[] = L"执行了命令行参数:";
 const wchar_t kSaveFailedPrefix[] = L"设置未能保存：";
@@ -121,9 +122,13 @@ CDuiHandlerMain::~CDuiHandlerMain() {
 // ---------------------------------------------------------------------------------------
 // The settings model and the controls
 
-BOOL CDuiHandlerMain::LoadSettings() { return m_settings.Load(DuiSystem::GetAppFolder()); }
+BOOL CDuiHandlerMain::LoadSettings() {
+  return m_settings.Load(DuiSystem::GetAppFolder());
+}
 
-BOOL CDuiHandlerMain::SaveSettings(CString* failure) { return m_settings.Save(DuiSystem::GetAppFolder(), failure); }
+BOOL CDuiHandlerMain::SaveSettings(CString* failure) {
+  return m_settings.Save(DuiSystem::GetAppFolder(), failure);
+}
 
 void CDuiHandlerMain::ApplySettingsToUi(BOOL bRestore) {
   auto applyCheck = [&](const CheckBinding& binding) {
@@ -187,7 +192,8 @@ LRESULT CDuiHandlerMain::RestoreDefaults(UINT, const CString&, UINT, WPARAM, LPA
 }
 
 // A save that fails keeps the dialog open, so the user still has the choices made.
-LRESULT CDuiHandlerMain::SaveAndClose(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CDuiHandlerMain::SaveAndClose(UINT uID, const CString& name, UINT uMsg, WPARAM wParam,
+                                      LPARAM lParam) {
   ReadSettingsFromUi();
   if (!SaveOrTellUser()) return 1;
   return CloseWindow(uID, name, uMsg, wParam, lParam);
@@ -258,7 +264,8 @@ LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT, WPARA
   return 1;
 }
 
-LRESULT CDuiHandlerMain::HandleBackgroundStore(UINT, const CString&, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CDuiHandlerMain::HandleBackgroundStore(UINT, const CString&, UINT uMsg, WPARAM wParam,
+                                               LPARAM lParam) {
   return HandleBackgroundStoreEvent(uMsg, wParam, lParam);
 }
 
@@ -279,9 +286,9 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM 
   try {
     if (LRESULT result = CDuiHandler::OnDuiMessage(uID, name, uMsg, wParam, lParam)) return result;
     if (uMsg != EVENT_HOVER && DuiSystem::HasInstance()) {
-      DuiSystem::ObtainInstance()->WriteLog(LOGSEV_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d",
-                                            kClassName, int(uID), name.GetString(), int(uMsg), int(wParam),
-                                            int(lParam));
+      DuiSystem::ObtainInstance()->WriteLog(
+          LOGSEV_DEBUG, L"%s::OnDuiMessage:uID=%d, name=%s, msg=%d, wParam=%d, lParam=%d", kClassName,
+          int(uID), name.GetString(), int(uMsg), int(wParam), int(lParam));
     }
     if (uID == kInstanceMessageControlId) return HandleInstanceMessage(uID, name, uMsg, wParam, lParam);
     for (const EventRow& row : kEventTable) {
@@ -299,7 +306,9 @@ void CDuiHandlerMain::OnTimerEvent(UINT, CString) {}
 // ---------------------------------------------------------------------------------------
 // Implementation
 
-CDlgBase* CDuiHandlerMain::LiveDialog() const { return m_dialogRef.Get() != nullptr ? m_pDlg : nullptr; }
+CDlgBase* CDuiHandlerMain::LiveDialog() const {
+  return m_dialogRef.Get() != nullptr ? m_pDlg : nullptr;
+}
 
 HWND CDuiHandlerMain::DialogWindow() const {
   CDlgBase* dialog = LiveDialog();
@@ -315,7 +324,7 @@ BOOL CDuiHandlerMain::SaveOrTellUser() {
   CString reason;
   if (SaveSettings(&reason)) return TRUE;
   LogError(L"CDuiHandlerMain: the settings were not saved; the window stays open (%s)", reason);
-DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), CString(kSaveFailedPrefix) + reason, L"",
+  DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), CString(kSaveFailedPrefix) + reason, L"",
                                                  MB_ICONERROR, 0, 0);
   return FALSE;
 }

@@ -9,6 +9,7 @@
 // the marker move there. The thread never waits for the UI thread (PostMessage does not
 // block), so the UI thread can wait for it to end without a deadlock.
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 #include <exception>
@@ -36,9 +37,9 @@ void LogNavigationError(LPCWSTR format, LPCWSTR detail) {
 }  // namespace
 
 const int CDuiHandlerMain::kSectionScrollPositions[5] = {0, 140, 340, 630, 920};
-const wchar_t* const CDuiHandlerMain::kSectionItems[5] = {
-    L"kaijixiaozhushou", L"liulanqifanghu", L"loudongxiufufangshi", L"budingbaocunshezhi",
-    L"ruanjianziqidongtixing"};
+const wchar_t* const CDuiHandlerMain::kSectionItems[5] = {L"kaijixiaozhushou", L"liulanqifanghu",
+                                                          L"loudongxiufufangshi", L"budingbaocunshezhi",
+                                                          L"ruanjianziqidongtixing"};
 
 // The clicked item's place in the stack of equal items that starts at "kaijixiaozhushou"
 // gives the section; items outside the five (above or below them) keep the position.
@@ -177,8 +178,7 @@ void CDuiHandlerMain::HookDialogWindow(HWND window) {
 void CDuiHandlerMain::UnhookDialogWindow() {
   if (m_hHookedWindow == nullptr) return;
   // Only the window's own thread may remove the hook; once the window is gone so is it.
-  if (IsWindow(m_hHookedWindow) &&
-      GetWindowThreadProcessId(m_hHookedWindow, nullptr) == GetCurrentThreadId())
+  if (IsWindow(m_hHookedWindow) && GetWindowThreadProcessId(m_hHookedWindow, nullptr) == GetCurrentThreadId())
     RemoveWindowSubclass(m_hHookedWindow, &CDuiHandlerMain::DialogHookProc, kHookId);
   m_hHookedWindow = nullptr;
 }
@@ -186,8 +186,8 @@ void CDuiHandlerMain::UnhookDialogWindow() {
 // Runs every message of the dialog's window before the dialog does. The hook lives no
 // longer than the handler, so a step posted before it went reaches only the dialog, which
 // ignores it.
-LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                                 DWORD_PTR handler) {
+LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                 UINT_PTR, DWORD_PTR handler) {
   auto* self = reinterpret_cast<CDuiHandlerMain*>(handler);
   if (msg == WM_SECTION_TRACK) {
     self->m_trackStepPending.store(false);
@@ -209,6 +209,7 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
   // However the dialog ended (its close button, "close-window:", "button.ok", the
   // auto-close timer), the tracker ends with it.
   CDlgBase* dialog = self->LiveDialog();
-  if (self->m_hTrackerThread != nullptr && dialog != nullptr && dialog->IsEndRequested()) self->StopScrollTracker();
+  if (self->m_hTrackerThread != nullptr && dialog != nullptr && dialog->IsEndRequested())
+    self->StopScrollTracker();
   return result;
 }

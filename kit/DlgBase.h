@@ -32,6 +32,7 @@
 
 class CControlBase;
 class CDlgPopup;
+class CDlgSkin;
 class CDuiHandler;
 class XmlNodeHandle;
 
@@ -65,6 +66,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // The popup opened through OpenPopup. Popups delete themselves with their window, so
   // the dialog keeps only a weak reference and checks it before each use.
   CWndRef m_openPopup;
+  // The skin picker the skin button opened last. It is not the open popup above: other
+  // popups opening and closing leave it alone. It too frees itself with its window.
+  CWndRef m_skinPicker;
 
   // Background: colour and the prepared picture.
   COLORREF m_backgroundColor = 0xEFE2BA;
@@ -174,6 +178,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CToolTipCtrl& GetTooltip() { return m_tooltip; }
   // The popup opened through OpenPopup while its window exists; NULL otherwise.
   CDlgPopup* GetOpenPopup() const;
+  // The skin picker the skin button opened, while its window exists; NULL otherwise.
+  CDlgSkin* GetSkinPicker() const;
   BOOL IsTracking() const { return m_tracking; }
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }

@@ -6,6 +6,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/TaskQueue.h"
+#include "kit/controls/DlgSkin.h"
 
 namespace {
 
@@ -264,8 +265,36 @@ BOOL CDlgBase::HandleMaximizeRequest() {
   return TRUE;
 }
 
+CDlgSkin* CDlgBase::GetSkinPicker() const { return dynamic_cast<CDlgSkin*>(m_skinPicker.Get()); }
+
 void CDlgBase::HandleSkinRequest() {
-  // FIXME: opens the skin picker popup once popups and the skin picker exist.
+  CControlBase* button = FindBaseControlByName(L"button.skin");
+  if (button == nullptr) return;
+  // One picker at a time. A real press on the button activates the dialog, and an open
+  // picker closes itself on losing the activation before the click arrives. One that is
+  // still there (it does not close on deactivation, or the click did not activate the
+  // dialog) is closed now, before the new one is made, so that two never stand side by
+  // side; its close notice reaches this dialog, which ignores it.
+  if (CDlgSkin* previous = GetSkinPicker()) {
+    if (previous->IsWindow()) previous->SendMessage(WM_CLOSE);
+  }
+  m_skinPicker = CWndRef();
+
+  // Below the button, its left edge 95 pixels left of the button's, the button's size
+  // unless the picker's XML gives its own.
+  CRect rc = button->GetBounds();
+  rc.OffsetRect(-95, rc.Height());
+  ClientToScreen(&rc);
+  auto* picker = new CDlgSkin;
+  picker->LoadContentFile(DuiSystem::ObtainInstance()->LookupXmlFile(L"dlg_skin"));
+  if (!picker->CreatePopup(rc, WM_KIT_SETBACKGROUND, this)) {
+    // Without a window the popup cannot free itself: it is still ours.
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"The skin picker window could not be created");
+    delete picker;
+    return;
+  }
+  m_skinPicker = picker->GetWeakRef();
+  picker->ShowWindow(SW_SHOW);
 }
 
 LRESULT CDlgBase::OnEndDialogMessage(WPARAM result) {

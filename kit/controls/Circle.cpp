@@ -1,33 +1,9 @@
 #include "kit/controls/Circle.h"
 
-#include <cwchar>
+CCircle::CCircle(HWND host, CDuiObject* parent) : CColorShape(host, parent) {}
 
-#include "kit/ColorText.h"
-
-CCircle::CCircle(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
-
-CCircle::CCircle(HWND host, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB color,
-                 BOOL visible)
-    : CControlBase(host, parent, id, rc, visible, FALSE, FALSE), m_color(color) {}
-
-void CCircle::SetColor(Gdiplus::ARGB color) {
-  m_color = color;
-  RequestRedraw(TRUE, FALSE);
-}
-
-BOOL CCircle::MatchesTag(LPCTSTR tag) const {
-  return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
-}
-
-HRESULT CCircle::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name == L"color") {
-    ParseColorText(value, m_color, m_color);
-    return 1;
-  }
-  return E_FAIL;
-}
+CCircle::CCircle(HWND host, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB color, BOOL visible)
+    : CColorShape(host, parent, id, rc, color, visible) {}
 
 void CCircle::DrawContent(CDC* pDC, CRect) {
   const int width = m_bounds.Width() + 1;

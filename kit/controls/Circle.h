@@ -6,13 +6,10 @@
 
 #include <gdiplus.h>
 
-#include "kit/ControlBase.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/controls/ColorShape.h"
 
-class CCircle : public CControlBase {
- protected:
-  Gdiplus::ARGB m_color = 0xFEFFFFFF;
-
+class CCircle : public CColorShape {
  public:
   // The form the control registry uses.
   CCircle(HWND host, CDuiObject* parent);
@@ -26,14 +23,10 @@ class CCircle : public CControlBase {
   }
 
   // Attributes
-  Gdiplus::ARGB GetColor() const { return m_color; }
   // Repaints the look when the control shows.
-  void SetColor(Gdiplus::ARGB color);
+  using CColorShape::SetColor;
 
   // Overridables
-  BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
-  LPCTSTR GetBaseTag() const override { return nullptr; }
-  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 };

@@ -6,14 +6,10 @@
 
 #include <gdiplus.h>
 
-#include "kit/ControlBase.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/controls/ColorShape.h"
 
-class CRectangle : public CControlBase {
- protected:
-  // Alpha 254 by default: a nearly opaque white that lets 1/255 of the background through.
-  Gdiplus::ARGB m_color = 0xFEFFFFFF;
-
+class CRectangle : public CColorShape {
  public:
   // The form the control registry uses.
   CRectangle(HWND host, CDuiObject* parent);
@@ -31,10 +27,7 @@ class CRectangle : public CControlBase {
   Gdiplus::ARGB GetFillColor() const { return m_color; }
 
   // Overridables
-  BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
-  LPCTSTR GetBaseTag() const override { return nullptr; }
-  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 };
 

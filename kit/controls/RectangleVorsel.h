@@ -6,19 +6,15 @@
 
 #include <gdiplus.h>
 
-#include "kit/ControlBase.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/controls/ColorShape.h"
 
-class CRectangleVorsel : public CControlBase {
- protected:
-  Gdiplus::ARGB m_color = 0xFEFFFFFF;
-
+class CRectangleVorsel : public CColorShape {
  public:
   // The form the control registry uses.
   CRectangleVorsel(HWND host, CDuiObject* parent);
   // The form for rectangles that code builds; never hit by the mouse.
-  CRectangleVorsel(HWND host, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB color,
-                   BOOL visible);
+  CRectangleVorsel(HWND host, CDuiObject* parent, UINT id, CRect rc, Gdiplus::ARGB color, BOOL visible);
   ~CRectangleVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"rectvorsel"; }
@@ -27,14 +23,10 @@ class CRectangleVorsel : public CControlBase {
   }
 
   // Attributes
-  Gdiplus::ARGB GetColor() const { return m_color; }
   // Repaints the look when the control shows.
-  void SetColor(Gdiplus::ARGB color);
+  using CColorShape::SetColor;
 
   // Overridables
-  BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
-  LPCTSTR GetBaseTag() const override { return nullptr; }
-  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 };

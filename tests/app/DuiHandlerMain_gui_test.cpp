@@ -4,6 +4,7 @@
 #include "app/DuiHandlerMain.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <shlobj.h>
 
 #include <algorithm>
@@ -42,37 +43,49 @@ constexpr DWORD kTrackWaitMs = 1500;
 // The twelve values in file order.
 using SettingsValues = std::array<std::string, 12>;
 
-// The settings file exactly as the program writes it, for the given values.
-std::string SettingsFile(const SettingsValues& v) {
-  return "<?xml version='1.0' encoding='UTF-8'?>\r\n"
-         "<Shezhi>\r\n"
-         "\t<KaijiXiaozhushou>\r\n"
-         "\t\t<TishiKaijiShijian>" + v[0] + "</TishiKaijiShijian>\r\n"
-         "\t\t<TishiKaijiShijianMoren>" + v[1] + "</TishiKaijiShijianMoren>\r\n"
-         "\t</KaijiXiaozhushou>\r\n"
-         "\t<LiulanqiXiufu>\r\n"
-         "\t\t<XiugaiTishi>" + v[2] + "</XiugaiTishi>\r\n"
-         "\t\t<XiugaiTishiMoren>" + v[3] + "</XiugaiTishiMoren>\r\n"
-         "\t</LiulanqiXiufu>\r\n"
-         "\t<LoudongXiufuFangshi>\r\n"
-         "\t\t<XiufuFangshi>" + v[4] + "</XiufuFangshi>\r\n"
-         "\t\t<XiufuFangshiMoren>" + v[5] + "</XiufuFangshiMoren>\r\n"
-         "\t</LoudongXiufuFangshi>\r\n"
-         "\t<BudingBaocunWeizhi>\r\n"
-         "\t\t<BaocunLujing>" + v[6] + "</BaocunLujing>\r\n"
-         "\t\t<BaocunLujingMoren>" + v[7] + "</BaocunLujingMoren>\r\n"
-         "\t\t<Baocun_Shanchu>" + v[8] + "</Baocun_Shanchu>\r\n"
-         "\t\t<Baocun_ShanchuMoren>" + v[9] + "</Baocun_ShanchuMoren>\r\n"
-         "\t</BudingBaocunWeizhi>\r\n"
-         "\t<ZiqidongTixing>\r\n"
-         "\t\t<TixingFangshi>" + v[10] + "</TixingFangshi>\r\n"
-         "\t\t<TixingFangshiMoren>" + v[11] + "</TixingFangshiMoren>\r\n"
-         "\t</ZiqidongTixing>\r\n"
-         "</Shezhi>\r\n";
+// The settings file exactly as the program writes it; each "@" stands for the next value.
+const char kSettingsFileTemplate[] =
+    "<?xml version='1.0' encoding='UTF-8'?>\r\n"
+    "<Shezhi>\r\n"
+    "\t<KaijiXiaozhushou>\r\n"
+    "\t\t<TishiKaijiShijian>@</TishiKaijiShijian>\r\n"
+    "\t\t<TishiKaijiShijianMoren>@</TishiKaijiShijianMoren>\r\n"
+    "\t</KaijiXiaozhushou>\r\n"
+    "\t<LiulanqiXiufu>\r\n"
+    "\t\t<XiugaiTishi>@</XiugaiTishi>\r\n"
+    "\t\t<XiugaiTishiMoren>@</XiugaiTishiMoren>\r\n"
+    "\t</LiulanqiXiufu>\r\n"
+    "\t<LoudongXiufuFangshi>\r\n"
+    "\t\t<XiufuFangshi>@</XiufuFangshi>\r\n"
+    "\t\t<XiufuFangshiMoren>@</XiufuFangshiMoren>\r\n"
+    "\t</LoudongXiufuFangshi>\r\n"
+    "\t<BudingBaocunWeizhi>\r\n"
+    "\t\t<BaocunLujing>@</BaocunLujing>\r\n"
+    "\t\t<BaocunLujingMoren>@</BaocunLujingMoren>\r\n"
+    "\t\t<Baocun_Shanchu>@</Baocun_Shanchu>\r\n"
+    "\t\t<Baocun_ShanchuMoren>@</Baocun_ShanchuMoren>\r\n"
+    "\t</BudingBaocunWeizhi>\r\n"
+    "\t<ZiqidongTixing>\r\n"
+    "\t\t<TixingFangshi>@</TixingFangshi>\r\n"
+    "\t\t<TixingFangshiMoren>@</TixingFangshiMoren>\r\n"
+    "\t</ZiqidongTixing>\r\n"
+    "</Shezhi>\r\n";
+
+std::string SettingsFile(const SettingsValues& values) {
+  std::string text;
+  size_t next = 0;
+  for (const char* c = kSettingsFileTemplate; *c != '\0'; ++c) {
+    if (*c == '@')
+      text += values[next++];
+    else
+      text += *c;
+  }
+  return text;
 }
 
 // Stored values that differ from their defaults and from the initial values.
-const SettingsValues kStored = {"0", "1", "1", "0", "3", "2", "E:\\Patches\\", "D:\\Default\\", "2", "1", "3", "2"};
+const SettingsValues kStored = {"0", "1", "1", "0", "3", "2", "E:\\Patches\\", "D:\\Default\\",
+                                "2", "1", "3", "2"};
 
 std::string FixtureXml() {
   std::string xml;
@@ -193,14 +206,16 @@ TEST_F(SettingsUi, UnusualStoredValuesSelectNothingAndAreSavedBackUnchanged) {
   Open();
   EXPECT_EQ(7u, CheckOf(L"tishikaijishijian"));
   EXPECT_EQ(0u, CheckOf(L"xiugaitishi"));
-  for (LPCWSTR name : {L"xiufufangshi1", L"xiufufangshi2", L"xiufufangshi3", L"xiufufangshi4", L"baocunweizhi1",
-                       L"baocunweizhi2", L"ziqidongtixing1", L"ziqidongtixing2", L"ziqidongtixing3"})
+  for (LPCWSTR name :
+       {L"xiufufangshi1", L"xiufufangshi2", L"xiufufangshi3", L"xiufufangshi4", L"baocunweizhi1",
+        L"baocunweizhi2", L"ziqidongtixing1", L"ziqidongtixing2", L"ziqidongtixing3"})
     EXPECT_FALSE(RadioOf(name)) << CString(name).GetString();
 
   Click(L"btnyes");
   ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsEndRequested(); }));
   // The check box that showed "abc" as unchecked now says so.
-  EXPECT_EQ(SettingsFile({"7", "1", "0", "1", "0", "1", "E:\\P\\", "E:\\P\\", "5", "1", "-2", "1"}), ReadSettings());
+  EXPECT_EQ(SettingsFile({"7", "1", "0", "1", "0", "1", "E:\\P\\", "E:\\P\\", "5", "1", "-2", "1"}),
+            ReadSettings());
 }
 
 TEST_F(SettingsUi, SaveWritesTheControlsKeepsTheLoadedPathAndEndsTheDialog) {
@@ -217,8 +232,9 @@ TEST_F(SettingsUi, SaveWritesTheControlsKeepsTheLoadedPathAndEndsTheDialog) {
   ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsEndRequested(); }));
   EXPECT_EQ(IDCANCEL, m_dialog->GetModalResult());
   EXPECT_FALSE(handler.IsTrackerRunning());
-  EXPECT_EQ(SettingsFile({"1", "1", "0", "0", "4", "2", "E:\\Patches\\", "D:\\Default\\", "1", "1", "2", "2"}),
-            ReadSettings());
+  EXPECT_EQ(
+      SettingsFile({"1", "1", "0", "0", "4", "2", "E:\\Patches\\", "D:\\Default\\", "1", "1", "2", "2"}),
+      ReadSettings());
 }
 
 TEST_F(SettingsUi, ReadingBackTakesThePathSourceAndTheLowestSelectedButton) {
@@ -248,8 +264,9 @@ TEST_F(SettingsUi, RestoringTheDefaultsSetsTheControlsWritesTheFileAndStaysOpen)
   EXPECT_STREQ(L"D:\\Default\\", TitleOf(L"richeditlujing"));
   EXPECT_TRUE(RadioOf(L"baocunweizhi1"));
   EXPECT_TRUE(RadioOf(L"ziqidongtixing2"));
-  EXPECT_EQ(SettingsFile({"1", "1", "0", "0", "2", "2", "D:\\Default\\", "D:\\Default\\", "1", "1", "2", "2"}),
-            ReadSettings());
+  EXPECT_EQ(
+      SettingsFile({"1", "1", "0", "0", "2", "2", "D:\\Default\\", "D:\\Default\\", "1", "1", "2", "2"}),
+      ReadSettings());
   PumpPending();
   EXPECT_FALSE(m_dialog->IsEndRequested());
   EXPECT_TRUE(handler.IsTrackerRunning());
@@ -261,11 +278,13 @@ TEST_F(SettingsUi, RestoringWithoutSomeControlsKeepsTheirValuesButNotTheRadioGro
   std::string xml = Replaced(FixtureXml(), R"(name="tishikaijishijian")", R"(name="renamed.check")");
   xml = Replaced(xml, R"(name="richeditlujing")", R"(name="renamed.path")");
   for (const char* n : {"1", "2", "3"})
-    xml = Replaced(xml, std::string("name=\"ziqidongtixing") + n + "\"", std::string("name=\"renamed.radio") + n + "\"");
+    xml = Replaced(xml, std::string("name=\"ziqidongtixing") + n + "\"",
+                   std::string("name=\"renamed.radio") + n + "\"");
   Open(xml);
   Click(L"huifumoren");
-  EXPECT_EQ(SettingsFile({"0", "1", "0", "0", "2", "2", "E:\\Patches\\", "D:\\Default\\", "1", "1", "2", "2"}),
-            ReadSettings());
+  EXPECT_EQ(
+      SettingsFile({"0", "1", "0", "0", "2", "2", "E:\\Patches\\", "D:\\Default\\", "1", "1", "2", "2"}),
+      ReadSettings());
 }
 
 // Ends the kit's modal dialogs that open inside a call (the message box, the login dialog)
@@ -399,10 +418,14 @@ TEST_F(SectionNavigation, SectionClicksScrollThePaneAndMoveTheMarker) {
     LPCWSTR item;
     int position;  // the pane's position after the click, from 500
   } cases[] = {
-      {L"kaijixiaozhushou", 0},   {L"liulanqifanghu", 140},         {L"loudongxiufufangshi", 340},
-      {L"budingbaocunshezhi", 630}, {L"ruanjianziqidongtixing", 920},
+      {L"kaijixiaozhushou", 0},
+      {L"liulanqifanghu", 140},
+      {L"loudongxiufufangshi", 340},
+      {L"budingbaocunshezhi", 630},
+      {L"ruanjianziqidongtixing", 920},
       // Above and below the five: the marker moves, the pane stays.
-      {L"qidongxiangshezhi", 500}, {L"ziwobaohu1", 500},
+      {L"qidongxiangshezhi", 500},
+      {L"ziwobaohu1", 500},
   };
   CDuiHandlerMain& handler = Open();
   for (const Case& c : cases) {
@@ -424,7 +447,7 @@ TEST_F(SectionNavigation, SectionClicksWithoutTheNavigationControls) {
     const char* label;
     const char* from;
     const char* to;
-    int position;       // after a click on "budingbaocunshezhi" from 500
+    int position;  // after a click on "budingbaocunshezhi" from 500
     bool markerMoves;
   } cases[] = {
       // Without the marker or its panel the pane goes to the top and nothing moves.
@@ -455,10 +478,17 @@ TEST_F(SectionNavigation, ScrollingMovesTheMarkerToTheSectionOfThePosition) {
     int position;
     LPCWSTR item;  // NULL: the empty rectangle
   } cases[] = {
-      {139, L"kaijixiaozhushou"},   {140, L"liulanqifanghu"},       {339, L"liulanqifanghu"},
-      {340, L"loudongxiufufangshi"}, {629, L"loudongxiufufangshi"}, {630, L"budingbaocunshezhi"},
-      {919, L"budingbaocunshezhi"}, {920, L"ruanjianziqidongtixing"}, {100000, L"ruanjianziqidongtixing"},
-      {-1, nullptr},                {0, L"kaijixiaozhushou"},
+      {139, L"kaijixiaozhushou"},
+      {140, L"liulanqifanghu"},
+      {339, L"liulanqifanghu"},
+      {340, L"loudongxiufufangshi"},
+      {629, L"loudongxiufufangshi"},
+      {630, L"budingbaocunshezhi"},
+      {919, L"budingbaocunshezhi"},
+      {920, L"ruanjianziqidongtixing"},
+      {100000, L"ruanjianziqidongtixing"},
+      {-1, nullptr},
+      {0, L"kaijixiaozhushou"},
   };
   CDuiHandlerMain& handler = Open();
   const CRect parked(1, 1, 2, 2);
@@ -482,7 +512,8 @@ TEST_F(SectionNavigation, WheelOverThePaneMovesTheMarker) {
   CPoint p = Pane()->GetBounds().CenterPoint();
   SendMessageW(m_dialog->GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
   m_dialog->ClientToScreen(&p);
-  SendMessageW(m_dialog->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(p.x, p.y));
+  SendMessageW(m_dialog->GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)),
+               MAKELPARAM(p.x, p.y));
   ASSERT_EQ(140, Pane()->GetScrollPosition());
   EXPECT_TRUE(PumpUntil([&] { return MarkerBounds() == BoundsOf(L"liulanqifanghu"); }, kTrackWaitMs));
 }
@@ -541,8 +572,9 @@ TEST_F(MainHandlerEvents, EveryEventButHoverIsLogged) {
   const std::vector<std::string> lines = LogLines("CDuiHandlerMain::OnDuiMessage");
   ASSERT_EQ(before + 2, lines.size());
   EXPECT_NE(std::string::npos, lines[before].find("DEBUG"));
-  EXPECT_NE(std::string::npos,
-            lines[before].find("CDuiHandlerMain::OnDuiMessage:uID=4321, name=unknown, msg=4, wParam=5, lParam=6"));
+  EXPECT_NE(
+      std::string::npos,
+      lines[before].find("CDuiHandlerMain::OnDuiMessage:uID=4321, name=unknown, msg=4, wParam=5, lParam=6"));
   EXPECT_NE(std::string::npos, lines[before + 1].find("msg=8,"));
 }
 
@@ -580,7 +612,8 @@ TEST_F(MainHandlerEvents, FailedSaveTellsTheUserAndKeepsTheWindowOpen) {
     SCOPED_TRACE(c.label);
     const size_t errorsBefore = LogLines("ERROR").size();
     // Another program holds the file: it cannot be replaced.
-    HANDLE held = CreateFileW(m_kit.File(L"ShezhiConfig.xml"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileW(m_kit.File(L"ShezhiConfig.xml"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     ModalDialogCloser closer(L"msgbox.text");
     Click(c.button);
@@ -608,7 +641,8 @@ TEST_F(MainHandlerEvents, SecondStartTextIsShownAndAnEmptyOneBringsTheWindowBack
   wcscpy(block->data, L"--page 补丁");
   {
     ModalDialogCloser closer(L"msgbox.text");
-    EXPECT_EQ(1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
+    EXPECT_EQ(
+        1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
     ASSERT_EQ(1u, closer.Texts().size());
     EXPECT_STREQ(L"执行了命令行参数:--page 补丁", closer.Texts()[0]);
   }
@@ -616,7 +650,8 @@ TEST_F(MainHandlerEvents, SecondStartTextIsShownAndAnEmptyOneBringsTheWindowBack
   block->data[0] = L'\0';
   m_dialog->ShowWindow(SW_HIDE);
   ASSERT_FALSE(m_dialog->IsWindowVisible());
-  EXPECT_EQ(1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
+  EXPECT_EQ(
+      1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
   EXPECT_TRUE(m_dialog->IsWindowVisible());
   EXPECT_FALSE(m_dialog->IsEndRequested());
 }
@@ -648,12 +683,14 @@ TEST(HomeHandler, LogsEveryEventButHoverAndAnswersNone) {
   EXPECT_EQ(0u, home.GetReserved2());
   home.OnObjectReady();
   home.OnTimerEvent(3, L"t");
-  for (UINT code : {EVENT_CLICK, EVENT_HOVER, EVENT_KEY_PRESS}) EXPECT_EQ(0, home.OnDuiMessage(9, L"btnyes", code, 1, 2));
+  for (UINT code : {EVENT_CLICK, EVENT_HOVER, EVENT_KEY_PRESS})
+    EXPECT_EQ(0, home.OnDuiMessage(9, L"btnyes", code, 1, 2));
   std::vector<std::string> lines;
   for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log"))))
     if (line.find("CDuiHandlerHome::OnDuiMessage:") != std::string::npos) lines.push_back(line);
   ASSERT_EQ(2u, lines.size());
-  EXPECT_NE(std::string::npos, lines[0].find("CDuiHandlerHome::OnDuiMessage:uID=9, name=btnyes, msg=2, wParam=1, lParam=2"));
+  EXPECT_NE(std::string::npos,
+            lines[0].find("CDuiHandlerHome::OnDuiMessage:uID=9, name=btnyes, msg=2, wParam=1, lParam=2"));
   EXPECT_NE(std::string::npos, lines[1].find("msg=13,"));
 }
 

@@ -782,7 +782,8 @@ TEST_F(KitNotifyWindow, NotificationHidesAgainAfterItsDelay) {
   ASSERT_NE(nullptr, notify);
   m_system->ShowNotifyWindow(50);
   EXPECT_TRUE(notify->IsWindowVisible());
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return !notify->IsWindowVisible(); }, 3000));
+  // Hiding a shown window alone takes Wine about two seconds here.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !notify->IsWindowVisible(); }, 10000));
 }
 
 // ---------------------------------------------------------------------------------------
