@@ -29,15 +29,30 @@ bool PlaceWithin(const pugi::xml_node& control, const CRect& parent, CRect& out)
   return true;
 }
 
+pugi::xml_node FindNamed(const pugi::xml_node& root, const CString& name) {
+  return root.find_node([&](const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && name == node.attribute(L"name").value();
+  });
+}
+
 }  // namespace
+
+CString DialogLayout::GetAttribute(const CString& name, LPCWSTR attribute, int index) const {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_utf8)) return CString();
+  pugi::xml_node node = FindNamed(doc.document_element(), name);
+  if (index >= 0) {
+    node = node.first_child();
+    for (int i = 0; node && i < index; ++i) node = node.next_sibling();
+  }
+  return CString(node.attribute(attribute).value());
+}
 
 CRect DialogLayout::FindControl(const CString& name, const CRect& client) const {
   pugi::xml_document doc;
   if (!doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_utf8)) return CRect();
-  const pugi::xml_node dlg = doc.child(L"dlg");
-  pugi::xml_node target = dlg.find_node([&](const pugi::xml_node& node) {
-    return node.type() == pugi::node_element && name == node.attribute(L"name").value();
-  });
+  const pugi::xml_node dlg = doc.document_element();
+  const pugi::xml_node target = FindNamed(dlg, name);
   if (!target) return CRect();
   // The chain of controls from the one below "base" or "body" down to the target.
   std::vector<pugi::xml_node> chain;
@@ -63,7 +78,7 @@ bool DialogLayout::LoadFromPackage(const CString& packagePath, LPCWSTR dialogNam
   m_xml = package.ReadMember(file);
   pugi::xml_document doc;
   if (!doc.load_buffer(m_xml.data(), m_xml.size(), pugi::parse_default, pugi::encoding_utf8)) return false;
-  m_title = package.ExpandStrings(doc.child(L"dlg").attribute(L"title").value());
+  m_title = package.ExpandStrings(doc.document_element().attribute(L"title").value());
   return true;
 }
 

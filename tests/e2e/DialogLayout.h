@@ -1,6 +1,6 @@
 // Where a dialog places a named control, worked out from the dialog's XML the way the kit
 // lays it out: each "pos" inside its parent control's rectangle, starting from the
-// dialog's client area. The kit's controls are drawn into the dialog rather than being
+// dialog's client area. Popups ("popup" files) are laid out alike. The kit's controls are drawn into the dialog rather than being
 // windows, so this is how a test or tool from outside finds the point to click.
 //
 // Scrolled content is not followed: the answer is the rectangle before any scrolling.
@@ -30,6 +30,9 @@ class DialogLayout {
   bool LoadFromPackage(const CString& packagePath, LPCWSTR dialogName);
   // The centre of the named control of the dialog shown in window, in screen coordinates.
   bool FindOnScreen(HWND window, const CString& name, POINT& screen) const;
+  // An attribute of the named control, or of its index-th child element when index is not
+  // negative; "" when there is no such element or attribute.
+  CString GetAttribute(const CString& name, LPCWSTR attribute, int index = -1) const;
   // The control's rectangle in client coordinates of a dialog whose client area is
   // client; an empty rectangle when no control has that name or a "pos" cannot be read.
   CRect FindControl(const CString& name, const CRect& client) const;

@@ -113,7 +113,7 @@ HWND ProgramRun::WaitForNewDialog(const std::vector<HWND>& known, DWORD timeoutM
   return found;
 }
 
-bool ProgramRun::WaitForPaint(HWND window, DWORD timeoutMs) const {
+bool ProgramRun::WaitForPaintOf(HWND window, DWORD timeoutMs) {
   return WaitFor(
       [&] {
         if (!IsWindowVisible(window)) return false;

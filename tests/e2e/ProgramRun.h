@@ -47,7 +47,8 @@ class ProgramRun {
   // Waits for a visible dialog that is not in known; NULL on time-out.
   HWND WaitForNewDialog(const std::vector<HWND>& known, DWORD timeoutMs) const;
   // Waits until the window is visible and has nothing left to paint.
-  bool WaitForPaint(HWND window, DWORD timeoutMs) const;
+  bool WaitForPaint(HWND window, DWORD timeoutMs) const { return WaitForPaintOf(window, timeoutMs); }
+  static bool WaitForPaintOf(HWND window, DWORD timeoutMs);
   // Waits until the program waits for input with nothing queued.
   bool WaitForInputIdle(DWORD timeoutMs) const;
   // Waits for the end; the exit code is stored in *exitCode when it ended.
