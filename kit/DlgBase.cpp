@@ -210,7 +210,7 @@ BOOL CDlgBase::OnInitDialog() {
   if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   InitBackground();
   CenterWindow();
-  ShowWindow(SW_SHOW);
+  if (m_showWhenReady) ShowWindow(SW_SHOW);
   SetUpShadow();
 
   m_animationTimerId = StartTimer(kAnimationPeriodMs, CString(), FALSE);

@@ -48,6 +48,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
  protected:
   UINT m_templateIdGiven;
   BOOL m_ready = FALSE;
+  BOOL m_showWhenReady = TRUE;  // FALSE: the window stays hidden once it is built
   CString m_xmlName;
   CString m_inlineXml;
   CDuiObject* m_ownerObject = nullptr;  // not owned
@@ -142,6 +143,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
 
   // Attributes
   BOOL IsReady() const { return m_ready; }
+  // Takes effect when the window is created: a dialog that is only shown later (the
+  // notification window) is built without appearing on screen.
+  void SetShowWhenReady(BOOL show) { m_showWhenReady = show; }
   const CString& GetXmlName() const { return m_xmlName; }
   void SetXmlName(const CString& name) { m_xmlName = name; }
   const CString& GetInlineXml() const { return m_inlineXml; }

@@ -273,9 +273,13 @@ int DuiSystem::ShowMessageDialog(CDuiObject* owner, LPCWSTR text, LPCWSTR title,
 
 void DuiSystem::CreateNotifyWindow(LPCWSTR xml, CString name) {
   DestroyNotifyWindow();
-  CDlgBase* dialog = CreateDialogFromXml(xml, nullptr, name, FALSE, 0, TRUE);
+  // Its window is made here, as for any modeless dialog, but built hidden: showing it
+  // only to hide it again would flash it on screen at every start.
+  CDlgBase* dialog = CreateDialogFromXml(xml, nullptr, name, TRUE, 0, TRUE);
   if (dialog == nullptr) return;
   m_notifyDialog = dialog;
+  dialog->SetShowWhenReady(FALSE);
+  dialog->Create(dialog->GetTemplateId(), nullptr);
   if (::IsWindow(dialog->GetSafeHwnd())) dialog->ShowWindow(SW_HIDE);
 }
 

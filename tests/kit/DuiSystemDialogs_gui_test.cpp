@@ -721,6 +721,31 @@ TEST_F(KitWindowBackground, ReapplyingBackgroundsReachesEveryListedDialogWithAWi
 // ---------------------------------------------------------------------------------------
 // Notification dialog
 
+// Windows of this thread told to show themselves while the hook is set.
+std::vector<HWND> g_shownWindows;
+
+LRESULT CALLBACK RecordShowing(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_SHOWWINDOW && message->wParam != 0) {
+    g_shownWindows.push_back(message->hwnd);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KitNotifyWindow, NotificationDialogIsBuiltWithoutEverShowing) {
+  g_shownWindows.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &RecordShowing, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  m_system->CreateNotifyWindow(L"dlg_notifymsg", L"");
+  UnhookWindowsHookEx(hook);
+  CDlgBase* notify = m_system->GetNotifyWindow();
+  ASSERT_NE(nullptr, notify);
+  EXPECT_TRUE(::IsWindow(notify->GetSafeHwnd()));
+  EXPECT_TRUE(notify->IsReady()) << "its controls are built";
+  EXPECT_FALSE(notify->IsWindowVisible());
+  EXPECT_TRUE(g_shownWindows.empty());
+}
+
 TEST_F(KitNotifyWindow, NotificationDialogIsReplacedAndKeptHidden) {
   m_system->SetNotifyControlTitle(L"notify.text", L"nothing to fill");  // no dialog: nothing happens
   m_system->ShowNotifyWindow(0);
