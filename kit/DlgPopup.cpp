@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "kit/ControlBase.h"
+#include "kit/DlgBase.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
@@ -795,10 +796,7 @@ void CDlgPopup::SendEventToOwner(UINT uEvent, WPARAM wParam, LPARAM lParam) {
   CDuiObject* owner = m_ownerObject.Get();
   if (owner == nullptr) return;
   if (owner->MatchesTag(L"dlg")) {
-    // FIXME: the dialog's own RouteEventToControl once the dialog class is in place; its
-    // child-event entry routes the same way for an id that is not one of its window
-    // buttons.
-    owner->OnChildEvent(m_id, uEvent, wParam, lParam);
+    if (auto* dialog = dynamic_cast<CDlgBase*>(owner)) dialog->RouteEventToControl(m_id, uEvent, wParam, lParam);
   } else if (owner->MatchesTag(L"popup")) {
     if (auto* popup = dynamic_cast<CDlgPopup*>(owner)) popup->RouteEventToControl(m_id, uEvent, wParam, lParam);
   } else if (auto* control = dynamic_cast<CControlBase*>(owner)) {

@@ -18,6 +18,7 @@
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
 #include "kit/DuiSystem.h"
 #include "platform/Geometry.h"
@@ -456,6 +457,39 @@ TEST(PopupOwner, EventsReachTheOwnerControlWhileItLives) {
   delete owner;
   EXPECT_EQ(nullptr, popup.GetOwnerObject());
   popup.SendEventToOwner(EVENT_CLICK, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A popup whose id is also a window button's id reaches the dialog's body control of that
+// id, never the window button: a picker numbered like the minimise button minimises nothing.
+TEST(PopupOwner, ADialogOwnerHandsTheEventToItsBodyControlOfThePopupsId) {
+  kittest::ScratchKit kit;
+  kit.Start();
+  DuiSystem::ObtainInstance()->AddControlFactory(MakeControlFactory<ProbeControl>());
+  CDlgBase dialog(102, nullptr);
+  dialog.SetXmlSource(
+      L"<?xml version=\"1.0\"?><dlg width=\"200\" height=\"100\">"
+      L"<base><probe name=\"button.min\" id=\"900\" pos=\"0,0,10,10\"/></base>"
+      L"<body><probe name=\"target\" id=\"900\" pos=\"20,20,40,40\"/></body></dlg>");
+  ASSERT_TRUE(dialog.Create(102));
+  PumpPending();
+  auto* target = dynamic_cast<ProbeControl*>(dialog.FindControlByName(L"target"));
+  auto* minimise = dynamic_cast<ProbeControl*>(dialog.FindBaseControlByName(L"button.min"));
+  ASSERT_TRUE(target != nullptr && minimise != nullptr);
+
+  CDlgPopup popup;
+  popup.ApplyAttribute(L"id", L"900", TRUE);
+  popup.SetOwnerObject(&dialog);
+  popup.SendEventToOwner(EVENT_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_EQ((std::vector<UINT>{EVENT_CLICK}), target->events);
+  EXPECT_TRUE(minimise->events.empty());
+  EXPECT_FALSE(dialog.IsIconic());
+  dialog.DestroyWindow();
+  PumpPending();
 }
 
 }  // namespace
