@@ -305,6 +305,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   // The pressed button's result, 0 when the dialog cannot be created.
   int ShowMessageDialog(CDuiObject* owner, LPCWSTR text, LPCWSTR title = nullptr, UINT type = 0, int width = 0,
                         int height = 0);
+  // The skin image of a message type's icon bits (type AND 0xF0), shared by the message
+  // box and the notification dialog.
+  static LPCWSTR IconForMessageType(UINT type);
 
   // The notification dialog: hidden between notifications. Everything below does nothing
   // without one; a control that is missing, or has no title or image, is left alone.

@@ -30,12 +30,16 @@ const LPCWSTR kDefaultMessageIcon = L"skin:IDB_ICON_CHECK";
 // The message box holds one group of buttons per button set, named with these numbers.
 constexpr UINT kMessageTypeGroups = 10;
 
-LPCWSTR MessageIconFor(UINT type) {
+}  // namespace
+
+LPCWSTR DuiSystem::IconForMessageType(UINT type) {
   for (const MessageIcon& icon : kMessageIcons) {
     if ((type & 0xF0) == icon.bits) return icon.image;
   }
   return kDefaultMessageIcon;
 }
+
+namespace {
 
 // The notification task's view of the kit's notification dialog.
 class KitNotifyWindowHost : public NotifyWindowHost {
@@ -251,7 +255,7 @@ int DuiSystem::ShowMessageDialog(CDuiObject* owner, LPCWSTR text, LPCWSTR title,
     group.Format(L"msgbox.type.%u", n);
     dialog->PresetControl(group, L"visible", n == (type & 0x0F) ? L"1" : L"0");
   }
-  dialog->PresetControl(L"msgbox.icon", L"image", MessageIconFor(type));
+  dialog->PresetControl(L"msgbox.icon", L"image", IconForMessageType(type));
   CString number;
   if (width != 0) {
     number.Format(L"%d", width);

@@ -359,20 +359,6 @@ std::atomic<NotifyWindowHost*> CDuiNotifyMsgTask::s_windowHost{nullptr};
 
 namespace {
 
-struct IconChoice {
-  UINT bits;  // type AND 0xF0
-  LPCWSTR image;
-};
-
-const IconChoice kNotifyIcons[] = {
-    {0x40, L"skin:IDB_ICON_INFO"},
-    {0x20, L"skin:IDB_ICON_QUESTION"},
-    {0x30, L"skin:IDB_ICON_WARN"},
-    {0x10, L"skin:IDB_ICON_ERROR"},
-};
-
-const LPCWSTR kDefaultNotifyIcon = L"skin:IDB_ICON_CHECK";
-
 // The dialog holds one control per button set, named with these numbers.
 constexpr UINT kNotifyTypeControls = 10;
 
@@ -390,12 +376,7 @@ CDuiNotifyMsgTask::CDuiNotifyMsgTask(const CString& text, UINT type, const CStri
   SetRunsOnUiThread();
 }
 
-CString CDuiNotifyMsgTask::IconForType(UINT type) {
-  for (const IconChoice& choice : kNotifyIcons) {
-    if ((type & 0xF0) == choice.bits) return choice.image;
-  }
-  return kDefaultNotifyIcon;
-}
+CString CDuiNotifyMsgTask::IconForType(UINT type) { return DuiSystem::IconForMessageType(type); }
 
 BOOL CDuiNotifyMsgTask::ShowNotification(NotifyWindowHost& host) {
   if (!host.HasNotifyWindow()) host.EnsureNotifyWindow();

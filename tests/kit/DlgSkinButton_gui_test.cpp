@@ -13,6 +13,7 @@
 
 #include "BitmapFile.h"
 #include "KitFixture.h"
+#include "RecordingSkinHandler.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -63,50 +64,7 @@ void PressAndRelease() {
   SendInput(2, input, sizeof(INPUT));
 }
 
-struct SkinRequest {
-  UINT code;
-  WPARAM kind;
-  LPARAM value;  // the colour stored with code 3
-  CString file;  // the text behind the pointer stored with code 3 for a picture file
-};
-
-// Keeps the background choice as the application does: answers the queries with what it
-// holds and holds what it is told to store. Every "skin.wnd" request is recorded.
-class SkinHandler : public CDuiHandler {
- public:
-  LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uID != 905 || name != L"skin.wnd") return 0;
-    SkinRequest request{uMsg, wParam, 0, CString()};
-    if (uMsg == 3) {
-      kind = int(wParam);
-      if (kind == 2) {
-        request.file = *reinterpret_cast<const CString*>(lParam);
-        file = request.file;
-      } else {
-        request.value = lParam;
-        color = COLORREF(lParam);
-      }
-      stored = true;
-    }
-    requests.push_back(request);
-    if (!stored) return 0;
-    if (uMsg == 1) *reinterpret_cast<int*>(wParam) = kind;
-    if (uMsg == 2 && wParam == 1) *reinterpret_cast<COLORREF*>(lParam) = color;
-    if (uMsg == 2 && wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
-    return uMsg == 1 || uMsg == 2 ? 1 : 0;
-  }
-  std::vector<UINT> Codes() const {
-    std::vector<UINT> codes;
-    for (const SkinRequest& r : requests) codes.push_back(r.code);
-    return codes;
-  }
-
-  bool stored = false;
-  int kind = -1;
-  COLORREF color = 0;
-  CString file;
-  std::vector<SkinRequest> requests;
-};
+using kittest::SkinHandler;
 
 // The skin pickers that exist beside the window being created, at each creation of a
 // window owned by the dialog: a second picker made while the first still stands shows
@@ -275,7 +233,7 @@ TEST_F(DialogSkinButton, PickerOpensBelowTheButtonAndItsPicksBecomeTheStoredBack
   // The second picture: stored as its file, then every dialog asks for the choice again.
   PickCell(picker, CPoint(100, 50));
   ASSERT_EQ(std::vector<UINT>({3, 1, 2}), m_handler->Codes());
-  EXPECT_EQ(2u, m_handler->requests[0].kind);
+  EXPECT_EQ(2u, m_handler->requests[0].wParam);
   EXPECT_EQ(CString(L"pictures\\sky.bmp"), m_handler->requests[0].file);
   EXPECT_EQ(kSky, PixelAt(kEmptyBackground));
   EXPECT_EQ(kSky, PixelAt(CPoint(150, 100)));
@@ -285,7 +243,7 @@ TEST_F(DialogSkinButton, PickerOpensBelowTheButtonAndItsPicksBecomeTheStoredBack
   ASSERT_FALSE(picker->IsImagePageShown());
   PickCell(picker, CPoint(40, 50));
   ASSERT_EQ(std::vector<UINT>({3, 1, 2}), m_handler->Codes());
-  EXPECT_EQ(1u, m_handler->requests[0].kind);
+  EXPECT_EQ(1u, m_handler->requests[0].wParam);
   EXPECT_EQ(LPARAM(RGB(0x20, 0x40, 0x60)), m_handler->requests[0].value);
   EXPECT_EQ(RGB(0x20, 0x40, 0x60), PixelAt(kEmptyBackground));
   EXPECT_TRUE(picker->IsWindowVisible()) << "a pick leaves the picker open";
