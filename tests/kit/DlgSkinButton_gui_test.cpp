@@ -23,6 +23,7 @@
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/SelectBox.h"
 #include "platform/MessagePump.h"
+#include "tests/support/MessagePumping.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -51,17 +52,6 @@ bool PumpUntil(const std::function<bool()>& done) {
     if (GetTickCount() - start > kWaitMs) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
-}
-
-// A real press and release in one go: a press on the dialog's empty background may start
-// the window's move loop, which only the release ends.
-void PressAndRelease() {
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
 }
 
 using kittest::SkinHandler;
@@ -170,7 +160,7 @@ class DialogSkinButton : public ::testing::Test {
     PumpPending();
     SetCursorPos(at.x, at.y);
     EXPECT_TRUE(PumpUntil([&] { return m_dialog->GetHoveredControl() == button; }));
-    PressAndRelease();
+    testsupport::PressAndRelease();
     CDlgSkin* picker = nullptr;
     EXPECT_TRUE(PumpUntil([&] {
       picker = m_dialog->GetSkinPicker();
@@ -253,7 +243,7 @@ TEST_F(DialogSkinButton, PickerOpensBelowTheButtonAndItsPicksBecomeTheStoredBack
   m_handler->requests.clear();
   const CPoint away = OnScreen(kEmptyBackground);
   SetCursorPos(away.x, away.y);
-  PressAndRelease();
+  testsupport::PressAndRelease();
   EXPECT_TRUE(PumpUntil([&] { return !pickerRef; }));
   EXPECT_FALSE(IsWindow(pickerWindow));
   EXPECT_EQ(nullptr, dlg.GetSkinPicker());

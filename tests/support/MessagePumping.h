@@ -14,6 +14,10 @@ void PumpPending();
 // Dispatches messages until done() holds or timeoutMs have passed; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
 
+// A real left press and release in one go where the cursor is: a press on a dialog's empty
+// background may start the window's move loop, which only the release ends.
+void PressAndRelease();
+
 // A real left click at a screen point: the cursor moves there, then a press and release.
 void ClickAt(int x, int y);
 

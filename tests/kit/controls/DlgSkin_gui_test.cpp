@@ -205,13 +205,7 @@ TEST_F(SkinPicker, PicksReachTheOwnerWindowAndThePickerClosesWhenItLosesActivati
 
   // A click on the owner takes the activation away: the picker closes, tells its owner
   // once (wParam 1) and frees itself; the opener sees it gone.
-  SetCursorPos(500, 350);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
+  testsupport::ClickAt(500, 350);
   EXPECT_TRUE(PumpUntil([] { return CountedSkin::s_live == 0; }));
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(nullptr, m_opener->GetOpenPopup());
