@@ -3,14 +3,9 @@
 // normal, hover and dragged looks; columns the left cap, the middle and the right cap.
 #pragma once
 
-#include "kit/DuiScroll.h"
+#include "kit/DuiScrollBar.h"
 
-class CDuiScrollHorizontal : public CDuiScroll {
- protected:
-  CImageButton* m_leftArrow = nullptr;   // also the first child; owned through the list
-  CImageButton* m_rightArrow = nullptr;  // the second child
-  int m_dragAnchor = -1;                 // pointer x at the last drag step; -1 when none
-
+class CDuiScrollHorizontal : public CDuiScrollBar {
  public:
   // The form the control registry uses.
   CDuiScrollHorizontal(HWND host, CDuiObject* parent);
@@ -24,23 +19,10 @@ class CDuiScrollHorizontal : public CDuiScroll {
   }
 
   // Attributes
-  CImageButton* GetLeftArrow() const { return m_leftArrow; }
-  CImageButton* GetRightArrow() const { return m_rightArrow; }
+  CImageButton* GetLeftArrow() const { return m_firstArrow; }
+  CImageButton* GetRightArrow() const { return m_secondArrow; }
 
   // Overridables
-  BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
-  LPCTSTR GetBaseTag() const override { return CDuiScroll::GetFactoryTag(); }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
-  void DrawContent(CDC* pDC, CRect rcUpdate) override;
-  BOOL HandleMouseMove(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
-  BOOL SetImageFile(CString name) override;
-  BOOL SetImageResource(UINT id, CString type) override;
-  int MoveThumbBy(int delta) override;
-  int PlaceThumb() override;
-
- private:
-  void CreateArrows();
 };

@@ -3,14 +3,9 @@
 // thumb's normal, hover and dragged looks; rows the top cap, the middle and the bottom cap.
 #pragma once
 
-#include "kit/DuiScroll.h"
+#include "kit/DuiScrollBar.h"
 
-class CDuiScrollVertical : public CDuiScroll {
- protected:
-  CImageButton* m_upArrow = nullptr;    // also the first child; owned through the list
-  CImageButton* m_downArrow = nullptr;  // the second child
-  int m_dragAnchor = -1;                // pointer y at the last drag step; -1 when none
-
+class CDuiScrollVertical : public CDuiScrollBar {
  public:
   // The form the control registry uses.
   CDuiScrollVertical(HWND host, CDuiObject* parent);
@@ -24,23 +19,10 @@ class CDuiScrollVertical : public CDuiScroll {
   }
 
   // Attributes
-  CImageButton* GetUpArrow() const { return m_upArrow; }
-  CImageButton* GetDownArrow() const { return m_downArrow; }
+  CImageButton* GetUpArrow() const { return m_firstArrow; }
+  CImageButton* GetDownArrow() const { return m_secondArrow; }
 
   // Overridables
-  BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
-  LPCTSTR GetBaseTag() const override { return CDuiScroll::GetFactoryTag(); }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
-  void DrawContent(CDC* pDC, CRect rcUpdate) override;
-  BOOL HandleMouseMove(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
-  BOOL SetImageFile(CString name) override;
-  BOOL SetImageResource(UINT id, CString type) override;
-  int MoveThumbBy(int delta) override;
-  int PlaceThumb() override;
-
- private:
-  void CreateArrows();
 };
