@@ -20,7 +20,7 @@ TEST_F(StartAndClose, OwnButtonsEndTheProgramWithExitCodeZero) {
   const struct {
     LPCWSTR button;
     bool saves;
-  } cases[] = {{L"SetClose", false}, {L"btnyes", true}};
+  } cases[] = {{L"SetClose", false}, {L"btnyes", true}, {L"button.close", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.button));
     DeleteFileW(File(kSettingsFile));
@@ -31,6 +31,17 @@ TEST_F(StartAndClose, OwnButtonsEndTheProgramWithExitCodeZero) {
     EXPECT_EQ(ExitCodeOf(run), 0u);
     EXPECT_EQ(GetFileAttributesW(File(kSettingsFile)) != INVALID_FILE_ATTRIBUTES, c.saves);
   }
+}
+
+// Closing the window from outside (Alt+F4, the taskbar) ends it like its close button.
+TEST_F(StartAndClose, CloseRequestFromOutsideEndsTheProgramWithoutSaving) {
+  DeleteFileW(File(kSettingsFile));
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+  EXPECT_EQ(GetFileAttributesW(File(kSettingsFile)), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
