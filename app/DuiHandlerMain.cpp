@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/BackgroundStore.h"
+#include "app/SettingsLog.h"
 #include "app/TextConversion.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
@@ -60,21 +61,6 @@ CString RadioName(LPCWSTR prefix, int number) {
   CString name;
   name.Format(L"%s%d", prefix, number);
   return name;
-}
-
-void LogError(LPCWSTR format, LPCWSTR detail) {
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, format, detail);
-}
-
-// What an exception says, for the log.
-CString DescribeCurrentException() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return CString(e.what());
-  } catch (...) {
-    return CString(L"unknown exception");
-  }
 }
 
 }  // namespace
@@ -243,7 +229,7 @@ LRESULT CDuiHandlerMain::ShowLoginDialog(UINT, const CString&, UINT, WPARAM, LPA
 LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT, WPARAM, LPARAM lParam) {
   const auto* block = reinterpret_cast<const InstanceMessageBlock*>(lParam);
   if (block == nullptr) {
-    LogError(L"%s: a second start's message came without its block", kClassName);
+    LogSettingsError(L"%s: a second start's message came without its block", kClassName);
     return 0;
   }
   // The data field is read no further than its size, terminated or not.
@@ -278,7 +264,8 @@ void CDuiHandlerMain::OnObjectReady() {
     ApplySettingsToUi(FALSE);
     StartScrollTracker();
   } catch (...) {
-    LogError(L"CDuiHandlerMain::OnObjectReady failed: %s", DescribeCurrentException());
+    LogSettingsError(L"CDuiHandlerMain::OnObjectReady failed: %s",
+                     DescribeException(std::current_exception()).GetString());
   }
 }
 
@@ -296,7 +283,8 @@ LRESULT CDuiHandlerMain::OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM 
         return (this->*row.routine)(uID, name, uMsg, wParam, lParam);
     }
   } catch (...) {
-    LogError(L"CDuiHandlerMain::OnDuiMessage failed: %s", DescribeCurrentException());
+    LogSettingsError(L"CDuiHandlerMain::OnDuiMessage failed: %s",
+                     DescribeException(std::current_exception()).GetString());
   }
   return 0;
 }
@@ -323,7 +311,8 @@ CControlBase* CDuiHandlerMain::FindInDialog(const CString& name) const {
 BOOL CDuiHandlerMain::SaveOrTellUser() {
   CString reason;
   if (SaveSettings(&reason)) return TRUE;
-  LogError(L"CDuiHandlerMain: the settings were not saved; the window stays open (%s)", reason);
+  LogSettingsError(L"CDuiHandlerMain: the settings were not saved; the window stays open (%s)",
+                   reason.GetString());
   DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), CString(kSaveFailedPrefix) + reason, L"",
                                                  MB_ICONERROR, 0, 0);
   return FALSE;

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "app/DuiHandlerMain.h"
+#include "app/SettingsLog.h"
 #include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiPanel.h"
@@ -29,10 +30,6 @@ const wchar_t kMarker[] = L"yixuanze";
 constexpr DWORD kTrackPeriodMs = 100;
 // The subclass id of the hook; one handler hooks a window at most once.
 constexpr UINT_PTR kHookId = 0x5EC7;
-
-void LogNavigationError(LPCWSTR format, LPCWSTR detail) {
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, format, detail);
-}
 
 }  // namespace
 
@@ -62,8 +59,8 @@ LRESULT CDuiHandlerMain::GoToSection(UINT, const CString& name, UINT, WPARAM, LP
       index = distance % firstHeight == 0 ? q - 1 : q;
     } else {
       // Without the first item's height the stack cannot be measured: leave the pane.
-      LogNavigationError(L"Section %s: \"kaijixiaozhushou\" is missing or has no height; the pane stays",
-                         name.GetString());
+      LogSettingsError(L"Section %s: \"kaijixiaozhushou\" is missing or has no height; the pane stays",
+                       name.GetString());
       index = -1;
     }
   }
@@ -108,12 +105,12 @@ BOOL CDuiHandlerMain::StartScrollTracker() {
   if (m_hTrackerThread != nullptr) return TRUE;
   HWND window = DialogWindow();
   if (window == nullptr || !IsWindow(window)) {
-    LogNavigationError(L"%s: no dialog window; the section marker will not follow scrolling", kClassName);
+    LogSettingsError(L"%s: no dialog window; the section marker will not follow scrolling", kClassName);
     return FALSE;
   }
   if (m_hTrackerStop == nullptr) m_hTrackerStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (m_hTrackerStop == nullptr) {
-    LogNavigationError(L"%s: cannot create the tracker's stop event", kClassName);
+    LogSettingsError(L"%s: cannot create the tracker's stop event", kClassName);
     return FALSE;
   }
   ResetEvent(m_hTrackerStop);
@@ -122,7 +119,7 @@ BOOL CDuiHandlerMain::StartScrollTracker() {
   m_trackStepPending.store(false);
   m_hTrackerThread = CreateThread(nullptr, 0, &CDuiHandlerMain::TrackScrollPosition, this, 0, nullptr);
   if (m_hTrackerThread == nullptr) {
-    LogNavigationError(L"%s: cannot start the scroll tracker", kClassName);
+    LogSettingsError(L"%s: cannot start the scroll tracker", kClassName);
     return FALSE;
   }
   return TRUE;
@@ -157,7 +154,7 @@ DWORD WINAPI CDuiHandlerMain::TrackScrollPosition(LPVOID handler) {
       if (!PostMessageW(window, WM_SECTION_TRACK, 0, 0)) self->m_trackStepPending.store(false);
     }
   } catch (...) {
-    LogNavigationError(L"%s: the scroll tracker failed", kClassName);
+    LogSettingsError(L"%s: the scroll tracker failed", kClassName);
   }
   return 0;
 }
@@ -171,8 +168,8 @@ void CDuiHandlerMain::HookDialogWindow(HWND window) {
   if (SetWindowSubclass(window, &CDuiHandlerMain::DialogHookProc, kHookId, reinterpret_cast<DWORD_PTR>(this)))
     m_hHookedWindow = window;
   else
-    LogNavigationError(L"%s: cannot hook the dialog window; the section marker will not follow scrolling",
-                       kClassName);
+    LogSettingsError(L"%s: cannot hook the dialog window; the section marker will not follow scrolling",
+                     kClassName);
 }
 
 void CDuiHandlerMain::UnhookDialogWindow() {
@@ -194,7 +191,7 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
     try {
       self->RunTrackStep();
     } catch (...) {
-      LogNavigationError(L"%s: a scroll tracking step failed", kClassName);
+      LogSettingsError(L"%s: a scroll tracking step failed", kClassName);
     }
     return 0;
   }

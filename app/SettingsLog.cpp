@@ -1,9 +1,13 @@
+// POCO first: it brings winsock2.h, which must come before windows.h.
+#include <Poco/Exception.h>
+
 #include "SettingsLog.h"
 
 #include <cstdarg>
 #include <string>
 
 #include "kit/DuiSystem.h"
+#include "kit/TextConvert.h"
 #include "platform/WideFormat.h"
 
 CString LogSettingsError(LPCWSTR format, ...) {
@@ -26,4 +30,18 @@ CString LogSettingsError(LPCWSTR format, ...) {
   }
   va_end(args);
   return line;
+}
+
+CString DescribeException(const std::exception_ptr& error) {
+  std::wstring text;
+  try {
+    std::rethrow_exception(error);
+  } catch (const Poco::Exception& e) {
+    Utf8ToWide(e.displayText(), text);
+  } catch (const std::exception& e) {
+    Utf8ToWide(e.what(), text);
+  } catch (...) {
+    text = L"unknown exception";
+  }
+  return CString(text);
 }

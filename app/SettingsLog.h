@@ -1,7 +1,9 @@
-// The one place where the settings code reports its errors.
+// The one place where the settings application reports its errors.
 #pragma once
 
 #include <windows.h>
+
+#include <exception>
 
 #include "platform/CString.h"
 
@@ -9,3 +11,6 @@
 // severity. The line is returned too, for callers that also tell the user. Never throws
 // (an empty text when even formatting fails).
 CString LogSettingsError(LPCWSTR format, ...);
+
+// What a caught exception says, for the log (the libraries' texts are narrow UTF-8).
+CString DescribeException(const std::exception_ptr& error);

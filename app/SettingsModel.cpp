@@ -71,19 +71,6 @@ std::string ToUtf8(const CString& text) {
   return utf8;
 }
 
-// Error texts of the libraries are narrow; the log takes UTF-16.
-CString DescribeException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Poco::Exception& e) {
-    return FromUtf8(e.displayText());
-  } catch (const std::exception& e) {
-    return FromUtf8(e.what());
-  } catch (...) {
-    return L"unknown exception";
-  }
-}
-
 // Reads the whole file. Opened for reading only and shared with readers and writers, so a
 // read-only file or one another program has open still loads.
 bool ReadWholeFile(const CString& path, std::string& bytes, DWORD& error) {

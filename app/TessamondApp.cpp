@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/DuiHandlerMain.h"
+#include "app/SettingsLog.h"
 #include "app/TessamondResources.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
@@ -18,11 +19,6 @@ constexpr LPCWSTR kMutexKey = L"appMutex";
 constexpr LPCWSTR kMutexPrefix = L"Global\\";
 constexpr LPCWSTR kMainDialog = L"dlg_main";
 constexpr LPCWSTR kNotifyDialog = L"dlg_notifymsg";
-
-// The kit's log when there is a kit; nothing otherwise.
-void LogError(LPCWSTR format, LPCWSTR text) {
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, format, text);
-}
 
 }  // namespace
 
@@ -102,7 +98,8 @@ void CTessamondApp::HandOverToRunningInstance(DuiSystem* kit) {
   const CString argument = FirstCommandLineArgument(GetCommandLineW());
   if (!argument.IsEmpty()) kit->WriteLog(LOGSEV_DEBUG, L"Command line:%s", argument.GetString());
   // Whether a running instance answered does not matter: this start ends either way.
-  DuiSystem::NotifyRunningInstance(0, kit->GetAppId(), 1, kit->LookupConfig(kMutexKey), FitInstanceData(argument));
+  DuiSystem::NotifyRunningInstance(0, kit->GetAppId(), 1, kit->LookupConfig(kMutexKey),
+                                   FitInstanceData(argument));
 }
 
 void CTessamondApp::RunMainDialog(DuiSystem* kit) {
@@ -132,5 +129,5 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
 
 void CTessamondApp::Fail(LPCWSTR what) {
   m_exitCode = kStartFailed;
-  LogError(L"CTessamondApp::InitInstance: %s", what);
+  LogSettingsError(L"CTessamondApp::InitInstance: %s", what);
 }
