@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "kit/AttributeTable.h"
 #include "kit/DuiObject.h"
 #include "kit/PositionText.h"
 #include "platform/DeviceContext.h"
@@ -323,12 +324,7 @@ class CControlBase : public CDuiObject {
   void PresentImageFrame(CDC* pDC, int frame = 0);
 
  private:
-  using AttributeSetter = HRESULT (CControlBase::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CControlBase> kAttributes[];
 
   HRESULT ApplyShow(const CString& value, BOOL loading);
   HRESULT ApplySubShow(const CString& value, BOOL loading);

@@ -49,7 +49,7 @@ CString ExpandReferences(const CString& value) {
 
 }  // namespace
 
-const CControlBase::AttributeEntry CControlBase::kAttributes[] = {
+const kit::AttributeRow<CControlBase> CControlBase::kAttributes[] = {
     {L"show", &CControlBase::ApplyShow},
     {L"sub-show", &CControlBase::ApplySubShow},
     {L"disable", &CControlBase::ApplyDisable},
@@ -71,12 +71,8 @@ const CControlBase::AttributeEntry CControlBase::kAttributes[] = {
 };
 
 HRESULT CControlBase::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CDuiObject::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
+  const HRESULT result = CDuiObject::ApplyAttribute(name, value, loading);
+  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CControlBase::ApplyShow(const CString& value, BOOL loading) {

@@ -66,45 +66,19 @@ BOOL CDuiPicture::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
-const CDuiPicture::AttributeEntry CDuiPicture::kAttributes[] = {
-    {L"framesize", &CDuiPicture::ApplyFrameSize},   {L"width-lt", &CDuiPicture::ApplyLeftWidth},
-    {L"height-lt", &CDuiPicture::ApplyTopHeight},   {L"width-rb", &CDuiPicture::ApplyRightWidth},
-    {L"height-rb", &CDuiPicture::ApplyBottomHeight}, {L"mode", &CDuiPicture::ApplyMode},
+// The border and size attributes always answer 1: they are read once, while loading.
+const kit::AttributeRow<CDuiPicture> CDuiPicture::kAttributes[] = {
+    {L"framesize", kit::IntField<&CDuiPicture::m_frameSize, kit::kAnswerOne>{}},
+    {L"width-lt", kit::IntField<&CDuiPicture::m_leftWidth, kit::kAnswerOne>{}},
+    {L"height-lt", kit::IntField<&CDuiPicture::m_topHeight, kit::kAnswerOne>{}},
+    {L"width-rb", kit::IntField<&CDuiPicture::m_rightWidth, kit::kAnswerOne>{}},
+    {L"height-rb", kit::IntField<&CDuiPicture::m_bottomHeight, kit::kAnswerOne>{}},
+    {L"mode", &CDuiPicture::ApplyMode},
 };
 
 HRESULT CDuiPicture::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-// The border and size attributes always answer 1: they are read once, while loading.
-HRESULT CDuiPicture::ApplyFrameSize(const CString& value, BOOL) {
-  m_frameSize = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPicture::ApplyLeftWidth(const CString& value, BOOL) {
-  m_leftWidth = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPicture::ApplyTopHeight(const CString& value, BOOL) {
-  m_topHeight = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPicture::ApplyRightWidth(const CString& value, BOOL) {
-  m_rightWidth = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPicture::ApplyBottomHeight(const CString& value, BOOL) {
-  m_bottomHeight = StrToIntW(value);
-  return 1;
+  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
+  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiPicture::ApplyMode(const CString& value, BOOL) {

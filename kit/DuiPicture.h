@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "kit/AttributeTable.h"
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlFactoryRecord.h"
 
@@ -55,18 +56,8 @@ class CDuiPicture : public CControlBaseFont {
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 
  private:
-  using AttributeSetter = HRESULT (CDuiPicture::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDuiPicture> kAttributes[];
 
-  HRESULT ApplyFrameSize(const CString& value, BOOL loading);
-  HRESULT ApplyLeftWidth(const CString& value, BOOL loading);
-  HRESULT ApplyTopHeight(const CString& value, BOOL loading);
-  HRESULT ApplyRightWidth(const CString& value, BOOL loading);
-  HRESULT ApplyBottomHeight(const CString& value, BOOL loading);
   HRESULT ApplyMode(const CString& value, BOOL loading);
 
   void RedrawRefreshed();

@@ -1,0 +1,164 @@
+// One table of attributes per class. A class names each of its attributes once, with the
+// member setter it feeds or one of the common parse forms below, and its ApplyAttribute asks
+// its base class first and then the table:
+//
+//   const kit::AttributeRow<CMyControl> CMyControl::kAttributes[] = {
+//       {L"check", &CMyControl::ApplyCheck},                        // a member setter
+//       {L"showfocus", kit::FlagField<&CMyControl::m_showFocus>{}}, // a parse form
+//       {L"crtext", kit::ColorField<&CMyControl::m_textColor, kit::kAnswerOne>{}},
+//   };
+//
+//   HRESULT CMyControl::ApplyAttribute(CString name, CString value, BOOL loading) {
+//     const HRESULT result = CBase::ApplyAttribute(name, value, loading);
+//     return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+//   }
+//
+// An unknown name answers E_FAIL. A handled one answers as its row says: 1 while loading and
+// 0 otherwise (the kit's usual rule), always 1, or always 0.
+#pragma once
+
+#include <windows.h>
+
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+#include <cstddef>
+#include <cwchar>
+
+#include "kit/ColorText.h"
+#include "kit/ImageSlot.h"
+#include "platform/CString.h"
+
+namespace kit {
+
+enum AttributeAnswer {
+  kAnswerByLoading,  // 1 while loading, 0 afterwards
+  kAnswerOne,
+  kAnswerZero,
+};
+
+inline HRESULT AnswerFor(AttributeAnswer answer, BOOL loading) {
+  switch (answer) {
+    case kAnswerOne:
+      return 1;
+    case kAnswerZero:
+      return 0;
+    case kAnswerByLoading:
+    default:
+      return loading ? 1 : 0;
+  }
+}
+
+// A flag: a positive number or the exact text "true".
+inline BOOL ParseFlagText(const CString& value) {
+  return (StrToIntW(value) > 0 || value == L"true") ? TRUE : FALSE;
+}
+
+// Replaces the resource XML's string references ("[name]") in an attribute text.
+CString ExpandAttributeText(const CString& value);
+
+// Loads an image attribute's text into a slot: "skin:" names through the resource XML, a
+// name with a dot as a skin file or package member, a number as a PNG, else BMP, resource.
+BOOL LoadAttributeImage(ImageSlot& slot, const CString& value, int imageEcm, int frameCount);
+
+template <class T>
+using AttributeApply = HRESULT (*)(T& self, const CString& value, BOOL loading);
+
+template <class T>
+struct AttributeRow {
+  using Setter = HRESULT (T::*)(const CString& value, BOOL loading);
+
+  constexpr AttributeRow(LPCWSTR rowName, Setter rowSetter) : name(rowName), setter(rowSetter) {}
+  constexpr AttributeRow(LPCWSTR rowName, AttributeApply<T> rowApply) : name(rowName), apply(rowApply) {}
+
+  LPCWSTR name;
+  Setter setter = nullptr;
+  AttributeApply<T> apply = nullptr;
+};
+
+// The row named `name`, applied; E_FAIL when no row has that name.
+template <class T, std::size_t N>
+HRESULT ApplyAttributeRow(T& self, const AttributeRow<T> (&table)[N], const CString& name,
+                          const CString& value, BOOL loading) {
+  for (const AttributeRow<T>& row : table) {
+    if (wcscmp(name, row.name) != 0) continue;
+    return row.setter != nullptr ? (self.*row.setter)(value, loading) : row.apply(self, value, loading);
+  }
+  return E_FAIL;
+}
+
+// The parse forms. Each converts to the row's apply function of the class whose table it
+// stands in, so a row may name a field of a base class too.
+
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct FlagField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = ParseFlagText(value);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct IntField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = StrToIntW(value);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// An empty text keeps the colour as it was.
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct ColorField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      ParseColorText(value, self.*Field, self.*Field);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// The text with its string references replaced.
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct TextField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = ExpandAttributeText(value);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// The text as written.
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct RawTextField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = value;
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// An image slot of the control, cut into `Frames` frames; a text that names no loadable
+// image answers E_FAIL and leaves the slot empty.
+template <auto Field, int Frames = 1, AttributeAnswer Answer = kAnswerByLoading>
+struct ImageField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      if (!LoadAttributeImage(self.*Field, value, self.GetImageEcm(), Frames)) return E_FAIL;
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+}  // namespace kit
