@@ -11,15 +11,20 @@ CTEST_ARGS  ?=
 
 all: build
 
+# The architecture is i686 unless this machine cannot run 32-bit programs (see
+# scripts/target-arch.sh); a build folder made for the other one is started afresh.
 setup:
 	@bash scripts/setup-deps.sh
-	@mkdir -p $(BUILD)
-	@bash scripts/build-deps.sh > $(BUILD)/.deps-dir.new
+	@arch=$$(bash scripts/target-arch.sh); \
+	  if [ -f $(BUILD)/CMakeCache.txt ] && ! grep -q "mingw-$$arch\.cmake" $(BUILD)/CMakeCache.txt; then \
+	    echo "setup: $(BUILD) was made for another architecture, starting it afresh for $$arch"; rm -rf $(BUILD); fi; \
+	  mkdir -p $(BUILD) && echo "$$arch" > $(BUILD)/.arch
+	@bash scripts/build-deps.sh $$(cat $(BUILD)/.arch) > $(BUILD)/.deps-dir.new
 	@tail -n 1 $(BUILD)/.deps-dir.new > $(BUILD)/.deps-dir && rm -f $(BUILD)/.deps-dir.new
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G "Unix Makefiles" \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-$$(cat $(BUILD)/.arch).cmake \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run.sh \
 	  -DTM_DEPS_DIR=$$(cat $(BUILD)/.deps-dir) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 

@@ -39,8 +39,8 @@ BOOL DuiSystem::NotifyRunningInstance(UINT uMsg, WPARAM wParam, LPARAM lParam, C
   CopyField(block->instanceName, instanceName);
   block->uID = kInstanceMessageControlId;
   block->uMsg = uMsg;
-  block->wParam = wParam;
-  block->lParam = lParam;
+  block->wParam = static_cast<UINT32>(wParam);
+  block->lParam = static_cast<INT32>(lParam);
   CopyField(block->data, data);
   memcpy(view, block.get(), sizeof(InstanceMessageBlock));
 

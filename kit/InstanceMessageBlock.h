@@ -16,8 +16,8 @@ struct InstanceMessageBlock {
   UINT uID;                   // always kInstanceMessageControlId
   wchar_t controlName[64];    // zero-terminated; the sender leaves it empty
   UINT uMsg;
-  WPARAM wParam;
-  LPARAM lParam;
+  UINT32 wParam;  // 32 bits on the wire whatever the build's pointer size
+  INT32 lParam;
   wchar_t data[10240];  // zero-terminated, at most 10239 characters
   DWORD reserved;       // zero
 };

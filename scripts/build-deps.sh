@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Cross-builds the XML/configuration libraries for i686 Windows from Debian's source
+# Cross-builds the XML/configuration libraries for Windows (i686, or x86_64: ARCH, the
+# first argument, defaults to scripts/target-arch.sh's answer) from Debian's source
 # packages into a cache outside the clone, keyed by package versions and toolchain.
 # Prints the cache folder on its last line. Reuses a finished cache at once.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-$(bash "$here/scripts/target-arch.sh")}
 cache_root=${TESSAMOND_DEPS_CACHE:-/var/cache/tessamond-deps}
-cxx=i686-w64-mingw32-g++-posix
+tool=$arch-w64-mingw32
+cxx=$tool-g++-posix
 
 poco_ver=$(apt-cache showsrc poco 2>/dev/null | awk '/^Version:/{print $2; exit}')
 pugi_ver=$(apt-cache showsrc pugixml 2>/dev/null | awk '/^Version:/{print $2; exit}')
 [ -n "$poco_ver" ] && [ -n "$pugi_ver" ] || { echo "build-deps: source packages not found (deb-src missing?)" >&2; exit 1; }
 cc_ver=$($cxx -dumpfullversion 2>/dev/null || $cxx -dumpversion)
 key="poco-${poco_ver}_pugixml-${pugi_ver}_mingw-${cc_ver}_r2"
+# The i686 cache keeps the name it always had.
+[ "$arch" = i686 ] || key="${key}_$arch"
 key=${key//[^A-Za-z0-9._+-]/_}
 dest="$cache_root/$key"
 
@@ -33,7 +38,7 @@ rm -rf "$dest.partial"; mkdir -p "$dest.partial/include" "$dest.partial/lib"
 
 echo "build-deps: building pugixml (wide characters)" >&2
 $cxx -O2 -std=c++17 -DPUGIXML_WCHAR_MODE -c "$pugi_src/src/pugixml.cpp" -o pugixml.o
-i686-w64-mingw32-ar rcs "$dest.partial/lib/libpugixml.a" pugixml.o
+$tool-ar rcs "$dest.partial/lib/libpugixml.a" pugixml.o
 cp "$pugi_src/src/pugixml.hpp" "$pugi_src/src/pugiconfig.hpp" "$dest.partial/include/"
 
 echo "build-deps: building POCO Foundation, XML, JSON, Util" >&2
@@ -51,8 +56,8 @@ for m in ENCODINGS MONGODB DATA_SQLITE REDIS PDF NET SEVENZIP ZIP CPPPARSER POCO
   off="$off -DENABLE_$m=OFF"
 done
 cmake -S "$poco_src" -B poco-build -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-i686.cmake" \
-  -DCMAKE_MC_COMPILER="$(command -v i686-w64-mingw32-windmc)" \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
+  -DCMAKE_MC_COMPILER="$(command -v $tool-windmc)" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
   -DENABLE_FOUNDATION=ON -DENABLE_XML=ON -DENABLE_JSON=ON -DENABLE_UTIL=ON $off \
   -DCMAKE_CXX_FLAGS="-I$work/casefix -DFASTCALL=" -DCMAKE_C_FLAGS="-I$work/casefix -DFASTCALL=" \

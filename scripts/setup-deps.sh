@@ -5,6 +5,7 @@ set -euo pipefail
 
 need_pkgs=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev mingw-w64-tools
   wine wine32:i386 wine64 fonts-wine fonts-wqy-microhei
   xvfb xauth x11-utils dpkg-dev cmake make zip unzip python3 googletest

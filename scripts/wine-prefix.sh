@@ -3,10 +3,16 @@
 # replacements the kit's faces need. Usage: wine-prefix.sh PREFIX
 set -euo pipefail
 prefix=${1:?prefix folder}
-stamp="$prefix/.tessamond-prefix-v2"
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/wine-arch.sh"
+stamp="$prefix/.tessamond-prefix-v2-$WINEARCH"
 [ -f "$stamp" ] && exit 0
+# A prefix made for the other architecture cannot be reused.
+if [ -d "$prefix" ] && ls "$prefix"/.tessamond-prefix-* >/dev/null 2>&1; then
+  rm -rf "$prefix"
+fi
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX="$prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$(dirname "$prefix")"
 echo "wine-prefix: creating $prefix" >&2

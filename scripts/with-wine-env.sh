@@ -5,8 +5,9 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:?prefix}"); shift
+source "$here/scripts/wine-arch.sh"
 bash "$here/scripts/wine-prefix.sh" "$prefix" || exit 1
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 xvfb_pid=""

@@ -100,9 +100,11 @@ TEST_F(RegKeyTest, StringValues) {
   EXPECT_EQ(ERROR_INVALID_DATA, key.QueryStringValue(L"d", buf, &chars));
   EXPECT_STREQ(L"", buf);
 
-  const wchar_t unterminated[] = {L'a', L'b', L'c'};
+  // Three characters stored with no terminator. The character after them is not zero:
+  // Wine's writer adds a terminator itself when the one past the data happens to be zero.
+  const wchar_t unterminated[] = {L'a', L'b', L'c', L'x'};
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"u", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated),
-                                          sizeof(unterminated)));
+                                          3 * sizeof(wchar_t)));
   chars = 32;
   EXPECT_EQ(ERROR_INVALID_DATA, key.QueryStringValue(L"u", buf, &chars));
   EXPECT_STREQ(L"", buf);
