@@ -198,6 +198,10 @@ class CControlBase : public CDuiObject {
   CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
   // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
   CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
+  // Logs "TestMainThread failed" when the owning dialog (through popups) exists and the
+  // caller is not on the thread that built it; nothing else happens. Defined with the
+  // dialog class.
+  void TestMainThread() const;
   // The host interface of the plug-in this control runs inside: the outer host of the
   // nearest panel above that has one, walking up through dialogs and popups to their
   // owners. NULL for a control the program's own windows hold.

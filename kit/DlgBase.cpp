@@ -72,6 +72,10 @@ void CDlgBase::SetXmlSource(const CString& nameOrText) {
   }
 }
 
+void CControlBase::TestMainThread() const {
+  if (const CDlgBase* dialog = GetOwnerDialog(TRUE)) dialog->TestMainThread();
+}
+
 BOOL CDlgBase::TestMainThread() const {
   if (GetCurrentThreadId() == m_uiThreadId) return TRUE;
   DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"TestMainThread failed");
