@@ -14,6 +14,7 @@
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/SelectBox.h"
 #include "kit/controls/TextButton.h"
+#include "kit/lists/DuiTreeCtrl.h"
 #include "kit/DuiButton.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPicture.h"
@@ -60,6 +61,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CHideButton>());
   AddControlFactory(MakeControlFactory<CLinkButton>());
   AddControlFactory(MakeControlFactory<CTextButton>());
+  AddControlFactory(MakeControlFactory<CDuiTreeCtrl>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
