@@ -15,6 +15,7 @@
 #include "kit/controls/SelectBox.h"
 #include "kit/controls/TextButton.h"
 #include "kit/lists/DuiTreeCtrl.h"
+#include "kit/lists/DuiTreeCtrlVorsel.h"
 #include "kit/DuiButton.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPicture.h"
@@ -70,6 +71,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CDuiTreeCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }

@@ -185,4 +185,38 @@ TEST_F(TreeDialog, ThePressedRowKeepsItsCheckBox) {
   EXPECT_EQ(1u, m_handler->Of(EVENT_PRESS).size()) << "a press on the check box is not a row press";
 }
 
+// The custom tree: a hover report with the pointer's place, a release on a parent's row
+// collapsing it and handing its check state down, a release on a leaf's box.
+TEST_F(TreeDialog, CustomTreeReportsHoversAndHandsChecksDown) {
+  CDuiTreeCtrlBase* opened = Open(L"treectrlvorsel", "img-check-small=\"six.bmp\"");
+  ASSERT_NE(nullptr, opened);
+  CDuiTreeCtrlBase& tree = *opened;
+  const int p = tree.FindNodeByKey(L"P");
+  const int c1 = tree.FindNodeByKey(L"C1");
+  const int c2 = tree.FindNodeByKey(L"C2");
+  const int l = tree.FindNodeByKey(L"L");
+
+  MoveTo(tree, 120, 15);
+  ASSERT_TRUE(WaitFor(EVENT_HOVER, 1));
+  EXPECT_EQ(130u, m_handler->Of(EVENT_HOVER).back().wParam) << "client coordinates";
+  EXPECT_EQ(25, m_handler->Of(EVENT_HOVER).back().lParam);
+
+  Click(tree, 120, 15);
+  ASSERT_TRUE(WaitFor(EVENT_CHECK_CHANGED, 2));
+  EXPECT_TRUE(tree.GetNode(p)->collapsed);
+  const auto checks = m_handler->Of(EVENT_CHECK_CHANGED);
+  ASSERT_EQ(2u, checks.size());
+  EXPECT_EQ(static_cast<WPARAM>(c1), checks[0].wParam);
+  EXPECT_EQ(static_cast<WPARAM>(c2), checks[1].wParam);
+  EXPECT_EQ(0, checks[1].lParam);
+  EXPECT_TRUE(m_handler->Of(EVENT_PRESS).empty()) << "the custom tree reports no presses";
+
+  // L is the second row now; its box at checkbox-pos-x 10, 3 below the row top at 30.
+  m_handler->messages.clear();
+  Click(tree, 15, 38);
+  ASSERT_TRUE(WaitFor(EVENT_CHECK_CHANGED, 1));
+  EXPECT_EQ(static_cast<WPARAM>(l), m_handler->Of(EVENT_CHECK_CHANGED)[0].wParam);
+  EXPECT_EQ(0, m_handler->Of(EVENT_CHECK_CHANGED)[0].lParam);
+}
+
 }  // namespace
