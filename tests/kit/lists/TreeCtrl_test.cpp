@@ -511,4 +511,70 @@ TEST_F(TreeRelease, ChildrenOfANestedNodeTakeItsCheckEvenWhenTheHandlerDeletesNo
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// Presses and tips
+
+class TreePress : public TreeTest {};
+
+TEST_F(TreePress, DownRowKeepsThePressedRowApartFromTheHover) {
+  for (int downRow : {0, 1}) {
+    auto tree = Make<CDuiTreeCtrl>();
+    tree->ApplyAttribute(L"down-row", std::to_wstring(downRow).c_str(), TRUE);
+    const int a = Add(*tree, 0, L"A");
+    tree->SetSubItem(a, 0, L"a", L"", FALSE, -1, 0, L"");
+    m_dlg.events.clear();
+    const CPoint p(100, 20);
+    tree->HandleMouseMove(0, p);
+    EXPECT_TRUE(tree->HandleLeftButtonDown(MK_LBUTTON, p));
+    tree->HandleLeftButtonUp(0, p);
+    tree->HandleMouseMove(0, p);
+    m_dlg.redraws.clear();
+    EXPECT_EQ(downRow ? 0 : -1, tree->GetPressedNode());
+    EXPECT_EQ(downRow ? -1 : 0, tree->GetHoverNode());
+    const BOOL second = tree->HandleLeftButtonDown(MK_LBUTTON, p);
+    SCOPED_TRACE(downRow);
+    ASSERT_EQ(2u, EventsOf(EVENT_PRESS).size()) << "every press on the row is reported";
+    EXPECT_EQ(static_cast<WPARAM>(a), EventsOf(EVENT_PRESS)[1].wParam);
+    EXPECT_EQ(0, EventsOf(EVENT_PRESS)[1].lParam);
+    EXPECT_TRUE(second);
+    if (downRow) {
+      EXPECT_TRUE(m_dlg.redraws.empty()) << "a press again on the pressed row repaints nothing";
+    }
+  }
+}
+
+TEST_F(TreePress, ATruncatedTitleShowsItsTipOnce) {
+  for (int gridTip : {1, 0}) {
+    auto tree = std::make_unique<CDuiTreeCtrl>(nullptr, &m_dlg);
+    tree->SetBounds(CRect(0, 0, kWidth, kHeight));
+    tree->ApplyAttribute(L"grid-tip", std::to_wstring(gridTip).c_str(), TRUE);
+    tree->InsertColumn(L"wide", 140, 0);
+    tree->InsertColumn(L"narrow", 40, 0);
+    const int a = Add(*tree, 0, L"A");
+    tree->SetSubItem(a, 0, L"fits", L"", FALSE, -1, 0, L"");
+    tree->SetSubItem(a, 1, L"a title far too long for forty pixels", L"", FALSE, -1, 0, L"");
+    tree->DrawContent(Dc(), tree->GetBounds());
+    ASSERT_TRUE(tree->GetSubItem(a, 1)->titleTruncated);
+    ASSERT_FALSE(tree->GetSubItem(a, 0)->titleTruncated);
+    m_dlg.tooltips.clear();
+    m_dlg.tooltipHides = 0;
+    SCOPED_TRACE(gridTip);
+    // The first move finds the row; the next ones, on the same cell, choose the tip.
+    for (int x : {150, 155, 160}) tree->HandleMouseMove(0, CPoint(x, 20));
+    if (gridTip) {
+      ASSERT_EQ(1u, m_dlg.tooltips.size()) << "shown once for the cell";
+      EXPECT_EQ(L"a title far too long for forty pixels", m_dlg.tooltips[0].text);
+      EXPECT_EQ(CRect(140, 0, 180, 50), m_dlg.tooltips[0].rc);
+      tree->HandleMouseMove(0, CPoint(100, 20));
+      EXPECT_EQ(1u, m_dlg.tooltips.size());
+      EXPECT_GE(m_dlg.tooltipHides, 1) << "a cell that fits hides the tip";
+      EXPECT_EQ(0, tree->GetLastTipNode());
+    } else {
+      tree->HandleMouseMove(0, CPoint(100, 20));
+      EXPECT_TRUE(m_dlg.tooltips.empty());
+      EXPECT_EQ(0, m_dlg.tooltipHides) << "nor is one removed";
+    }
+  }
+}
+
 }  // namespace
