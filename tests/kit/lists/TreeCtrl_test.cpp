@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kit/DuiScrollVertical.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/lists/DuiTreeCtrl.h"
+#include "kit/lists/DuiTreeCtrlVorsel.h"
 
 namespace {
 
@@ -575,6 +577,70 @@ TEST_F(TreePress, ATruncatedTitleShowsItsTipOnce) {
       EXPECT_EQ(0, m_dlg.tooltipHides) << "nor is one removed";
     }
   }
+}
+
+// A cell image handed to another cell outlives the node it came from and is freed once.
+TEST_F(TreeModel, CellImagesAreSharedBetweenTheRecordsHoldingThem) {
+  auto tree = Make<CDuiTreeCtrl>();
+  const int a = Add(*tree, 0, L"A");
+  const int b = Add(*tree, 0, L"B");
+  ASSERT_TRUE(tree->SetSubItem(a, 0, L"a", L"", FALSE, -1, 0, L"six.bmp"));
+  std::weak_ptr<Gdiplus::Image> watch = tree->GetSubItem(a, 0)->image;
+  TreeCell copy = *tree->GetSubItem(a, 0);
+  tree->SetSubItemInfo(b, 0, copy);
+  copy = TreeCell();
+  tree->DeleteNode(a);
+  ASSERT_FALSE(watch.expired());
+  EXPECT_EQ(60u, tree->GetSubItem(b, 0)->image->GetWidth());
+  tree->DeleteNode(b);
+  EXPECT_TRUE(watch.expired());
+}
+
+// A handler may delete the tree from inside any report; the tree touches nothing after.
+TEST_F(TreeRelease, AHandlerMayDeleteTheTreeFromInsideItsReports) {
+  class OwningParent : public kittest::RecordingParent {
+   public:
+    using RecordingParent::RecordingParent;
+    LRESULT OnChildEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override {
+      RecordingParent::OnChildEvent(id, event, wParam, lParam);
+      if (event == deleteOn) tree.reset();
+      return 0;
+    }
+    UINT deleteOn = 0;
+    std::unique_ptr<CDuiTreeCtrlBase> tree;
+  };
+  struct Case {
+    UINT event;
+    CPoint point;
+  } cases[] = {
+      {EVENT_PRESS, CPoint(100, 25)},         // the press on P's row
+      {EVENT_CHECK_CHANGED, CPoint(5, 8)},    // P's check box
+      {EVENT_CHECK_CHANGED, CPoint(100, 25)}, // the visit of P's children after a release
+      {EVENT_DOUBLE_CLICK, CPoint(100, 25)},
+  };
+  for (const Case& c : cases) {
+    OwningParent parent(CRect(0, 0, kWidth, kHeight), L"dlg");
+    parent.deleteOn = c.event;
+    parent.tree = std::make_unique<CDuiTreeCtrl>(nullptr, &parent);
+    CDuiTreeCtrlBase* tree = parent.tree.get();
+    tree->SetBounds(CRect(0, 0, kWidth, kHeight));
+    tree->ApplyAttribute(L"img-check", L"six.bmp", TRUE);
+    const int p = Add(*tree, 0, L"P", 0);
+    for (int i = 0; i < 3; ++i) Add(*tree, p, L"k", 0);
+    tree->HandleMouseMove(0, c.point);
+    if (parent.tree) tree->HandleLeftButtonDown(MK_LBUTTON, c.point);
+    if (parent.tree) tree->HandleLeftButtonUp(0, c.point);
+    if (parent.tree) tree->HandleLeftDoubleClick(MK_LBUTTON, c.point);
+    EXPECT_EQ(nullptr, parent.tree.get()) << "event " << c.event;
+  }
+  // The custom tree's hover report.
+  OwningParent parent(CRect(0, 0, kWidth, kHeight), L"dlg");
+  parent.deleteOn = EVENT_HOVER;
+  parent.tree = std::make_unique<CDuiTreeCtrlVorsel>(nullptr, &parent);
+  parent.tree->SetBounds(CRect(0, 0, kWidth, kHeight));
+  Add(*parent.tree, 0, L"P");
+  EXPECT_TRUE(parent.tree->HandleMouseMove(0, CPoint(100, 25)));
+  EXPECT_EQ(nullptr, parent.tree.get());
 }
 
 }  // namespace
