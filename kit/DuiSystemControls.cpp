@@ -6,6 +6,8 @@
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiProgress.h"
+#include "kit/controls/DuiProgressVorsel.h"
 #include "kit/controls/DuiRadioButton.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
@@ -67,7 +69,9 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
+  AddControlFactory(MakeControlFactory<CDuiProgress>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }
