@@ -9,6 +9,7 @@
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiSlider.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
@@ -70,6 +71,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiProgress>());
+  AddControlFactory(MakeControlFactory<CDuiSlider>());
   AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
