@@ -5,6 +5,7 @@
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
+#include "kit/controls/DuiAnimateImage.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
@@ -12,6 +13,7 @@
 #include "kit/controls/DuiSlider.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
+#include "kit/controls/ImageString.h"
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
@@ -65,7 +67,9 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CTextButton>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
+  AddControlFactory(MakeControlFactory<CImageString>());
   AddControlFactory(MakeControlFactory<CRectangle>());
+  AddControlFactory(MakeControlFactory<CDuiAnimateImage>());
   AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CSelectBox>());
