@@ -6,7 +6,9 @@
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiAnimateImage.h"
+#include "kit/controls/DuiButtonVorsel.h"
 #include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiPictureVorsel.h"
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
 #include "kit/controls/DuiRadioButton.h"
@@ -80,6 +82,8 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiPictureVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiButtonVorsel>());
 }
 
 void DuiSystem::ClearControlFactories() {
