@@ -8,6 +8,7 @@
 #include "kit/controls/DuiAnimateImage.h"
 #include "kit/controls/DuiButtonVorsel.h"
 #include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiLayout.h"
 #include "kit/controls/DuiPictureVorsel.h"
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
@@ -60,6 +61,7 @@ void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here at their places in the order
   // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
   AddControlFactory(MakeControlFactory<CDuiPanel>());
+  AddControlFactory(MakeControlFactory<CDuiLayout>());
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
