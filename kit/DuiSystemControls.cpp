@@ -9,6 +9,7 @@
 #include "kit/controls/DuiButtonVorsel.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiLayout.h"
+#include "kit/controls/DuiNativeWnd.h"
 #include "kit/controls/DuiPictureVorsel.h"
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
@@ -62,6 +63,7 @@ void DuiSystem::RegisterBuiltinControls() {
   // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
   AddControlFactory(MakeControlFactory<CDuiPanel>());
   AddControlFactory(MakeControlFactory<CDuiLayout>());
+  AddControlFactory(MakeControlFactory<CDuiNativeWnd>());
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
