@@ -20,12 +20,13 @@ void CEdit::DestroyEdit() {
   HWND edit = Detach();
   if (edit == nullptr || !::IsWindow(edit)) return;
   // A destroyed focus window leaves the thread with no focus at all: keys would reach
-  // nobody until the user clicks again.
+  // nobody until the user clicks again. The focus moves only once the window is gone: a
+  // dialog's default processing would hand it straight back to its last focus child.
   HWND focus = ::GetFocus();
-  if (focus == edit || (focus != nullptr && ::IsChild(edit, focus))) {
-    if (HWND parent = ::GetParent(edit)) ::SetFocus(parent);
-  }
+  const bool hadFocus = focus == edit || (focus != nullptr && ::IsChild(edit, focus));
+  HWND parent = ::GetParent(edit);
   ::DestroyWindow(edit);
+  if (hadFocus && parent != nullptr && ::IsWindow(parent) && ::GetFocus() == nullptr) ::SetFocus(parent);
 }
 
 void CEdit::GetSel(int& start, int& end) const {

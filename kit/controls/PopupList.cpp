@@ -282,7 +282,8 @@ void CPopupList::LayoutItems() {
   m_contentHeight = kRowHeight * n + 4;
   if (descriptions) {
     if (n >= 1) m_contentHeight += kCurrentDescHeight - kRowHeight;
-    if (n >= 2) m_contentHeight += kNeighbourDescHeight - kRowHeight;
+    // Room for the neighbours of the current entry.
+    if (n >= 2) m_contentHeight += 2 * (kNeighbourDescHeight - kRowHeight);
   }
 
   int y = 2;

@@ -101,6 +101,8 @@ TEST_F(ComboBox, APressOpensTheListUnderTheBoxAndAClickChoosesAnEntry) {
 TEST_F(ComboBox, DownOpensTheListWhileTheBoxHasTheFocusAndKeysChoose) {
   CDlgBase& dlg = Open(entrytest::DialogXml(kCombo));
   CDuiComboBox* combo = Combo();
+  // The pointer stays away from where the list opens: the current entry follows it.
+  MoveTo(CPoint(390, 290));
   Key(VK_TAB, kNoModifier, [&] { return dlg.GetKeyboardFocusOwner() == combo; });
 
   // A modifier makes Down no opening key.
@@ -114,7 +116,7 @@ TEST_F(ComboBox, DownOpensTheListWhileTheBoxHasTheFocusAndKeysChoose) {
   EXPECT_EQ(1, list->GetCurrentItem());
   Key(VK_DOWN, kNoModifier, [&] { return list->GetCurrentItem() == 2; });
   testsupport::PressKey(VK_DOWN);
-  Key(VK_UP, kNoModifier, [&] { return list->GetCurrentItem() == 1; }) ;
+  Key(VK_UP, kNoModifier, [&] { return list->GetCurrentItem() == 1; });
   CWndRef ref = list->GetWeakRef();
   Key(VK_RETURN, kNoModifier, [&] { return ref.Get() == nullptr; });
   const auto choices = ListReports(CPopupList::kChoice);

@@ -103,7 +103,7 @@ TEST_F(EditBox, TabGivesEachEditableBoxANativeWindowWithTheStylesOfItsFlags) {
 
   // Neither a click nor the focus gives the disabled box a native window.
   CDuiEdit* off = Edit(L"off");
-  ClickAt(off->GetBounds().CenterPoint(), [&] { return !dlg.IsLeftDown(); });
+  ClickAt(off->GetBounds().CenterPoint(), [&] { return dlg.GetKeyboardFocusOwner() == off && !dlg.IsLeftDown(); });
   EXPECT_EQ(nullptr, off->GetNativeEdit());
   dlg.MoveKeyboardFocus(off);
   EXPECT_EQ(nullptr, off->GetNativeEdit());
