@@ -254,6 +254,9 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
+      // The pump offers the keys of owned popups (a drop-down list) to their owner too:
+      // those belong to the popup, not to the dialog's controls.
+      if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) break;
       const UINT key = UINT(msg->wParam);
       const UINT code = CurrentModifierCode();
       if (key == VK_TAB && (code == 0 || code == 0x10)) {
