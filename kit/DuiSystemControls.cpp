@@ -19,6 +19,7 @@
 #include "kit/DuiPicture.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/lists/DuiListCtrl.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -60,6 +61,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CHideButton>());
   AddControlFactory(MakeControlFactory<CLinkButton>());
   AddControlFactory(MakeControlFactory<CTextButton>());
+  AddControlFactory(MakeControlFactory<CDuiListCtrl>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
