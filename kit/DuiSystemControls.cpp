@@ -19,6 +19,8 @@
 #include "kit/DuiPicture.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/lists/DuiGridCtrl.h"
+#include "kit/lists/DuiGridCtrlVorsel.h"
 #include "kit/lists/DuiListCtrl.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
@@ -62,6 +64,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CLinkButton>());
   AddControlFactory(MakeControlFactory<CTextButton>());
   AddControlFactory(MakeControlFactory<CDuiListCtrl>());
+  AddControlFactory(MakeControlFactory<CDuiGridCtrl>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CRectangle>());
@@ -70,6 +73,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CDuiGridCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }
