@@ -562,6 +562,39 @@ TEST_P(GridTest, DraggingAColumnEdge) {
   grid->MoveColumnEdge(9, 20);
 }
 
+TEST_P(GridTest, TruncatedCellsShowTipsFromTheSecondMove) {
+  kittest::RecordingParent dialog(CRect(0, 0, 420, 320), L"dlg");
+  PixelCanvas canvas(420, 320);
+  std::unique_ptr<CDuiGridCtrlBase> grid;
+  if (Which() == kPlain) {
+    grid = std::make_unique<CDuiGridCtrl>(m_host, &dialog);
+  } else {
+    grid = std::make_unique<CDuiGridCtrlVorsel>(m_host, &dialog);
+  }
+  grid->SetBounds(CRect(0, 0, 408, 300));
+  grid->AddColumn(L"", 60, 0, 0xFFFF, 0xFFFF);
+  grid->AddColumn(L"", -1, 0, 0xFFFF, 0xFFFF);
+  grid->InsertRow(L"", -1, 0, L"", -1, L"", -1, 0);
+  const CString longTitle(L"Much too long for sixty pixels");
+  grid->SetSubItem(0, 0, longTitle, L"", FALSE, -1, 0, L"");
+  grid->SetSubItem(0, 1, L"fits", L"", FALSE, -1, 0, L"");
+  grid->DrawContent(canvas.dc(), grid->GetBounds());
+  ASSERT_TRUE(grid->GetSubItem(0, 0)->titleTruncated);
+  ASSERT_FALSE(grid->GetSubItem(0, 1)->titleTruncated);
+
+  grid->HandleMouseMove(0, CPoint(20, 20));
+  EXPECT_TRUE(dialog.tooltips.empty()) << "the move that finds the row shows no tip";
+  grid->HandleMouseMove(0, CPoint(21, 20));
+  grid->HandleMouseMove(0, CPoint(22, 20));
+  ASSERT_EQ(1u, dialog.tooltips.size());
+  EXPECT_EQ(longTitle, dialog.tooltips[0].text);
+  EXPECT_EQ(CRect(0, 0, 60, 50), dialog.tooltips[0].rc);
+  EXPECT_EQ(0, grid->GetTipItem());
+  grid->HandleMouseMove(0, CPoint(200, 20));
+  EXPECT_EQ(-1, grid->GetTipItem()) << "a cell that fits hides the tip";
+  EXPECT_EQ(1u, dialog.tooltips.size());
+}
+
 // A handler that deletes rows (or all of them) from inside every event it receives.
 class DeletingParent : public kittest::RecordingParent {
  public:

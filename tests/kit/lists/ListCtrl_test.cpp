@@ -320,6 +320,40 @@ TEST_F(ListTest, HoverBandAndMiddleAlignment) {
   }
 }
 
+// A title wider than its box shows as the row's tooltip once per row and scroll offset.
+TEST_F(ListTest, TruncatedTitlesShowAsRowTips) {
+  kittest::RecordingParent dialog(CRect(0, 0, 400, 400), L"dlg");
+  PixelCanvas canvas(208, 200);
+  CDuiListCtrl list(m_host, &dialog);
+  list.SetBounds(CRect(0, 0, 208, 200));
+  const CString longTitle(L"A title far too long to fit into the narrow box of this list at all");
+  list.InsertRow(-1, longTitle, -1, 0, -1, L"", L"", L"", L"");
+  list.InsertRow(-1, L"Short", -1, 0, -1, L"", L"", L"", L"");
+  list.DrawContent(canvas.dc(), list.GetBounds());
+  ASSERT_TRUE(list.GetRow(0)->titleTruncated);
+  ASSERT_FALSE(list.GetRow(1)->titleTruncated);
+
+  list.HandleMouseMove(0, CPoint(50, 20));  // finds the row
+  EXPECT_TRUE(dialog.tooltips.empty());
+  list.HandleMouseMove(0, CPoint(51, 20));
+  list.HandleMouseMove(0, CPoint(52, 21));
+  ASSERT_EQ(1u, dialog.tooltips.size());
+  EXPECT_EQ(longTitle, dialog.tooltips[0].text);
+  EXPECT_EQ(CRect(0, 0, 200, 50), dialog.tooltips[0].rc);
+  EXPECT_EQ(208, dialog.tooltips[0].width) << "as wide as the list";
+  EXPECT_EQ(0, list.GetTipRow());
+
+  // A row that fits hides the tip; "row-tip" 0 shows none.
+  list.HandleMouseMove(0, CPoint(50, 70));
+  list.HandleMouseMove(0, CPoint(51, 70));
+  EXPECT_EQ(1, dialog.tooltipHides);
+  EXPECT_EQ(-1, list.GetTipRow());
+  list.ApplyAttribute(L"row-tip", L"0", FALSE);
+  list.HandleMouseMove(0, CPoint(50, 20));
+  list.HandleMouseMove(0, CPoint(51, 20));
+  EXPECT_EQ(1u, dialog.tooltips.size());
+}
+
 std::vector<kittest::ReportedEvent> Events(const kittest::RecordingParent& parent, UINT event) {
   std::vector<kittest::ReportedEvent> found;
   for (const auto& e : parent.events) {
