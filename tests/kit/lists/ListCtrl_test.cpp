@@ -85,6 +85,9 @@ TEST_F(ListTest, TagsAndDefaults) {
   ASSERT_EQ(3u, list.GetChildren().size());
   EXPECT_EQ(3u, list.GetChildren()[2]->GetObjectId());
   EXPECT_EQ(3u, list.GetArea()->GetObjectId());
+  std::unique_ptr<CControlBase> built(m_system->CreateControlForTag(L"listctrl", m_host, &m_parent));
+  EXPECT_NE(nullptr, dynamic_cast<CDuiListCtrl*>(built.get()));
+  EXPECT_EQ(nullptr, m_system->CreateControlForTag(L"ListCtrl", m_host, &m_parent));
 }
 
 TEST_F(ListTest, RowsReadFromXml) {
