@@ -32,6 +32,9 @@
 #include "kit/DuiPicture.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/lists/DuiGridCtrl.h"
+#include "kit/lists/DuiGridCtrlVorsel.h"
+#include "kit/lists/DuiListCtrl.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -75,6 +78,8 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CHideButton>());
   AddControlFactory(MakeControlFactory<CLinkButton>());
   AddControlFactory(MakeControlFactory<CTextButton>());
+  AddControlFactory(MakeControlFactory<CDuiListCtrl>());
+  AddControlFactory(MakeControlFactory<CDuiGridCtrl>());
   AddControlFactory(MakeControlFactory<CDuiTreeCtrl>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
@@ -91,6 +96,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiGridCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CDuiTreeCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());

@@ -1,0 +1,84 @@
+// Pieces shared by the row controls (list and grids): how an image sits in a row, which
+// frame of a check box strip shows, the mapping between scroll positions and pixel
+// offsets, shared ownership of the images that rows and cells load, and the GDI+ fonts
+// and formats their paints make.
+#pragma once
+
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "kit/AttributeTable.h"
+#include "platform/CString.h"
+
+namespace kit::lists {
+
+// Images a row or cell loaded itself. Records are copied freely; the last copy frees the
+// image, and every copy dies with its control, before GDI+ shuts down.
+using SharedImage = std::shared_ptr<Gdiplus::Image>;
+
+// Loads an image by file or package member name with the kit's loader; empty on failure.
+SharedImage LoadSharedImage(const CString& name, int imageEcm);
+
+// Pixels from a row's top to an image of imageHeight: 3, or centred (plus 1) when the
+// image is taller than half the row or the row's text is centred vertically.
+int ImageTop(int rowHeight, int imageHeight, UINT valign);
+
+// Frame of the six-frame check strip: 4 checked and hovered, 1 hovered, 2 checked, 0.
+int CheckFrame(int check, BOOL hovered);
+
+// The row height the layout and the paint divide by: the attribute's value, 1 when it
+// is below 1.
+inline int UsableRowHeight(int rowHeight) { return rowHeight >= 1 ? rowHeight : 1; }
+
+// The pixel offset a paint derives from a bar position: scrollable x position / range,
+// truncated, where scrollable is how far the content overflows the view; 0 without a
+// range. Negative when the content fits (the caller puts the bar back to 0 then).
+int OffsetForPosition(long long scrollable, int position, int range);
+
+// The smallest bar position whose paint offset reaches `offset`, the inverse of
+// OffsetForPosition, held within 0..range; 0 without overflow.
+int PositionForOffset(long long scrollable, long long offset, int range);
+
+// The bar position that brings the row [rowTop, rowTop + rowHeight) fully into a view
+// of viewHeight pixels now scrolled by currentOffset; currentPosition when the row is
+// fully visible already, 0 without overflow.
+int PositionShowingRow(long long rowTop, int rowHeight, long long scrollable, int viewHeight,
+                       int currentOffset, int currentPosition, int range);
+
+// A GDI+ font of a kit face (resolved for the running system), pixel size and style bits.
+std::unique_ptr<Gdiplus::Font> MakePixelFont(const CString& face, int size, int style);
+
+// Alignment codes of the kit to GDI+ string alignments: 0 near, 0x4000 / 0x1000 centre,
+// 0x8000 / 0x2000 far; anything else near.
+Gdiplus::StringAlignment HorizontalAlignment(UINT align);
+Gdiplus::StringAlignment VerticalAlignment(UINT valign);
+
+// Width of text on one line in font, as the paint measures it for truncation.
+int MeasureNoWrapWidth(Gdiplus::Font* font, const CString& text);
+
+// A colour attribute of the row controls: decimal parts when the text has a comma, else
+// six hexadecimal digits (an empty text reads as black).
+void ReadColorAttribute(const CString& value, Gdiplus::ARGB& color);
+
+// A colour row of an attribute table that answers 1 whatever the text.
+template <auto Field>
+struct ColorAttribute {
+  template <class T>
+  constexpr operator kit::AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL) -> HRESULT {
+      ReadColorAttribute(value, self.*Field);
+      return 1;
+    };
+  }
+};
+
+// An image choice of a row or cell element: "skin:" names through the skin table, then
+// a name with a dot is a file and anything else not empty a frame number (-1 for none).
+void ReadImageChoice(CString value, CString& file, int& index);
+
+inline Gdiplus::Color ToColor(Gdiplus::ARGB argb) { return Gdiplus::Color(argb); }
+
+}  // namespace kit::lists
