@@ -7,6 +7,8 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiAnimateImage.h"
 #include "kit/controls/DuiButtonVorsel.h"
+#include "kit/controls/DuiComboBox.h"
+#include "kit/controls/DuiEdit.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiLayout.h"
 #include "kit/controls/DuiNativeWnd.h"
@@ -83,6 +85,8 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiProgress>());
   AddControlFactory(MakeControlFactory<CDuiSlider>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CDuiEdit>());
+  AddControlFactory(MakeControlFactory<CDuiComboBox>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
