@@ -200,7 +200,8 @@ void CDuiLayout::ApplyBounds(CRect rc) {
     LayoutPane& pane = m_panes[i];
     const int extent = pane.position != -1 ? pane.position : ResolveEdgeTerm(span, 0, &pane.division);
     const BOOL last = i + 1 == m_panes.size();
-    const int end = start + extent;
+    // Held to the coordinate range, so that large divisions cannot overflow the sums.
+    const int end = ClampCoordinate(static_cast<long long>(start) + extent);
     if (vertical) {
       const CRect panelRect(start, rc.top, last ? rc.right : end - 1, rc.bottom);
       pane.panel->ApplyBounds(panelRect);
@@ -217,7 +218,7 @@ void CDuiLayout::ApplyBounds(CRect rc) {
       pane.thumbRect = CRect(left, top, left + thumbWidth, top + thumbHeight);
     }
     pane.panel->ReapplyPosition();
-    start = end + m_splitWidth;
+    start = ClampCoordinate(static_cast<long long>(end) + m_splitWidth);
   }
 }
 
