@@ -34,6 +34,7 @@ class SkinHandler : public CDuiHandler {
         file = request.file;
       } else {
         request.value = lParam;
+        if (kind == BKKIND_PICTURE_RESOURCE) resourceId = UINT(lParam);
         if (kind == BKKIND_COLOR) color = COLORREF(lParam);
       }
       stored = true;
@@ -41,6 +42,7 @@ class SkinHandler : public CDuiHandler {
     requests.push_back(request);
     if (!stored) return 0;
     if (uMsg == BKSTORE_QUERY_KIND) *reinterpret_cast<int*>(wParam) = kind;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_PICTURE_RESOURCE) *reinterpret_cast<UINT*>(lParam) = resourceId;
     if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_COLOR) *reinterpret_cast<COLORREF*>(lParam) = color;
     if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_PICTURE_FILE) *reinterpret_cast<CString*>(lParam) = file;
     return uMsg == BKSTORE_QUERY_KIND || uMsg == BKSTORE_QUERY_VALUE ? 1 : 0;
@@ -59,6 +61,7 @@ class SkinHandler : public CDuiHandler {
 
   bool stored = false;
   int kind = -1;
+  UINT resourceId = 0;  // kind 0: a PNG picture among the program's resources
   COLORREF color = 0;
   CString file;
   std::vector<SkinRequest> requests;
