@@ -8,18 +8,7 @@
 
 #include <windows.h>
 
-enum BackgroundKind : DWORD {
-  BKKIND_PICTURE_RESOURCE = 0,
-  BKKIND_COLOR = 1,
-  BKKIND_PICTURE_FILE = 2,
-};
-
-// The uMsg of a "skin.wnd" event.
-enum BackgroundStoreCode : UINT {
-  BKSTORE_QUERY_KIND = 1,   // wParam: DWORD* receiving "BkType"
-  BKSTORE_QUERY_VALUE = 2,  // wParam: kind; lParam: DWORD* (kinds 0, 1) or CString* (kind 2)
-  BKSTORE_SAVE = 3,         // wParam: kind; lParam: the DWORD (kinds 0, 1) or a CString* (kind 2)
-};
+#include "kit/SkinWindowExchange.h"
 
 extern const wchar_t kBackgroundStoreKey[];  // "Software\Tessamond\Orlenta\Config"
 

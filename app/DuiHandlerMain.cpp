@@ -70,7 +70,7 @@ const wchar_t CDuiHandlerMain::kClassName[] = L"CDuiHandlerMain";
 // The event table, in the order rows are tried; the first row that matches decides. The
 // instance message (uID 100) is tried before it, by id.
 const CDuiHandlerMain::EventRow CDuiHandlerMain::kEventTable[] = {
-    {L"skin.wnd", kAnyMessage, &CDuiHandlerMain::HandleBackgroundStore},
+    {kSkinWindowName, kAnyMessage, &CDuiHandlerMain::HandleBackgroundStore},
     {L"tray.icon", 1, &CDuiHandlerMain::ShowLoginDialog},
     {L"btnyes", EVENT_CLICK, &CDuiHandlerMain::SaveAndClose},
     {L"qidongxiangshezhi", EVENT_CLICK, &CDuiHandlerMain::GoToSection},

@@ -9,8 +9,7 @@
 //   };
 //
 //   HRESULT CMyControl::ApplyAttribute(CString name, CString value, BOOL loading) {
-//     const HRESULT result = CBase::ApplyAttribute(name, value, loading);
-//     return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+//     return kit::ApplyAttributeAfter<CBase>(*this, kAttributes, name, value, loading);
 //   }
 //
 // An unknown name answers E_FAIL. A handled one answers as its row says: 1 while loading and
@@ -24,6 +23,7 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <type_traits>
 
 #include "kit/ColorText.h"
 #include "kit/ImageSlot.h"
@@ -67,12 +67,16 @@ using AttributeApply = HRESULT (*)(T& self, const CString& value, BOOL loading);
 template <class T>
 struct AttributeRow {
   using Setter = HRESULT (T::*)(const CString& value, BOOL loading);
+  // The older public setters of the kit take the text by value.
+  using ValueSetter = HRESULT (T::*)(CString value, BOOL loading);
 
   constexpr AttributeRow(LPCWSTR rowName, Setter rowSetter) : name(rowName), setter(rowSetter) {}
+  constexpr AttributeRow(LPCWSTR rowName, ValueSetter rowSetter) : name(rowName), valueSetter(rowSetter) {}
   constexpr AttributeRow(LPCWSTR rowName, AttributeApply<T> rowApply) : name(rowName), apply(rowApply) {}
 
   LPCWSTR name;
   Setter setter = nullptr;
+  ValueSetter valueSetter = nullptr;
   AttributeApply<T> apply = nullptr;
 };
 
@@ -82,9 +86,20 @@ HRESULT ApplyAttributeRow(T& self, const AttributeRow<T> (&table)[N], const CStr
                           const CString& value, BOOL loading) {
   for (const AttributeRow<T>& row : table) {
     if (wcscmp(name, row.name) != 0) continue;
-    return row.setter != nullptr ? (self.*row.setter)(value, loading) : row.apply(self, value, loading);
+    if (row.setter != nullptr) return (self.*row.setter)(value, loading);
+    if (row.valueSetter != nullptr) return (self.*row.valueSetter)(value, loading);
+    return row.apply(self, value, loading);
   }
   return E_FAIL;
+}
+
+// The whole lookup of a class: its base class first, then its own table; E_FAIL when
+// neither knows the name.
+template <class Base, class T, std::size_t N>
+HRESULT ApplyAttributeAfter(T& self, const AttributeRow<T> (&table)[N], const CString& name,
+                            const CString& value, BOOL loading) {
+  const HRESULT result = self.Base::ApplyAttribute(name, value, loading);
+  return result != E_FAIL ? result : ApplyAttributeRow(self, table, name, value, loading);
 }
 
 // The parse forms. Each converts to the row's apply function of the class whose table it
@@ -96,6 +111,18 @@ struct FlagField {
   constexpr operator AttributeApply<T>() const {
     return [](T& self, const CString& value, BOOL loading) -> HRESULT {
       self.*Field = ParseFlagText(value);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// A flag read as a number: any number but 0 turns it on ("true" does not).
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct NumberFlagField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = StrToIntW(value) != 0 ? TRUE : FALSE;
       return AnswerFor(Answer, loading);
     };
   }
@@ -120,6 +147,55 @@ struct ColorField {
     return [](T& self, const CString& value, BOOL loading) -> HRESULT {
       ParseColorText(value, self.*Field, self.*Field);
       return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// A colour that, once given, replaces a default look: the mark records that it was given.
+// An empty text answers E_FAIL and changes nothing.
+template <auto Field, auto Mark, AttributeAnswer Answer = kAnswerByLoading>
+struct MarkedColorField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      if (value.IsEmpty()) return E_FAIL;
+      ParseColorText(value, self.*Field, self.*Field);
+      self.*Mark = 1;
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// Six hexadecimal digits RRGGBB as a GDI colour.
+template <auto Field, AttributeAnswer Answer = kAnswerByLoading>
+struct ColorRefField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      self.*Field = ParseHexColorRef(value);
+      return AnswerFor(Answer, loading);
+    };
+  }
+};
+
+// One of a few words, each standing for a number; compared exactly ("Center" is not
+// "center"). A word outside the table answers E_FAIL and changes nothing.
+struct AttributeWord {
+  LPCWSTR word;
+  int value;
+};
+
+template <auto Field, const auto& Words, AttributeAnswer Answer = kAnswerByLoading>
+struct WordField {
+  template <class T>
+  constexpr operator AttributeApply<T>() const {
+    return [](T& self, const CString& value, BOOL loading) -> HRESULT {
+      for (const AttributeWord& entry : Words) {
+        if (wcscmp(value, entry.word) != 0) continue;
+        self.*Field = static_cast<std::remove_reference_t<decltype(self.*Field)>>(entry.value);
+        return AnswerFor(Answer, loading);
+      }
+      return E_FAIL;
     };
   }
 };

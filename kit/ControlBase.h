@@ -332,21 +332,11 @@ class CControlBase : public CDuiObject {
  private:
   static const kit::AttributeRow<CControlBase> kAttributes[];
 
-  HRESULT ApplyShow(const CString& value, BOOL loading);
-  HRESULT ApplySubShow(const CString& value, BOOL loading);
   HRESULT ApplyDisable(const CString& value, BOOL loading);
-  HRESULT ApplyResponse(const CString& value, BOOL loading);
-  HRESULT ApplyTabStop(const CString& value, BOOL loading);
   HRESULT ApplyPos(const CString& value, BOOL loading);
   HRESULT ApplyWidth(const CString& value, BOOL loading);
   HRESULT ApplyHeight(const CString& value, BOOL loading);
   HRESULT ApplyMenuPos(const CString& value, BOOL loading);
-  HRESULT ApplyAction(const CString& value, BOOL loading);
-  HRESULT ApplyTaskMsg(const CString& value, BOOL loading);
-  HRESULT ApplyImageEcm(const CString& value, BOOL loading);
-  HRESULT ApplyTip(const CString& value, BOOL loading);
-  HRESULT ApplyTipWidth(const CString& value, BOOL loading);
-  HRESULT ApplyProcessMsg(const CString& value, BOOL loading);
   HRESULT ApplyShortcut(const CString& value, BOOL loading);
   HRESULT ApplyCursor(const CString& value, BOOL loading);
   HRESULT ApplyDuiMsg(const CString& value, BOOL loading);

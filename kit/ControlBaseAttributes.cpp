@@ -9,11 +9,6 @@
 
 namespace {
 
-// A flag attribute: a positive number or the exact text "true".
-BOOL ParseFlag(const CString& value) {
-  return (StrToIntW(value) > 0 || value == L"true") ? TRUE : FALSE;
-}
-
 struct CursorEntry {
   LPCWSTR name;
   LPCWSTR systemCursor;
@@ -41,64 +36,37 @@ const ReportEntry kReports[] = {
     {L"keydown", &EventReportFlags::keyDown},
 };
 
-CString ExpandReferences(const CString& value) {
-  CString text = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
-  return text;
-}
-
 }  // namespace
 
 const kit::AttributeRow<CControlBase> CControlBase::kAttributes[] = {
-    {L"show", &CControlBase::ApplyShow},
-    {L"sub-show", &CControlBase::ApplySubShow},
+    {L"show", kit::FlagField<&CControlBase::m_show>{}},
+    {L"sub-show", kit::FlagField<&CControlBase::m_subShow>{}},
     {L"disable", &CControlBase::ApplyDisable},
-    {L"response", &CControlBase::ApplyResponse},
-    {L"tabstop", &CControlBase::ApplyTabStop},
+    {L"response", kit::FlagField<&CControlBase::m_response>{}},
+    {L"tabstop", kit::FlagField<&CControlBase::m_tabStop>{}},
     {L"pos", &CControlBase::ApplyPos},
     {L"width", &CControlBase::ApplyWidth},
     {L"height", &CControlBase::ApplyHeight},
     {L"menupos", &CControlBase::ApplyMenuPos},
-    {L"action", &CControlBase::ApplyAction},
-    {L"taskmsg", &CControlBase::ApplyTaskMsg},
-    {L"img-ecm", &CControlBase::ApplyImageEcm},
-    {L"tip", &CControlBase::ApplyTip},
-    {L"tip-width", &CControlBase::ApplyTipWidth},
-    {L"process-msg", &CControlBase::ApplyProcessMsg},
+    {L"action", kit::TextField<&CControlBase::m_action>{}},
+    {L"taskmsg", kit::IntField<&CControlBase::m_taskMsg>{}},
+    {L"img-ecm", kit::IntField<&CControlBase::m_imageEcm>{}},
+    {L"tip", kit::TextField<&CControlBase::m_tip>{}},
+    {L"tip-width", kit::IntField<&CControlBase::m_tipWidth>{}},
+    {L"process-msg", kit::IntField<&CControlBase::m_processMsg>{}},
     {L"shortcut", &CControlBase::ApplyShortcut},
     {L"cursor", &CControlBase::ApplyCursor},
     {L"duimsg", &CControlBase::ApplyDuiMsg},
 };
 
 HRESULT CControlBase::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CDuiObject::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
-}
-
-HRESULT CControlBase::ApplyShow(const CString& value, BOOL loading) {
-  m_show = ParseFlag(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplySubShow(const CString& value, BOOL loading) {
-  m_subShow = ParseFlag(value);
-  return HandledResult(loading);
+  return kit::ApplyAttributeAfter<CDuiObject>(*this, kAttributes, name, value, loading);
 }
 
 // Only a positive number disables: "true" leaves the control enabled.
 HRESULT CControlBase::ApplyDisable(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   SetDisabledFlag(StrToIntW(value) > 0 ? TRUE : FALSE);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyResponse(const CString& value, BOOL loading) {
-  m_response = ParseFlag(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyTabStop(const CString& value, BOOL loading) {
-  m_tabStop = ParseFlag(value);
   return HandledResult(loading);
 }
 
@@ -126,36 +94,6 @@ HRESULT CControlBase::ApplyHeight(const CString& value, BOOL loading) {
 
 HRESULT CControlBase::ApplyMenuPos(const CString& value, BOOL loading) {
   return ApplyMenuPosAttribute(value, loading);
-}
-
-HRESULT CControlBase::ApplyAction(const CString& value, BOOL loading) {
-  m_action = ExpandReferences(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyTaskMsg(const CString& value, BOOL loading) {
-  m_taskMsg = StrToIntW(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyImageEcm(const CString& value, BOOL loading) {
-  m_imageEcm = StrToIntW(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyTip(const CString& value, BOOL loading) {
-  m_tip = ExpandReferences(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyTipWidth(const CString& value, BOOL loading) {
-  m_tipWidth = StrToIntW(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBase::ApplyProcessMsg(const CString& value, BOOL loading) {
-  m_processMsg = StrToIntW(value);
-  return HandledResult(loading);
 }
 
 HRESULT CControlBase::ApplyShortcut(const CString& value, BOOL loading) {

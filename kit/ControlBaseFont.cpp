@@ -6,13 +6,8 @@
 
 namespace {
 
-struct KeywordEntry {
-  LPCWSTR keyword;
-  UINT code;
-};
-
-const KeywordEntry kHorizontal[] = {{L"left", ALIGN_LEFT}, {L"center", ALIGN_CENTER}, {L"right", ALIGN_RIGHT}};
-const KeywordEntry kVertical[] = {{L"top", VALIGN_TOP}, {L"middle", VALIGN_MIDDLE}, {L"bottom", VALIGN_BOTTOM}};
+const kit::AttributeWord kHorizontal[] = {{L"left", ALIGN_LEFT}, {L"center", ALIGN_CENTER}, {L"right", ALIGN_RIGHT}};
+const kit::AttributeWord kVertical[] = {{L"top", VALIGN_TOP}, {L"middle", VALIGN_MIDDLE}, {L"bottom", VALIGN_BOTTOM}};
 
 struct FlagEntry {
   UINT code;
@@ -23,28 +18,11 @@ const FlagEntry kHorizontalFlags[] = {{ALIGN_LEFT, DT_LEFT}, {ALIGN_CENTER, DT_C
 const FlagEntry kVerticalFlags[] = {{VALIGN_TOP, DT_TOP}, {VALIGN_MIDDLE, DT_VCENTER}, {VALIGN_BOTTOM, DT_BOTTOM}};
 
 template <size_t N>
-BOOL FindKeyword(const KeywordEntry (&table)[N], const CString& keyword, UINT& code) {
-  for (const KeywordEntry& entry : table) {
-    if (keyword == entry.keyword) {
-      code = entry.code;
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
-template <size_t N>
 UINT FindFlag(const FlagEntry (&table)[N], UINT code) {
   for (const FlagEntry& entry : table) {
     if (entry.code == code) return entry.flag;
   }
   return 0;
-}
-
-CString ExpandReferences(const CString& value) {
-  CString text = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
-  return text;
 }
 
 }  // namespace
@@ -160,63 +138,21 @@ HRESULT CControlBaseFont::ApplyFontAttribute(CString value, BOOL loading) {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CControlBaseFont::AttributeEntry CControlBaseFont::kAttributes[] = {
-    {L"title", &CControlBaseFont::ApplyTitle},
-    {L"font", &CControlBaseFont::ApplyFont},
-    {L"fontname", &CControlBaseFont::ApplyFontName},
-    {L"fontwidth", &CControlBaseFont::ApplyFontWidth},
-    {L"valign", &CControlBaseFont::ApplyVAlign},
-    {L"align", &CControlBaseFont::ApplyAlign},
-    {L"image", &CControlBaseFont::ApplyImage},
-    {L"skin", &CControlBaseFont::ApplySkin},
+// "fontname" is kept as written: a face chosen by name is not fitted to the system.
+const kit::AttributeRow<CControlBaseFont> CControlBaseFont::kAttributes[] = {
+    {L"title", kit::TextField<&CControlBaseFont::m_title>{}},
+    {L"font", &CControlBaseFont::ApplyFontAttribute},
+    {L"fontname", kit::TextField<&CControlBaseFont::m_fontFace>{}},
+    {L"fontwidth", kit::IntField<&CControlBaseFont::m_fontSize>{}},
+    {L"valign", kit::WordField<&CControlBaseFont::m_valign, kVertical>{}},
+    {L"align", kit::WordField<&CControlBaseFont::m_align, kHorizontal>{}},
+    {L"image", &CControlBaseFont::ApplyImageAttribute},
+    {L"skin", &CControlBaseFont::ApplySkinAttribute},
     {L"img-count", &CControlBaseFont::ApplyImageCount},
 };
 
 HRESULT CControlBaseFont::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CControlBaseFont::ApplyTitle(const CString& value, BOOL loading) {
-  m_title = ExpandReferences(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBaseFont::ApplyFont(const CString& value, BOOL loading) {
-  return ApplyFontAttribute(value, loading);
-}
-
-// Kept as written: a face chosen by name is not fitted to the system.
-HRESULT CControlBaseFont::ApplyFontName(const CString& value, BOOL loading) {
-  m_fontFace = ExpandReferences(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBaseFont::ApplyFontWidth(const CString& value, BOOL loading) {
-  m_fontSize = StrToIntW(value);
-  return HandledResult(loading);
-}
-
-HRESULT CControlBaseFont::ApplyVAlign(const CString& value, BOOL loading) {
-  if (!FindKeyword(kVertical, value, m_valign)) return E_FAIL;
-  return HandledResult(loading);
-}
-
-HRESULT CControlBaseFont::ApplyAlign(const CString& value, BOOL loading) {
-  if (!FindKeyword(kHorizontal, value, m_align)) return E_FAIL;
-  return HandledResult(loading);
-}
-
-HRESULT CControlBaseFont::ApplyImage(const CString& value, BOOL loading) {
-  return ApplyImageAttribute(value, loading);
-}
-
-HRESULT CControlBaseFont::ApplySkin(const CString& value, BOOL loading) {
-  return ApplySkinAttribute(value, loading);
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
 }
 
 // Only the count: the frame width of an image loaded before stays.

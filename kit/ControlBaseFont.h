@@ -79,21 +79,8 @@ class CControlBaseFont : public CControlBase {
   virtual BOOL SetImageResource(UINT id, CString type);
 
  private:
-  using AttributeSetter = HRESULT (CControlBaseFont::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CControlBaseFont> kAttributes[];
 
-  HRESULT ApplyTitle(const CString& value, BOOL loading);
-  HRESULT ApplyFont(const CString& value, BOOL loading);
-  HRESULT ApplyFontName(const CString& value, BOOL loading);
-  HRESULT ApplyFontWidth(const CString& value, BOOL loading);
-  HRESULT ApplyVAlign(const CString& value, BOOL loading);
-  HRESULT ApplyAlign(const CString& value, BOOL loading);
-  HRESULT ApplyImage(const CString& value, BOOL loading);
-  HRESULT ApplySkin(const CString& value, BOOL loading);
   HRESULT ApplyImageCount(const CString& value, BOOL loading);
 
   void RedrawIfShown();

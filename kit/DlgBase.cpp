@@ -90,64 +90,37 @@ BOOL CDlgBase::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CDlgBase::AttributeEntry CDlgBase::kAttributes[] = {
+// The sizes, borders and colours are read once, while loading: they always answer 1.
+const kit::AttributeRow<CDlgBase> CDlgBase::kAttributes[] = {
+    {L"appwin", kit::IntField<&CDlgBase::m_appWin, kit::kAnswerOne>{}},
+    {L"width", kit::IntField<&CDlgBase::m_width, kit::kAnswerOne>{}},
+    {L"height", kit::IntField<&CDlgBase::m_height, kit::kAnswerOne>{}},
+    {L"framesize", kit::IntField<&CDlgBase::m_frameSize, kit::kAnswerOne>{}},
+    {L"width-lt", kit::IntField<&CDlgBase::m_widthLt, kit::kAnswerOne>{}},
+    {L"height-lt", kit::IntField<&CDlgBase::m_heightLt, kit::kAnswerOne>{}},
+    {L"width-rb", kit::IntField<&CDlgBase::m_widthRb, kit::kAnswerOne>{}},
+    {L"height-rb", kit::IntField<&CDlgBase::m_heightRb, kit::kAnswerOne>{}},
+    {L"img-ecm", kit::IntField<&CDlgBase::m_imageEcm, kit::kAnswerZero>{}},
+    {L"translucent", kit::IntField<&CDlgBase::m_translucent, kit::kAnswerOne>{}},
+    {L"shadow-wlt", kit::IntField<&CDlgBase::m_shadowWlt, kit::kAnswerOne>{}},
+    {L"shadow-hlt", kit::IntField<&CDlgBase::m_shadowHlt, kit::kAnswerOne>{}},
+    {L"shadow-wrb", kit::IntField<&CDlgBase::m_shadowWrb, kit::kAnswerOne>{}},
+    {L"shadow-hrb", kit::IntField<&CDlgBase::m_shadowHrb, kit::kAnswerOne>{}},
+    {L"shadow-size", kit::IntField<&CDlgBase::m_shadowSize, kit::kAnswerOne>{}},
+    {L"topmost", kit::IntField<&CDlgBase::m_topmost, kit::kAnswerOne>{}},
+    {L"drag-flag", kit::IntField<&CDlgBase::m_dragFlag, kit::kAnswerOne>{}},
     {L"resize", &CDlgBase::ApplyResize},
-    {L"img-shadow", &CDlgBase::ApplyImgShadow},
+    // The previous shadow image goes first, so a failed load leaves none.
+    {L"img-shadow", kit::ImageField<&CDlgBase::m_shadowImage>{}},
+    {L"title", kit::TextField<&CDlgBase::m_title, kit::kAnswerOne>{}},
+    {L"frame", kit::TextField<&CDlgBase::m_frame, kit::kAnswerOne>{}},
+    {L"bkimg", kit::TextField<&CDlgBase::m_bkImage, kit::kAnswerOne>{}},
+    {L"crbk", kit::ColorRefField<&CDlgBase::m_crBk, kit::kAnswerOne>{}},
+    {L"crtransparent", kit::ColorRefField<&CDlgBase::m_crTransparent, kit::kAnswerOne>{}},
 };
-
-namespace {
-
-// Integer attributes stored as they stand, each with the code it answers.
-struct IntAttribute {
-  LPCWSTR name;
-  int CDlgBase::*field;
-  bool answersZero;  // result 0 instead of 1
-};
-
-}  // namespace
-
-HRESULT CDlgBase::ApplyIntField(int CDlgBase::*field, const CString& value, HRESULT result) {
-  this->*field = StrToIntW(value);
-  return result;
-}
 
 HRESULT CDlgBase::ApplyAttribute(CString name, CString value, BOOL bLoading) {
-  HRESULT hr = CDuiObject::ApplyAttribute(name, value, bLoading);
-  if (hr != E_FAIL) return hr;
-
-  static const IntAttribute kIntAttributes[] = {
-      {L"appwin", &CDlgBase::m_appWin, false},         {L"width", &CDlgBase::m_width, false},
-      {L"height", &CDlgBase::m_height, false},         {L"framesize", &CDlgBase::m_frameSize, false},
-      {L"width-lt", &CDlgBase::m_widthLt, false},      {L"height-lt", &CDlgBase::m_heightLt, false},
-      {L"width-rb", &CDlgBase::m_widthRb, false},      {L"height-rb", &CDlgBase::m_heightRb, false},
-      {L"img-ecm", &CDlgBase::m_imageEcm, true},       {L"translucent", &CDlgBase::m_translucent, false},
-      {L"shadow-wlt", &CDlgBase::m_shadowWlt, false},  {L"shadow-hlt", &CDlgBase::m_shadowHlt, false},
-      {L"shadow-wrb", &CDlgBase::m_shadowWrb, false},  {L"shadow-hrb", &CDlgBase::m_shadowHrb, false},
-      {L"shadow-size", &CDlgBase::m_shadowSize, false}, {L"topmost", &CDlgBase::m_topmost, false},
-      {L"drag-flag", &CDlgBase::m_dragFlag, false},
-  };
-  for (const IntAttribute& entry : kIntAttributes) {
-    if (name == entry.name) return ApplyIntField(entry.field, value, entry.answersZero ? 0 : 1);
-  }
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, bLoading);
-  }
-  DuiSystem* kit = DuiSystem::ObtainInstance();
-  if (name == L"title" || name == L"frame" || name == L"bkimg") {
-    kit->ExpandStringReferences(value);
-    CString& target = name == L"title" ? m_title : (name == L"frame" ? m_frame : m_bkImage);
-    target = value;
-    return 1;
-  }
-  if (name == L"crbk") {
-    m_crBk = ParseHexColorRef(value);
-    return 1;
-  }
-  if (name == L"crtransparent") {
-    m_crTransparent = ParseHexColorRef(value);
-    return 1;
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CDuiObject>(*this, kAttributes, name, value, bLoading);
 }
 
 HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
@@ -159,23 +132,6 @@ HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
     if (m_resize == 0) style &= ~WS_THICKFRAME;
     ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(style));
   }
-  return HandledResult(loading);
-}
-
-HRESULT CDlgBase::ApplyImgShadow(const CString& value, BOOL loading) {
-  // The previous image goes first, so a failed load leaves none.
-  m_shadowImage.Reset();
-  CString name;
-  if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
-  BOOL loaded = FALSE;
-  if (name.Find(L'.') >= 0) {
-    loaded = m_shadowImage.LoadFile(name, m_imageEcm, 1);
-  } else {
-    UINT id = static_cast<UINT>(StrToIntW(name));
-    loaded = m_shadowImage.LoadResource(id, L"PNG", m_imageEcm, 1) ||
-             m_shadowImage.LoadResource(id, L"BMP", m_imageEcm, 1);
-  }
-  if (!loaded) return E_FAIL;
   return HandledResult(loading);
 }
 

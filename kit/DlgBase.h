@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/AttributeTable.h"
 #include "kit/DuiObject.h"
 #include "kit/ImageSlot.h"
 #include "kit/Timer.h"
@@ -162,6 +163,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int GetDragFlag() const { return m_dragFlag; }
   COLORREF GetBackgroundColor() const { return m_backgroundColor; }
   COLORREF GetTransparentColor() const { return m_crTransparent; }
+  int GetImageEcm() const { return m_imageEcm; }
   int GetTranslucent() const { return m_translucent; }
   int GetShadowSize() const { return m_shadowSize; }
   Gdiplus::Image* GetShadowImage() const { return m_shadowImage.image.get(); }
@@ -313,15 +315,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
     PendingApplier apply;
   };
   static const PendingEntry kPendingKinds[];
-  using AttributeSetter = HRESULT (CDlgBase::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDlgBase> kAttributes[];
   HRESULT ApplyResize(const CString& value, BOOL loading);
-  HRESULT ApplyImgShadow(const CString& value, BOOL loading);
-  HRESULT ApplyIntField(int CDlgBase::*field, const CString& value, HRESULT result);
   void AppendCreated(XmlNodeHandle element, std::vector<CControlBase*>& controls,
                      std::vector<CControlBase*>& decorations);
   void LoadDialogIcon();

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/DlgBase.h"
 #include "kit/DrawUtils.h"
@@ -15,59 +16,15 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/KitMessages.h"
+#include "kit/SkinWindowExchange.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/SelectBox.h"
 
 namespace {
 
-// The handler requests about the window background.
-constexpr UINT kSkinWindowId = 905;
-const wchar_t kSkinWindowName[] = L"skin.wnd";
-enum SkinRequest : UINT { kQueryKind = 1, kQueryValue = 2, kStoreChoice = 3 };
-enum WindowBackgroundKind : int { kPictureResource = 0, kColor = 1, kPictureFile = 2 };
-
 // WM_KIT_SETBACKGROUND: a choice of the skin picker, or its request to pick a file.
 constexpr WPARAM kPickerChoice = 1001;
 constexpr WPARAM kPickerChooseFile = 1002;
-
-// The saved choice as the first handler reports it.
-struct SavedBackground {
-  int kind = -1;
-  UINT resourceId = 0;
-  COLORREF color = 0;
-  CString file;
-};
-
-BOOL QueryWindowBackground(SavedBackground& saved) {
-  CDuiHandler* handler = DuiSystem::ObtainInstance()->GetFirstHandler();
-  if (handler == nullptr) return FALSE;
-  int kind = -1;
-  if (handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryKind, WPARAM(&kind), 0) == 0) return FALSE;
-  saved.kind = kind;
-  LPARAM value = 0;
-  switch (kind) {
-    case kPictureResource: value = LPARAM(&saved.resourceId); break;
-    case kColor: value = LPARAM(&saved.color); break;
-    case kPictureFile: value = LPARAM(&saved.file); break;
-    default: return TRUE;  // an unknown kind is reported, its value is not asked for
-  }
-  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryValue, WPARAM(kind), value) != 0;
-}
-
-// Colours and resource ids travel by value, a picture file as a CString* valid only during
-// the call.
-void StoreWindowBackground(int kind, UINT resourceId, COLORREF color, const CString& file) {
-  CDuiHandler* handler = DuiSystem::ObtainInstance()->GetFirstHandler();
-  if (handler == nullptr) return;
-  LPARAM value = 0;
-  switch (kind) {
-    case kPictureResource: value = LPARAM(resourceId); break;
-    case kColor: value = LPARAM(color); break;
-    case kPictureFile: value = LPARAM(&file); break;
-    default: return;
-  }
-  handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kStoreChoice, WPARAM(kind), value);
-}
 
 // Picture files are recognised by the last three characters of their name.
 BOOL IsPictureFileName(const CString& name) {
@@ -109,22 +66,28 @@ void CDlgBase::InitBackground() {
     SetBackgroundColor(m_crBk);
     return;
   }
-  SavedBackground saved;
-  if (!QueryWindowBackground(saved)) {
-    loadDefault();
+  // The kind starts as a value no handler stores, so an unknown kind it did report shows
+  // apart from a refused query: that keeps what is shown.
+  int kind = INT_MIN;
+  DWORD picture = 0;
+  DWORD colour = 0;
+  CString file;
+  if (system->QueryWindowBackground(&kind, &picture, &colour, &file) == 0) {
+    const BOOL knownKind = kind >= 0 && kind <= static_cast<int>(BKKIND_PICTURE_FILE);
+    if (kind == INT_MIN || knownKind) loadDefault();
     return;
   }
-  switch (saved.kind) {
-    case kPictureResource:
-      if (saved.resourceId != 0) {
-        LoadBackgroundResource(saved.resourceId, L"PNG");
+  switch (kind) {
+    case BKKIND_PICTURE_RESOURCE:
+      if (picture != 0) {
+        LoadBackgroundResource(picture, L"PNG");
       } else {
         loadDefault();
       }
       break;
-    case kColor: SetBackgroundColor(saved.color); break;
-    case kPictureFile: LoadBackgroundFile(saved.file); break;
-    default: break;  // an unknown kind keeps what is shown
+    case BKKIND_COLOR: SetBackgroundColor(colour); break;
+    case BKKIND_PICTURE_FILE: LoadBackgroundFile(file); break;
+    default: break;
   }
 }
 
@@ -204,14 +167,14 @@ LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
       // ARGB to COLORREF: the alpha is dropped, red and blue change places.
       const COLORREF color = RGB((cell->color >> 16) & 0xFF, (cell->color >> 8) & 0xFF, cell->color & 0xFF);
       SetBackgroundColor(color);
-      StoreWindowBackground(kColor, 0, color, CString());
+      DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_COLOR, 0, color, CString());
     } else if (cell->kind == SelectBoxChoice::kPicture) {
       CString name;
       name.Format(L"SKIN_PIC_%d", cell->index);
       const CString file = DuiSystem::ObtainInstance()->LookupSkinImage(name);
       if (file.IsEmpty()) return 0;  // a cell without a picture leaves the stored choice alone
       LoadBackgroundFile(file);
-      StoreWindowBackground(kPictureFile, 0, 0, file);
+      DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, file);
     } else {
       return 0;
     }
@@ -231,7 +194,7 @@ LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
     const CString file(path);
     if (!IsPictureFileName(file)) return 0;
     LoadBackgroundFile(file);
-    StoreWindowBackground(kPictureFile, 0, 0, file);
+    DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, file);
     ReapplyDialogBackgrounds(this);
   }
   // Anything else (the picker's close notice among it) changes nothing.
@@ -254,6 +217,6 @@ void CDlgBase::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
   if (chosen.IsEmpty()) return;
   LoadBackgroundFile(chosen);
-  StoreWindowBackground(kPictureFile, 0, 0, chosen);
+  DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, chosen);
   ReapplyDialogBackgrounds(this);
 }

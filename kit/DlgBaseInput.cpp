@@ -95,6 +95,11 @@ void CDlgBase::OnMouseLeave() {
 }
 
 void CDlgBase::OnLButtonDown(UINT flags, CPoint point) {
+  // A press the dialog saw no move for (the pointer rested on a control while the window
+  // lost and regained the activation, which forgets the hovered control) looks for its
+  // control first, as a move would: a user's click on a button is never taken for the
+  // start of a window drag.
+  if (m_hoveredControl == nullptr) TrackMouseAt(flags, point);
   if (InCaptionStrip(point) && m_dragFlag != 0) {
     SetCapture();
     GetCursorPos(&m_dragStartCursor);

@@ -23,12 +23,7 @@ const COLORREF kDefaultFillColor = 0xFFFFFF;
 const UINT kAnimationPeriodMs = 30;
 const int kWheelStep = 120;
 
-struct ModeEntry {
-  LPCWSTR word;
-  int mode;
-};
-
-const ModeEntry kModes[] = {
+const kit::AttributeWord kModes[] = {
     {L"image", CDlgPopup::kModeImage},
     {L"frame", CDlgPopup::kModeFrame},
     {L"mid", CDlgPopup::kModeMid},
@@ -169,40 +164,26 @@ void CDlgPopup::SetOwnerObject(CDuiObject* owner) {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CDlgPopup::AttributeEntry CDlgPopup::kAttributes[] = {
-    {L"bkmode", &CDlgPopup::ApplyBkModeEntry},
-    {L"bkimg", &CDlgPopup::ApplyBkImgEntry},
-    {L"bkalpha", &CDlgPopup::ApplyBkAlpha},
-    {L"translucent", &CDlgPopup::ApplyTranslucent},
-    {L"width", &CDlgPopup::ApplyWidth},
-    {L"height", &CDlgPopup::ApplyHeight},
-    {L"framesize", &CDlgPopup::ApplyFrameSize},
-    {L"width-lt", &CDlgPopup::ApplyBorderLeft},
-    {L"height-lt", &CDlgPopup::ApplyBorderTop},
-    {L"width-rb", &CDlgPopup::ApplyBorderRight},
-    {L"height-rb", &CDlgPopup::ApplyBorderBottom},
-    {L"img-ecm", &CDlgPopup::ApplyImageEcm},
-    {L"autoclose", &CDlgPopup::ApplyAutoClose},
-    {L"topmost", &CDlgPopup::ApplyTopmost},
+// The sizes and borders answer 1, the alpha values and "img-ecm" 0, whether loading or not.
+const kit::AttributeRow<CDlgPopup> CDlgPopup::kAttributes[] = {
+    {L"bkmode", kit::WordField<&CDlgPopup::m_backgroundMode, kModes>{}},
+    {L"bkimg", &CDlgPopup::ApplyBackgroundImageAttribute},
+    {L"bkalpha", kit::IntField<&CDlgPopup::m_bkAlpha, kit::kAnswerZero>{}},
+    {L"translucent", kit::IntField<&CDlgPopup::m_translucent, kit::kAnswerZero>{}},
+    {L"width", kit::IntField<&CDlgPopup::m_width, kit::kAnswerOne>{}},
+    {L"height", kit::IntField<&CDlgPopup::m_height, kit::kAnswerOne>{}},
+    {L"framesize", kit::IntField<&CDlgPopup::m_frameSize, kit::kAnswerOne>{}},
+    {L"width-lt", kit::IntField<&CDlgPopup::m_borderLeft, kit::kAnswerOne>{}},
+    {L"height-lt", kit::IntField<&CDlgPopup::m_borderTop, kit::kAnswerOne>{}},
+    {L"width-rb", kit::IntField<&CDlgPopup::m_borderRight, kit::kAnswerOne>{}},
+    {L"height-rb", kit::IntField<&CDlgPopup::m_borderBottom, kit::kAnswerOne>{}},
+    {L"img-ecm", kit::IntField<&CDlgPopup::m_imageEcm, kit::kAnswerZero>{}},
+    {L"autoclose", kit::IntField<&CDlgPopup::m_autoClose, kit::kAnswerOne>{}},
+    {L"topmost", kit::IntField<&CDlgPopup::m_topmost, kit::kAnswerOne>{}},
 };
 
 HRESULT CDlgPopup::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CDuiObject::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CDlgPopup::ApplyBackgroundModeAttribute(const CString& value, BOOL loading) {
-  for (const ModeEntry& entry : kModes) {
-    if (value == entry.word) {
-      m_backgroundMode = entry.mode;
-      return HandledResult(loading);
-    }
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CDuiObject>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
@@ -218,66 +199,6 @@ HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
     LoadBackgroundResource(static_cast<UINT>(StrToIntW(value)));
   }
   return HandledResult(loading);
-}
-
-HRESULT CDlgPopup::ApplyBkAlpha(const CString& value, BOOL) {
-  m_bkAlpha = StrToIntW(value);
-  return 0;
-}
-
-HRESULT CDlgPopup::ApplyTranslucent(const CString& value, BOOL) {
-  m_translucent = StrToIntW(value);
-  return 0;
-}
-
-HRESULT CDlgPopup::ApplyWidth(const CString& value, BOOL) {
-  m_width = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyHeight(const CString& value, BOOL) {
-  m_height = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyFrameSize(const CString& value, BOOL) {
-  m_frameSize = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyBorderLeft(const CString& value, BOOL) {
-  m_borderLeft = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyBorderTop(const CString& value, BOOL) {
-  m_borderTop = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyBorderRight(const CString& value, BOOL) {
-  m_borderRight = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyBorderBottom(const CString& value, BOOL) {
-  m_borderBottom = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyImageEcm(const CString& value, BOOL) {
-  m_imageEcm = StrToIntW(value);
-  return 0;
-}
-
-HRESULT CDlgPopup::ApplyAutoClose(const CString& value, BOOL) {
-  m_autoClose = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDlgPopup::ApplyTopmost(const CString& value, BOOL) {
-  m_topmost = StrToIntW(value);
-  return 1;
 }
 
 BOOL CDlgPopup::LoadBackgroundFile(CString file) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/AttributeTable.h"
 #include "kit/DuiObject.h"
 #include "kit/Timer.h"
 #include "platform/CString.h"
@@ -221,31 +222,11 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   void PaintPopup(CDC* pDC);
   // The mouse-move steps that both WM_MOUSEMOVE and RefreshHoverAtCursor take.
   void HandleMouseMoveAt(UINT flags, CPoint point);
-  HRESULT ApplyBackgroundModeAttribute(const CString& value, BOOL loading);
   HRESULT ApplyBackgroundImageAttribute(CString value, BOOL loading);
 
  private:
-  using AttributeSetter = HRESULT (CDlgPopup::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDlgPopup> kAttributes[];
 
-  HRESULT ApplyBkAlpha(const CString& value, BOOL loading);
-  HRESULT ApplyTranslucent(const CString& value, BOOL loading);
-  HRESULT ApplyWidth(const CString& value, BOOL loading);
-  HRESULT ApplyHeight(const CString& value, BOOL loading);
-  HRESULT ApplyFrameSize(const CString& value, BOOL loading);
-  HRESULT ApplyBorderLeft(const CString& value, BOOL loading);
-  HRESULT ApplyBorderTop(const CString& value, BOOL loading);
-  HRESULT ApplyBorderRight(const CString& value, BOOL loading);
-  HRESULT ApplyBorderBottom(const CString& value, BOOL loading);
-  HRESULT ApplyImageEcm(const CString& value, BOOL loading);
-  HRESULT ApplyAutoClose(const CString& value, BOOL loading);
-  HRESULT ApplyTopmost(const CString& value, BOOL loading);
-  HRESULT ApplyBkModeEntry(const CString& value, BOOL loading) { return ApplyBackgroundModeAttribute(value, loading); }
-  HRESULT ApplyBkImgEntry(const CString& value, BOOL loading) { return ApplyBackgroundImageAttribute(value, loading); }
 
   CControlBase* FindTabStop(BOOL backward);
   // Stores a new frame bitmap of size when the current one differs; FALSE when none can be

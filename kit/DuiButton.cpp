@@ -92,44 +92,21 @@ BOOL CImageButton::MatchesTag(LPCTSTR tag) const {
   return (wcscmp(tag, GetFactoryTag()) == 0 || wcscmp(tag, CDuiButton::GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
-const CDuiButton::AttributeEntry CDuiButton::kAttributes[] = {
-    {L"crtext", &CDuiButton::ApplyTextColor},   {L"animate", &CDuiButton::ApplyAnimate},
-    {L"maxindex", &CDuiButton::ApplyMaxIndex},  {L"img-btn", &CDuiButton::ApplyButtonImage},
-    {L"showfocus", &CDuiButton::ApplyShowFocus},
+// Only a positive number or the exact word "true" turns the focus frame on.
+const kit::AttributeRow<CDuiButton> CDuiButton::kAttributes[] = {
+    {L"crtext", kit::ColorField<&CDuiButton::m_textColor, kit::kAnswerOne>{}},
+    {L"animate", kit::NumberFlagField<&CDuiButton::m_animate, kit::kAnswerZero>{}},
+    {L"maxindex", kit::IntField<&CDuiButton::m_maxIndex, kit::kAnswerZero>{}},
+    {L"img-btn", &CDuiButton::ApplyButtonImage},
+    {L"showfocus", kit::FlagField<&CDuiButton::m_showFocus, kit::kAnswerOne>{}},
 };
 
 HRESULT CDuiButton::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CDuiButton::ApplyTextColor(const CString& value, BOOL) {
-  ParseColorText(value, m_textColor, m_textColor);
-  return 1;
-}
-
-HRESULT CDuiButton::ApplyAnimate(const CString& value, BOOL) {
-  m_animate = StrToIntW(value) != 0 ? TRUE : FALSE;
-  return 0;
-}
-
-HRESULT CDuiButton::ApplyMaxIndex(const CString& value, BOOL) {
-  m_maxIndex = StrToIntW(value);
-  return 0;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiButton::ApplyButtonImage(const CString& value, BOOL loading) {
   return ApplyButtonImageAttribute(value, loading);
-}
-
-// Only a positive number or the exact word "true" turns the frame on.
-HRESULT CDuiButton::ApplyShowFocus(const CString& value, BOOL) {
-  m_showFocus = (StrToIntW(value) > 0 || value == L"true") ? TRUE : FALSE;
-  return 1;
 }
 
 void CDuiButton::DrawContent(CDC* pDC, CRect) {

@@ -81,18 +81,9 @@ class CDuiButton : public CControlBaseFont {
   BOOL HandleTimerTick() override;
 
  private:
-  using AttributeSetter = HRESULT (CDuiButton::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDuiButton> kAttributes[];
 
-  HRESULT ApplyTextColor(const CString& value, BOOL loading);
-  HRESULT ApplyAnimate(const CString& value, BOOL loading);
-  HRESULT ApplyMaxIndex(const CString& value, BOOL loading);
   HRESULT ApplyButtonImage(const CString& value, BOOL loading);
-  HRESULT ApplyShowFocus(const CString& value, BOOL loading);
 
   void InitButtonDefaults();
   // Asks the parent to show another frame; the cached looks stay.

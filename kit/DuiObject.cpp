@@ -31,16 +31,14 @@ LRESULT CDuiObject::OnChildEvent(UINT, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT CDuiObject::OnChildRedraw(CRect, BOOL, CControlBase*) { return 0; }
 
+// The root of every table: the names all objects have.
+const kit::AttributeRow<CDuiObject> CDuiObject::kAttributes[] = {
+    {L"id", kit::IntField<&CDuiObject::m_id>{}},
+    {L"name", kit::RawTextField<&CDuiObject::m_name>{}},
+};
+
 HRESULT CDuiObject::ApplyAttribute(CString name, CString value, BOOL loading) {
-  if (name == L"id") {
-    m_id = static_cast<UINT>(StrToIntW(value));
-    return HandledResult(loading);
-  }
-  if (name == L"name") {
-    m_name = value;
-    return HandledResult(loading);
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
 }
 
 BOOL CDuiObject::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) {

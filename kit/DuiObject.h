@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/AttributeTable.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
@@ -121,4 +122,7 @@ class CDuiObject {
  protected:
   // The code of a handled attribute.
   static HRESULT HandledResult(BOOL loading) { return loading ? 1 : 0; }
+
+ private:
+  static const kit::AttributeRow<CDuiObject> kAttributes[];
 };

@@ -54,50 +54,19 @@ BOOL CDuiPanel::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
-const CDuiPanel::AttributeEntry CDuiPanel::kAttributes[] = {
-    {L"img-scroll", &CDuiPanel::ApplyScrollImage},
-    {L"img-scrollh", &CDuiPanel::ApplyHScrollImage},
-    {L"scroll-width", &CDuiPanel::ApplyScrollWidth},
-    {L"left-button-flag", &CDuiPanel::ApplyLeftButtonFlag},
-    {L"xml", &CDuiPanel::ApplyXml},
-    {L"plugin", &CDuiPanel::ApplyPlugin},
-    {L"scroll", &CDuiPanel::ApplyScroll},
+// The sizes and flags answer 1 whether loading or not.
+const kit::AttributeRow<CDuiPanel> CDuiPanel::kAttributes[] = {
+    {L"img-scroll", &CDuiPanel::ApplyScrollImageAttribute},
+    {L"img-scrollh", &CDuiPanel::ApplyHScrollImageAttribute},
+    {L"scroll-width", kit::IntField<&CDuiPanel::m_scrollWidth, kit::kAnswerOne>{}},
+    {L"left-button-flag", kit::IntField<&CDuiPanel::m_leftButtonFlag, kit::kAnswerOne>{}},
+    {L"xml", &CDuiPanel::ApplyXmlAttribute},
+    {L"plugin", &CDuiPanel::ApplyPluginAttribute},
+    {L"scroll", kit::IntField<&CDuiPanel::m_scroll, kit::kAnswerOne>{}},
 };
 
 HRESULT CDuiPanel::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CDuiPanel::ApplyScrollImage(const CString& value, BOOL loading) {
-  return ApplyScrollImageAttribute(value, loading);
-}
-
-HRESULT CDuiPanel::ApplyHScrollImage(const CString& value, BOOL loading) {
-  return ApplyHScrollImageAttribute(value, loading);
-}
-
-HRESULT CDuiPanel::ApplyScrollWidth(const CString& value, BOOL) {
-  m_scrollWidth = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPanel::ApplyLeftButtonFlag(const CString& value, BOOL) {
-  m_leftButtonFlag = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiPanel::ApplyXml(const CString& value, BOOL loading) { return ApplyXmlAttribute(value, loading); }
-
-HRESULT CDuiPanel::ApplyPlugin(const CString& value, BOOL loading) { return ApplyPluginAttribute(value, loading); }
-
-HRESULT CDuiPanel::ApplyScroll(const CString& value, BOOL) {
-  m_scroll = StrToIntW(value);
-  return 1;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiPanel::ApplyScrollImageAttribute(CString value, BOOL loading) {

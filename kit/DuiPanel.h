@@ -199,20 +199,7 @@ class CDuiPanel : public CControlBaseFont {
   static void LogPluginFailure(LPCWSTR what, const char* reason) noexcept;
 
  private:
-  using AttributeSetter = HRESULT (CDuiPanel::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
-
-  HRESULT ApplyScrollImage(const CString& value, BOOL loading);
-  HRESULT ApplyHScrollImage(const CString& value, BOOL loading);
-  HRESULT ApplyScrollWidth(const CString& value, BOOL loading);
-  HRESULT ApplyLeftButtonFlag(const CString& value, BOOL loading);
-  HRESULT ApplyXml(const CString& value, BOOL loading);
-  HRESULT ApplyPlugin(const CString& value, BOOL loading);
-  HRESULT ApplyScroll(const CString& value, BOOL loading);
+  static const kit::AttributeRow<CDuiPanel> kAttributes[];
 
   // The first "div" of the file given to LoadFromXmlNode; logs only when asked.
   BOOL LoadXmlContent(const CString& name, BOOL log);

@@ -8,13 +8,8 @@
 
 namespace {
 
-struct ModeWord {
-  LPCWSTR word;
-  int mode;
-};
-
 // Compared exactly: "Frame" or "MID" are not modes.
-const ModeWord kModeWords[] = {
+const kit::AttributeWord kModeWords[] = {
     {L"normal", PICTURE_NORMAL}, {L"tile", PICTURE_TILE}, {L"extrude", PICTURE_EXTRUDE},
     {L"frame", PICTURE_FRAME},   {L"mid", PICTURE_MID},
 };
@@ -73,22 +68,11 @@ const kit::AttributeRow<CDuiPicture> CDuiPicture::kAttributes[] = {
     {L"height-lt", kit::IntField<&CDuiPicture::m_topHeight, kit::kAnswerOne>{}},
     {L"width-rb", kit::IntField<&CDuiPicture::m_rightWidth, kit::kAnswerOne>{}},
     {L"height-rb", kit::IntField<&CDuiPicture::m_bottomHeight, kit::kAnswerOne>{}},
-    {L"mode", &CDuiPicture::ApplyMode},
+    {L"mode", kit::WordField<&CDuiPicture::m_drawMode, kModeWords, kit::kAnswerZero>{}},
 };
 
 HRESULT CDuiPicture::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
-}
-
-HRESULT CDuiPicture::ApplyMode(const CString& value, BOOL) {
-  for (const ModeWord& entry : kModeWords) {
-    if (value == entry.word) {
-      m_drawMode = entry.mode;
-      return 0;
-    }
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 void CDuiPicture::DrawContent(CDC* pDC, CRect) {

@@ -58,7 +58,6 @@ class CDuiPicture : public CControlBaseFont {
  private:
   static const kit::AttributeRow<CDuiPicture> kAttributes[];
 
-  HRESULT ApplyMode(const CString& value, BOOL loading);
 
   void RedrawRefreshed();
   void DrawByMode(Gdiplus::Graphics& graphics, int width, int height);

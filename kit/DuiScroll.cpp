@@ -84,25 +84,21 @@ BOOL CDuiScroll::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
-const CDuiScroll::AttributeEntry CDuiScroll::kAttributes[] = {
+const kit::AttributeRow<CDuiScroll> CDuiScroll::kAttributes[] = {
     {L"maxrange", &CDuiScroll::ApplyMaxRange},
     {L"curpos", &CDuiScroll::ApplyCurPos},
-    {L"pagerange", &CDuiScroll::ApplyPageRange},
-    {L"rowrange", &CDuiScroll::ApplyRowRange},
+    // The automatic-page flag stays as it is.
+    {L"pagerange", kit::IntField<&CDuiScroll::m_page>{}},
+    {L"rowrange", kit::IntField<&CDuiScroll::m_lineStep>{}},
 };
 
+// Every value of the table wants a number, and the thumb moves with each.
 HRESULT CDuiScroll::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) {
-      if (value.IsEmpty()) return E_FAIL;
-      result = (this->*entry.setter)(value, loading);
-      PlaceThumb();
-      return result;
-    }
-  }
-  return E_FAIL;
+  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
+  if (result != E_FAIL || value.IsEmpty()) return result;
+  const HRESULT applied = kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  if (applied != E_FAIL) PlaceThumb();
+  return applied;
 }
 
 // Positions stay within 0..range, and a dialog file gives the same bar whatever the order
@@ -126,17 +122,6 @@ HRESULT CDuiScroll::ApplyCurPos(const CString& value, BOOL loading) {
 BOOL CDuiScroll::OnAttributesApplied() {
   m_loadingPosition = FALSE;
   return CControlBaseFont::OnAttributesApplied();
-}
-
-// The automatic-page flag stays as it is.
-HRESULT CDuiScroll::ApplyPageRange(const CString& value, BOOL loading) {
-  m_page = StrToIntW(value);
-  return HandledResult(loading);
-}
-
-HRESULT CDuiScroll::ApplyRowRange(const CString& value, BOOL loading) {
-  m_lineStep = StrToIntW(value);
-  return HandledResult(loading);
 }
 
 HRESULT CDuiScroll::ApplyArrowImage(CImageButton* arrow, const CString& value, BOOL loading) {

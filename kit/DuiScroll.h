@@ -108,17 +108,10 @@ class CDuiScroll : public CControlBaseFont {
   int ClampPosition(int position) const;
 
  private:
-  using AttributeSetter = HRESULT (CDuiScroll::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDuiScroll> kAttributes[];
 
   HRESULT ApplyMaxRange(const CString& value, BOOL loading);
   HRESULT ApplyCurPos(const CString& value, BOOL loading);
-  HRESULT ApplyPageRange(const CString& value, BOOL loading);
-  HRESULT ApplyRowRange(const CString& value, BOOL loading);
 
   void DrawCell(BOOL vertical, Gdiplus::Graphics& graphics, int cell, CRect rc);
 };

@@ -5,6 +5,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
+#include "kit/SkinWindowExchange.h"
 
 void DuiSystem::AddHandlerUnique(CDuiHandler* handler) {
   if (handler == nullptr) return;
@@ -98,32 +99,23 @@ BOOL DuiSystem::AttachHandler(CDuiObject* object, CDuiHandler* handler, CString 
 // ---------------------------------------------------------------------------------------
 // The window background kept by the first handler
 
-namespace {
-
-constexpr UINT kSkinWindowId = 905;
-const wchar_t kSkinWindowName[] = L"skin.wnd";
-enum SkinRequest : UINT { kQueryKind = 1, kQueryValue = 2, kStoreChoice = 3 };
-enum BackgroundKind : int { kPictureResource = 0, kColor = 1, kPictureFile = 2 };
-
-}  // namespace
-
 // An output the caller did not give is never passed to the handler, which would write
 // through it: the value of that kind then counts as not found.
 LRESULT DuiSystem::QueryWindowBackground(int* kind, DWORD* picture, DWORD* colour, CString* file) {
   CDuiHandler* handler = GetFirstHandler();
   if (handler == nullptr) return 0;
   int storedKind = kind != nullptr ? *kind : 0;
-  if (handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryKind, WPARAM(&storedKind), 0) == 0) return 0;
+  if (handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_KIND, WPARAM(&storedKind), 0) == 0) return 0;
   if (kind != nullptr) *kind = storedKind;
   LPARAM value = 0;
   switch (storedKind) {
-    case kPictureResource: value = LPARAM(picture); break;
-    case kColor: value = LPARAM(colour); break;
-    case kPictureFile: value = LPARAM(file); break;
+    case BKKIND_PICTURE_RESOURCE: value = LPARAM(picture); break;
+    case BKKIND_COLOR: value = LPARAM(colour); break;
+    case BKKIND_PICTURE_FILE: value = LPARAM(file); break;
     default: return 0;
   }
   if (value == 0) return 0;
-  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kQueryValue, WPARAM(storedKind), value);
+  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_VALUE, WPARAM(storedKind), value);
 }
 
 // Numbers travel by value, a picture file as a CString* valid only during the call.
@@ -132,10 +124,10 @@ LRESULT DuiSystem::StoreWindowBackground(int kind, DWORD picture, DWORD colour, 
   if (handler == nullptr) return 0;
   LPARAM value = 0;
   switch (kind) {
-    case kPictureResource: value = LPARAM(picture); break;
-    case kColor: value = LPARAM(colour); break;
-    case kPictureFile: value = LPARAM(&file); break;
+    case BKKIND_PICTURE_RESOURCE: value = LPARAM(picture); break;
+    case BKKIND_COLOR: value = LPARAM(colour); break;
+    case BKKIND_PICTURE_FILE: value = LPARAM(&file); break;
     default: return 1;
   }
-  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, kStoreChoice, WPARAM(kind), value);
+  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_SAVE, WPARAM(kind), value);
 }

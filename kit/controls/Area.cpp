@@ -22,36 +22,16 @@ BOOL CArea::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CArea::AttributeEntry CArea::kAttributes[] = {
-    {L"color", &CArea::ApplyColor},
-    {L"begin-transparent", &CArea::ApplyBeginTransparency},
-    {L"end-transparent", &CArea::ApplyEndTransparency},
+// "color" takes six hexadecimal digits only: the wash is a GDI fill, and this attribute
+// never had the decimal form the other shapes read. All answer 1 whether loading or not.
+const kit::AttributeRow<CArea> CArea::kAttributes[] = {
+    {L"color", kit::ColorRefField<&CArea::m_color, kit::kAnswerOne>{}},
+    {L"begin-transparent", kit::IntField<&CArea::m_beginTransparency, kit::kAnswerOne>{}},
+    {L"end-transparent", kit::IntField<&CArea::m_endTransparency, kit::kAnswerOne>{}},
 };
 
 HRESULT CArea::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-// Six hexadecimal digits only: the wash is a GDI fill, and this attribute never had the
-// decimal form the other shapes read.
-HRESULT CArea::ApplyColor(const CString& value, BOOL) {
-  m_color = ParseHexColorRef(value);
-  return 1;
-}
-
-HRESULT CArea::ApplyBeginTransparency(const CString& value, BOOL) {
-  m_beginTransparency = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CArea::ApplyEndTransparency(const CString& value, BOOL) {
-  m_endTransparency = StrToIntW(value);
-  return 1;
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -39,14 +39,5 @@ class CArea : public CControlBase {
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 
  private:
-  using AttributeSetter = HRESULT (CArea::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
-
-  HRESULT ApplyColor(const CString& value, BOOL loading);
-  HRESULT ApplyBeginTransparency(const CString& value, BOOL loading);
-  HRESULT ApplyEndTransparency(const CString& value, BOOL loading);
+  static const kit::AttributeRow<CArea> kAttributes[];
 };

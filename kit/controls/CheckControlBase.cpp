@@ -37,19 +37,15 @@ void CCheckControlBase::InitLooks() {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CCheckControlBase::AttributeEntry CCheckControlBase::kAttributes[] = {
+// The colour and the focus frame answer 1 whether loading or not.
+const kit::AttributeRow<CCheckControlBase> CCheckControlBase::kAttributes[] = {
     {L"check", &CCheckControlBase::ApplyCheck},
-    {L"crtext", &CCheckControlBase::ApplyTextColor},
-    {L"showfocus", &CCheckControlBase::ApplyShowFocus},
+    {L"crtext", kit::ColorField<&CCheckControlBase::m_textColor, kit::kAnswerOne>{}},
+    {L"showfocus", kit::FlagField<&CCheckControlBase::m_showFocus, kit::kAnswerOne>{}},
 };
 
 HRESULT CCheckControlBase::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // Only the exact text "true" checks; "TRUE" and "1" uncheck.
@@ -57,16 +53,6 @@ HRESULT CCheckControlBase::ApplyCheck(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   ApplyChecked(value == L"true" ? TRUE : FALSE);
   return HandledResult(loading);
-}
-
-HRESULT CCheckControlBase::ApplyTextColor(const CString& value, BOOL) {
-  ParseColorText(value, m_textColor, m_textColor);
-  return 1;
-}
-
-HRESULT CCheckControlBase::ApplyShowFocus(const CString& value, BOOL) {
-  m_showFocus = (StrToIntW(value) > 0 || value == L"true") ? TRUE : FALSE;
-  return 1;
 }
 
 // ---------------------------------------------------------------------------------------

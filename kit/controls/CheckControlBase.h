@@ -74,16 +74,9 @@ class CCheckControlBase : public CControlBaseFont {
   BOOL ChangeState(int state);
 
  private:
-  using AttributeSetter = HRESULT (CCheckControlBase::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CCheckControlBase> kAttributes[];
 
   HRESULT ApplyCheck(const CString& value, BOOL loading);
-  HRESULT ApplyTextColor(const CString& value, BOOL loading);
-  HRESULT ApplyShowFocus(const CString& value, BOOL loading);
 
   void InitLooks();
   void PaintTitles(CDC* cache, int width, int height);

@@ -2,20 +2,17 @@
 
 #include <cwchar>
 
-#include "kit/ColorText.h"
 
 BOOL CColorShape::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetTag()) == 0) ? TRUE : FALSE;
 }
 
+const kit::AttributeRow<CColorShape> CColorShape::kAttributes[] = {
+    {L"color", kit::ColorField<&CColorShape::m_color, kit::kAnswerOne>{}},
+};
+
 HRESULT CColorShape::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name == L"color") {
-    ParseColorText(value, m_color, m_color);
-    return 1;
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
 }
 
 void CColorShape::SetColor(Gdiplus::ARGB color) {

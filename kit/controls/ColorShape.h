@@ -31,4 +31,7 @@ class CColorShape : public CControlBase {
  protected:
   // Repaints the look when the control shows.
   void SetColor(Gdiplus::ARGB color);
+
+ private:
+  static const kit::AttributeRow<CColorShape> kAttributes[];
 };

@@ -8,13 +8,7 @@
 
 namespace {
 
-struct DashStyleName {
-  LPCWSTR name;
-  int style;
-};
-
-// Compared exactly: "Dot" is not a style.
-const DashStyleName kDashStyles[] = {
+const kit::AttributeWord kDashStyles[] = {
     {L"solid", FRAME_DASH_SOLID},     {L"dash", FRAME_DASH_DASH},       {L"dot", FRAME_DASH_DOT},
     {L"dashdot", FRAME_DASH_DASHDOT}, {L"dotdot", FRAME_DASH_DOTDOT}, {L"custom", FRAME_DASH_CUSTOM},
 };
@@ -37,58 +31,19 @@ BOOL CDuiFrame::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CDuiFrame::AttributeEntry CDuiFrame::kAttributes[] = {
-    {L"color", &CDuiFrame::ApplyColor},
-    {L"crframe", &CDuiFrame::ApplyFrameColor},
-    {L"dashstyle", &CDuiFrame::ApplyDashStyle},
-    {L"frame-width", &CDuiFrame::ApplyFrameWidth},
-    {L"begin-transparent", &CDuiFrame::ApplyBeginTransparency},
-    {L"end-transparent", &CDuiFrame::ApplyEndTransparency},
+// A known dash style answers 0, as the frame always has; an unknown one changes nothing.
+// Everything else answers 1 whether loading or not.
+const kit::AttributeRow<CDuiFrame> CDuiFrame::kAttributes[] = {
+    {L"color", kit::ColorField<&CDuiFrame::m_color, kit::kAnswerOne>{}},
+    {L"crframe", kit::ColorField<&CDuiFrame::m_frameColor, kit::kAnswerOne>{}},
+    {L"dashstyle", kit::WordField<&CDuiFrame::m_dashStyle, kDashStyles, kit::kAnswerZero>{}},
+    {L"frame-width", kit::IntField<&CDuiFrame::m_frameWidth, kit::kAnswerOne>{}},
+    {L"begin-transparent", kit::IntField<&CDuiFrame::m_beginTransparency, kit::kAnswerOne>{}},
+    {L"end-transparent", kit::IntField<&CDuiFrame::m_endTransparency, kit::kAnswerOne>{}},
 };
 
 HRESULT CDuiFrame::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CDuiFrame::ApplyColor(const CString& value, BOOL) {
-  ParseColorText(value, m_color, m_color);
-  return 1;
-}
-
-HRESULT CDuiFrame::ApplyFrameColor(const CString& value, BOOL) {
-  ParseColorText(value, m_frameColor, m_frameColor);
-  return 1;
-}
-
-// A known style answers 0, as the frame always has; an unknown one changes nothing.
-HRESULT CDuiFrame::ApplyDashStyle(const CString& value, BOOL) {
-  for (const DashStyleName& entry : kDashStyles) {
-    if (value == entry.name) {
-      m_dashStyle = entry.style;
-      return 0;
-    }
-  }
-  return E_FAIL;
-}
-
-HRESULT CDuiFrame::ApplyFrameWidth(const CString& value, BOOL) {
-  m_frameWidth = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiFrame::ApplyBeginTransparency(const CString& value, BOOL) {
-  m_beginTransparency = StrToIntW(value);
-  return 1;
-}
-
-HRESULT CDuiFrame::ApplyEndTransparency(const CString& value, BOOL) {
-  m_endTransparency = StrToIntW(value);
-  return 1;
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -60,17 +60,5 @@ class CDuiFrame : public CControlBase {
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
 
  private:
-  using AttributeSetter = HRESULT (CDuiFrame::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
-
-  HRESULT ApplyColor(const CString& value, BOOL loading);
-  HRESULT ApplyFrameColor(const CString& value, BOOL loading);
-  HRESULT ApplyDashStyle(const CString& value, BOOL loading);
-  HRESULT ApplyFrameWidth(const CString& value, BOOL loading);
-  HRESULT ApplyBeginTransparency(const CString& value, BOOL loading);
-  HRESULT ApplyEndTransparency(const CString& value, BOOL loading);
+  static const kit::AttributeRow<CDuiFrame> kAttributes[];
 };

@@ -17,19 +17,19 @@ BOOL CDuiRadioButton::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
+const kit::AttributeRow<CDuiRadioButton> CDuiRadioButton::kAttributes[] = {
+    {L"group", &CDuiRadioButton::ApplyGroup},
+    {L"value", kit::TextField<&CDuiRadioButton::m_value, kit::kAnswerOne>{}},
+};
+
 HRESULT CDuiRadioButton::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CCheckControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name != L"group" && name != L"value") return E_FAIL;
-  CString text = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
-  if (name == L"value") {
-    m_value = text;
-    return 1;
-  }
-  m_group = text;
-  // A "check" written before "group" walked the group of the empty name; the group the
-  // button ends up in must not keep a second checked member.
+  return kit::ApplyAttributeAfter<CCheckControlBase>(*this, kAttributes, name, value, loading);
+}
+
+// A "check" written before "group" walked the group of the empty name; the group the
+// button ends up in must not keep a second checked member.
+HRESULT CDuiRadioButton::ApplyGroup(const CString& value, BOOL) {
+  m_group = kit::ExpandAttributeText(value);
   if (m_checked) UncheckGroup();
   return 1;
 }

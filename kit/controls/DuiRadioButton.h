@@ -55,6 +55,9 @@ class CDuiRadioButton : public CCheckControlBase {
   void CheckByKey() override { SetChecked(TRUE); }
 
  private:
+  static const kit::AttributeRow<CDuiRadioButton> kAttributes[];
+
+  HRESULT ApplyGroup(const CString& value, BOOL loading);
   // The list the group lives in; NULL without a parent or a list.
   const std::vector<CControlBase*>* GroupList() const;
   // Calls visit on every radio button of the list with this button's group, this one too.

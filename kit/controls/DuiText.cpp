@@ -63,50 +63,30 @@ BOOL CDuiText::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CDuiText::AttributeEntry CDuiText::kAttributes[] = {
-    {L"img-scroll", &CDuiText::ApplyScrollImage},
-    {L"scroll-width", &CDuiText::ApplyScrollWidth},
+// The sizes, "crtext", "crmark" and "mask" answer 1 whether loading or not.
+const kit::AttributeRow<CDuiText> CDuiText::kAttributes[] = {
+    {L"img-scroll", &CDuiText::ApplyScrollImageAttribute},
+    {L"scroll-width", kit::IntField<&CDuiText::m_scrollWidth, kit::kAnswerOne>{}},
     {L"crtext", &CDuiText::ApplyTextColor},
-    {L"crhover", &CDuiText::ApplyHoverColor},
-    {L"crshadow", &CDuiText::ApplyShadowColor},
-    {L"crback", &CDuiText::ApplyBackColor},
+    {L"crhover", kit::MarkedColorField<&CDuiText::m_hoverColor, &CDuiText::m_hasHoverColor>{}},
+    {L"crshadow", kit::MarkedColorField<&CDuiText::m_shadowColor, &CDuiText::m_hasShadowColor>{}},
+    {L"crback", kit::MarkedColorField<&CDuiText::m_backColor, &CDuiText::m_hasBackColor>{}},
     {L"crmark", &CDuiText::ApplyMarkColor},
-    {L"mask", &CDuiText::ApplyMarkText},
-    {L"bk-transparent", &CDuiText::ApplyBackTransparency},
+    {L"mask", kit::TextField<&CDuiText::m_markText, kit::kAnswerOne>{}},
+    {L"bk-transparent", kit::IntField<&CDuiText::m_backTransparency, kit::kAnswerOne>{}},
 };
 
 HRESULT CDuiText::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value, loading);
-  }
-  return E_FAIL;
-}
-
-HRESULT CDuiText::ApplyScrollImage(const CString& value, BOOL loading) {
-  return ApplyScrollImageAttribute(value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // The bar cuts the picture into its own cells; a failed load keeps the flag as it was.
 HRESULT CDuiText::ApplyScrollImageAttribute(CString value, BOOL loading) {
   CString name;
   if (m_scrollBar == nullptr || !ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
-  BOOL loaded = FALSE;
-  if (name.Find(L'.') >= 0) {
-    loaded = m_scrollBar->SetImageFile(name);
-  } else {
-    const UINT id = static_cast<UINT>(_wtoi(name));
-    loaded = m_scrollBar->SetImageResource(id, L"PNG") || m_scrollBar->SetImageResource(id, L"BMP");
-  }
-  if (!loaded) return E_FAIL;
+  if (!m_scrollBar->LoadImageBySpec(name)) return E_FAIL;
   m_scrollImage = TRUE;
   return HandledResult(loading);
-}
-
-HRESULT CDuiText::ApplyScrollWidth(const CString& value, BOOL) {
-  m_scrollWidth = StrToIntW(value);
-  return 1;
 }
 
 HRESULT CDuiText::ApplyTextColor(const CString& value, BOOL) {
@@ -114,40 +94,8 @@ HRESULT CDuiText::ApplyTextColor(const CString& value, BOOL) {
   return 1;
 }
 
-HRESULT CDuiText::ApplyHoverColor(const CString& value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  ParseColorText(value, m_hoverColor, m_hoverColor);
-  m_hasHoverColor = TRUE;
-  return HandledResult(loading);
-}
-
-HRESULT CDuiText::ApplyShadowColor(const CString& value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  ParseColorText(value, m_shadowColor, m_shadowColor);
-  m_hasShadowColor = TRUE;
-  return HandledResult(loading);
-}
-
-HRESULT CDuiText::ApplyBackColor(const CString& value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  ParseColorText(value, m_backColor, m_backColor);
-  m_hasBackColor = 1;
-  return HandledResult(loading);
-}
-
 HRESULT CDuiText::ApplyMarkColor(const CString& value, BOOL) {
   ReadPlainColor(value, m_markColor);
-  return 1;
-}
-
-HRESULT CDuiText::ApplyMarkText(const CString& value, BOOL) {
-  m_markText = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(m_markText);
-  return 1;
-}
-
-HRESULT CDuiText::ApplyBackTransparency(const CString& value, BOOL) {
-  m_backTransparency = StrToIntW(value);
   return 1;
 }
 

@@ -105,22 +105,10 @@ class CDuiText : public CControlBaseFont {
   void OnChildRemoving(CControlBase* child) override;
 
  private:
-  using AttributeSetter = HRESULT (CDuiText::*)(const CString& value, BOOL loading);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CDuiText> kAttributes[];
 
-  HRESULT ApplyScrollImage(const CString& value, BOOL loading);
-  HRESULT ApplyScrollWidth(const CString& value, BOOL loading);
   HRESULT ApplyTextColor(const CString& value, BOOL loading);
-  HRESULT ApplyHoverColor(const CString& value, BOOL loading);
-  HRESULT ApplyShadowColor(const CString& value, BOOL loading);
-  HRESULT ApplyBackColor(const CString& value, BOOL loading);
   HRESULT ApplyMarkColor(const CString& value, BOOL loading);
-  HRESULT ApplyMarkText(const CString& value, BOOL loading);
-  HRESULT ApplyBackTransparency(const CString& value, BOOL loading);
 
   void CreateChildren();
   void RepaintRefreshed();

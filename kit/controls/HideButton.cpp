@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "kit/ColorText.h"
-#include "kit/ControlEvent.h"
 #include "kit/controls/TextPainter.h"
 
 namespace {
@@ -29,50 +28,30 @@ BOOL CHideButton::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
+const kit::AttributeRow<CHideButton> CHideButton::kAttributes[] = {
+    {L"crtip", kit::ColorField<&CHideButton::m_tipColor, kit::kAnswerOne>{}},
+    {L"text", kit::TextField<&CHideButton::m_text, kit::kAnswerOne>{}},
+};
+
 HRESULT CHideButton::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CTextButtonBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name == L"crtip") {
-    ParseColorText(value, m_tipColor, m_tipColor);
-    return 1;
-  }
-  if (name == L"text") {
-    m_text = ExpandText(value);
-    return 1;
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CTextButtonBase>(*this, kAttributes, name, value, loading);
 }
 
 // ---------------------------------------------------------------------------------------
-// Input: the title is the active area; the whole control decides whether it shows. A
-// disabled hide button keeps its look and ignores the mouse.
+// Input: the title is the active area (as far as it is drawn, inside the control); the
+// whole control decides whether it shows. A disabled hide button keeps its look and
+// ignores the mouse.
 
-BOOL CHideButton::HandleMouseMove(UINT, CPoint point) {
-  if (m_disable || m_state == TEXT_STATE_PRESSED) return FALSE;
+CRect CHideButton::GetActiveRect() const {
+  CRect active;
+  active.IntersectRect(m_titleRect, m_bounds);
+  return active;
+}
+
+BOOL CHideButton::NotePointer(CPoint point) {
   const BOOL wasInside = m_mouseInside;
-  const int oldState = m_state;
   m_mouseInside = m_bounds.PtInRect(point) ? TRUE : FALSE;
-  m_state = (m_mouseInside && m_titleRect.PtInRect(point)) ? TEXT_STATE_HOVER : TEXT_STATE_NORMAL;
-  if (wasInside == m_mouseInside && oldState == m_state) return FALSE;
-  RequestRedraw(FALSE, FALSE);
-  return TRUE;
-}
-
-BOOL CHideButton::HandleLeftButtonDown(UINT, CPoint point) {
-  if (m_disable || !m_titleRect.PtInRect(point)) return FALSE;
-  const BOOL changed = ChangeState(TEXT_STATE_PRESSED);
-  ReportToParent(EVENT_PRESS, 0, 0);
-  return changed;
-}
-
-BOOL CHideButton::HandleLeftButtonUp(UINT, CPoint point) {
-  if (m_disable) return FALSE;
-  if (!m_titleRect.PtInRect(point)) {
-    if (!m_bounds.PtInRect(point)) m_mouseInside = FALSE;
-    return ChangeState(TEXT_STATE_NORMAL);
-  }
-  if (m_state == TEXT_STATE_PRESSED) ReportToParent(EVENT_CLICK, 0, 0);
-  return ChangeState(TEXT_STATE_HOVER);
+  return wasInside != m_mouseInside;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -81,13 +60,8 @@ BOOL CHideButton::HandleLeftButtonUp(UINT, CPoint point) {
 // Column 0 holds the leading text alone; columns 1 to 3 add the title in the normal,
 // hover and pressed colours.
 void CHideButton::DrawContent(CDC* pDC, CRect) {
-  if (BeginImageRefresh(pDC, TEXT_STATE_COUNT)) {
-    CDC* cache = GetImageCacheDC();
+  if (CDC* cache = BeginLookColumns(pDC)) {
     const int width = m_bounds.Width();
-    const int height = m_bounds.Height();
-    for (int i = 1; i < TEXT_STATE_COUNT; ++i) {
-      cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
     TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
     painter.SetAlignment(m_align, m_valign);
     const CSize lead = painter.Measure(m_text);

@@ -43,7 +43,11 @@ class CHideButton : public CTextButtonBase {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
-  BOOL HandleMouseMove(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
+
+ protected:
+  CRect GetActiveRect() const override;
+  BOOL NotePointer(CPoint point) override;
+
+ private:
+  static const kit::AttributeRow<CHideButton> kAttributes[];
 };

@@ -5,7 +5,6 @@
 
 #include <cwchar>
 
-#include "kit/ControlEvent.h"
 #include "kit/controls/TextPainter.h"
 
 namespace {
@@ -28,40 +27,17 @@ BOOL CLinkButton::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
+const kit::AttributeRow<CLinkButton> CLinkButton::kAttributes[] = {
+    {L"href", kit::TextField<&CLinkButton::m_href, kit::kAnswerOne>{}},
+};
+
 HRESULT CLinkButton::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CTextButtonBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name != L"href") return E_FAIL;
-  m_href = ExpandText(value);
-  return 1;
-}
-
-// ---------------------------------------------------------------------------------------
-// Input: only the drawn title is active.
-
-BOOL CLinkButton::HandleMouseMove(UINT, CPoint point) {
-  if (m_disable || m_state == TEXT_STATE_PRESSED) return FALSE;
-  return ChangeState(m_linkRect.PtInRect(point) ? TEXT_STATE_HOVER : TEXT_STATE_NORMAL);
-}
-
-BOOL CLinkButton::HandleLeftButtonDown(UINT, CPoint point) {
-  if (m_disable || !m_linkRect.PtInRect(point)) return FALSE;
-  const BOOL changed = ChangeState(TEXT_STATE_PRESSED);
-  ReportToParent(EVENT_PRESS, 0, 0);
-  return changed;
+  return kit::ApplyAttributeAfter<CTextButtonBase>(*this, kAttributes, name, value, loading);
 }
 
 // The launch's result is not examined: a failed launch still counts as a click.
-BOOL CLinkButton::HandleLeftButtonUp(UINT, CPoint point) {
-  if (m_disable) return FALSE;
-  if (!m_linkRect.PtInRect(point)) return ChangeState(TEXT_STATE_NORMAL);
-  const BOOL clicked = m_state == TEXT_STATE_PRESSED;
-  if (clicked && !m_href.IsEmpty()) {
-    IActionLauncher::Current()->OpenLink(m_href);
-  }
-  const BOOL changed = ChangeState(TEXT_STATE_HOVER);
-  if (clicked) ReportToParent(EVENT_CLICK, 0, 0);
-  return changed;
+void CLinkButton::OnClicked() {
+  if (!m_href.IsEmpty()) IActionLauncher::Current()->OpenLink(m_href);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,13 +46,9 @@ BOOL CLinkButton::HandleLeftButtonUp(UINT, CPoint point) {
 // The title keeps to the left whatever the alignment, so the link rectangle starts at the
 // control's left edge; only the vertical alignment moves it.
 void CLinkButton::DrawContent(CDC* pDC, CRect) {
-  if (BeginImageRefresh(pDC, TEXT_STATE_COUNT)) {
-    CDC* cache = GetImageCacheDC();
+  if (CDC* cache = BeginLookColumns(pDC)) {
     const int width = m_bounds.Width();
     const int height = m_bounds.Height();
-    for (int i = 1; i < TEXT_STATE_COUNT; ++i) {
-      cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
     TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
     const CSize text = painter.Measure(m_title);
     int y0 = 0;

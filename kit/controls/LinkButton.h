@@ -38,7 +38,12 @@ class CLinkButton : public CTextButtonBase {
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
   void SetDisabledFlag(BOOL disable) override { ApplyDisabledLook(disable); }
-  BOOL HandleMouseMove(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
+
+ protected:
+  // Only the drawn title is active.
+  CRect GetActiveRect() const override { return m_linkRect; }
+  void OnClicked() override;
+
+ private:
+  static const kit::AttributeRow<CLinkButton> kAttributes[];
 };

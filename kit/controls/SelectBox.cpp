@@ -54,47 +54,27 @@ BOOL CSelectBox::MatchesTag(LPCTSTR tag) const {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-const CSelectBox::AttributeEntry CSelectBox::kAttributes[] = {
-    {L"image", &CSelectBox::ApplyImage},        {L"crframe", &CSelectBox::ApplyGridColor},
-    {L"crhover", &CSelectBox::ApplyHoverColor}, {L"crselect", &CSelectBox::ApplySelectColor},
-    {L"col", &CSelectBox::ApplyColumns},        {L"row", &CSelectBox::ApplyRows},
+// All answer 1 whether loading or not.
+const kit::AttributeRow<CSelectBox> CSelectBox::kAttributes[] = {
+    {L"image", kit::NumberFlagField<&CSelectBox::m_imageMode, kit::kAnswerOne>{}},
+    {L"crframe", kit::ColorField<&CSelectBox::m_gridColor, kit::kAnswerOne>{}},
+    {L"crhover", kit::ColorField<&CSelectBox::m_hoverColor, kit::kAnswerOne>{}},
+    {L"crselect", kit::ColorField<&CSelectBox::m_selectColor, kit::kAnswerOne>{}},
+    {L"col", &CSelectBox::ApplyColumns},
+    {L"row", &CSelectBox::ApplyRows},
 };
 
 HRESULT CSelectBox::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const AttributeEntry& entry : kAttributes) {
-    if (name == entry.name) return (this->*entry.setter)(value);
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
 }
 
-HRESULT CSelectBox::ApplyImage(const CString& value) {
-  m_imageMode = StrToIntW(value) != 0 ? TRUE : FALSE;
-  return 1;
-}
-
-HRESULT CSelectBox::ApplyGridColor(const CString& value) {
-  ParseColorText(value, m_gridColor, m_gridColor);
-  return 1;
-}
-
-HRESULT CSelectBox::ApplyHoverColor(const CString& value) {
-  ParseColorText(value, m_hoverColor, m_hoverColor);
-  return 1;
-}
-
-HRESULT CSelectBox::ApplySelectColor(const CString& value) {
-  ParseColorText(value, m_selectColor, m_selectColor);
-  return 1;
-}
-
-HRESULT CSelectBox::ApplyColumns(const CString& value) {
+// Below one cell counts as one.
+HRESULT CSelectBox::ApplyColumns(const CString& value, BOOL) {
   m_columns = AtLeastOne(StrToIntW(value));
   return 1;
 }
 
-HRESULT CSelectBox::ApplyRows(const CString& value) {
+HRESULT CSelectBox::ApplyRows(const CString& value, BOOL) {
   m_rows = AtLeastOne(StrToIntW(value));
   return 1;
 }

@@ -106,17 +106,8 @@ class CSelectBox : public CControlBase {
   void PaintLayers(CDC* cache, const Grid& grid);
   void RedrawWithFreshImage();
 
-  using AttributeSetter = HRESULT (CSelectBox::*)(const CString& value);
-  struct AttributeEntry {
-    LPCWSTR name;
-    AttributeSetter setter;
-  };
-  static const AttributeEntry kAttributes[];
+  static const kit::AttributeRow<CSelectBox> kAttributes[];
 
-  HRESULT ApplyImage(const CString& value);
-  HRESULT ApplyGridColor(const CString& value);
-  HRESULT ApplyHoverColor(const CString& value);
-  HRESULT ApplySelectColor(const CString& value);
-  HRESULT ApplyColumns(const CString& value);
-  HRESULT ApplyRows(const CString& value);
+  HRESULT ApplyColumns(const CString& value, BOOL loading);
+  HRESULT ApplyRows(const CString& value, BOOL loading);
 };

@@ -27,7 +27,4 @@ class CTextButton : public CTextButtonBase {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
   void SetDisabledFlag(BOOL disable) override { ApplyDisabledLook(disable); }
-  BOOL HandleMouseMove(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
-  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
 };

@@ -1,13 +1,14 @@
 #include "kit/controls/TextButtonBase.h"
 
 #include "kit/ColorText.h"
-#include "kit/DuiSystem.h"
+#include "kit/ControlEvent.h"
 
-const CTextButtonBase::ColorAttribute CTextButtonBase::kColorAttributes[] = {
-    {L"crtext", TEXT_STATE_NORMAL},
-    {L"crhover", TEXT_STATE_HOVER},
-    {L"crpush", TEXT_STATE_PRESSED},
-    {L"crdisable", TEXT_STATE_DISABLED},
+// One colour per look; each answers 1 whether loading or not.
+const kit::AttributeRow<CTextButtonBase> CTextButtonBase::kAttributes[] = {
+    {L"crtext", &CTextButtonBase::ApplyLookColor<TEXT_STATE_NORMAL>},
+    {L"crhover", &CTextButtonBase::ApplyLookColor<TEXT_STATE_HOVER>},
+    {L"crpush", &CTextButtonBase::ApplyLookColor<TEXT_STATE_PRESSED>},
+    {L"crdisable", &CTextButtonBase::ApplyLookColor<TEXT_STATE_DISABLED>},
 };
 
 CTextButtonBase::CTextButtonBase(HWND host, CDuiObject* parent, const TextButtonColors& colors)
@@ -20,15 +21,13 @@ CTextButtonBase::CTextButtonBase(HWND host, CDuiObject* parent, UINT id, CRect r
       m_colors{colors.text, colors.hover, colors.pressed, colors.disabled} {}
 
 HRESULT CTextButtonBase::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  for (const ColorAttribute& entry : kColorAttributes) {
-    if (name == entry.name) {
-      ParseColorText(value, m_colors[entry.look], m_colors[entry.look]);
-      return 1;
-    }
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
+}
+
+template <int Look>
+HRESULT CTextButtonBase::ApplyLookColor(const CString& value, BOOL) {
+  ParseColorText(value, m_colors[Look], m_colors[Look]);
+  return 1;
 }
 
 BOOL CTextButtonBase::ChangeState(int state) {
@@ -38,14 +37,54 @@ BOOL CTextButtonBase::ChangeState(int state) {
   return TRUE;
 }
 
+BOOL CTextButtonBase::ShowState(int state, BOOL lookChanged) {
+  if (ChangeState(state)) return TRUE;
+  if (!lookChanged) return FALSE;
+  RequestRedraw(FALSE, FALSE);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Input
+
+BOOL CTextButtonBase::HandleMouseMove(UINT, CPoint point) {
+  if (m_disable || m_state == TEXT_STATE_PRESSED) return FALSE;
+  const BOOL noted = NotePointer(point);
+  return ShowState(GetActiveRect().PtInRect(point) ? TEXT_STATE_HOVER : TEXT_STATE_NORMAL, noted);
+}
+
+BOOL CTextButtonBase::HandleLeftButtonDown(UINT, CPoint point) {
+  if (m_disable || !GetActiveRect().PtInRect(point)) return FALSE;
+  const BOOL changed = ChangeState(TEXT_STATE_PRESSED);
+  ReportToParent(EVENT_PRESS, 0, 0);
+  return changed;
+}
+
+// The parent hears of the click last: its answer may delete the button.
+BOOL CTextButtonBase::HandleLeftButtonUp(UINT, CPoint point) {
+  if (m_disable) return FALSE;
+  const BOOL noted = NotePointer(point);
+  if (!GetActiveRect().PtInRect(point)) return ShowState(TEXT_STATE_NORMAL, noted);
+  const BOOL clicked = m_state == TEXT_STATE_PRESSED;
+  if (clicked) OnClicked();
+  const BOOL changed = ShowState(TEXT_STATE_HOVER, noted);
+  if (clicked) ReportToParent(EVENT_CLICK, 0, 0);
+  return changed;
+}
+
+CDC* CTextButtonBase::BeginLookColumns(CDC* pDC) {
+  if (!BeginImageRefresh(pDC, TEXT_STATE_COUNT)) return nullptr;
+  CDC* cache = GetImageCacheDC();
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  for (int i = 1; i < TEXT_STATE_COUNT; ++i) {
+    cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+  }
+  return cache;
+}
+
 void CTextButtonBase::ApplyDisabledLook(BOOL disable) {
   if (disable == m_disable) return;
   m_disable = disable;
   ChangeState(disable ? TEXT_STATE_DISABLED : TEXT_STATE_NORMAL);
-}
-
-CString CTextButtonBase::ExpandText(const CString& value) {
-  CString text = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
-  return text;
 }

@@ -1,5 +1,6 @@
-// What the text-only buttons share: a colour per look, the look itself, and the colour
-// attributes. The text, link and hide buttons differ in their active area and painting.
+// What the text-only buttons share: a colour per look, the look itself, the colour
+// attributes and the mouse route. The text, link and hide buttons differ in their active
+// area and painting.
 #pragma once
 
 #include <windows.h>
@@ -48,19 +49,37 @@ class CTextButtonBase : public CControlBaseFont {
 
   // Overridables
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
+  // Hover over the active area, press there, and a release there after a press is a
+  // click. A disabled button ignores the mouse.
+  BOOL HandleMouseMove(UINT flags, CPoint point) override;
+  BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
+  BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
 
  protected:
+  // The part of the control that takes the mouse, in host coordinates.
+  virtual CRect GetActiveRect() const { return m_bounds; }
+  // Told where the pointer is at each move and release; TRUE when the look changed
+  // through it (beyond the state).
+  virtual BOOL NotePointer(CPoint point) {
+    (void)point;
+    return FALSE;
+  }
+  // A click, before the parent hears of it.
+  virtual void OnClicked() {}
+
   // A new look asks for a repaint without rebuilding the cache; TRUE when it changed.
   BOOL ChangeState(int state);
+  // The state, or a repaint anyway when the look changed otherwise; TRUE when it did.
+  BOOL ShowState(int state, BOOL lookChanged);
+  // Starts repainting the cached looks when they are stale: every column gets the
+  // background under the control. NULL when the cache is current.
+  CDC* BeginLookColumns(CDC* pDC);
   // The disabled look for the buttons that have one.
   void ApplyDisabledLook(BOOL disable);
-  // A string attribute's value with its string references expanded.
-  static CString ExpandText(const CString& value);
 
  private:
-  struct ColorAttribute {
-    LPCWSTR name;
-    int look;
-  };
-  static const ColorAttribute kColorAttributes[];
+  static const kit::AttributeRow<CTextButtonBase> kAttributes[];
+
+  template <int Look>
+  HRESULT ApplyLookColor(const CString& value, BOOL loading);
 };

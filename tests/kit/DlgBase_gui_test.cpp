@@ -743,6 +743,27 @@ TEST_F(DialogInputTest, PressInsideReleaseOutsideGivesNoClick) {
   EXPECT_EQ(nullptr, dlg.GetHoveredControl()) << "released outside: no longer hovered";
 }
 
+// A deactivation forgets the hovered control; a user who then clicks the button the
+// pointer has rested on all along, without moving, presses that button.
+TEST_F(DialogInputTest, PressWithoutAMoveFindsTheControlUnderThePointer) {
+  RecordingHandler* handler = new RecordingHandler;
+  DuiSystem::ObtainInstance()->AddHandlerUnique(handler);
+  CDlgBase& dlg = OpenButtons(handler);
+  CControlBase* b1 = Named(L"b1");
+  MoveTo(CentreOnScreen(b1));
+  ASSERT_TRUE(PumpUntil([&] { return dlg.GetHoveredControl() == b1; }));
+  dlg.SendMessage(WM_NCACTIVATE, FALSE, 0);
+  ASSERT_EQ(nullptr, dlg.GetHoveredControl());
+
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  EXPECT_TRUE(PumpUntil([&] { return handler->ClicksOf(L"b1") == 1; }));
+  EXPECT_FALSE(dlg.IsLeftDown());
+}
+
 // The press starts the system's window move, which a real release ends.
 TEST_F(DialogInputTest, PressOnEmptyBackgroundTakesTheFocusFromTheOldControlAndReturns) {
   CDlgBase& dlg = OpenButtons(nullptr);

@@ -10,6 +10,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
+#include "kit/SkinWindowExchange.h"
 #include "kit/XmlAccess.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/kit/PixelCanvas.h"
@@ -265,10 +266,10 @@ TEST_F(PluginHosting, HostInterfaceCountsAndAnswersForTheDialog) {
 class BackgroundKeeper : public CDuiHandler {
  public:
   LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uID != 905 || name != L"skin.wnd") return 0;
-    if (uMsg == 3) {
+    if (uID != kSkinWindowId || name != kSkinWindowName) return 0;
+    if (uMsg == BKSTORE_SAVE) {
       kind = int(wParam);
-      if (kind == 2) {
+      if (kind == BKKIND_PICTURE_FILE) {
         file = *reinterpret_cast<const CString*>(lParam);
       } else {
         value = DWORD(lParam);
@@ -276,9 +277,9 @@ class BackgroundKeeper : public CDuiHandler {
       return 1;
     }
     if (kind < 0) return 0;
-    if (uMsg == 1) *reinterpret_cast<int*>(wParam) = kind;
-    if (uMsg == 2 && wParam != 2) *reinterpret_cast<DWORD*>(lParam) = value;
-    if (uMsg == 2 && wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
+    if (uMsg == BKSTORE_QUERY_KIND) *reinterpret_cast<int*>(wParam) = kind;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam != BKKIND_PICTURE_FILE) *reinterpret_cast<DWORD*>(lParam) = value;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_PICTURE_FILE) *reinterpret_cast<CString*>(lParam) = file;
     return 1;
   }
   int kind = -1;

@@ -19,6 +19,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/SkinWindowExchange.h"
 #include "kit/TaskQueue.h"
 #include "tests/support/MessagePumping.h"
 
@@ -607,21 +608,22 @@ TEST_F(KitDialogList, AttachHandlerBindsTheObjectOrItsNamedControl) {
 class BackgroundHandler : public CDuiHandler {
  public:
   LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uID != 905 || name != L"skin.wnd") return 0;
-    requests.push_back({uMsg, wParam, uMsg == 3 && wParam == 2 ? *reinterpret_cast<CString*>(lParam) : CString(),
-                        uMsg == 3 && wParam != 2 ? lParam : 0});
-    if (uMsg == 1) {
+    if (uID != kSkinWindowId || name != kSkinWindowName) return 0;
+    const bool savesFile = uMsg == BKSTORE_SAVE && wParam == BKKIND_PICTURE_FILE;
+    requests.push_back({uMsg, wParam, savesFile ? *reinterpret_cast<CString*>(lParam) : CString(),
+                        uMsg == BKSTORE_SAVE && !savesFile ? lParam : 0});
+    if (uMsg == BKSTORE_QUERY_KIND) {
       if (kind < 0) return 0;
       *reinterpret_cast<int*>(wParam) = kind;
       return 1;
     }
-    if (uMsg == 2) {
-      if (wParam == 0) *reinterpret_cast<DWORD*>(lParam) = 77;
-      if (wParam == 1) *reinterpret_cast<DWORD*>(lParam) = 0x123456;
-      if (wParam == 2) *reinterpret_cast<CString*>(lParam) = L"back.png";
+    if (uMsg == BKSTORE_QUERY_VALUE) {
+      if (wParam == BKKIND_PICTURE_RESOURCE) *reinterpret_cast<DWORD*>(lParam) = 77;
+      if (wParam == BKKIND_COLOR) *reinterpret_cast<DWORD*>(lParam) = 0x123456;
+      if (wParam == BKKIND_PICTURE_FILE) *reinterpret_cast<CString*>(lParam) = L"back.png";
       return 1;
     }
-    return uMsg == 3 ? 5 : 0;
+    return uMsg == BKSTORE_SAVE ? 5 : 0;
   }
   struct Request {
     UINT msg;

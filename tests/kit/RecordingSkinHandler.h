@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/DuiHandler.h"
+#include "kit/SkinWindowExchange.h"
 #include "platform/CString.h"
 
 namespace kittest {
@@ -24,27 +25,27 @@ struct SkinRequest {
 class SkinHandler : public CDuiHandler {
  public:
   LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uID != 905 || name != L"skin.wnd") return 0;
+    if (uID != kSkinWindowId || name != kSkinWindowName) return 0;
     SkinRequest request{uMsg, wParam, 0, CString()};
-    if (uMsg == 3) {
+    if (uMsg == BKSTORE_SAVE) {
       kind = int(wParam);
-      if (kind == 2) {
+      if (kind == BKKIND_PICTURE_FILE) {
         request.file = *reinterpret_cast<const CString*>(lParam);
         file = request.file;
       } else {
         request.value = lParam;
-        if (kind == 0) resourceId = UINT(lParam);
-        if (kind == 1) color = COLORREF(lParam);
+        if (kind == BKKIND_PICTURE_RESOURCE) resourceId = UINT(lParam);
+        if (kind == BKKIND_COLOR) color = COLORREF(lParam);
       }
       stored = true;
     }
     requests.push_back(request);
     if (!stored) return 0;
-    if (uMsg == 1) *reinterpret_cast<int*>(wParam) = kind;
-    if (uMsg == 2 && wParam == 0) *reinterpret_cast<UINT*>(lParam) = resourceId;
-    if (uMsg == 2 && wParam == 1) *reinterpret_cast<COLORREF*>(lParam) = color;
-    if (uMsg == 2 && wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
-    return uMsg == 1 || uMsg == 2 ? 1 : 0;
+    if (uMsg == BKSTORE_QUERY_KIND) *reinterpret_cast<int*>(wParam) = kind;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_PICTURE_RESOURCE) *reinterpret_cast<UINT*>(lParam) = resourceId;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_COLOR) *reinterpret_cast<COLORREF*>(lParam) = color;
+    if (uMsg == BKSTORE_QUERY_VALUE && wParam == BKKIND_PICTURE_FILE) *reinterpret_cast<CString*>(lParam) = file;
+    return uMsg == BKSTORE_QUERY_KIND || uMsg == BKSTORE_QUERY_VALUE ? 1 : 0;
   }
   std::vector<UINT> Codes() const {
     std::vector<UINT> codes;

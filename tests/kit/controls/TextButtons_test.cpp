@@ -193,6 +193,39 @@ TEST_F(TextButtons, ColourAttributesAndDefaults) {
   EXPECT_EQ(E_FAIL, hide.ApplyAttribute(L"href", L"x", TRUE));
 }
 
+// The parent hears of a click last, so an answer that deletes the button (a close button
+// ending its dialog) leaves nothing of it to be touched: by then it shows its hover look.
+TEST_F(TextButtons, EveryKindShowsItsHoverLookBeforeTheParentHearsOfTheClick) {
+  struct Case {
+    const char* kind;
+    std::function<std::unique_ptr<CTextButtonBase>(CDuiObject*)> make;
+  };
+  const Case cases[] = {
+      {"text", [](CDuiObject* parent) { return std::make_unique<CTextButton>(nullptr, parent); }},
+      {"link", [](CDuiObject* parent) { return std::make_unique<CLinkButton>(nullptr, parent); }},
+      {"hide", [](CDuiObject* parent) { return std::make_unique<CHideButton>(nullptr, parent); }},
+  };
+  for (const Case& c : cases) {
+    controltest::ProbingParent parent(CRect(0, 0, kWidth, kHeight));
+    std::unique_ptr<CTextButtonBase> button = c.make(&parent);
+    button->ApplyAttribute(L"title", L"Close", TRUE);
+    button->ApplyBounds(kButton);
+    Redraw(*button);  // the link and hide buttons learn their active area from painting
+    const CPoint inside(kButton.left + 15, kButton.top + 5);  // on the title of all three
+    int heard = 0;
+    int stateAtClick = -1;
+    parent.probe = [&] {
+      if (++heard == 2) stateAtClick = button->GetState();
+    };
+    button->HandleMouseMove(0, inside);
+    button->HandleLeftButtonDown(MK_LBUTTON, inside);
+    button->HandleLeftButtonUp(0, inside);
+    ASSERT_EQ(2u, parent.events.size()) << c.kind;
+    EXPECT_EQ(UINT(EVENT_CLICK), parent.events[1].event) << c.kind;
+    EXPECT_EQ(TEXT_STATE_HOVER, stateAtClick) << c.kind;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Link button
 
