@@ -7,6 +7,7 @@
 #include "kit/controls/Circle.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiRichEdit.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/LinkButton.h"
@@ -68,6 +69,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CDuiRichEdit>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
 }

@@ -1,0 +1,170 @@
+// The rich edit in a real dialog, typed into with real key presses: the characters keys
+// make, Enter and its two filters, the editing shortcuts, the length limit.
+#include <windows.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kit/DlgBase.h"
+#include "kit/DuiSystem.h"
+#include "kit/controls/DuiRichEdit.h"
+#include "platform/MessagePump.h"
+#include "tests/kit/KitFixture.h"
+#include "tests/support/KeyboardInput.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+constexpr UINT kTemplate = 300;
+
+// The program's pump: the dialog pre-translates the key presses.
+void PumpPending() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
+}
+
+class RichEditInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
+    m_kit.Start();
+  }
+  void TearDown() override {
+    m_dialog.reset();
+    PumpPending();
+  }
+
+  // A shown dialog holding the given controls, active and with the keyboard focus.
+  CDlgBase& Open(const std::string& body) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"320\" height=\"200\">"
+                            "<body>" + body + "</body></dlg>\n";
+    m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+    m_dialog->SetXmlSource(CString(xml.c_str()));
+    EXPECT_TRUE(m_dialog->Create(kTemplate));
+    m_dialog->ShowWindow(SW_SHOW);
+    m_dialog->SetForegroundWindow();
+    m_dialog->SetFocus();
+    PumpPending();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return GetForegroundWindow() == m_dialog->m_hWnd; }));
+    return *m_dialog;
+  }
+
+  CDuiRichEdit& Edit(LPCWSTR name) {
+    auto* edit = dynamic_cast<CDuiRichEdit*>(m_dialog->FindControlByName(name));
+    EXPECT_NE(nullptr, edit);
+    return *edit;
+  }
+
+  // The edit takes the dialog's focus, empty or with text and the caret at its end.
+  CDuiRichEdit& Focused(LPCWSTR name, LPCWSTR text = L"") {
+    CDuiRichEdit& edit = Edit(name);
+    m_dialog->MoveKeyboardFocus(&edit);
+    edit.SetTitleText(text);
+    edit.ApplySelectionBounds(-1, -1);
+    return edit;
+  }
+
+  static void Press(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    ASSERT_TRUE(testsupport::PressKey(key, modifiers, &PumpPending)) << "key " << key << " never arrived";
+  }
+
+  kittest::ScratchKit m_kit;
+  std::unique_ptr<CDlgBase> m_dialog;
+};
+
+const char kOneEdit[] = "<richedit name=\"e\" pos=\"10,10,300,40\" fontname=\"Tahoma\" fontwidth=\"14\"/>";
+
+TEST_F(RichEditInputTest, KeysTypeWhatTheKeyboardMakes) {
+  Open(kOneEdit);
+  struct Case {
+    WORD key;
+    bool shift;
+    LPCWSTR typed;
+  };
+  const Case cases[] = {
+      {'A', false, L"a"},           {'A', true, L"A"},          {'7', false, L"7"},
+      {'2', true, L"@"},            {'9', true, L"("},          {VK_SPACE, false, L" "},
+      {VK_OEM_1, false, L";"},      {VK_OEM_1, true, L":"},     {VK_OEM_7, false, L"'"},
+      {VK_OEM_7, true, L"\""},      {VK_OEM_COMMA, false, L","}, {VK_OEM_COMMA, true, L"<"},
+      {VK_OEM_PERIOD, false, L"."}, {VK_OEM_2, false, L"/"},    {VK_OEM_2, true, L"?"},
+      {VK_OEM_MINUS, false, L"-"},  {VK_OEM_MINUS, true, L"_"}, {VK_OEM_PLUS, false, L"="},
+      {VK_OEM_PLUS, true, L"+"},    {VK_OEM_4, false, L"["},    {VK_OEM_6, true, L"}"},
+      {VK_OEM_5, false, L"\\"},     {VK_OEM_3, false, L"`"},    {VK_OEM_3, true, L"~"},
+      {VK_NUMPAD1, false, L"1"},    {VK_NUMPAD0, false, L"0"},  {VK_MULTIPLY, false, L"*"},
+      {VK_ADD, false, L"+"},        {VK_SUBTRACT, false, L"-"}, {VK_DIVIDE, false, L"/"},
+  };
+  for (const Case& c : cases) {
+    CDuiRichEdit& edit = Focused(L"e");
+    if (c.shift) {
+      Press(c.key, {VK_SHIFT});
+    } else {
+      Press(c.key);
+    }
+    EXPECT_EQ(CString(c.typed), edit.QueryText()) << "key 0x" << std::hex << c.key << (c.shift ? " with Shift" : "");
+  }
+}
+
+TEST_F(RichEditInputTest, EditingKeysAndTheLengthLimit) {
+  Open(std::string(kOneEdit) + "<richedit name=\"short\" pos=\"10,50,300,80\" maxchar=\"3\"/>");
+  CDuiRichEdit& edit = Focused(L"e", L"abc");
+  Press(VK_BACK);
+  EXPECT_EQ(CString(L"ab"), edit.QueryText());
+  Press(VK_LEFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(CString(L"a"), edit.QueryText());
+
+  CDuiRichEdit& limited = Focused(L"short");
+  for (WORD key : {'A', 'B', 'C', 'D', 'E'}) Press(key);
+  EXPECT_EQ(CString(L"abc"), limited.QueryText());
+
+  // A rich edit without the focus takes no keys.
+  Press('Q');
+  EXPECT_EQ(CString(L"a"), edit.QueryText());
+}
+
+TEST_F(RichEditInputTest, EnterFollowsWantReturnAndWantCtrlReturn) {
+  Open("<richedit name=\"both\" multiline=\"1\" pos=\"10,10,300,50\"/>"
+       "<richedit name=\"none\" multiline=\"1\" wantreturn=\"0\" pos=\"10,60,300,100\"/>"
+       "<richedit name=\"plain\" multiline=\"1\" wantctrlreturn=\"0\" pos=\"10,110,300,150\"/>");
+  CDuiRichEdit& both = Focused(L"both", L"ab");
+  both.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN);
+  EXPECT_EQ(CString(L"a\rb"), both.QueryText());
+
+  CDuiRichEdit& none = Focused(L"none", L"ab");
+  none.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN);
+  Press(VK_RETURN, {VK_CONTROL});
+  EXPECT_EQ(CString(L"ab"), none.QueryText());
+
+  CDuiRichEdit& plain = Focused(L"plain", L"ab");
+  plain.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN, {VK_CONTROL});
+  EXPECT_EQ(CString(L"ab"), plain.QueryText()) << "Ctrl+Enter filtered";
+  Press(VK_RETURN);
+  EXPECT_EQ(CString(L"a\rb"), plain.QueryText());
+}
+
+TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
+  Open(kOneEdit);
+  CDuiRichEdit& edit = Focused(L"e", L"keep me");
+  Press('A', {VK_CONTROL});
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText());
+  long start = -1;
+  long end = -1;
+  edit.QuerySelectionBounds(start, end);
+  EXPECT_EQ(0, start);
+  EXPECT_EQ(7, end) << "Ctrl+A selected everything";
+  Press('C', {VK_CONTROL});
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText());
+  Press('V', {VK_CONTROL});
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText()) << "pasting the copy over itself";
+  Press('A', {VK_CONTROL});
+  Press('Z');
+  EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";
+}
+
+}  // namespace
