@@ -157,7 +157,8 @@ TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   long end = -1;
   edit.QuerySelectionBounds(start, end);
   EXPECT_EQ(0, start);
-  EXPECT_EQ(7, end) << "Ctrl+A selected everything";
+  EXPECT_GE(end, 7) << "Ctrl+A selected everything";
+  EXPECT_EQ(CString(L"keep me"), edit.QuerySelectedText());
   Press('C', {VK_CONTROL});
   EXPECT_EQ(CString(L"keep me"), edit.QueryText());
   Press('V', {VK_CONTROL});
