@@ -3,6 +3,7 @@
 // reports, and what the control paints into a bitmap.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiRichEdit.h"
+#include "kit/controls/RichEditLibrary.h"
 #include "kit/controls/TxtWinHost.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
@@ -58,6 +60,31 @@ class RichEditTest : public ::testing::Test {
   kittest::RecordingParent m_parent{CRect(0, 0, 400, 300), L"dlg"};
   std::vector<std::unique_ptr<CDuiRichEdit>> m_controls;
 };
+
+// ---------------------------------------------------------------------------------------
+// Registry and the library's life
+
+TEST_F(RichEditTest, TagBuildsTheRichEditAfterTextAndTheKitFreesTheLibrary) {
+  kittest::RecordingParent parent;
+  std::unique_ptr<CControlBase> control(DuiSystem::ObtainInstance()->CreateControlForTag(L"richedit", nullptr, &parent));
+  ASSERT_NE(nullptr, dynamic_cast<CDuiRichEdit*>(control.get()));
+  EXPECT_STREQ(L"richedit", control->GetTag());
+  EXPECT_STREQ(L"div", control->GetBaseTag());
+  EXPECT_TRUE(control->MatchesTag(L"div"));
+  EXPECT_FALSE(control->MatchesTag(L"RichEdit"));
+  EXPECT_TRUE(control->IsTabStop());
+  std::vector<std::wstring> tags;
+  for (const auto& record : DuiSystem::ObtainInstance()->GetControlFactories()) tags.push_back(record->tagGetter());
+  const auto at = [&](LPCWSTR tag) { return std::find(tags.begin(), tags.end(), tag) - tags.begin(); };
+  EXPECT_LT(at(L"text"), at(L"richedit"));
+  EXPECT_LT(at(L"richedit"), at(L"circle"));
+
+  Make({{L"title", L"loads the library"}});
+  EXPECT_NE(nullptr, GetCreateTextServicesEntry());
+  m_controls.clear();
+  DuiSystem::DestroyInstance();
+  EXPECT_EQ(nullptr, GetCreateTextServicesEntry());
+}
 
 // ---------------------------------------------------------------------------------------
 // The text host
