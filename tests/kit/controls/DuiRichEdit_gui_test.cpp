@@ -12,7 +12,9 @@
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiRichEdit.h"
 #include "platform/MessagePump.h"
+#include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PixelCanvas.h"
 #include "tests/support/KeyboardInput.h"
 #include "tests/support/MessagePumping.h"
 
@@ -125,6 +127,27 @@ TEST_F(RichEditInputTest, EditingKeysAndTheLengthLimit) {
   EXPECT_EQ(CString(L"a"), edit.QueryText());
 }
 
+// A person clicks into the box and types: the press gives it the dialog's focus.
+TEST_F(RichEditInputTest, ClickThenType) {
+  CDlgBase& dlg = Open(kOneEdit);
+  CDuiRichEdit& edit = Edit(L"e");
+  CPoint at = edit.GetBounds().CenterPoint();
+  dlg.ClientToScreen(&at);
+  SetCursorPos(at.x, at.y);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    PumpPending();
+    return dlg.GetHoveredControl() == &edit;
+  }));
+  testsupport::PressAndRelease();
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    PumpPending();
+    return dlg.GetKeyboardFocusOwner() == &edit && !dlg.IsLeftDown();
+  }));
+  Press('H');
+  Press('I');
+  EXPECT_EQ(CString(L"hi"), edit.QueryText());
+}
+
 TEST_F(RichEditInputTest, EnterFollowsWantReturnAndWantCtrlReturn) {
   Open("<richedit name=\"both\" multiline=\"1\" pos=\"10,10,300,50\"/>"
        "<richedit name=\"none\" multiline=\"1\" wantreturn=\"0\" pos=\"10,60,300,100\"/>"
@@ -166,6 +189,43 @@ TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   Press('A', {VK_CONTROL});
   Press('Z');
   EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";
+}
+
+// What the screen shows: two password boxes typed into with different letters show the
+// same mask over their box picture.
+TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
+  const COLORREF box = RGB(150, 210, 240);
+  m_kit.Write(L"box.bmp", kittest::BitmapFileBytes(64, 16, [box](int, int) { return box; }));
+  const std::string style = "password=\"1\" image=\"box.bmp\" fontname=\"Tahoma\" fontwidth=\"20\"";
+  CDlgBase& dlg = Open("<richedit name=\"narrow\" pos=\"10,10,210,50\" " + style + "/>" +
+                       "<richedit name=\"wide\" pos=\"10,60,210,100\" " + style + "/>");
+  CDuiRichEdit& narrow = Focused(L"narrow");
+  for (WORD key : {'I', 'I', 'I', 'I'}) Press(key);
+  CDuiRichEdit& wide = Focused(L"wide");
+  for (WORD key : {'W', 'W', 'W', 'W'}) Press(key, {VK_SHIFT});
+  EXPECT_EQ(CString(L"iiii"), narrow.QueryText());
+  EXPECT_EQ(CString(L"WWWW"), wide.QueryText());
+  // No caret on the screen while the pixels are read.
+  dlg.MoveKeyboardFocus(nullptr);
+  ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  PumpPending();
+
+  testsupport::PixelCanvas screen(320, 110);
+  HDC dc = GetDC(dlg.m_hWnd);
+  BitBlt(screen.hdc(), 0, 0, 320, 110, dc, 0, 0, SRCCOPY);
+  ReleaseDC(dlg.m_hWnd, dc);
+  int ink = 0;
+  int differ = 0;
+  for (int y = 10; y < 50; ++y) {
+    for (int x = 10; x < 210; ++x) {
+      const COLORREF top = screen.At(x, y);
+      ink += testsupport::Near(top, box, 40) ? 0 : 1;
+      differ += top != screen.At(x, y + 50) ? 1 : 0;
+    }
+  }
+  EXPECT_TRUE(testsupport::Near(screen.At(14, 14), box, 8)) << "the box picture";
+  EXPECT_GT(ink, 20) << "the mask is drawn over the box";
+  EXPECT_EQ(0, differ) << "four masked letters look alike whatever they are";
 }
 
 }  // namespace
