@@ -28,6 +28,8 @@ void PumpPending() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
 }
 
+void Dispatch(MSG* msg) { platform::PumpMessage(msg); }
+
 class RichEditInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +72,7 @@ class RichEditInputTest : public ::testing::Test {
   }
 
   static void Press(WORD key, std::initializer_list<WORD> modifiers = {}) {
-    ASSERT_TRUE(testsupport::PressKey(key, modifiers, &PumpPending)) << "key " << key << " never arrived";
+    ASSERT_TRUE(testsupport::PressKey(key, modifiers, &Dispatch)) << "key " << key << " never arrived";
   }
 
   kittest::ScratchKit m_kit;
