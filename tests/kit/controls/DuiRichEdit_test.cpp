@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -332,6 +333,40 @@ TEST_F(RichEditTest, SmallPictureIsAButtonOnlyAsAFourFrameStrip) {
   const CPoint onSquares = plain.GetSmallPictureRect().CenterPoint();
   plain.HandleLeftButtonDown(0, onSquares);
   EXPECT_TRUE(m_parent.events.empty()) << "square frames are no button";
+}
+
+TEST_F(RichEditTest, LooksFollowHoverFocusAndDisabling) {
+  m_kit.Write(L"strip.bmp", kittest::BitmapFileBytes(64, 16, [](int, int) { return RGB(1, 2, 3); }));
+  CDuiRichEdit& edit = Make({{L"small-image", L"strip.bmp"}}, L"10,10,210,50");
+  const CPoint onText(60, 30);
+  const CPoint onButton = edit.GetSmallPictureRect().CenterPoint();
+  const CPoint outside(300, 200);
+  struct Step {
+    const char* what;
+    std::function<BOOL()> act;
+    BOOL changed;
+    int picture, box;
+  };
+  const Step steps[] = {
+      {"over the text", [&] { return edit.HandleMouseMove(0, onText); }, TRUE, 0, 1},
+      {"over the button", [&] { return edit.HandleMouseMove(0, onButton); }, TRUE, 1, 1},
+      {"again", [&] { return edit.HandleMouseMove(0, onButton); }, FALSE, 1, 1},
+      {"away", [&] { return edit.HandleMouseMove(0, outside); }, TRUE, 0, 0},
+      {"focused", [&] { return edit.SetKeyboardFocus(TRUE); }, TRUE, 2, 2},
+      {"focused and away", [&] { return edit.HandleMouseMove(0, outside); }, FALSE, 2, 2},
+      {"focus lost", [&] { return edit.SetKeyboardFocus(FALSE); }, TRUE, 0, 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.changed, step.act()) << step.what;
+    EXPECT_EQ(step.picture, edit.GetPictureState()) << step.what;
+    EXPECT_EQ(step.box, edit.GetBoxState()) << step.what;
+  }
+  m_parent.redraws.clear();
+  edit.SetDisabledFlag(TRUE);
+  EXPECT_FALSE(edit.HandleMouseMove(0, onText)) << "a disabled box keeps its look";
+  EXPECT_FALSE(edit.HandleLeftButtonDown(0, onButton));
+  EXPECT_EQ(3, edit.GetBoxState());
+  EXPECT_TRUE(m_parent.events.empty());
 }
 
 // ---------------------------------------------------------------------------------------
