@@ -6,68 +6,45 @@ namespace testsupport {
 
 namespace {
 
-bool IsExtendedKey(WORD key) {
-  switch (key) {
-    case VK_RMENU:
-    case VK_RCONTROL:
-    case VK_INSERT:
-    case VK_DELETE:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_DIVIDE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-INPUT KeyEvent(WORD key, bool up) {
+INPUT KeyInput(WORD virtualKey, bool up) {
   INPUT input = {};
   input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+  input.ki.wVk = virtualKey;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
   return input;
 }
 
-// The key a key message names: left and right modifiers arrive as the plain one.
-WORD MessageKey(WORD key) {
-  switch (key) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-      return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-      return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-      return VK_MENU;
-    default:
-      return key;
-  }
+INPUT UnicodeInput(wchar_t ch, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wScan = ch;
+  input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+  return input;
 }
 
 }  // namespace
 
-void SendKeyPress(WORD key, std::initializer_list<WORD> modifiers) {
+void PressKey(WORD virtualKey, unsigned modifiers) {
+  const WORD held[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
   std::vector<INPUT> inputs;
-  for (WORD modifier : modifiers) inputs.push_back(KeyEvent(modifier, false));
-  inputs.push_back(KeyEvent(key, false));
-  inputs.push_back(KeyEvent(key, true));
-  for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) inputs.push_back(KeyEvent(*it, true));
-  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+  for (int i = 0; i < 3; ++i) {
+    if (modifiers & (1u << i)) inputs.push_back(KeyInput(held[i], false));
+  }
+  inputs.push_back(KeyInput(virtualKey, false));
+  inputs.push_back(KeyInput(virtualKey, true));
+  for (int i = 2; i >= 0; --i) {
+    if (modifiers & (1u << i)) inputs.push_back(KeyInput(held[i], true));
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-bool PressKey(WORD key, std::initializer_list<WORD> modifiers, void (*dispatch)(MSG* msg), DWORD timeoutMs) {
-  // The release that ends the press: the first modifier's, else the key's own.
-  const WORD last = MessageKey(modifiers.size() != 0 ? *modifiers.begin() : key);
-  SendKeyPress(key, modifiers);
+bool PressKeyAndWait(WORD virtualKey, unsigned modifiers, void (*dispatch)(MSG* msg), DWORD timeoutMs) {
+  // PressKey releases Alt, then Control, then Shift: the lowest modifier held comes up last.
+  WORD last = virtualKey;
+  if (modifiers & kAlt) last = VK_MENU;
+  if (modifiers & kControl) last = VK_CONTROL;
+  if (modifiers & kShift) last = VK_SHIFT;
+  PressKey(virtualKey, modifiers);
   const DWORD start = GetTickCount();
   for (;;) {
     MSG msg;
@@ -76,10 +53,18 @@ bool PressKey(WORD key, std::initializer_list<WORD> modifiers, void (*dispatch)(
       dispatch(&msg);
       if (done) return true;
     }
-    const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return false;
+    if (GetTickCount() - start >= timeoutMs) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+void TypeText(LPCWSTR text) {
+  std::vector<INPUT> inputs;
+  for (LPCWSTR p = text; *p != L'\0'; ++p) {
+    inputs.push_back(UnicodeInput(*p, false));
+    inputs.push_back(UnicodeInput(*p, true));
+  }
+  if (!inputs.empty()) SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 }  // namespace testsupport

@@ -1,21 +1,29 @@
-// Real key presses through SendInput, as a person makes them: modifiers go down first and
-// come up last. The presses reach the window that has the keyboard focus.
+// Real keyboard input for GUI tests: key strokes and typed text go through SendInput, so
+// they arrive at whichever window has the focus, through the thread's pump, with the
+// modifier state Windows keeps, as a person's keys would.
 #pragma once
 
 #include <windows.h>
 
-#include <initializer_list>
-
 namespace testsupport {
 
-// Sends one press and release of key with the modifiers held around it (VK_SHIFT,
-// VK_CONTROL, VK_MENU, VK_RMENU, ...). The caller runs its messages afterwards.
-void SendKeyPress(WORD key, std::initializer_list<WORD> modifiers = {});
+// Modifier keys held around a stroke.
+enum KeyModifier : unsigned {
+  kNoModifier = 0,
+  kShift = 1,
+  kControl = 2,
+  kAlt = 4,
+};
 
-// Sends the press as above, then takes this thread's messages from its queue and hands
-// each to dispatch until the release of the last key of the press has been handed on;
-// false when it did not come within timeoutMs.
-bool PressKey(WORD key, std::initializer_list<WORD> modifiers, void (*dispatch)(MSG* msg),
-              DWORD timeoutMs = 5000);
+// One press and release of a virtual key, with the modifiers held down around it.
+void PressKey(WORD virtualKey, unsigned modifiers = kNoModifier);
+
+// PressKey, then takes this thread's messages from its queue and hands each to dispatch
+// until the last release of the stroke has been handed on: the stroke has then been seen
+// whole by the windows of the thread. False when it did not come within timeoutMs.
+bool PressKeyAndWait(WORD virtualKey, unsigned modifiers, void (*dispatch)(MSG* msg), DWORD timeoutMs = 5000);
+
+// Types the text character by character as Unicode key strokes (no layout involved).
+void TypeText(LPCWSTR text);
 
 }  // namespace testsupport

@@ -2,7 +2,6 @@
 // make, Enter and its two filters, the editing shortcuts, the length limit.
 #include <windows.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -20,7 +19,7 @@
 
 namespace {
 
-constexpr UINT kTemplate = 300;
+constexpr UINT kTemplate = 102;
 
 // The program's pump: the dialog pre-translates the key presses.
 void PumpPending() {
@@ -71,8 +70,8 @@ class RichEditInputTest : public ::testing::Test {
     return edit;
   }
 
-  static void Press(WORD key, std::initializer_list<WORD> modifiers = {}) {
-    ASSERT_TRUE(testsupport::PressKey(key, modifiers, &Dispatch)) << "key " << key << " never arrived";
+  static void Press(WORD key, unsigned modifiers = testsupport::kNoModifier) {
+    ASSERT_TRUE(testsupport::PressKeyAndWait(key, modifiers, &Dispatch)) << "key " << key << " never arrived";
   }
 
   kittest::ScratchKit m_kit;
@@ -103,7 +102,7 @@ TEST_F(RichEditInputTest, KeysTypeWhatTheKeyboardMakes) {
   for (const Case& c : cases) {
     CDuiRichEdit& edit = Focused(L"e");
     if (c.shift) {
-      Press(c.key, {VK_SHIFT});
+      Press(c.key, testsupport::kShift);
     } else {
       Press(c.key);
     }
@@ -162,12 +161,12 @@ TEST_F(RichEditInputTest, EnterFollowsWantReturnAndWantCtrlReturn) {
   CDuiRichEdit& none = Focused(L"none", L"ab");
   none.ApplySelectionBounds(1, 1);
   Press(VK_RETURN);
-  Press(VK_RETURN, {VK_CONTROL});
+  Press(VK_RETURN, testsupport::kControl);
   EXPECT_EQ(CString(L"ab"), none.QueryText());
 
   CDuiRichEdit& plain = Focused(L"plain", L"ab");
   plain.ApplySelectionBounds(1, 1);
-  Press(VK_RETURN, {VK_CONTROL});
+  Press(VK_RETURN, testsupport::kControl);
   EXPECT_EQ(CString(L"ab"), plain.QueryText()) << "Ctrl+Enter filtered";
   Press(VK_RETURN);
   EXPECT_EQ(CString(L"a\rb"), plain.QueryText());
@@ -176,7 +175,7 @@ TEST_F(RichEditInputTest, EnterFollowsWantReturnAndWantCtrlReturn) {
 TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   Open(kOneEdit);
   CDuiRichEdit& edit = Focused(L"e", L"keep me");
-  Press('A', {VK_CONTROL});
+  Press('A', testsupport::kControl);
   EXPECT_EQ(CString(L"keep me"), edit.QueryText());
   long start = -1;
   long end = -1;
@@ -184,11 +183,11 @@ TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   EXPECT_EQ(0, start);
   EXPECT_GE(end, 7) << "Ctrl+A selected everything";
   EXPECT_EQ(CString(L"keep me"), edit.QuerySelectedText());
-  Press('C', {VK_CONTROL});
+  Press('C', testsupport::kControl);
   EXPECT_EQ(CString(L"keep me"), edit.QueryText());
-  Press('V', {VK_CONTROL});
+  Press('V', testsupport::kControl);
   EXPECT_EQ(CString(L"keep me"), edit.QueryText()) << "pasting the copy over itself";
-  Press('A', {VK_CONTROL});
+  Press('A', testsupport::kControl);
   Press('Z');
   EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";
 }
@@ -204,7 +203,7 @@ TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
   CDuiRichEdit& narrow = Focused(L"narrow");
   for (WORD key : {'I', 'I', 'I', 'I'}) Press(key);
   CDuiRichEdit& wide = Focused(L"wide");
-  for (WORD key : {'W', 'W', 'W', 'W'}) Press(key, {VK_SHIFT});
+  for (WORD key : {'W', 'W', 'W', 'W'}) Press(key, testsupport::kShift);
   EXPECT_EQ(CString(L"iiii"), narrow.QueryText());
   EXPECT_EQ(CString(L"WWWW"), wide.QueryText());
   // No caret on the screen while the pixels are read.
