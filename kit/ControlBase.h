@@ -120,6 +120,8 @@ class CControlBase : public CDuiObject {
 
   // Attributes
   CDuiObject* GetParent() const { return m_parent; }
+  // For a container that adopts a control made elsewhere.
+  void SetParentObject(CDuiObject* parent) { m_parent = parent; }
   HWND GetHostWnd() const { return m_hostWnd; }
   HWND GetOwnWnd() const { return m_ownWnd; }
   void SetOwnWnd(HWND wnd) { m_ownWnd = wnd; }

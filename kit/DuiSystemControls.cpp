@@ -26,6 +26,8 @@
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/SelectBox.h"
 #include "kit/controls/TextButton.h"
+#include "kit/lists/DuiTreeCtrl.h"
+#include "kit/lists/DuiTreeCtrlVorsel.h"
 #include "kit/DuiButton.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPicture.h"
@@ -74,6 +76,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CHideButton>());
   AddControlFactory(MakeControlFactory<CLinkButton>());
   AddControlFactory(MakeControlFactory<CTextButton>());
+  AddControlFactory(MakeControlFactory<CDuiTreeCtrl>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
   AddControlFactory(MakeControlFactory<CImageString>());
@@ -90,6 +93,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiRichEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiTreeCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
   AddControlFactory(MakeControlFactory<CDuiPictureVorsel>());
