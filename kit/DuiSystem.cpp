@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "kit/controls/RichEditLibrary.h"
 #include "kit/SafeLog.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
@@ -68,6 +69,7 @@ DuiSystem::~DuiSystem() {
   ClosePackage();
 
   RemoveTrayIcon();
+  FreeRichEditLibrary();
 
   // Only an apartment this object entered is left; a failed CoInitialize (another
   // apartment model already on this thread) must not be balanced.

@@ -16,6 +16,7 @@
 #include "kit/controls/DuiProgress.h"
 #include "kit/controls/DuiProgressVorsel.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiRichEdit.h"
 #include "kit/controls/DuiSlider.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
@@ -94,6 +95,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiSlider>());
   AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CDuiEdit>());
+  AddControlFactory(MakeControlFactory<CDuiRichEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CDuiGridCtrlVorsel>());

@@ -38,6 +38,26 @@ void PressKey(WORD virtualKey, unsigned modifiers) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+bool PressKeyAndWait(WORD virtualKey, unsigned modifiers, void (*dispatch)(MSG* msg), DWORD timeoutMs) {
+  // PressKey releases Alt, then Control, then Shift: the lowest modifier held comes up last.
+  WORD last = virtualKey;
+  if (modifiers & kAlt) last = VK_MENU;
+  if (modifiers & kControl) last = VK_CONTROL;
+  if (modifiers & kShift) last = VK_SHIFT;
+  PressKey(virtualKey, modifiers);
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      const bool done = (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && WORD(msg.wParam) == last;
+      dispatch(&msg);
+      if (done) return true;
+    }
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
 void TypeText(LPCWSTR text) {
   std::vector<INPUT> inputs;
   for (LPCWSTR p = text; *p != L'\0'; ++p) {

@@ -18,6 +18,11 @@ enum KeyModifier : unsigned {
 // One press and release of a virtual key, with the modifiers held down around it.
 void PressKey(WORD virtualKey, unsigned modifiers = kNoModifier);
 
+// PressKey, then takes this thread's messages from its queue and hands each to dispatch
+// until the last release of the stroke has been handed on: the stroke has then been seen
+// whole by the windows of the thread. False when it did not come within timeoutMs.
+bool PressKeyAndWait(WORD virtualKey, unsigned modifiers, void (*dispatch)(MSG* msg), DWORD timeoutMs = 5000);
+
 // Types the text character by character as Unicode key strokes (no layout involved).
 void TypeText(LPCWSTR text);
 

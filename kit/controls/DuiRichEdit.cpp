@@ -1,0 +1,500 @@
+#include "kit/controls/DuiRichEdit.h"
+
+#include <imm.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+
+#include "kit/DrawUtils.h"
+#include "kit/DuiSystem.h"
+#include "kit/controls/TxtWinHost.h"
+
+namespace {
+
+COLORREF ToColorRef(Gdiplus::ARGB colour) {
+  return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+BOOL IsFunctionKey(UINT key) { return (key >= VK_F1 && key <= VK_F16) ? TRUE : FALSE; }
+
+// With a Chinese input method active, the method takes the keys it processes (VK_PROCESSKEY
+// and the other codes with bit 0x80) and the function keys.
+BOOL ChineseInputMethodActive() {
+  HKL layout = GetKeyboardLayout(0);
+  if (LOWORD(reinterpret_cast<UINT_PTR>(layout)) != 0x0804 || !ImmIsIME(layout)) return FALSE;
+  wchar_t description[256] = {};
+  return ImmGetDescriptionW(layout, description, 255) > 0 ? TRUE : FALSE;
+}
+
+// The notifications a parent window may act on; the others stay with the control.
+BOOL IsForwardedNotification(DWORD code) {
+  switch (code) {
+    case EN_MSGFILTER:
+    case EN_SELCHANGE:
+    case EN_DROPFILES:
+    case EN_PROTECTED:
+    case EN_STOPNOUNDO:
+    case EN_SAVECLIPBOARD:
+    case EN_OLEOPFAILED:
+    case EN_OBJECTPOSITIONS:
+    case EN_LINK:
+    case EN_DRAGDROPDONE:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CDuiRichEdit::CDuiRichEdit(HWND host, CDuiObject* parent) : CDuiPanel(host, parent) {
+  m_tabStop = TRUE;
+  m_frameCount = 4;
+}
+
+CDuiRichEdit::~CDuiRichEdit() {
+  if (m_host != nullptr) {
+    if (ITextServices* services = m_host->GetTextServices()) services->OnTxInPlaceDeactivate();
+    CTxtWinHost* host = m_host;
+    m_host = nullptr;
+    host->Release();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+BOOL CDuiRichEdit::MatchesTag(LPCTSTR tag) const {
+  if (tag == nullptr) return FALSE;
+  return (wcscmp(tag, GetFactoryTag()) == 0 || wcscmp(tag, CDuiPanel::GetFactoryTag()) == 0) ? TRUE : FALSE;
+}
+
+// Read when the text host is created; later changes go through the Apply setters.
+const kit::AttributeRow<CDuiRichEdit> CDuiRichEdit::kAttributes[] = {
+    {L"password", kit::FlagField<&CDuiRichEdit::m_password, kit::kAnswerOne>{}},
+    {L"multiline", kit::FlagField<&CDuiRichEdit::m_multiline, kit::kAnswerOne>{}},
+    {L"wantreturn", kit::FlagField<&CDuiRichEdit::m_wantReturn, kit::kAnswerOne>{}},
+    {L"wantctrlreturn", kit::FlagField<&CDuiRichEdit::m_wantCtrlReturn, kit::kAnswerOne>{}},
+    {L"hscrollbar", kit::FlagField<&CDuiRichEdit::m_hScrollBar, kit::kAnswerOne>{}},
+    {L"vscrollbar", kit::FlagField<&CDuiRichEdit::m_vScrollBar, kit::kAnswerOne>{}},
+    {L"autohscroll", kit::FlagField<&CDuiRichEdit::m_autoHScroll, kit::kAnswerOne>{}},
+    {L"autovscroll", kit::FlagField<&CDuiRichEdit::m_autoVScroll, kit::kAnswerOne>{}},
+    {L"readonly", kit::FlagField<&CDuiRichEdit::m_readOnly, kit::kAnswerOne>{}},
+    {L"number", kit::FlagField<&CDuiRichEdit::m_number, kit::kAnswerOne>{}},
+    {L"rich", kit::FlagField<&CDuiRichEdit::m_rich, kit::kAnswerOne>{}},
+    {L"wordwrap", kit::FlagField<&CDuiRichEdit::m_wordWrap, kit::kAnswerOne>{}},
+    {L"file", kit::TextField<&CDuiRichEdit::m_textFile, kit::kAnswerOne>{}},
+    {L"maxchar", kit::IntField<&CDuiRichEdit::m_maxChar, kit::kAnswerOne>{}},
+    {L"startchar", kit::IntField<&CDuiRichEdit::m_selectionStart, kit::kAnswerOne>{}},
+    {L"endchar", kit::IntField<&CDuiRichEdit::m_selectionEnd, kit::kAnswerOne>{}},
+    {L"crtext", kit::ColorField<&CDuiRichEdit::m_textColour, kit::kAnswerOne>{}},
+    {L"left-image", &CDuiRichEdit::ApplyLeftImage},
+    {L"small-image", &CDuiRichEdit::ApplySmallImage},
+};
+
+HRESULT CDuiRichEdit::ApplyAttribute(CString name, CString value, BOOL loading) {
+  const HRESULT result = CDuiPanel::ApplyAttribute(name, value, loading);
+  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+}
+
+HRESULT CDuiRichEdit::ApplyLeftImage(const CString& value, BOOL loading) {
+  return LoadSidePicture(m_left, value, loading, nullptr);
+}
+
+HRESULT CDuiRichEdit::ApplySmallImage(const CString& value, BOOL loading) {
+  return LoadSidePicture(m_small, value, loading, &m_smallIsButton);
+}
+
+// A picture at least three times as wide as high is a strip of four frames (for the small
+// picture, the button layout); anything narrower is a row of square frames.
+HRESULT CDuiRichEdit::LoadSidePicture(SidePicture& picture, const CString& value, BOOL loading, BOOL* isButton) {
+  CString name;
+  BOOL loaded = FALSE;
+  if (ImageSlot::ResolveAttributeText(value, name)) {
+    if (name.Find(L'.') >= 0) {
+      loaded = picture.slot.LoadFile(name, m_imageEcm, 1);
+    } else {
+      const UINT id = UINT(StrToIntW(name));
+      loaded = picture.slot.LoadResource(id, L"PNG", m_imageEcm, 1) || picture.slot.LoadResource(id, L"BMP", m_imageEcm, 1);
+    }
+  }
+  const int width = picture.slot.width;
+  const int height = picture.slot.height;
+  if (!loaded || width <= 0 || height <= 0) {
+    picture.slot.Reset();
+    picture.frameWidth = picture.frameHeight = picture.frameCount = 0;
+    PlaceSidePictures();
+    return E_FAIL;
+  }
+  const BOOL strip = (unsigned(width) / unsigned(height)) >= 3 ? TRUE : FALSE;
+  picture.frameWidth = strip ? width / 4 : height;
+  picture.frameHeight = height;
+  picture.frameCount = strip ? 4 : width / height;
+  if (isButton != nullptr) *isButton = strip;
+  PlaceSidePictures();
+  return HandledResult(loading);
+}
+
+void CDuiRichEdit::ApplyRichFlag(BOOL rich) {
+  m_rich = rich;
+  if (m_host != nullptr) m_host->SetHostRich(rich);
+}
+
+void CDuiRichEdit::ApplyReadOnly(BOOL readOnly) {
+  m_readOnly = readOnly;
+  if (m_host != nullptr) m_host->SetHostReadOnly(readOnly);
+}
+
+void CDuiRichEdit::ApplyWordWrap(BOOL wrap) {
+  m_wordWrap = wrap;
+  if (m_host != nullptr) m_host->SetHostWordWrap(wrap);
+}
+
+void CDuiRichEdit::ApplyTextColour(Gdiplus::ARGB colour) {
+  m_textColour = colour;
+  if (m_host != nullptr) m_host->SetHostTextColour(ToColorRef(colour));
+}
+
+void CDuiRichEdit::ApplyMaximumCharacters() {
+  if (m_host != nullptr) m_host->SetHostMaxLength(m_maxChar);
+}
+
+HFONT CDuiRichEdit::CreateTextFont() const {
+  LOGFONTW font = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
+  wcsncpy(font.lfFaceName, m_fontFace, LF_FACESIZE - 1);
+  font.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  font.lfHeight = -m_fontSize;
+  font.lfCharSet = DEFAULT_CHARSET;
+  if ((m_fontStyle & 1) != 0) font.lfWeight = FW_BOLD;
+  font.lfItalic = (m_fontStyle & 2) != 0 ? TRUE : FALSE;
+  font.lfUnderline = (m_fontStyle & 4) != 0 ? TRUE : FALSE;
+  return CreateFontIndirectW(&font);
+}
+
+// ---------------------------------------------------------------------------------------
+// The text host
+
+BOOL CDuiRichEdit::OnAttributesApplied() {
+  CreateTextHost();
+  if (m_host != nullptr) m_host->SetTextRect(&m_textRect);
+  return TRUE;
+}
+
+void CDuiRichEdit::CreateTextHost() {
+  if (m_created) return;
+
+  DWORD style = m_hostStyle;
+  if (m_vScrollBar) style |= WS_VSCROLL | ES_DISABLENOSCROLL;
+  if (m_hScrollBar) style |= WS_HSCROLL | ES_DISABLENOSCROLL;
+  if (m_autoVScroll) style |= ES_AUTOVSCROLL;
+  if (m_autoHScroll) style |= ES_AUTOHSCROLL;
+  if (!m_multiline) style &= ~DWORD(ES_MULTILINE);
+  if (m_readOnly) style |= ES_READONLY;
+  if (m_password) style |= ES_PASSWORD;
+  style &= ~DWORD(ES_CENTER | ES_RIGHT);
+  if (m_align == ALIGN_CENTER) style |= ES_CENTER;
+  if (m_align == ALIGN_RIGHT) style |= ES_RIGHT;
+  m_hostStyle = style;
+
+  CREATESTRUCTW params = {};
+  params.style = LONG(style);
+  params.x = m_bounds.left;
+  params.y = m_bounds.top;
+  params.cx = m_bounds.Width();
+  params.cy = m_bounds.Height();
+  params.lpszName = m_title;
+  CTxtWinHost* host = nullptr;
+  if (!CTxtWinHost::CreateForControl(this, &params, &host)) return;
+  m_host = host;
+
+  m_host->MakeTransparent();
+  LRESULT options = 0;
+  SendToTextServices(EM_GETLANGOPTIONS, 0, 0, &options);
+  options = (options & ~LRESULT(IMF_AUTOFONT)) | IMF_AUTOKEYBOARD | IMF_DUALFONT;
+  SendToTextServices(EM_SETLANGOPTIONS, 0, options, nullptr);
+  m_host->ActivateInPlace();
+
+  m_host->SetHostRich(m_rich);
+  m_host->SetHostWordWrap(m_wordWrap);
+  m_host->SetHostTextColour(ToColorRef(m_textColour));
+  m_host->SetHostMaxLength(m_maxChar);
+  if (HFONT font = CreateTextFont()) {
+    m_host->ApplyFont(font);
+    DeleteObject(font);
+  }
+
+  if (!m_textFile.IsEmpty()) {
+    CString path = DuiSystem::GetAppFolder() + m_textFile;
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+      path = GetFileAttributesW(m_textFile) != INVALID_FILE_ATTRIBUTES ? m_textFile : CString();
+    }
+    if (!path.IsEmpty()) LoadTextFromFile(path);
+  }
+  ApplySelectionBounds(m_selectionStart, m_selectionEnd);
+  m_created = 1;
+}
+
+void CDuiRichEdit::SetTitleText(CString title) {
+  m_title = title;
+  ReplaceAllText(title);
+}
+
+void CDuiRichEdit::ReplaceAllText(LPCWSTR text) {
+  m_title = text;
+  if (m_host == nullptr) return;
+  SelectEverything();
+  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(m_title)), nullptr);
+}
+
+bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
+  m_textFile = path;
+  if (m_host == nullptr) return false;
+  BYTE* bytes = nullptr;
+  if (!DuiSystem::ObtainInstance()->LoadSkinFileBytes(path, &bytes) || bytes == nullptr) return false;
+  // The buffer ends in two zero bytes, so the text always ends, at the latest, there.
+  SelectEverything();
+  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(bytes), nullptr);
+  delete[] bytes;
+  return true;
+}
+
+HRESULT CDuiRichEdit::SendToTextServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  ITextServices* services = m_host != nullptr ? m_host->GetTextServices() : nullptr;
+  if (services == nullptr) return S_FALSE;
+  if (msg == WM_KEYDOWN && LOWORD(wParam) == VK_RETURN) {
+    if (!m_wantReturn || (GetKeyState(VK_CONTROL) < 0 && !m_wantCtrlReturn)) return S_OK;
+  }
+  LRESULT local = 0;
+  return services->TxSendMessage(msg, wParam, lParam, result != nullptr ? result : &local);
+}
+
+LRESULT CDuiRichEdit::SendSimple(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  SendToTextServices(msg, wParam, lParam, &result);
+  return result;
+}
+
+void CDuiRichEdit::OnTextServicesNotify(DWORD code, void* data) {
+  if (data == nullptr || !IsForwardedNotification(code)) return;
+  auto* header = static_cast<NMHDR*>(data);
+  header->hwndFrom = m_hostWnd;
+  header->idFrom = UINT_PTR(GetWindowLongPtrW(m_hostWnd, GWLP_ID));
+  header->code = code;
+  SendMessageW(m_hostWnd, WM_NOTIFY, WPARAM(header->idFrom), reinterpret_cast<LPARAM>(data));
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry and pictures
+
+void CDuiRichEdit::ApplyBounds(CRect rc) {
+  m_bounds = rc;
+  PlaceSidePictures();
+  if (m_host != nullptr) m_host->SetTextRect(&m_textRect);
+}
+
+void CDuiRichEdit::PlaceSidePictures() {
+  const CRect& rc = m_bounds;
+  m_textRect = CRect(rc.left + m_left.frameWidth + 6, rc.top + 4, rc.right - m_small.frameWidth - 3, rc.bottom - 4);
+  const int height = rc.Height();
+  m_left.rect = CRect(CPoint(rc.left + 2, rc.top + (height - m_left.frameHeight) / 2),
+                      CSize(m_left.frameWidth, m_left.frameHeight));
+  m_small.rect = CRect(CPoint(rc.right - m_small.frameWidth - 2, rc.top + (height - m_small.frameHeight) / 2),
+                       CSize(m_small.frameWidth, m_small.frameHeight));
+}
+
+BOOL CDuiRichEdit::IsPointInInputArea(CPoint point) {
+  if (m_pictureState == 2) return FALSE;
+  const BOOL overSmall = m_small.rect.PtInRect(point);
+  return ((overSmall && m_pictureState == 0) || (!overSmall && m_pictureState != 0)) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing: straight into the target at every paint, no cached image.
+
+void CDuiRichEdit::DrawContent(CDC* pDC, CRect rcUpdate) {
+  HDC hdc = pDC->GetSafeHdc();
+  {
+    Gdiplus::Graphics graphics(hdc);
+    Gdiplus::Image* frame = m_image.image.get();
+    if (frame != nullptr && m_image.width > 0) {
+      DrawNineGridImage(4, m_bounds, &graphics, frame, m_image.width * m_boxState, 0, m_image.width, m_image.height);
+    }
+    for (const SidePicture* picture : {&m_left, &m_small}) {
+      Gdiplus::Image* image = picture->slot.image.get();
+      if (image == nullptr) continue;
+      const int frameIndex = m_pictureState < picture->frameCount ? m_pictureState : 0;
+      const CRect& rect = picture->rect;
+      graphics.DrawImage(image, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()),
+                         picture->frameWidth * frameIndex, 0, picture->frameWidth, picture->frameHeight,
+                         Gdiplus::UnitPixel);
+    }
+  }
+  CRect overlap;
+  ITextServices* services = m_host != nullptr ? m_host->GetTextServices() : nullptr;
+  if (services == nullptr || !overlap.IntersectRect(rcUpdate, m_bounds)) return;
+  RECTL bounds = {m_textRect.left, m_textRect.top, m_textRect.right, m_textRect.bottom};
+  services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, hdc, nullptr, &bounds, nullptr, &overlap, nullptr, 0,
+                   TXTVIEW_ACTIVE);
+}
+
+// ---------------------------------------------------------------------------------------
+// Focus
+
+BOOL CDuiRichEdit::SetKeyboardFocus(BOOL focus) {
+  CDuiPanel::SetKeyboardFocus(focus);
+  const int oldPicture = m_pictureState;
+  const int oldBox = m_boxState;
+  m_down = focus ? 1 : 0;
+  m_pictureState = focus ? 2 : 0;
+  m_boxState = focus ? 2 : 0;
+  if (m_host != nullptr) {
+    m_host->ActivateInPlace();
+    SendToTextServices(focus ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, nullptr);
+  }
+  if (oldPicture == m_pictureState && oldBox == m_boxState) return FALSE;
+  ::InvalidateRect(m_hostWnd, &m_bounds, TRUE);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse. Presses and releases report (id, id, part, phase) to the parent: part 1 the small
+// button, 2 the text area; phase 1 down, 2 up. None of them reaches the text services.
+
+void CDuiRichEdit::RedrawThroughParent() {
+  if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, FALSE, this);
+}
+
+BOOL CDuiRichEdit::HandleMouseMove(UINT, CPoint point) {
+  if (m_disable) return FALSE;
+  const int oldPicture = m_pictureState;
+  const int oldBox = m_boxState;
+  if (m_bounds.PtInRect(point)) {
+    m_boxState = 1;
+    if (m_pictureState != 2) m_pictureState = m_small.rect.PtInRect(point) ? 1 : 0;
+  } else if (m_pictureState != 2) {
+    m_pictureState = 0;
+    m_boxState = 0;
+  }
+  if (oldPicture == m_pictureState && oldBox == m_boxState) return FALSE;
+  RedrawThroughParent();
+  return TRUE;
+}
+
+BOOL CDuiRichEdit::HandleLeftButtonDown(UINT, CPoint point) {
+  if (m_disable) return FALSE;
+  const int oldPicture = m_pictureState;
+  const int oldBox = m_boxState;
+  UINT part = 0;
+  if (m_bounds.PtInRect(point)) {
+    if (m_small.rect.PtInRect(point)) {
+      if (m_smallIsButton) {
+        m_down = m_down ? 0 : 1;
+        m_buttonPressed = 1;
+        m_pictureState = m_down ? 2 : 1;
+        part = 1;
+      }
+    } else {
+      if (m_down) {
+        m_down = 0;
+        m_pictureState = 1;
+      }
+      part = 2;
+    }
+  } else {
+    m_pictureState = 0;
+    m_boxState = 0;
+  }
+  const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
+  if (changed) RedrawThroughParent();
+  // The report may end this control: nothing of it is touched afterwards.
+  if (part != 0 && m_parent != nullptr) m_parent->OnChildEvent(m_id, m_id, part, 1);
+  return changed;
+}
+
+BOOL CDuiRichEdit::HandleLeftButtonUp(UINT, CPoint point) {
+  if (m_disable) return FALSE;
+  const int oldPicture = m_pictureState;
+  const int oldBox = m_boxState;
+  UINT part = 0;
+  if (m_bounds.PtInRect(point)) {
+    m_boxState = 1;
+    if (m_smallIsButton && m_small.rect.PtInRect(point)) {
+      m_pictureState = m_down ? 2 : 1;
+      part = 1;
+    } else {
+      m_pictureState = m_down ? 2 : 0;
+      part = 2;
+    }
+  } else if (!m_down) {
+    m_pictureState = 0;
+    m_boxState = 0;
+  }
+  m_buttonPressed = 0;
+  const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
+  if (changed) RedrawThroughParent();
+  // The report may end this control: nothing of it is touched afterwards.
+  if (part != 0 && m_parent != nullptr) m_parent->OnChildEvent(m_id, m_id, part, 2);
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys. The kit routes key-downs only: the control hands each to the text services and
+// then the characters that key makes with the keyboard as it is, the way a window's
+// message translation would.
+
+BOOL CDuiRichEdit::HandleKeyDown(UINT key, UINT, UINT modifiers) {
+  if (!IsDialogFocus()) return FALSE;
+  if (ChineseInputMethodActive() && ((key & 0x80) != 0 || IsFunctionKey(key))) return FALSE;
+  if (IsFunctionKey(key)) {
+    SendToTextServices(WM_KEYDOWN, key, modifiers, nullptr);
+    return FALSE;
+  }
+  SendToTextServices(WM_KEYDOWN, key, modifiers, nullptr);
+  TypeCharactersFor(key);
+  return TRUE;
+}
+
+void CDuiRichEdit::TypeCharactersFor(UINT key) {
+  // Enter has made its paragraph as a key-down already.
+  if (key == VK_RETURN) return;
+  BYTE state[256] = {};
+  if (!GetKeyboardState(state)) return;
+  const bool control = (state[VK_CONTROL] & 0x80) != 0;
+  const bool alt = (state[VK_MENU] & 0x80) != 0;
+  // Ctrl or Alt combinations are commands (Ctrl+C, Ctrl+A, ...), not text. Ctrl and the
+  // right Alt together are AltGr, which types the layout's third-level characters.
+  const bool altGr = control && alt && (state[VK_RMENU] & 0x80) != 0;
+  if ((control || alt) && !altGr) return;
+
+  wchar_t chars[8] = {};
+  int count = 0;
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    // These codes arrive only while Num Lock is on; they are the digits in every layout.
+    chars[0] = wchar_t(L'0' + (key - VK_NUMPAD0));
+    count = 1;
+  } else {
+    HKL layout = GetKeyboardLayout(0);
+    const UINT scanCode = MapVirtualKeyExW(key, MAPVK_VK_TO_VSC, layout);
+    count = ToUnicodeEx(key, scanCode, state, chars, 7, 0, layout);
+  }
+  // A negative count is a dead key, kept by the layout for the next key.
+  for (int i = 0; i < count && i < 7; ++i) {
+    if (chars[i] == L'\r' || chars[i] == L'\n') continue;
+    SendToTextServices(WM_CHAR, chars[i], 0, nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Enabling
+
+void CDuiRichEdit::SetDisabledFlag(BOOL disable) {
+  if ((disable ? TRUE : FALSE) == (m_disable ? TRUE : FALSE)) return;
+  m_disable = disable;
+  m_pictureState = m_boxState = disable ? 3 : (m_down ? 2 : 0);
+  ::InvalidateRect(m_hostWnd, &m_bounds, TRUE);
+  if (m_host != nullptr) m_host->SetHostDisabled(disable);
+}

@@ -1,0 +1,232 @@
+// The rich edit in a real dialog, typed into with real key presses: the characters keys
+// make, Enter and its two filters, the editing shortcuts, the length limit.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kit/DlgBase.h"
+#include "kit/DuiSystem.h"
+#include "kit/controls/DuiRichEdit.h"
+#include "platform/MessagePump.h"
+#include "tests/kit/BitmapFile.h"
+#include "tests/kit/KitFixture.h"
+#include "tests/kit/PixelCanvas.h"
+#include "tests/support/KeyboardInput.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+constexpr UINT kTemplate = 102;
+
+// The program's pump: the dialog pre-translates the key presses.
+void PumpPending() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
+}
+
+void Dispatch(MSG* msg) { platform::PumpMessage(msg); }
+
+class RichEditInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
+    m_kit.Start();
+  }
+  void TearDown() override {
+    m_dialog.reset();
+    PumpPending();
+  }
+
+  // A shown dialog holding the given controls, active and with the keyboard focus.
+  CDlgBase& Open(const std::string& body) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"320\" height=\"200\">"
+                            "<body>" + body + "</body></dlg>\n";
+    m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+    m_dialog->SetXmlSource(CString(xml.c_str()));
+    EXPECT_TRUE(m_dialog->Create(kTemplate));
+    m_dialog->ShowWindow(SW_SHOW);
+    m_dialog->SetForegroundWindow();
+    m_dialog->SetFocus();
+    PumpPending();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return GetForegroundWindow() == m_dialog->m_hWnd; }));
+    return *m_dialog;
+  }
+
+  CDuiRichEdit& Edit(LPCWSTR name) {
+    auto* edit = dynamic_cast<CDuiRichEdit*>(m_dialog->FindControlByName(name));
+    EXPECT_NE(nullptr, edit);
+    return *edit;
+  }
+
+  // The edit takes the dialog's focus, empty or with text and the caret at its end.
+  CDuiRichEdit& Focused(LPCWSTR name, LPCWSTR text = L"") {
+    CDuiRichEdit& edit = Edit(name);
+    m_dialog->MoveKeyboardFocus(&edit);
+    edit.SetTitleText(text);
+    edit.ApplySelectionBounds(-1, -1);
+    return edit;
+  }
+
+  static void Press(WORD key, unsigned modifiers = testsupport::kNoModifier) {
+    ASSERT_TRUE(testsupport::PressKeyAndWait(key, modifiers, &Dispatch)) << "key " << key << " never arrived";
+  }
+
+  kittest::ScratchKit m_kit;
+  std::unique_ptr<CDlgBase> m_dialog;
+};
+
+const char kOneEdit[] = "<richedit name=\"e\" pos=\"10,10,300,40\" fontname=\"Tahoma\" fontwidth=\"14\"/>";
+
+TEST_F(RichEditInputTest, KeysTypeWhatTheKeyboardMakes) {
+  Open(kOneEdit);
+  struct Case {
+    WORD key;
+    bool shift;
+    LPCWSTR typed;
+  };
+  const Case cases[] = {
+      {'A', false, L"a"},           {'A', true, L"A"},          {'7', false, L"7"},
+      {'2', true, L"@"},            {'9', true, L"("},          {VK_SPACE, false, L" "},
+      {VK_OEM_1, false, L";"},      {VK_OEM_1, true, L":"},     {VK_OEM_7, false, L"'"},
+      {VK_OEM_7, true, L"\""},      {VK_OEM_COMMA, false, L","}, {VK_OEM_COMMA, true, L"<"},
+      {VK_OEM_PERIOD, false, L"."}, {VK_OEM_2, false, L"/"},    {VK_OEM_2, true, L"?"},
+      {VK_OEM_MINUS, false, L"-"},  {VK_OEM_MINUS, true, L"_"}, {VK_OEM_PLUS, false, L"="},
+      {VK_OEM_PLUS, true, L"+"},    {VK_OEM_4, false, L"["},    {VK_OEM_6, true, L"}"},
+      {VK_OEM_5, false, L"\\"},     {VK_OEM_3, false, L"`"},    {VK_OEM_3, true, L"~"},
+      {VK_NUMPAD1, false, L"1"},    {VK_NUMPAD0, false, L"0"},  {VK_MULTIPLY, false, L"*"},
+      {VK_ADD, false, L"+"},        {VK_SUBTRACT, false, L"-"}, {VK_DIVIDE, false, L"/"},
+  };
+  for (const Case& c : cases) {
+    CDuiRichEdit& edit = Focused(L"e");
+    if (c.shift) {
+      Press(c.key, testsupport::kShift);
+    } else {
+      Press(c.key);
+    }
+    EXPECT_EQ(CString(c.typed), edit.QueryText()) << "key 0x" << std::hex << c.key << (c.shift ? " with Shift" : "");
+  }
+}
+
+TEST_F(RichEditInputTest, EditingKeysAndTheLengthLimit) {
+  Open(std::string(kOneEdit) + "<richedit name=\"short\" pos=\"10,50,300,80\" maxchar=\"3\"/>");
+  CDuiRichEdit& edit = Focused(L"e", L"abc");
+  Press(VK_BACK);
+  EXPECT_EQ(CString(L"ab"), edit.QueryText());
+  Press(VK_LEFT);
+  Press(VK_DELETE);
+  EXPECT_EQ(CString(L"a"), edit.QueryText());
+
+  CDuiRichEdit& limited = Focused(L"short");
+  for (WORD key : {'A', 'B', 'C', 'D', 'E'}) Press(key);
+  EXPECT_EQ(CString(L"abc"), limited.QueryText());
+
+  // A rich edit without the focus takes no keys.
+  Press('Q');
+  EXPECT_EQ(CString(L"a"), edit.QueryText());
+}
+
+// A person clicks into the box and types: the press gives it the dialog's focus.
+TEST_F(RichEditInputTest, ClickThenType) {
+  CDlgBase& dlg = Open(kOneEdit);
+  CDuiRichEdit& edit = Edit(L"e");
+  CPoint at = edit.GetBounds().CenterPoint();
+  dlg.ClientToScreen(&at);
+  SetCursorPos(at.x, at.y);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    PumpPending();
+    return dlg.GetHoveredControl() == &edit;
+  }));
+  testsupport::PressAndRelease();
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    PumpPending();
+    return dlg.GetKeyboardFocusOwner() == &edit && !dlg.IsLeftDown();
+  }));
+  Press('H');
+  Press('I');
+  EXPECT_EQ(CString(L"hi"), edit.QueryText());
+}
+
+TEST_F(RichEditInputTest, EnterFollowsWantReturnAndWantCtrlReturn) {
+  Open("<richedit name=\"both\" multiline=\"1\" pos=\"10,10,300,50\"/>"
+       "<richedit name=\"none\" multiline=\"1\" wantreturn=\"0\" pos=\"10,60,300,100\"/>"
+       "<richedit name=\"plain\" multiline=\"1\" wantctrlreturn=\"0\" pos=\"10,110,300,150\"/>");
+  CDuiRichEdit& both = Focused(L"both", L"ab");
+  both.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN);
+  EXPECT_EQ(CString(L"a\rb"), both.QueryText());
+
+  CDuiRichEdit& none = Focused(L"none", L"ab");
+  none.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN);
+  Press(VK_RETURN, testsupport::kControl);
+  EXPECT_EQ(CString(L"ab"), none.QueryText());
+
+  CDuiRichEdit& plain = Focused(L"plain", L"ab");
+  plain.ApplySelectionBounds(1, 1);
+  Press(VK_RETURN, testsupport::kControl);
+  EXPECT_EQ(CString(L"ab"), plain.QueryText()) << "Ctrl+Enter filtered";
+  Press(VK_RETURN);
+  EXPECT_EQ(CString(L"a\rb"), plain.QueryText());
+}
+
+TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
+  Open(kOneEdit);
+  CDuiRichEdit& edit = Focused(L"e", L"keep me");
+  Press('A', testsupport::kControl);
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText());
+  long start = -1;
+  long end = -1;
+  edit.QuerySelectionBounds(start, end);
+  EXPECT_EQ(0, start);
+  EXPECT_GE(end, 7) << "Ctrl+A selected everything";
+  EXPECT_EQ(CString(L"keep me"), edit.QuerySelectedText());
+  Press('C', testsupport::kControl);
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText());
+  Press('V', testsupport::kControl);
+  EXPECT_EQ(CString(L"keep me"), edit.QueryText()) << "pasting the copy over itself";
+  Press('A', testsupport::kControl);
+  Press('Z');
+  EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";
+}
+
+// What the screen shows: two password boxes typed into with different letters show the
+// same mask over their box picture.
+TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
+  const COLORREF box = RGB(150, 210, 240);
+  m_kit.Write(L"box.bmp", kittest::BitmapFileBytes(64, 16, [box](int, int) { return box; }));
+  const std::string style = "password=\"1\" image=\"box.bmp\" fontname=\"Tahoma\" fontwidth=\"20\"";
+  CDlgBase& dlg = Open("<richedit name=\"narrow\" pos=\"10,10,210,50\" " + style + "/>" +
+                       "<richedit name=\"wide\" pos=\"10,60,210,100\" " + style + "/>");
+  CDuiRichEdit& narrow = Focused(L"narrow");
+  for (WORD key : {'I', 'I', 'I', 'I'}) Press(key);
+  CDuiRichEdit& wide = Focused(L"wide");
+  for (WORD key : {'W', 'W', 'W', 'W'}) Press(key, testsupport::kShift);
+  EXPECT_EQ(CString(L"iiii"), narrow.QueryText());
+  EXPECT_EQ(CString(L"WWWW"), wide.QueryText());
+  // No caret on the screen while the pixels are read.
+  dlg.MoveKeyboardFocus(nullptr);
+  ::RedrawWindow(dlg.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  PumpPending();
+
+  testsupport::PixelCanvas screen(320, 110);
+  HDC dc = GetDC(dlg.m_hWnd);
+  BitBlt(screen.hdc(), 0, 0, 320, 110, dc, 0, 0, SRCCOPY);
+  ReleaseDC(dlg.m_hWnd, dc);
+  int ink = 0;
+  int differ = 0;
+  for (int y = 10; y < 50; ++y) {
+    for (int x = 10; x < 210; ++x) {
+      const COLORREF top = screen.At(x, y);
+      ink += testsupport::Near(top, box, 40) ? 0 : 1;
+      differ += top != screen.At(x, y + 50) ? 1 : 0;
+    }
+  }
+  EXPECT_TRUE(testsupport::Near(screen.At(14, 14), box, 8)) << "the box picture";
+  EXPECT_GT(ink, 20) << "the mask is drawn over the box";
+  EXPECT_EQ(0, differ) << "four masked letters look alike whatever they are";
+}
+
+}  // namespace
