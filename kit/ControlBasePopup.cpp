@@ -12,6 +12,10 @@ BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
   return popup->CreatePopup(rc, uMessageID, m_hostWnd);
 }
 
+void CControlBase::RememberPopup(CDlgPopup* popup) {
+  m_popup = popup != nullptr ? popup->GetWeakRef() : CWndRef();
+}
+
 void CControlBase::ClosePopup() {
   if (CDlgPopup* popup = GetOpenPopup()) {
     if (popup->IsWindow()) popup->RequestCloseNow();
