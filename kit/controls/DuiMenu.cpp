@@ -491,11 +491,20 @@ void CDuiMenu::ReleaseSubMenuReference() {
 }
 
 // The menu lost the activation. The parent stays open when the mouse is on one of its
-// items (the user went back to it), and closes with this one otherwise.
+// items (the user went back to it), and closes with this one otherwise. A row's hover look
+// can outlive the mouse by a moment (the leave notice comes late), so the cursor must
+// still be on that row.
 BOOL CDuiMenu::RequestClose() {
   CDuiMenu* parent = FindParentMenu();
   if (parent != nullptr && !parent->IsAutoClose()) {
-    if (parent->FindHoveredItem() == nullptr) {
+    CMenuItem* hovered = parent->FindHoveredItem();
+    if (hovered != nullptr && parent->IsWindow()) {
+      POINT cursor = {};
+      ::GetCursorPos(&cursor);
+      parent->ScreenToClient(&cursor);
+      if (!hovered->GetBounds().PtInRect(cursor)) hovered = nullptr;
+    }
+    if (hovered == nullptr) {
       CloseParentMenu();
     } else {
       parent->SetAutoClose(TRUE);

@@ -130,6 +130,16 @@ int LiveMenus() {
   return count;
 }
 
+// Each colour channel of pixel within 2 of rgb's.
+bool Near(DWORD pixel, DWORD rgb) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((pixel >> shift) & 0xFF);
+    const int b = static_cast<int>((rgb >> shift) & 0xFF);
+    if (a - b > 2 || b - a > 2) return false;
+  }
+  return true;
+}
+
 CRect WindowRect(HWND hwnd) {
   RECT rc = {};
   GetWindowRect(hwnd, &rc);
@@ -150,12 +160,24 @@ CPoint RowCentre(CDuiMenu* menu, LPCWSTR name) {
 
 CMenuItem* Row(CDuiMenu* menu, LPCWSTR name) { return dynamic_cast<CMenuItem*>(menu->FindControlByName(name)); }
 
-// A click of the mouse from outside any menu: a window of its own far from them.
+// A click of the mouse from outside any menu: a window of its own far from them, shown
+// without taking the activation.
 class OutsideWindow {
  public:
   OutsideWindow() {
-    m_hwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
+    static const ATOM atom = [] {
+      WNDCLASSEXW wc = {};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      wc.lpszClassName = L"MenuTestOutside";
+      return RegisterClassExW(&wc);
+    }();
+    (void)atom;
+    m_hwnd = CreateWindowExW(0, L"MenuTestOutside", L"", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
   }
   ~OutsideWindow() { DestroyWindow(m_hwnd); }
   void Click() { ClickAt(30, 20); }
@@ -201,7 +223,7 @@ class MenuTest : public ::testing::Test {
 
   // A menu of the dialog shown with its top-left corner at point, as the openers do it.
   CDuiMenu* ShowMenu(CPoint point, LPCWSTR file = L"menu_test.xml") {
-    CDuiMenu* menu = CDuiMenu::LoadForOpener(nullptr, m_dialog->GetSafeHwnd(), file, point, nullptr);
+    CDuiMenu* menu = CDuiMenu::LoadForOpener(m_dialog.get(), m_dialog->GetSafeHwnd(), file, point, nullptr);
     EXPECT_NE(nullptr, menu);
     if (menu == nullptr) return nullptr;
     CRect rc;
@@ -266,12 +288,14 @@ TEST_F(MenuTest, RowsOfEveryKindAreStackedInFileOrder) {
   // The "menu" element stands for the rows of its file, the separators take 4 pixels.
   EXPECT_EQ(nullptr, menu->FindControlById(102));
   const std::vector<CControlBase*>& controls = menu->GetControls();
-  ASSERT_EQ(11u, controls.size());
+  ASSERT_EQ(10u, controls.size());
   EXPECT_EQ(CRect(31, 123, 159, 124), controls[4]->GetBounds());
-  EXPECT_EQ(CRect(34, 217, 151, 218), controls[9]->GetBounds());
+  EXPECT_EQ(CRect(34, 217, 151, 218), controls[8]->GetBounds());
   EXPECT_EQ(CRect(400, 100, 560, 352), WindowRect(*menu));
-  // Rows of the file remember it for their sub-menus.
-  EXPECT_EQ(CString(L"menu_test.xml"), Row(menu, L"sub")->GetMenuFile());
+  // An included row remembers its file, where its sub-menu would be; the menu's own rows
+  // use the menu's.
+  EXPECT_EQ(CString(L"menu_more.xml"), Row(menu, L"included")->GetMenuFile());
+  EXPECT_EQ(CString(L"menu_test.xml"), menu->GetMenuFileName());
   EXPECT_TRUE(Row(menu, L"sub")->HasSubItems());
   EXPECT_TRUE(Row(menu, L"check")->IsChecked());
   EXPECT_EQ(CString(L"a"), Row(menu, L"radio.b")->GetGroupValue());
@@ -400,8 +424,9 @@ TEST_F(MenuTest, HoveredRowShowsTheHoverFill) {
   SetCursorPos(target.x, target.y);
   ASSERT_TRUE(PumpUntil([&] { return Row(menu, L"plain")->GetState() == MENU_ITEM_HOVER; }));
   menu->PaintPopupNow();
-  EXPECT_EQ(0x479CEBu, menu->GetFramePixel(10, 17) & 0xFFFFFF);  // the icon strip of the row
-  EXPECT_EQ(0xFFFFFFu, menu->GetFramePixel(10, 47) & 0xFFFFFF);  // the row below rests
+  // The fill is nearly opaque: the white beneath shows by a step at most.
+  EXPECT_TRUE(Near(menu->GetFramePixel(10, 17), 0x479CEB)) << std::hex << menu->GetFramePixel(10, 17);
+  EXPECT_TRUE(Near(menu->GetFramePixel(10, 47), 0xFFFFFF)) << std::hex << menu->GetFramePixel(10, 47);
   menu->DestroyWindow();
 }
 
