@@ -333,7 +333,12 @@ void CMenuItem::SetDisabledFlag(BOOL disable) {
   } else {
     m_state = RestingState();
   }
-  InvalidateInHost(&m_bounds, TRUE);
+  // Rows a menu builds before its window exists have no host: the menu repaints them.
+  if (m_hostWnd != nullptr) {
+    InvalidateInHost(&m_bounds, TRUE);
+  } else if (m_parent != nullptr) {
+    m_parent->OnChildRedraw(m_bounds, FALSE, this);
+  }
 }
 
 BOOL CMenuItem::HandleMouseMove(UINT, CPoint point) {
