@@ -12,6 +12,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/CheckButton.h"
+#include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiRadioButton.h"
 #include "platform/ResourceModule.h"
 
@@ -333,9 +334,8 @@ void ApplyCheck(CDlgBase&, CControlBase* control, const CString& value) {
 }
 
 void ApplyValue(CDlgBase&, CControlBase* control, const CString& value) {
-  (void)value;
   if (!control->MatchesTag(L"combobox")) return;
-  // FIXME: select the combo box entry by value once the combo box exists.
+  if (auto* combo = dynamic_cast<CDuiComboBox*>(control)) combo->SelectByValue(value);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
+#include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 
 namespace {
@@ -253,6 +254,9 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
+      // The pump offers the keys of owned popups (a drop-down list) to their owner too:
+      // those belong to the popup, not to the dialog's controls.
+      if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) break;
       const UINT key = UINT(msg->wParam);
       const UINT code = CurrentModifierCode();
       if (key == VK_TAB && (code == 0 || code == 0x10)) {
@@ -400,7 +404,11 @@ void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   if (popup == nullptr) return;
   ClientToScreen(&rc);
   m_openPopup = popup->GetWeakRef();
-  popup->CreatePopup(rc, uMessageID, this);
+  if (!popup->CreatePopup(rc, uMessageID, this)) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"A popup window could not be created");
+    FreeUnopenedPopup(m_openPopup);
+    m_openPopup = CWndRef();
+  }
 }
 
 void CDlgBase::ClosePopup() {

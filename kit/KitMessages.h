@@ -14,3 +14,7 @@ constexpr UINT WM_KIT_TRAYNOTIFY = WM_USER + 4;
 constexpr UINT WM_KIT_MENUCLOSED = WM_USER + 20;
 // Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
 constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;
+// Sent to its owner window when a combo box's drop-down list closes (wParam 1, lParam 0).
+// No window acts on it; the combo box learns of the close from the list itself. It is
+// the list's own message so that a control id never travels as a window message.
+constexpr UINT WM_KIT_POPUPLIST_CLOSED = WM_USER + 21;

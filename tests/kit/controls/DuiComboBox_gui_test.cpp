@@ -1,0 +1,265 @@
+// The combo box in a real dialog: its drop-down list opened by a press and by the Down
+// arrow, choices made with the mouse and with keys, delete requests, selection by value
+// (also queued before the dialog exists), and the faults of a control id sent as a window
+// message and of a box destroyed while its list is open.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TextEntryFixture.h"
+#include "kit/DuiPanel.h"
+#include "kit/DuiScrollVertical.h"
+#include "kit/controls/DuiComboBox.h"
+#include "kit/controls/PopupList.h"
+#include "tests/kit/BitmapFile.h"
+
+namespace {
+
+using entrytest::Pump;
+using entrytest::PumpUntil;
+using testsupport::kNoModifier;
+using testsupport::kShift;
+
+const char kCombo[] =
+    R"(<combobox name="pick" id="1600" pos="20,20,220,50" value="b">)"
+    R"(<item name="Alpha" value="a"/><item name="Beta" value="b" desc="second"/><item name="Gamma" value="c"/>)"
+    R"(</combobox>)"
+    R"(<edit name="other" pos="20,200,220,230"/>)";
+
+class ComboBox : public entrytest::TextEntryTest {
+ protected:
+  CDuiComboBox* Combo(LPCWSTR name = L"pick") { return Named<CDuiComboBox>(name); }
+  std::vector<entrytest::HandlerCall> ListReports(WPARAM code) const {
+    std::vector<entrytest::HandlerCall> out;
+    for (const auto& call : m_handler->calls) {
+      if (call.name == L"pick" && call.msg == call.id && call.wParam == code) out.push_back(call);
+    }
+    return out;
+  }
+  CPoint ListPointOf(CPopupList* list, int index) {
+    CRect rc = list->GetItemRect(index);
+    CPoint p(rc.left + 20, (rc.top + rc.bottom) / 2);
+    list->ClientToScreen(&p);
+    m_dialog->ScreenToClient(&p);
+    return p;
+  }
+  // Opens the list with a real click on the box.
+  CPopupList* OpenByClick(CDuiComboBox* combo) {
+    ClickAt(combo->GetBounds().CenterPoint(), [&] {
+      return combo->GetOpenList() != nullptr && combo->GetOpenList()->IsWindowVisible() && !m_dialog->IsLeftDown();
+    });
+    return combo->GetOpenList();
+  }
+};
+
+TEST_F(ComboBox, APressOpensTheListUnderTheBoxAndAClickChoosesAnEntry) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  ASSERT_NE(nullptr, combo);
+  EXPECT_STREQ(L"Beta", combo->GetTitleText()) << "the value shows through the items";
+  EXPECT_TRUE(combo->IsReadOnly());
+
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(nullptr, combo->GetNativeEdit()) << "read-only: no native window";
+  EXPECT_EQ(3, list->GetItemCount());
+  EXPECT_EQ(1, list->GetCurrentItem()) << "the box's value is highlighted";
+  CRect window;
+  list->GetWindowRect(&window);
+  CPoint corner(20, 50);
+  dlg.ClientToScreen(&corner);
+  EXPECT_EQ(corner, window.TopLeft());
+  EXPECT_EQ(200, window.Width());
+  EXPECT_EQ(list->GetContentHeight(), window.Height());
+  EXPECT_EQ(24 * 3 + 4 + 20 + 18, list->GetContentHeight());
+  const auto presses = m_handler->OwnReports(L"pick");
+  ASSERT_FALSE(presses.empty());
+  EXPECT_EQ(2u, presses[0].wParam);
+  EXPECT_EQ(1, presses[0].lParam);
+
+  // The pointer over an entry makes it current; a click there chooses it.
+  CWndRef ref = list->GetWeakRef();
+  const CPoint target = ListPointOf(list, 2);
+  MoveTo(target);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == 2; }));
+  MoveTo(ListPointOf(list, 2));
+  Button(MOUSEEVENTF_LEFTDOWN);
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "the list closed and freed itself";
+  const auto choices = ListReports(CPopupList::kChoice);
+  ASSERT_EQ(1u, choices.size());
+  EXPECT_EQ(1600u, choices[0].id);
+  EXPECT_EQ(2, choices[0].lParam);
+  EXPECT_STREQ(L"Gamma", combo->GetTitleText());
+  EXPECT_STREQ(L"c", combo->GetValue());
+  EXPECT_EQ(nullptr, combo->GetOpenList());
+}
+
+TEST_F(ComboBox, DownOpensTheListWhileTheBoxHasTheFocusAndKeysChoose) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  // The pointer stays away from where the list opens: the current entry follows it.
+  MoveTo(CPoint(390, 290));
+  Key(VK_TAB, kNoModifier, [&] { return dlg.GetKeyboardFocusOwner() == combo; });
+
+  // A modifier makes Down no opening key.
+  testsupport::PressKey(VK_DOWN, kShift);
+  Pump();
+  EXPECT_EQ(nullptr, combo->GetOpenList());
+
+  Key(VK_DOWN, kNoModifier, [&] { return combo->GetOpenList() != nullptr && combo->GetOpenList()->IsWindowVisible(); });
+  CPopupList* list = combo->GetOpenList();
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+  EXPECT_EQ(1, list->GetCurrentItem());
+  Key(VK_DOWN, kNoModifier, [&] { return list->GetCurrentItem() == 2; });
+  testsupport::PressKey(VK_DOWN);
+  Key(VK_UP, kNoModifier, [&] { return list->GetCurrentItem() == 1; });
+  CWndRef ref = list->GetWeakRef();
+  Key(VK_RETURN, kNoModifier, [&] { return ref.Get() == nullptr; });
+  const auto choices = ListReports(CPopupList::kChoice);
+  ASSERT_EQ(1u, choices.size());
+  EXPECT_EQ(1, choices[0].lParam);
+  EXPECT_STREQ(L"Beta", combo->GetTitleText());
+
+  // Up on the first entry closes the list without a choice.
+  dlg.SetForegroundWindow();
+  dlg.MoveKeyboardFocus(combo);
+  combo->SelectByValue(L"a");
+  Pump();
+  Key(VK_DOWN, kNoModifier, [&] { return combo->GetOpenList() != nullptr && combo->GetOpenList()->IsWindowVisible(); });
+  list = combo->GetOpenList();
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+  EXPECT_EQ(0, list->GetCurrentItem());
+  ref = list->GetWeakRef();
+  Key(VK_UP, kNoModifier, [&] { return ref.Get() == nullptr; });
+  EXPECT_EQ(1u, ListReports(CPopupList::kChoice).size());
+  EXPECT_STREQ(L"Alpha", combo->GetTitleText());
+  EXPECT_EQ(nullptr, combo->GetOpenList()) << "the closed list let go of the box";
+}
+
+TEST_F(ComboBox, ADeleteReleaseRemovesTheEntryFromTheOpenListOnly) {
+  m_kit.Write(L"del.bmp", kittest::BitmapFileBytes(64, 16, [](int x, int) { return RGB(0, x * 4, 0); }));
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="a" del-image="del.bmp">)"
+                            R"(<item name="Alpha" value="a"/><item name="Beta" value="b"/><item name="Gamma" value="c"/>)"
+                            R"(</combobox>)"));
+  CDuiComboBox* combo = Combo();
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(list->HasDeleteImage());
+  MoveTo(ListPointOf(list, 1));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == 1; }));
+  CPoint del = list->GetDeleteRect().CenterPoint();
+  list->ClientToScreen(&del);
+  m_dialog->ScreenToClient(&del);
+  MoveTo(del);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetDeleteState() == 1; }));
+  Button(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetDeleteState() == 2; }));
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return !ListReports(CPopupList::kDeleteRequest).empty(); }));
+  EXPECT_EQ(1, ListReports(CPopupList::kDeleteRequest)[0].lParam);
+  EXPECT_EQ(2, list->GetItemCount());
+  EXPECT_TRUE(ListReports(CPopupList::kChoice).empty());
+  EXPECT_EQ(3, combo->GetItemCount()) << "the box's own choices stay";
+
+  CWndRef ref = list->GetWeakRef();
+  list->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }));
+  m_dialog->SetForegroundWindow();
+  list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(3, list->GetItemCount()) << "reopened, the entry is back";
+}
+
+TEST_F(ComboBox, SelectByValueTakesTheFirstMatchAndAQueuedValueSelectsWhileTheDialogIsBuilt) {
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="2">)"
+                            R"(<item name="one" value="1"/><item name="two" value="2"/><item name="two again" value="2"/>)"
+                            R"(</combobox>)"
+                            R"(<combobox name="queued" pos="20,60,220,90">)"
+                            R"(<item name="first" value="x"/><item name="second" value="y"/></combobox>)"),
+       [](CDlgBase& dialog) { dialog.PresetControl(L"queued", L"value", L"y"); });
+  CDuiComboBox* combo = Combo();
+  EXPECT_STREQ(L"two again", combo->GetTitleText()) << "while loading the last match wins";
+  combo->SelectByValue(L"2");
+  EXPECT_STREQ(L"two", combo->GetTitleText());
+  combo->SelectByValue(L"none");
+  EXPECT_STREQ(L"", combo->GetTitleText());
+  EXPECT_STREQ(L"none", combo->GetValue());
+  EXPECT_STREQ(L"second", Combo(L"queued")->GetTitleText());
+  EXPECT_STREQ(L"y", Combo(L"queued")->GetValue());
+}
+
+TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" list-height="50">)"
+                            R"(<item name="one" value="1"/><item name="two" value="2"/><item name="three" value="3"/>)"
+                            R"(</combobox>)"));
+  CPopupList* list = OpenByClick(Combo());
+  ASSERT_NE(nullptr, list);
+  CRect window;
+  list->GetWindowRect(&window);
+  EXPECT_EQ(50, window.Height());
+  ASSERT_TRUE(list->GetScrollBar()->IsVisible());
+  EXPECT_EQ(CRect(200 - 9, 1, 200 - 1, 49), list->GetScrollBar()->GetBounds());
+  list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(window.left + 5, window.top + 5));
+  EXPECT_EQ(76, list->GetScrollBar()->GetPosition()) << "120 down, held at the range";
+  EXPECT_EQ(76 - 50, list->GetScrollOffset());
+  list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(120)), MAKELPARAM(window.left + 5, window.top + 5));
+  EXPECT_EQ(0, list->GetScrollBar()->GetPosition());
+}
+
+// ---------------------------------------------------------------------------------------
+// Faults that must stay mended
+
+// The list's close notice once travelled as a window message numbered by the box's id:
+// ids 1025 to 1029 are the kit's own messages (1029 ends the dialog, 1025 sets its
+// background).
+TEST_F(ComboBox, ClosingTheListOfABoxWhoseIdIsAKitMessageLeavesTheDialogAlone) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(
+      R"(<combobox name="pick" id="1029" pos="20,20,220,50"><item name="Alpha" value="a"/></combobox>)"
+      R"(<combobox name="bg" id="1025" pos="20,60,220,90"><item name="Alpha" value="a"/></combobox>)"));
+  for (LPCWSTR name : {L"pick", L"bg"}) {
+    SCOPED_TRACE(kittest::Narrow(name));
+    dlg.SetForegroundWindow();
+    CDuiComboBox* combo = Combo(name);
+    CPopupList* list = OpenByClick(combo);
+    ASSERT_NE(nullptr, list);
+    CWndRef ref = list->GetWeakRef();
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+    Key(VK_UP, kNoModifier, [&] { return ref.Get() == nullptr; });
+    Pump();
+    EXPECT_FALSE(dlg.IsEndRequested());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+  }
+  const auto reports = m_handler->OwnReports(L"pick");
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(1029u, reports[0].id) << "handlers still see the box's id";
+}
+
+TEST_F(ComboBox, ABoxDestroyedWhileItsListIsOpenClosesTheListFirst) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(
+      R"(<div name="pane" pos="0,0,400,300">)"
+      R"(<combobox name="pick" pos="20,20,220,50"><item name="Alpha" value="a"/><item name="Beta" value="b"/></combobox>)"
+      R"(</div>)"));
+  (void)dlg;
+  auto* pane = Named<CDuiPanel>(L"pane");
+  CDuiComboBox* combo = Combo();
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  CWndRef ref = list->GetWeakRef();
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+
+  ASSERT_TRUE(pane->RemoveChild(combo));
+  // Input that reaches the list before it is gone must not reach the freed box.
+  if (ref.Get() != nullptr) {
+    list->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    list->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "the list closed and freed itself";
+  EXPECT_TRUE(m_handler->OwnReports(L"pick").size() <= 2u) << "no choice was reported for the freed box";
+  for (const auto& call : m_handler->calls) EXPECT_NE(WPARAM(CPopupList::kChoice), call.wParam);
+}
+
+}  // namespace
