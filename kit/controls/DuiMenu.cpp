@@ -83,13 +83,20 @@ CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CSt
   menu->SetAutoClose(FALSE);
   menu->SetOwnerObject(owner);
   if (handler != nullptr) menu->BindMenuHandler(handler);
+  const CWndRef ref = menu->GetWeakRef();
   if (menu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, CString(), point.x, point.y)) return menu;
+  Discard(ref);
+  return nullptr;
+}
+
+void CDuiMenu::Discard(const CWndRef& ref) {
+  auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
+  if (menu == nullptr) return;  // went with a window destroyed during its creation
   if (menu->IsWindow()) {
     menu->DestroyWindow();  // frees itself
   } else {
     delete menu;
   }
-  return nullptr;
 }
 
 void CDuiMenu::ShowAt(CRect rc) {

@@ -136,6 +136,8 @@ class CDuiMenu : public CDlgPopup {
   BOOL CreateMenuWindow(HWND parent, CPoint point, UINT messageId);
   BOOL CreateMenuWindow(HWND parent, CPoint point, UINT messageId, UINT resourceId, int mode, int frameSize);
   BOOL CreateMenuWindow(HWND parent, CPoint point, UINT messageId, CString imageFile, int mode, int frameSize);
+  // Frees a menu that failed to load and was never shown, whether or not it has a window.
+  static void Discard(const CWndRef& ref);
   // The opener's last step: the window moved to rc (screen), shown, auto-close on.
   void ShowAt(CRect rc);
   // Closes this menu because one of its rows was chosen, with the menu it was opened from

@@ -159,16 +159,13 @@ void CMenuItem::ShowSubMenu() {
     subMenu->AddPresets(ownerMenu->GetPresets());
   }
 
+  const CWndRef ref = subMenu->GetWeakRef();
   if (file.IsEmpty() || !subMenu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, m_name, point.x,
                                               point.y)) {
     // The owner menu was told to wait on a sub-menu that never came: it closes on its own
     // again. The next mouse move on the item tries once more.
     if (ownerMenu != nullptr) ownerMenu->SetAutoClose(TRUE);
-    if (subMenu->IsWindow()) {
-      subMenu->DestroyWindow();  // frees itself
-    } else {
-      delete subMenu;
-    }
+    CDuiMenu::Discard(ref);
     return;
   }
   m_subMenu = subMenu->GetWeakRef();
