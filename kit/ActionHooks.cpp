@@ -1,7 +1,10 @@
 #include "kit/ActionHooks.h"
 
+#include "kit/ControlActions.h"
+#include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/controls/DuiMenu.h"
 
 namespace {
 
@@ -22,12 +25,24 @@ void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
   DuiSystem::ObtainInstance()->ShowDialogFromXml(name, owner, CString(), TRUE);
 }
 
-// FIXME: a CDuiMenu (face ResolveFontFace(""), size 12, style 0, auto-close off, owner the
-// control) loaded with LoadMenuXml (file, the control's dialog window through popups,
-// 1044, "", anchor), then AlignMenuRect, SW_SHOW and auto-close on; deleted when loading
-// fails.
-void CKitActionHooks::OpenMenu(CControlBase*, const CString& menuFile, CPoint) {
-  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open menu %s: no menus yet", (LPCWSTR)menuFile);
+// "menu:" acts on every event the control reports, and a button reports a press and then
+// a click: the control opens one menu, and another only once that one is closing.
+void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, CPoint anchor) {
+  if (control == nullptr) return;
+  if (auto* open = dynamic_cast<CDuiMenu*>(control->GetOpenPopup())) {
+    if (open->IsWindow() && open->IsOpen()) return;
+  }
+  CDlgBase* dialog = control->GetOwnerDialog(TRUE);
+  CDuiMenu* menu = CDuiMenu::LoadForOpener(control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, menuFile,
+                                           anchor, nullptr);
+  if (menu == nullptr) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open menu %s", (LPCWSTR)menuFile);
+    return;
+  }
+  control->RememberPopup(menu);
+  CRect rc;
+  menu->GetWindowRect(&rc);
+  menu->ShowAt(ControlActions::AlignMenuRect(rc, control->GetMenuPosCount(), control->GetMenuPos()));
 }
 
 CDuiObject* CKitActionHooks::FindDialogByName(const CString& name) {

@@ -220,6 +220,8 @@ class CControlBase : public CDuiObject {
   // popup there, owned by the host window; the result is the creation's. The control keeps
   // only a weak reference: a popup that closed itself is never touched again.
   BOOL OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc);
+  // Records a popup opened (and created) elsewhere as the one this control opened last.
+  void RememberPopup(CDlgPopup* popup);
   // Asks the popup opened last to close, when it still exists, and forgets it.
   void ClosePopup();
   // The popup opened last while it exists; NULL once it is gone.

@@ -15,6 +15,10 @@ BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
   return FALSE;
 }
 
+void CControlBase::RememberPopup(CDlgPopup* popup) {
+  m_popup = popup != nullptr ? popup->GetWeakRef() : CWndRef();
+}
+
 void CControlBase::ClosePopup() {
   if (CDlgPopup* popup = GetOpenPopup()) {
     if (popup->IsWindow()) popup->RequestCloseNow();

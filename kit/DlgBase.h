@@ -189,8 +189,11 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   BOOL IsTracking() const { return m_tracking; }
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }
+  // What the tray menu opens with; the tray icon's creation sets both.
   void SetTrayMenuHandler(CDuiHandler* handler) { m_trayMenuHandler = handler; }
   void SetTrayMenuXml(const CString& xml) { m_trayMenuXml = xml; }
+  CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler; }
+  const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
   // Logs "TestMainThread failed" when called from a thread other than the one that built it.
   BOOL TestMainThread() const;
 
@@ -299,6 +302,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   LRESULT OnEndDialogMessage(WPARAM result);
   LRESULT OnRunTask(WPARAM task, LPARAM queue);
   LRESULT OnTrayNotify(WPARAM id, LPARAM mouseMessage);
+  void OpenTrayMenu();
   LRESULT OnSetBackground(WPARAM what, LPARAM choice);
   LRESULT OnInstanceMessage(WPARAM appId, LPARAM lParam);
 

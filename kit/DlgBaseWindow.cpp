@@ -7,6 +7,7 @@
 #include "kit/KitMessages.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DlgSkin.h"
+#include "kit/controls/DuiMenu.h"
 
 namespace {
 
@@ -318,11 +319,30 @@ LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
 LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
   (void)id;
   if (UINT(mouseMessage) == WM_RBUTTONUP) {
-    // FIXME: the tray menu opens here once menus exist.
+    OpenTrayMenu();
     return 0;
   }
   DuiSystem::ObtainInstance()->HandleTrayNotify(this, m_hWnd, mouseMessage);
   return 0;
+}
+
+// The menu opens with its bottom edge at the cursor, kept on the screen.
+void CDlgBase::OpenTrayMenu() {
+  const CString xml = m_trayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_trayMenuXml;
+  SetForegroundWindow();
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), m_trayMenuHandler);
+  if (menu == nullptr) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
+    return;
+  }
+  CRect rc;
+  menu->GetWindowRect(&rc);
+  rc.OffsetRect(0, -rc.Height());
+  if (rc.right > ::GetSystemMetrics(SM_CXSCREEN)) rc.OffsetRect(-rc.Width(), 0);
+  if (rc.top < 0) rc.OffsetRect(0, 10 - rc.top);
+  menu->ShowAt(rc);
 }
 
 LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {

@@ -128,13 +128,11 @@ class DuiSystem : public Singleton<DuiSystem> {
   ControlFactoryList m_controlFactories;
 
   // The tray icon: all zero while there is none; a non-zero size means it is shown. The
-  // icon handle belongs to the record. The menu handler and XML are what the main dialog
-  // gives its tray menu; the handler is not owned here.
+  // icon handle belongs to the record. The tray menu's handler and file are the main
+  // dialog's (CDlgBase::SetTrayMenuHandler).
   NOTIFYICONDATAW m_trayIcon = {};
   // The running-instance block while DeliverInstanceBlock hands it to the handlers.
   const InstanceMessageBlock* m_deliveredInstanceBlock = nullptr;
-  CDuiHandler* m_trayMenuHandler = nullptr;
-  CString m_trayMenuXml;
 
   // Full paths of the resource files being read, outermost first: an include of one of
   // them would never end, so it is skipped.
@@ -351,14 +349,13 @@ class DuiSystem : public Singleton<DuiSystem> {
   // TaskQueue::SetMainDialogWindow); without that window every call answers FALSE. An icon
   // name containing "." is an image file or package member, any other a decimal resource
   // number of the program. Empty icon: the "IDB_TRAY_ICON" image; empty tip: "APP_NAME".
+  // The menu handler and XML go to the main dialog, which opens the tray menu with them.
   BOOL CreateTrayIcon(CDuiHandler* menuHandler, CString icon, CString tip, CString menuXml);
   BOOL ChangeTrayIcon(CString icon);
   // The "APP_NAME" string, then a line break and the text when there is one.
   BOOL ChangeTrayTip(CString text);
   void RemoveTrayIcon();
   const NOTIFYICONDATAW& GetTrayIconRecord() const { return m_trayIcon; }
-  CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler; }
-  const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
   // The main dialog's answer to WM_KIT_TRAYNOTIFY for the left button (lParam the mouse
   // message): a press reaches the handlers as a click of "tray.icon" through the task
   // queue; a double click does too when "trayDbClickMsg" is "1", else it brings the window

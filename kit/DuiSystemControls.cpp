@@ -22,6 +22,7 @@
 #include "kit/controls/HideButton.h"
 #include "kit/controls/ImageString.h"
 #include "kit/controls/LinkButton.h"
+#include "kit/controls/MenuItem.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
 #include "kit/controls/SelectBox.h"
@@ -94,6 +95,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiProgress>());
   AddControlFactory(MakeControlFactory<CDuiSlider>());
   AddControlFactory(MakeControlFactory<CDuiText>());
+  AddControlFactory(MakeControlFactory<CMenuItem>());
   AddControlFactory(MakeControlFactory<CDuiEdit>());
   AddControlFactory(MakeControlFactory<CDuiRichEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());

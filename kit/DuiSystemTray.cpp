@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kit/ControlEvent.h"
+#include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 
@@ -34,8 +35,11 @@ void DestroyRecordIcon(NOTIFYICONDATAW& record) {
 BOOL DuiSystem::CreateTrayIcon(CDuiHandler* menuHandler, CString icon, CString tip, CString menuXml) {
   HWND window = m_taskQueue.GetMainDialogWindow();
   if (window == nullptr) return FALSE;
-  m_trayMenuHandler = menuHandler;
-  m_trayMenuXml = menuXml;
+  // The main dialog keeps what its tray menu opens with.
+  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) {
+    dialog->SetTrayMenuHandler(menuHandler);
+    dialog->SetTrayMenuXml(menuXml);
+  }
 
   // A record that showed nothing before is cleared again when this attempt shows nothing,
   // so that the record never claims an icon the shell does not have.

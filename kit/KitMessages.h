@@ -9,6 +9,9 @@
 constexpr UINT WM_KIT_SETBACKGROUND = WM_USER + 1;
 // The tray icon's mouse messages (lParam the mouse message).
 constexpr UINT WM_KIT_TRAYNOTIFY = WM_USER + 4;
+// Sent to a menu's owner window when the menu closes (wParam 1, lParam 0). No window of
+// the kit answers it; an application may.
+constexpr UINT WM_KIT_MENUCLOSED = WM_USER + 20;
 // Ends a dialog with the result in wParam (IDOK, IDCANCEL, IDYES, IDNO); lParam 0.
 constexpr UINT WM_KIT_ENDDIALOG = WM_USER + 5;
 // Sent to its owner window when a combo box's drop-down list closes (wParam 1, lParam 0).

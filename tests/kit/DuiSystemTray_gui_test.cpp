@@ -168,8 +168,6 @@ TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   EXPECT_EQ(static_cast<UINT>(WM_USER + 4), record.uCallbackMessage);
   EXPECT_NE(nullptr, record.hIcon);
   EXPECT_EQ(CString(L'x', 127), CString(record.szTip));
-  EXPECT_EQ(menuHandler, tray.Kit()->GetTrayMenuHandler());
-  EXPECT_EQ(CString(L"menu_own"), tray.Kit()->GetTrayMenuXml());
   EXPECT_TRUE(ShellKnowsIcon(main.Handle()));
 
   // A tip of exactly 127 characters is kept whole.

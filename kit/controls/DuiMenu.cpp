@@ -1,0 +1,534 @@
+// Sections: construction and lifetime, attributes, loading, rows and layout, presets,
+// lookups, events and closing.
+#include "kit/controls/DuiMenu.h"
+
+#include <cwchar>
+
+#include "kit/ControlEvent.h"
+#include "kit/DrawUtils.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
+#include "kit/controls/Rectangle.h"
+#include "kit/controls/TextPainter.h"
+
+namespace {
+
+// The first row starts this far down, and the last ends this far up, when the file says 0.
+constexpr int kDefaultMargin = 2;
+// Separator rows, whatever "sep-height" says.
+constexpr int kSeparatorRowHeight = 4;
+const Gdiplus::ARGB kSeparatorColor = 0xFEE3E5E6;
+// Room kept right of the longest simple title.
+constexpr int kTitleRoom = 4;
+// The id that marks a separator line among the rows.
+constexpr UINT kSeparatorLineId = static_cast<UINT>(-1);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction and lifetime
+
+CDuiMenu::CDuiMenu(CString fontFace, int fontSize, int fontStyle)
+    : m_fontFace(fontFace), m_fontSize(fontSize), m_fontStyle(fontStyle) {}
+
+CDuiMenu::~CDuiMenu() {
+  if (m_handler != nullptr && m_handlerBorrowed && m_handler->GetAttachedObject() == this) {
+    m_handler->AttachObject(m_handlerPreviousObject.Get());
+  }
+  // The rows hold the images only while they draw; they go with the popup base.
+  m_presets.clear();
+}
+
+CDuiMenu* CDuiMenu::FromRef(const CWndRef& ref) {
+  auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
+  return (menu != nullptr && menu->IsWindow()) ? menu : nullptr;
+}
+
+void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
+  if (handler == nullptr) return;
+  CDuiObject* previous = handler->GetAttachedObject();
+  m_handlerPreviousObject = previous != nullptr ? previous->GetRef() : DuiObjectRef();
+  m_handlerBorrowed = TRUE;
+  BindHandler(handler);
+}
+
+// Deletion waits for the outermost message of the window: a row's handler may run a
+// nested loop in which the menu closes, and the rows and the menu are still on the stack
+// when it returns.
+LRESULT CDuiMenu::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  ++m_dispatchDepth;
+  LRESULT result = 0;
+  try {
+    result = CDlgPopup::WindowProc(msg, wParam, lParam);
+  } catch (...) {
+    if (--m_dispatchDepth == 0 && m_deletePending) delete this;
+    throw;
+  }
+  if (--m_dispatchDepth == 0 && m_deletePending) delete this;
+  return result;
+}
+
+void CDuiMenu::PostNcDestroy() {
+  if (m_dispatchDepth > 0) {
+    m_deletePending = TRUE;
+    return;
+  }
+  CDlgPopup::PostNcDestroy();
+}
+
+CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CString& file, CPoint point,
+                                  CDuiHandler* handler) {
+  auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
+  menu->SetAutoClose(FALSE);
+  menu->SetOwnerObject(owner);
+  if (handler != nullptr) menu->BindMenuHandler(handler);
+  const CWndRef ref = menu->GetWeakRef();
+  if (menu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, CString(), point.x, point.y)) return menu;
+  Discard(ref);
+  return nullptr;
+}
+
+void CDuiMenu::Discard(const CWndRef& ref) {
+  auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
+  if (menu == nullptr) return;  // went with a window destroyed during its creation
+  if (menu->IsWindow()) {
+    menu->DestroyWindow();  // frees itself
+  } else {
+    delete menu;
+  }
+}
+
+void CDuiMenu::ShowAt(CRect rc) {
+  MoveWindow(&rc, TRUE);
+  ShowWindow(SW_SHOW);
+  m_autoClose = TRUE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+const kit::AttributeRow<CDuiMenu> CDuiMenu::kAttributes[] = {
+    {L"title", kit::TextField<&CDuiMenu::m_title, kit::kAnswerOne>{}},
+    {L"font", kit::TextField<&CDuiMenu::m_fontFace, kit::kAnswerOne>{}},
+    {L"fontwidth", kit::IntField<&CDuiMenu::m_fontSize, kit::kAnswerOne>{}},
+    {L"item-height", kit::IntField<&CDuiMenu::m_itemHeight, kit::kAnswerOne>{}},
+    {L"frame-width", kit::IntField<&CDuiMenu::m_menuFrameWidth, kit::kAnswerOne>{}},
+    {L"top-height", kit::IntField<&CDuiMenu::m_topHeight, kit::kAnswerOne>{}},
+    {L"bottom-height", kit::IntField<&CDuiMenu::m_bottomHeight, kit::kAnswerOne>{}},
+    {L"left", kit::IntField<&CDuiMenu::m_textLeft, kit::kAnswerOne>{}},
+    {L"sep-height", kit::IntField<&CDuiMenu::m_separatorHeight, kit::kAnswerOne>{}},
+    {L"crrowhover", kit::ColorField<&CDuiMenu::m_rowHoverColor, kit::kAnswerOne>{}},
+    {L"img-rowhover", &CDuiMenu::ApplyRowHoverImage},
+    {L"img-popuparrow", &CDuiMenu::ApplyPopupArrowImage},
+};
+
+HRESULT CDuiMenu::ApplyAttribute(CString name, CString value, BOOL loading) {
+  const HRESULT result = CDlgPopup::ApplyAttribute(name, value, loading);
+  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+}
+
+HRESULT CDuiMenu::ApplyRowHoverImage(const CString& value, BOOL loading) {
+  if (!kit::LoadAttributeImage(m_rowHoverImage, value, m_imageEcm, 1)) return E_FAIL;
+  return HandledResult(loading);
+}
+
+HRESULT CDuiMenu::ApplyPopupArrowImage(const CString& value, BOOL loading) {
+  if (!kit::LoadAttributeImage(m_popupArrowImage, value, m_imageEcm, 2)) return E_FAIL;
+  return HandledResult(loading);
+}
+
+BOOL CDuiMenu::MatchesTag(LPCTSTR tag) const {
+  return (tag != nullptr && (wcscmp(tag, L"menu") == 0 || wcscmp(tag, L"popup") == 0)) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CString itemName, int x, int y) {
+  m_ownerWindow = ownerWindow;
+  m_messageId = messageId;
+  m_pointX = x;
+  m_pointY = y;
+  XmlDocumentHolder document;
+  if (!DuiSystem::ObtainInstance()->LoadXmlFile(document, xmlFile)) return FALSE;
+  m_contentFile = xmlFile;
+  XmlNodeHandle menu = document.GetChild(L"menu");
+  if (!menu.IsValid()) return FALSE;
+  if (itemName.IsEmpty()) return LoadFromXmlNode(menu, TRUE);
+  LoadFromXmlNode(menu, FALSE);
+  return FindAndLoadItem(menu, itemName);
+}
+
+BOOL CDuiMenu::FindAndLoadItem(XmlNodeHandle node, CString itemName) {
+  for (XmlNodeHandle child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+    if (child.GetName()[0] == L'\0') continue;  // text between the elements
+    XmlAttributeHandle name = child.GetAttribute(L"name");
+    if (name.IsValid() && itemName == name.GetValue()) return LoadFromXmlNode(child, TRUE);
+    if (FindAndLoadItem(child, itemName)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CDuiMenu::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
+  CDuiObject::SetBounds(CRect(0, 0, m_menuWidth, m_itemHeight));
+  if (!node.IsValid()) return FALSE;
+  CDlgPopup::LoadFromXmlNode(node, bLoadChildren);
+  if (!bLoadChildren) return TRUE;
+
+  m_menuWidth = m_width;
+  if (!IsWindow()) {
+    const CRect rc(m_pointX, m_pointY, m_pointX + m_menuWidth, m_pointY + m_menuWidth);
+    // Without a window there is no menu to show: the opener discards it.
+    if (!CreatePopup(rc, m_messageId, m_ownerWindow)) return FALSE;
+  }
+  AddSimpleItems(node);
+  LayoutItems();
+  m_open = TRUE;
+  return TRUE;
+}
+
+// From the first "item" on, every following node is a simple item whatever its name.
+void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
+  UINT id = 100;
+  for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSibling()) {
+    auto text = [&item](LPCWSTR name) {
+      XmlAttributeHandle attribute = item.GetAttribute(name);
+      return attribute.IsValid() ? CString(attribute.GetValue()) : CString();
+    };
+    const CString type = text(L"type");
+    const CString image = text(L"image");
+    const CString title = text(L"title");
+    if (type == L"separator") {
+      AddSeparator();
+      continue;
+    }
+    if (image.Find(L'.') >= 0) {
+      AddItemWithImageFile(title, id, image, FALSE, -1);
+    } else if (!image.IsEmpty()) {
+      AddItem(title, id, _wtoi(image), FALSE, -1);
+    } else {
+      AddItem(title, id, -1, FALSE, -1);
+    }
+    ++id;
+  }
+}
+
+BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
+  XmlDocumentHolder document;
+  if (!DuiSystem::ObtainInstance()->LoadXmlFile(document, xmlFile)) return FALSE;
+  XmlNodeHandle menu = document.GetChild(L"menu");
+  if (!menu.IsValid()) return TRUE;
+  if (!itemName.IsEmpty()) {
+    LoadFromXmlNode(menu, FALSE);
+    FindAndLoadItem(menu, itemName);
+  } else {
+    CreateItemControls(menu, xmlFile);
+  }
+  return TRUE;
+}
+
+BOOL CDuiMenu::CreateItemControls(XmlNodeHandle menuNode, CString xmlFile) {
+  if (!menuNode.IsValid()) return FALSE;
+  for (XmlNodeHandle element = menuNode.GetFirstChild(); element.IsValid(); element = element.GetNextSibling()) {
+    LPCWSTR tag = element.GetName();
+    if (tag[0] == L'\0') continue;
+    CControlBase* control = DuiSystem::ObtainInstance()->CreateControlForTag(tag, m_hWnd, this);
+    if (control == nullptr) continue;
+    if (!control->LoadFromXmlNode(element, TRUE)) {
+      delete control;
+      continue;
+    }
+    if (control->MatchesTag(L"area") || control->MatchesTag(L"frame")) {
+      m_decorations.push_back(control);
+      continue;
+    }
+    m_controls.push_back(control);
+    if (control->MatchesTag(CMenuItem::GetFactoryTag())) static_cast<CMenuItem*>(control)->SetMenuFile(xmlFile);
+  }
+  return TRUE;
+}
+
+BOOL CDuiMenu::CreateMenuWindow(HWND parent, CPoint point, UINT messageId) {
+  return CreatePopup(CRect(point.x, point.y, point.x + m_menuWidth, point.y + m_menuWidth), messageId, parent);
+}
+
+BOOL CDuiMenu::CreateMenuWindow(HWND parent, CPoint point, UINT messageId, UINT resourceId, int mode,
+                                int frameSize) {
+  return CreatePopupWithResourceImage(CRect(point.x, point.y, point.x + m_menuWidth, point.y + m_menuWidth),
+                                      messageId, resourceId, mode, frameSize, parent);
+}
+
+BOOL CDuiMenu::CreateMenuWindow(HWND parent, CPoint point, UINT messageId, CString imageFile, int mode,
+                                int frameSize) {
+  return CreatePopupWithImageFile(CRect(point.x, point.y, point.x + m_menuWidth, point.y + m_menuWidth),
+                                  messageId, imageFile, mode, frameSize, parent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows and layout
+
+CMenuItem* CDuiMenu::MakeSimpleItem(const CString& title, UINT id, BOOL checkItem) {
+  {
+    CClientDC screen(nullptr);
+    TextPainter painter(&screen, m_fontFace, m_fontSize, m_fontStyle);
+    const CSize extent = painter.Measure(title);
+    if (extent.cx > m_menuWidth - m_textLeft - kTitleRoom) m_menuWidth = m_textLeft + extent.cx + kTitleRoom;
+  }
+  auto* item = new CMenuItem(m_hWnd, this, id, CRect(), title, m_textLeft, checkItem, TRUE, FALSE);
+  item->SetTextFont(m_fontFace, m_fontSize, m_fontStyle);
+  return item;
+}
+
+int CDuiMenu::InsertSimpleItem(CMenuItem* item, int position) {
+  if (position >= 0 && static_cast<size_t>(position) < m_controls.size()) {
+    m_controls.insert(m_controls.begin() + position, item);
+  } else {
+    m_controls.push_back(item);
+  }
+  LayoutItems();
+  return static_cast<int>(m_controls.size());
+}
+
+int CDuiMenu::AddItem(CString title, UINT id, int imageResourceId, BOOL checkItem, int position) {
+  CMenuItem* item = MakeSimpleItem(title, id, checkItem);
+  if (imageResourceId != -1) item->SetImageResource(static_cast<UINT>(imageResourceId), L"PNG");
+  return InsertSimpleItem(item, position);
+}
+
+int CDuiMenu::AddItemWithImageFile(CString title, UINT id, CString imageFile, BOOL checkItem, int position) {
+  CMenuItem* item = MakeSimpleItem(title, id, checkItem);
+  if (!imageFile.IsEmpty()) item->SetImageFile(imageFile);
+  return InsertSimpleItem(item, position);
+}
+
+int CDuiMenu::AddSeparator() {
+  m_controls.push_back(new CRectangle(m_hWnd, this, CRect(), kSeparatorColor));
+  LayoutItems();
+  return static_cast<int>(m_controls.size());
+}
+
+void CDuiMenu::LayoutItems() {
+  int y = m_topHeight != 0 ? m_topHeight : kDefaultMargin;
+  for (CControlBase* control : m_controls) {
+    if (control == nullptr) continue;
+    CRect rc;
+    if (control->MatchesTag(CMenuItem::GetFactoryTag())) {
+      auto* item = static_cast<CMenuItem*>(control);
+      item->SetFrameWidth(m_menuFrameWidth);
+      if (!item->IsVisible()) {
+        rc = CRect(0, 0, 0, 0);
+      } else if (item->IsSeparator()) {
+        rc = CRect(m_textLeft + 1, y + 1, m_menuWidth - 1, y + 2);
+        y += kSeparatorRowHeight;
+      } else {
+        rc = CRect(2, y, m_menuWidth - 2, y + m_itemHeight);
+        y += m_itemHeight;
+        item->SetTextLeft(m_textLeft);
+        if (m_rowHoverImage.image != nullptr) {
+          item->SetHoverImage(m_rowHoverImage.image.get(), m_rowHoverImage.width, m_rowHoverImage.height);
+        } else {
+          item->SetHoverColor(m_rowHoverColor);
+        }
+        if (m_popupArrowImage.image != nullptr) {
+          item->SetArrowImage(m_popupArrowImage.image.get(), m_popupArrowImage.width, m_popupArrowImage.height);
+        }
+      }
+    } else if (control->GetObjectId() == kSeparatorLineId) {
+      rc = CRect(m_textLeft + 4, y + 1, m_menuWidth - 9, y + 2);
+      y += kSeparatorRowHeight;
+    } else {
+      continue;
+    }
+    SetControlBounds(control, rc);
+  }
+  y += m_bottomHeight != 0 ? m_bottomHeight : kDefaultMargin;
+
+  if (IsWindow()) SetWindowPos(nullptr, 0, 0, m_menuWidth, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CDuiObject::SetBounds(CRect(0, 0, m_menuWidth, y));
+  for (CControlBase* control : m_controls) {
+    if (control == nullptr || control->MatchesTag(CMenuItem::GetFactoryTag()) ||
+        control->GetObjectId() == kSeparatorLineId) {
+      continue;
+    }
+    control->ApplyPositionSpec(control->GetPositionText(), FALSE);
+  }
+  if (IsWindow()) Invalidate(TRUE);
+}
+
+void CDuiMenu::PaintPopupContent(CDC*, CRect) {}
+
+// ---------------------------------------------------------------------------------------
+// Presets
+
+void CDuiMenu::AddPresets(const std::vector<MenuItemPreset>& presets) {
+  m_presets.insert(m_presets.end(), presets.begin(), presets.end());
+}
+
+void CDuiMenu::PresetItemTitle(CString name, CString title) {
+  MenuItemPreset preset;
+  preset.name = name;
+  preset.title = title;
+  m_presets.push_back(preset);
+}
+
+void CDuiMenu::PresetItemVisible(CString name, BOOL visible) {
+  MenuItemPreset preset;
+  preset.name = name;
+  preset.visible = visible;
+  m_presets.push_back(preset);
+}
+
+void CDuiMenu::PresetItemDisabled(CString name, BOOL disabled) {
+  MenuItemPreset preset;
+  preset.name = name;
+  preset.disabled = disabled;
+  m_presets.push_back(preset);
+}
+
+void CDuiMenu::PresetItemCheck(CString name, int check) {
+  MenuItemPreset preset;
+  preset.name = name;
+  preset.check = check;
+  m_presets.push_back(preset);
+}
+
+// Runs inside window creation, before the simple items exist: only named rows of the
+// file are reached.
+void CDuiMenu::OnPopupCreated(CRect) {
+  if (m_presets.empty()) return;
+  for (const MenuItemPreset& preset : m_presets) {
+    CControlBase* control = FindControlByName(preset.name);
+    if (control == nullptr) continue;
+    if (!preset.title.IsEmpty()) {
+      if (auto* titled = dynamic_cast<CControlBaseFont*>(control)) titled->SetTitleAndRedraw(preset.title);
+    }
+    CDuiObject* parent = control->GetParent();
+    if (!preset.visible) {
+      control->SetVisibleFlag(FALSE);
+      if (parent != nullptr) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
+    }
+    if (preset.disabled && !control->IsDisabled()) {
+      control->SetDisabledFlag(TRUE);
+      if (control->IsVisible() && parent != nullptr) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
+    }
+    if (preset.check != -1 && control->MatchesTag(CMenuItem::GetFactoryTag())) {
+      static_cast<CMenuItem*>(control)->SetChecked(preset.check);
+    }
+  }
+  LayoutItems();
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups
+
+CDuiMenu* CDuiMenu::FindParentMenu() const {
+  for (CDuiObject* object = m_ownerObject.Get(); object != nullptr;) {
+    if (object->MatchesTag(L"menu")) return dynamic_cast<CDuiMenu*>(object);
+    if (object->MatchesTag(L"popup") || object->MatchesTag(L"dlg")) {
+      object = object->GetOwnerObject();
+    } else {
+      auto* control = dynamic_cast<CControlBase*>(object);
+      object = control != nullptr ? control->GetParentObject() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+CMenuItem* CDuiMenu::FindHoveredItem() const {
+  for (CControlBase* control : m_controls) {
+    if (control == nullptr || !control->MatchesTag(CMenuItem::GetFactoryTag())) continue;
+    auto* item = static_cast<CMenuItem*>(control);
+    if (item->GetState() == MENU_ITEM_HOVER) return item;
+  }
+  return nullptr;
+}
+
+CMenuItem* CDuiMenu::ItemAtPoint(CPoint pt) const {
+  for (CControlBase* control : m_controls) {
+    if (control == nullptr || !control->MatchesTag(CMenuItem::GetFactoryTag())) continue;
+    if (control->GetBounds().PtInRect(pt)) return static_cast<CMenuItem*>(control);
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Events and closing
+
+LRESULT CDuiMenu::RouteEventToControl(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) {
+  if (uEvent != EVENT_CLICK && uEvent != EVENT_CHECK_CHANGED) return 0;
+  CControlBase* control = FindControlById(uID);
+  BOOL keepOpen = FALSE;
+  if (control != nullptr && control->MatchesTag(CMenuItem::GetFactoryTag())) {
+    keepOpen = static_cast<CMenuItem*>(control)->HasSubItems();
+  }
+  if (control != nullptr && !control->GetActionText().IsEmpty()) {
+    DuiSystem::ObtainInstance()->QueueActionTask(uID, uEvent, wParam, lParam, control->GetObjectName(),
+                                                 control->GetActionText(), control->FindOwnerDialogObject(TRUE));
+  } else {
+    CDlgPopup::RouteEventToControl(uID, uEvent, wParam, lParam);
+  }
+  // A handler that ran a loop of its own (a message box) may have made the menu lose the
+  // activation and close: then it has nothing left to do.
+  if (uEvent != EVENT_CLICK || keepOpen || !IsWindow() || !m_open) return 0;
+  CloseChain();
+  return 0;
+}
+
+void CDuiMenu::CloseChain() {
+  CloseParentMenu();
+  ReleaseSubMenuReference();
+  RequestCloseNow();
+}
+
+// The parent waits on this menu with its auto-close off. It is closed directly rather than
+// through a made-up press on its owner, which would start the owner's window-move loop.
+void CDuiMenu::CloseParentMenu() {
+  CDuiMenu* parent = FindParentMenu();
+  if (parent == nullptr || parent->IsAutoClose()) return;
+  parent->SetAutoClose(TRUE);
+  if (parent->IsWindow()) parent->RequestClose();
+}
+
+void CDuiMenu::ReleaseSubMenuReference() {
+  CDuiObject* owner = m_ownerObject.Get();
+  if (owner != nullptr && owner->MatchesTag(CMenuItem::GetFactoryTag())) {
+    static_cast<CMenuItem*>(owner)->ForgetSubMenu();
+  }
+}
+
+// The menu lost the activation. The parent stays open when the mouse is on one of its
+// items (the user went back to it), and closes with this one otherwise. A row's hover look
+// can outlive the mouse by a moment (the leave notice comes late), so the cursor must
+// still be on that row.
+BOOL CDuiMenu::RequestClose() {
+  CDuiMenu* parent = FindParentMenu();
+  if (parent != nullptr && !parent->IsAutoClose()) {
+    CMenuItem* hovered = parent->FindHoveredItem();
+    if (hovered != nullptr && parent->IsWindow()) {
+      POINT cursor = {};
+      ::GetCursorPos(&cursor);
+      parent->ScreenToClient(&cursor);
+      if (!hovered->GetBounds().PtInRect(cursor)) hovered = nullptr;
+    }
+    if (hovered == nullptr) {
+      CloseParentMenu();
+    } else {
+      parent->SetAutoClose(TRUE);
+    }
+  }
+  ReleaseSubMenuReference();
+  m_ownerObject = DuiObjectRef();
+  RequestCloseNow();
+  return TRUE;
+}
+
+// A menu that still holds the activation when it closes (a row was chosen) hands it back
+// to the window that owns it.
+void CDuiMenu::OnClose() {
+  if (!m_closeReported && ::GetActiveWindow() == m_hWnd) {
+    const HWND owner = GetParent();
+    if (owner != nullptr && ::IsWindowVisible(owner) && ::IsWindowEnabled(owner)) ::SetActiveWindow(owner);
+  }
+  if (IsWindow()) CDlgPopup::OnClose();
+}
