@@ -210,6 +210,25 @@ TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
   EXPECT_EQ(0, list->GetScrollBar()->GetPosition());
 }
 
+
+// A box without choices opens a list that is never laid out; Enter there chooses nothing.
+TEST_F(ComboBox, EnterOnAnEmptyListReportsNothing) {
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50"/>)"));
+  CDuiComboBox* combo = Combo();
+  ClickAt(combo->GetBounds().CenterPoint(), [&] { return combo->GetOpenList() != nullptr && !m_dialog->IsLeftDown(); });
+  CPopupList* list = combo->GetOpenList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(-1, list->GetCurrentItem());
+  CRect window;
+  list->GetWindowRect(&window);
+  EXPECT_EQ(0, window.Height()) << "the line it was opened on";
+  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_DOWN), WPARAM(VK_UP)}) list->SendMessage(WM_KEYDOWN, key, 1);
+  Pump();
+  EXPECT_TRUE(ListReports(CPopupList::kChoice).empty());
+  EXPECT_STREQ(L"", combo->GetTitleText());
+  EXPECT_EQ(list, combo->GetOpenList()) << "Up on an empty list does not close it";
+}
+
 // ---------------------------------------------------------------------------------------
 // Faults that must stay mended
 
