@@ -224,12 +224,15 @@ LRESULT CDuiHandlerMain::ShowLoginDialog(UINT, const CString&, UINT, WPARAM, LPA
   return 1;
 }
 
-// lParam points to the receiving dialog's copy of the block; a NULL one is refused rather
-// than read.
-LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT, WPARAM, LPARAM lParam) {
-  const auto* block = reinterpret_cast<const InstanceMessageBlock*>(lParam);
+// lParam points to the kit's copy of the block while the kit delivers it. Any control may
+// have the id 100 too, and its events carry other values in lParam: only the block the kit
+// is delivering is read, anything else is refused.
+LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT uMsg, WPARAM, LPARAM lParam) {
+  const InstanceMessageBlock* block =
+      DuiSystem::HasInstance() ? DuiSystem::ObtainInstance()->GetDeliveredInstanceBlock(lParam) : nullptr;
   if (block == nullptr) {
-    LogSettingsError(L"%s: a second start's message came without its block", kClassName);
+    LogSettingsError(L"%s: an event with id %u (code %u) is not a second start's message", kClassName,
+                     kInstanceMessageControlId, uMsg);
     return 0;
   }
   // The data field is read no further than its size, terminated or not.

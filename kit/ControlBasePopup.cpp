@@ -9,7 +9,10 @@ BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
   if (m_hostWnd != nullptr) ::ClientToScreen(m_hostWnd, &corner);
   rc.OffsetRect(corner.x - rc.left, corner.y - rc.top);
   m_popup = popup->GetWeakRef();
-  return popup->CreatePopup(rc, uMessageID, m_hostWnd);
+  if (popup->CreatePopup(rc, uMessageID, m_hostWnd)) return TRUE;
+  FreeUnopenedPopup(m_popup);
+  m_popup = CWndRef();
+  return FALSE;
 }
 
 void CControlBase::ClosePopup() {

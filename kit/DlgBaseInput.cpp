@@ -5,6 +5,7 @@
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
+#include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 
 namespace {
@@ -403,7 +404,11 @@ void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   if (popup == nullptr) return;
   ClientToScreen(&rc);
   m_openPopup = popup->GetWeakRef();
-  popup->CreatePopup(rc, uMessageID, this);
+  if (!popup->CreatePopup(rc, uMessageID, this)) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"A popup window could not be created");
+    FreeUnopenedPopup(m_openPopup);
+    m_openPopup = CWndRef();
+  }
 }
 
 void CDlgBase::ClosePopup() {

@@ -287,10 +287,10 @@ void CDlgBase::HandleSkinRequest() {
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
   picker->LoadContentFile(DuiSystem::ObtainInstance()->LookupXmlFile(L"dlg_skin"));
+  const CWndRef pickerRef = picker->GetWeakRef();
   if (!picker->CreatePopup(rc, WM_KIT_SETBACKGROUND, this)) {
-    // Without a window the popup cannot free itself: it is still ours.
     DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"The skin picker window could not be created");
-    delete picker;
+    FreeUnopenedPopup(pickerRef);
     return;
   }
   m_skinPicker = picker->GetWeakRef();

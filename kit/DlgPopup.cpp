@@ -857,3 +857,7 @@ void CDlgPopup::PostNcDestroy() {
   CWnd::PostNcDestroy();
   delete this;
 }
+
+void FreeUnopenedPopup(const CWndRef& popup) {
+  delete dynamic_cast<CDlgPopup*>(popup.Get());
+}

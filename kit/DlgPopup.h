@@ -252,3 +252,8 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   // made.
   BOOL PrepareFrame(CSize size);
 };
+
+// Frees a popup whose CreatePopup failed: without a window it cannot free itself. One whose
+// window was made and destroyed again during the creation went with that window already;
+// the weak reference tells the two apart.
+void FreeUnopenedPopup(const CWndRef& popup);

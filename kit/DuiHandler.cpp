@@ -5,13 +5,12 @@
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
-void LogHandlerFailure(LPCWSTR entry, const char* what) {
-  CString reason(what != nullptr ? what : "unknown exception");
-  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Event handler %s failed: %s", entry,
-                                        (LPCWSTR)reason);
+void LogHandlerFailure(LPCWSTR entry, const char* what) noexcept {
+  kitlog::LogCaughtSafely(what, L"Event handler %s failed", entry);
 }
 
 }  // namespace

@@ -32,12 +32,14 @@ CDuiScroll::CDuiScroll(HWND host, CDuiObject* parent, UINT id, CRect rc)
 int CDuiScroll::ClampPosition(int position) const { return std::clamp(position, 0, std::max(m_range, 0)); }
 
 BOOL CDuiScroll::SetPosition(int position) {
+  m_loadingPosition = FALSE;
   m_position = ClampPosition(position);
   PlaceThumb();
   return TRUE;
 }
 
 BOOL CDuiScroll::StorePositionUnclamped(int position) {
+  m_loadingPosition = FALSE;
   m_position = position;
   PlaceThumb();
   return TRUE;
@@ -60,6 +62,7 @@ BOOL CDuiScroll::SetPage(int page, int step) {
 }
 
 BOOL CDuiScroll::SetScrollValues(int range, int position, int page, int step) {
+  m_loadingPosition = FALSE;
   m_range = range;
   m_position = ClampPosition(position);
   return SetPage(page, step);
@@ -102,15 +105,27 @@ HRESULT CDuiScroll::ApplyAttribute(CString name, CString value, BOOL loading) {
   return E_FAIL;
 }
 
+// Positions stay within 0..range, and a dialog file gives the same bar whatever the order
+// of "curpos" and "maxrange": while loading, a new range clamps the position as written.
 HRESULT CDuiScroll::ApplyMaxRange(const CString& value, BOOL loading) {
   m_range = StrToIntW(value);
-  m_position = ClampPosition(m_position);
+  m_position = ClampPosition(loading && m_loadingPosition ? m_writtenPosition : m_position);
   return HandledResult(loading);
 }
 
 HRESULT CDuiScroll::ApplyCurPos(const CString& value, BOOL loading) {
-  m_position = ClampPosition(StrToIntW(value));
+  const int written = StrToIntW(value);
+  if (loading) {
+    m_loadingPosition = TRUE;
+    m_writtenPosition = written;
+  }
+  m_position = ClampPosition(written);
   return HandledResult(loading);
+}
+
+BOOL CDuiScroll::OnAttributesApplied() {
+  m_loadingPosition = FALSE;
+  return CControlBaseFont::OnAttributesApplied();
 }
 
 // The automatic-page flag stays as it is.

@@ -28,6 +28,10 @@ class CDuiScroll : public CControlBaseFont {
   int m_lineStep = 10;
   CRect m_thumbRect;     // in the coordinates of the bounds
   BOOL m_autoPage = FALSE;
+  // "curpos" as written, kept while the XML loads so that a "maxrange" after it clamps
+  // the written value, not one already clamped against the default range.
+  BOOL m_loadingPosition = FALSE;
+  int m_writtenPosition = 0;
 
  public:
   CDuiScroll(HWND host, CDuiObject* parent);
@@ -67,6 +71,7 @@ class CDuiScroll : public CControlBaseFont {
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
+  BOOL OnAttributesApplied() override;
   void ApplyBounds(CRect rc) override;
   // Events with lParam 2 for an arrow id move the thumb by one line step (in pixels). A
   // scroll bar passes no event on: it runs no action and reaches no handler.

@@ -5,15 +5,14 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "kit/SafeLog.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
 
 namespace {
 
 // Exceptions caught at window procedures and other entry points go to the kit's log.
-void LogCaughtException(LPCWSTR text) {
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", text);
-}
+void LogCaughtException(LPCWSTR text) { kitlog::LogSafely(LOGSEV_ERROR, L"%s", text); }
 
 }  // namespace
 

@@ -28,6 +28,7 @@ class CDuiHandler;
 class CDuiObject;
 class CSize;
 class CZipArchive;
+struct InstanceMessageBlock;
 namespace Gdiplus {
 class Image;
 }
@@ -130,6 +131,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // icon handle belongs to the record. The menu handler and XML are what the main dialog
   // gives its tray menu; the handler is not owned here.
   NOTIFYICONDATAW m_trayIcon = {};
+  // The running-instance block while DeliverInstanceBlock hands it to the handlers.
+  const InstanceMessageBlock* m_deliveredInstanceBlock = nullptr;
   CDuiHandler* m_trayMenuHandler = nullptr;
   CString m_trayMenuXml;
 
@@ -142,6 +145,7 @@ class DuiSystem : public Singleton<DuiSystem> {
   static UINT s_defaultDialogTemplateId;
   static CString s_appFolderOverride;
   static ULONG_PTR s_gdiplusToken;
+  static LANGID (*s_systemLanguageSource)();
 
  public:
   // Construction starts every service; see DuiSystem.cpp for the order.
@@ -212,6 +216,12 @@ class DuiSystem : public Singleton<DuiSystem> {
   static int QueryOsMajorVersion();
   // The face to use on the running system for a face a resource or control asks for.
   static CString ResolveFontFace(const CString& face);
+
+  // The language id 0 stands for: the system's default language.
+  static int ResolveLanguageId(int languageId);
+  // Where ResolveLanguageId asks for the system's default language; NULL restores
+  // GetSystemDefaultLangID. Lets tests play a system of another language.
+  static void SetSystemLanguageSource(LANGID (*source)());
 
   // The rules behind the four above, for a given language and system.
   static CString LanguageTagFor(int languageId);
@@ -364,6 +374,12 @@ class DuiSystem : public Singleton<DuiSystem> {
   // (lParam points to a copy valid during the call). 1 when delivered, else 0. Only the
   // main dialog calls it; any other dialog answers the message with 0 itself.
   LRESULT ReceiveInstanceMessage(WPARAM wParam, LPARAM lParam);
+  // Hands a block that passed those checks to every handler, its address as lParam; 1.
+  LRESULT DeliverInstanceBlock(const InstanceMessageBlock& block);
+  // The block being delivered when lParam is its address, else NULL. A handler reads an
+  // event with uID 100 as a block only through this: any control may have the id 100, and
+  // its events carry other values in lParam.
+  const InstanceMessageBlock* GetDeliveredInstanceBlock(LPARAM lParam) const;
 
   // UI package and file loading. Plain files beside the program come before package
   // members of the same name; failures are logged at LOGSEV_ERROR.

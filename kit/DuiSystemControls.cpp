@@ -5,12 +5,21 @@
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
+#include "kit/controls/DuiAnimateImage.h"
+#include "kit/controls/DuiButtonVorsel.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiEdit.h"
 #include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiLayout.h"
+#include "kit/controls/DuiNativeWnd.h"
+#include "kit/controls/DuiPictureVorsel.h"
+#include "kit/controls/DuiProgress.h"
+#include "kit/controls/DuiProgressVorsel.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiSlider.h"
 #include "kit/controls/DuiText.h"
 #include "kit/controls/HideButton.h"
+#include "kit/controls/ImageString.h"
 #include "kit/controls/LinkButton.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/RectangleVorsel.h"
@@ -55,6 +64,8 @@ void DuiSystem::RegisterBuiltinControls() {
   // FIXME: the classes not built yet add their lines here at their places in the order
   // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
   AddControlFactory(MakeControlFactory<CDuiPanel>());
+  AddControlFactory(MakeControlFactory<CDuiLayout>());
+  AddControlFactory(MakeControlFactory<CDuiNativeWnd>());
   AddControlFactory(MakeControlFactory<CDuiButton>());
   AddControlFactory(MakeControlFactory<CImageButton>());
   AddControlFactory(MakeControlFactory<CCheckButton>());
@@ -64,16 +75,23 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CTextButton>());
   AddControlFactory(MakeControlFactory<CArea>());
   AddControlFactory(MakeControlFactory<CDuiFrame>());
+  AddControlFactory(MakeControlFactory<CImageString>());
   AddControlFactory(MakeControlFactory<CRectangle>());
+  AddControlFactory(MakeControlFactory<CDuiAnimateImage>());
   AddControlFactory(MakeControlFactory<CDuiScrollVertical>());
   AddControlFactory(MakeControlFactory<CDuiScrollHorizontal>());
   AddControlFactory(MakeControlFactory<CSelectBox>());
   AddControlFactory(MakeControlFactory<CDuiPicture>());
+  AddControlFactory(MakeControlFactory<CDuiProgress>());
+  AddControlFactory(MakeControlFactory<CDuiSlider>());
   AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CDuiEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());
+  AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiPictureVorsel>());
+  AddControlFactory(MakeControlFactory<CDuiButtonVorsel>());
 }
 
 void DuiSystem::ClearControlFactories() {

@@ -74,7 +74,27 @@ LRESULT DuiSystem::ReceiveInstanceMessage(WPARAM wParam, LPARAM lParam) {
   ForceTerminators(*block);
 
   if (LookupConfig(L"appMutex") != CString(block->instanceName)) return 0;
-  BroadcastToHandlers(block->uID, CString(block->controlName), block->uMsg, block->wParam,
-                      reinterpret_cast<LPARAM>(block.get()));
+  return DeliverInstanceBlock(*block);
+}
+
+LRESULT DuiSystem::DeliverInstanceBlock(const InstanceMessageBlock& block) {
+  // Nested deliveries (a handler running a modal loop that receives another) each restore
+  // the block of the outer one.
+  const InstanceMessageBlock* outer = m_deliveredInstanceBlock;
+  m_deliveredInstanceBlock = &block;
+  struct Restore {
+    const InstanceMessageBlock*& slot;
+    const InstanceMessageBlock* value;
+    ~Restore() { slot = value; }
+  } restore{m_deliveredInstanceBlock, outer};
+  BroadcastToHandlers(block.uID, CString(block.controlName), block.uMsg, block.wParam,
+                      reinterpret_cast<LPARAM>(&block));
   return 1;
+}
+
+const InstanceMessageBlock* DuiSystem::GetDeliveredInstanceBlock(LPARAM lParam) const {
+  if (m_deliveredInstanceBlock == nullptr || lParam != reinterpret_cast<LPARAM>(m_deliveredInstanceBlock)) {
+    return nullptr;
+  }
+  return m_deliveredInstanceBlock;
 }

@@ -150,8 +150,9 @@ void DuiSystem::ReadResourceEntry(const XmlNodeHandle& entry) {
   }
 }
 
+// Language id 0 filters as the system's default language, as the font faces do.
 bool DuiSystem::LanguageMatches(const CString& lang) const {
-  return lang.IsEmpty() || lang == LanguageTagFor(m_languageId);
+  return lang.IsEmpty() || lang == LanguageTagFor(ResolveLanguageId(m_languageId));
 }
 
 bool DuiSystem::StyleMatches(const CString& style) const { return style.IsEmpty() || style == m_style; }
@@ -279,10 +280,17 @@ CString DuiSystem::LanguageTagFor(int languageId) {
   return L"en-us";
 }
 
+LANGID (*DuiSystem::s_systemLanguageSource)() = nullptr;
+
+void DuiSystem::SetSystemLanguageSource(LANGID (*source)()) { s_systemLanguageSource = source; }
+
+int DuiSystem::ResolveLanguageId(int languageId) {
+  if (languageId != 0) return languageId;
+  return s_systemLanguageSource != nullptr ? s_systemLanguageSource() : GetSystemDefaultLangID();
+}
+
 CString DuiSystem::GetLanguageTag() {
-  int languageId = s_instance != nullptr ? s_instance->m_languageId : 0;
-  if (languageId == 0) languageId = GetSystemDefaultLangID();
-  return LanguageTagFor(languageId);
+  return LanguageTagFor(ResolveLanguageId(s_instance != nullptr ? s_instance->m_languageId : 0));
 }
 
 CString DuiSystem::OsTagFor(DWORD platformId, DWORD major, DWORD minor) {

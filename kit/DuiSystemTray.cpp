@@ -85,10 +85,11 @@ BOOL DuiSystem::ChangeTrayTip(CString text) {
   return Shell_NotifyIconW(NIM_MODIFY, &m_trayIcon);
 }
 
+// The shell lets go of the entry before its icon goes.
 void DuiSystem::RemoveTrayIcon() {
   if (m_trayIcon.cbSize == 0) return;
-  DestroyRecordIcon(m_trayIcon);
   Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+  DestroyRecordIcon(m_trayIcon);
   m_trayIcon = NOTIFYICONDATAW{};
 }
 
@@ -126,5 +127,7 @@ HICON DuiSystem::LoadTrayIconImage(const CString& icon) {
     return handle;
   }
   HINSTANCE module = m_moduleInstance != nullptr ? m_moduleInstance : GetModuleHandleW(nullptr);
-  return LoadIconW(module, MAKEINTRESOURCEW(_wtoi(icon)));
+  // Icons from LoadIcon are shared and must not be destroyed: the record owns a copy.
+  HICON shared = LoadIconW(module, MAKEINTRESOURCEW(_wtoi(icon)));
+  return shared != nullptr ? CopyIcon(shared) : nullptr;
 }

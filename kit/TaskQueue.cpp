@@ -3,7 +3,6 @@
 
 #include <process.h>
 
-#include <cstdarg>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -11,32 +10,23 @@
 #include "kit/ControlBase.h"
 #include "kit/DuiObject.h"
 #include "kit/DuiSystem.h"
-#include "platform/WideFormat.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
 // The queue works without a kit too (it is built before the kit's log opens and tests use
-// it alone); it writes to the kit's log only when there is one. Never builds a kit: that
-// would happen on whatever thread asked.
-void LogTask(int severity, const wchar_t* format, ...) {
-  if (!DuiSystem::HasInstance()) return;
-  va_list args;
-  va_start(args, format);
-  std::wstring text = platform::FormatWideV(format, args);
-  va_end(args);
-  DuiSystem::ObtainInstance()->WriteLog(severity, L"%s", text.c_str());
-}
-
-CString DescribeException(const std::exception& e) { return CString(e.what()); }
+// it alone): kitlog writes to the kit's log only when there is one.
+using kitlog::LogCaughtSafely;
+using kitlog::LogSafely;
 
 // A task's work, with anything it throws turned into a failure.
 BOOL RunGuarded(Orlenta::IBaseTask* task, TaskQueue* queue) {
   try {
     return task->RunTask(queue) ? TRUE : FALSE;
   } catch (const std::exception& e) {
-    LogTask(LOGSEV_ERROR, L"Task %u failed: %s", task->GetTaskId(), (LPCWSTR)DescribeException(e));
+    LogCaughtSafely(e.what(), L"Task %u failed", task->GetTaskId());
   } catch (...) {
-    LogTask(LOGSEV_ERROR, L"Task %u failed: unknown exception", task->GetTaskId());
+    LogCaughtSafely(nullptr, L"Task %u failed", task->GetTaskId());
   }
   return FALSE;
 }
@@ -45,9 +35,9 @@ void FinishGuarded(Orlenta::IBaseTask* task, TaskQueue* queue, UINT outcome) {
   try {
     task->FinishTask(queue, outcome);
   } catch (const std::exception& e) {
-    LogTask(LOGSEV_ERROR, L"Task %u finish failed: %s", task->GetTaskId(), (LPCWSTR)DescribeException(e));
+    LogCaughtSafely(e.what(), L"Task %u finish failed", task->GetTaskId());
   } catch (...) {
-    LogTask(LOGSEV_ERROR, L"Task %u finish failed: unknown exception", task->GetTaskId());
+    LogCaughtSafely(nullptr, L"Task %u finish failed", task->GetTaskId());
   }
 }
 
@@ -106,7 +96,7 @@ BOOL TaskQueue::StartWorker() {
   // Created suspended so that the handle and id are stored before the worker looks at them.
   uintptr_t thread = _beginthreadex(nullptr, 0, &TaskQueue::WorkerEntry, this, CREATE_SUSPENDED, &threadId);
   if (thread == 0) {
-    LogTask(LOGSEV_ERROR, L"Task worker cannot be created (error %lu)", GetLastError());
+    LogSafely(LOGSEV_ERROR, L"Task worker cannot be created (error %lu)", GetLastError());
     return FALSE;
   }
   HANDLE worker = reinterpret_cast<HANDLE>(thread);
@@ -122,7 +112,7 @@ BOOL TaskQueue::StopWorker() {
   if (worker == nullptr) return FALSE;
   DWORD self = GetCurrentThreadId();
   if (self == m_workerThreadId || self == m_handOverThreadId.load()) {
-    LogTask(LOGSEV_ERROR, L"Task worker cannot be stopped from inside a task");
+    LogSafely(LOGSEV_ERROR, L"Task worker cannot be stopped from inside a task");
     return FALSE;
   }
   m_stopRequested.store(TRUE);
@@ -157,7 +147,7 @@ void TaskQueue::WaitForWorkerHandlingSentMessages(HANDLE worker) {
       continue;
     }
     // The wait itself failed: the queue must not go away under a running worker.
-    LogTask(LOGSEV_ERROR, L"Task worker wait failed (error %lu)", GetLastError());
+    LogSafely(LOGSEV_ERROR, L"Task worker wait failed (error %lu)", GetLastError());
     WaitForSingleObject(worker, INFINITE);
     return;
   }
@@ -256,9 +246,9 @@ unsigned __stdcall TaskQueue::WorkerEntry(void* queue) {
   try {
     static_cast<TaskQueue*>(queue)->WorkerLoop();
   } catch (const std::exception& e) {
-    LogTask(LOGSEV_ERROR, L"Task worker failed: %s", (LPCWSTR)DescribeException(e));
+    LogCaughtSafely(e.what(), L"Task worker failed");
   } catch (...) {
-    LogTask(LOGSEV_ERROR, L"Task worker failed: unknown exception");
+    LogCaughtSafely(nullptr, L"Task worker failed");
   }
   return 0;
 }
@@ -282,7 +272,9 @@ void TaskQueue::ProcessTask(Orlenta::IBaseTask* task) {
       // The dialog runs and finishes the task; this thread waits for it.
       SendMessageW(window, WM_KIT_RUNTASK, reinterpret_cast<WPARAM>(task), reinterpret_cast<LPARAM>(this));
     } else {
-      LogTask(LOGSEV_INFO, L"Task %u dropped: there is no main dialog window", task->GetTaskId());
+      // Nothing can run it: it leaves the queue unrun, as tasks left at a stop do.
+      LogSafely(LOGSEV_INFO, L"Task %u cancelled: there is no main dialog window", task->GetTaskId());
+      FinishGuarded(task, this, TASK_CANCELLED);
     }
   } else {
     BOOL ok = RunGuarded(task, this);
@@ -336,11 +328,11 @@ CDuiObject* CDuiActionTask::GetLiveParent() const {
 void CDuiActionTask::PerformAction() {
   CDuiObject* parent = GetLiveParent();
   if (m_parent != nullptr && parent == nullptr) {
-    LogTask(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
+    LogSafely(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
   Performer performer = s_performer.load();
   if (performer == nullptr) {
-    LogTask(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
+    LogSafely(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
     return;
   }
   performer(*this, parent);
@@ -397,7 +389,7 @@ BOOL CDuiNotifyMsgTask::ShowNotification() {
   NotifyWindowHost* host = s_windowHost.load();
   // The kit installs the host while it lives.
   if (host == nullptr) {
-    LogTask(LOGSEV_ERROR, L"Notification task %u: there is no notification dialog", GetTaskId());
+    LogSafely(LOGSEV_ERROR, L"Notification task %u: there is no notification dialog", GetTaskId());
     return FALSE;
   }
   return ShowNotification(*host);

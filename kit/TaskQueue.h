@@ -4,7 +4,8 @@
 // Threads: tasks may be added from any thread. The worker runs plain tasks itself; a task
 // that must touch windows is sent (blocking) to the main dialog's window, whose handler of
 // WM_KIT_RUNTASK calls TaskQueue::RunOnUiThread. The worker never reads the kit's dialog
-// list: the main dialog publishes its window with SetMainDialogWindow.
+// list: the main dialog publishes its window with SetMainDialogWindow. While there is no
+// such window, a task for the UI thread is cancelled (on the worker) instead of run.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +25,7 @@ constexpr UINT WM_KIT_RUNTASK = WM_USER + 3;
 // How a task ended, as FinishTask is told.
 enum TaskOutcome : UINT {
   TASK_FAILED = 1,     // RunTask returned FALSE or threw
-  TASK_CANCELLED = 2,  // left the queue without running
+  TASK_CANCELLED = 2,  // left the queue without running (a stop, or no main dialog window)
   TASK_SUCCEEDED = 3,  // RunTask returned TRUE
 };
 

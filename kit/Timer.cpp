@@ -3,31 +3,15 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <exception>
 #include <string>
 
 #include "kit/DuiSystem.h"
-#include "kit/TextConvert.h"
-#include "platform/WideFormat.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
 const wchar_t kTickWindowClass[] = L"KitTimerTickWindow";
-
-// Writes an ERROR line to the kit's log when there is a kit; never builds one just to
-// log, and never throws (it runs inside the catch blocks of the tick path).
-void LogTimerError(const wchar_t* format, ...) {
-  if (!DuiSystem::HasInstance()) return;
-  try {
-    va_list args;
-    va_start(args, format);
-    std::wstring text = platform::FormatWideV(format, args);
-    va_end(args);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", text.c_str());
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -116,8 +100,8 @@ UINT CTimer::StartTimer(UINT uElapse, const CString& name, BOOL bReportByName) {
     }
   }
   if (entry.id == 0) {
-    LogTimerError(L"Timer \"%s\" of %u ms could not start (%u timers of this object run)",
-                  name.GetString(), uElapse, static_cast<unsigned>(m_timers.size()));
+    kitlog::LogSafely(LOGSEV_ERROR, L"Timer \"%s\" of %u ms could not start (%u timers of this object run)",
+                                  name.GetString(), uElapse, static_cast<unsigned>(m_timers.size()));
   }
   // A refused timer stays in the list: callers keep the 0 as "no timer", and stopping
   // all timers later must still find it.
@@ -177,12 +161,9 @@ LRESULT CALLBACK CTimer::TickWindowProc(HWND hwnd, UINT message, WPARAM wParam,
   try {
     DispatchTick(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
   } catch (const std::exception& e) {
-    std::wstring what;
-    AnsiToWide(e.what(), what);
-    LogTimerError(L"Timer %u tick failed: %s", static_cast<unsigned>(lParam), what.c_str());
+    kitlog::LogCaughtSafely(e.what(), L"Timer %u tick failed", static_cast<unsigned>(lParam));
   } catch (...) {
-    LogTimerError(L"Timer %u tick failed with an unknown exception",
-                  static_cast<unsigned>(lParam));
+    kitlog::LogCaughtSafely(nullptr, L"Timer %u tick failed", static_cast<unsigned>(lParam));
   }
   return 0;
 }
@@ -246,13 +227,13 @@ HWND CTimer::ObtainTickWindow() {
   wc.hInstance = instance;
   wc.lpszClassName = kTickWindowClass;
   if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    LogTimerError(L"The timer window class could not be registered (error %lu)", GetLastError());
+    kitlog::LogSafely(LOGSEV_ERROR, L"The timer window class could not be registered (error %lu)", GetLastError());
     return nullptr;
   }
   s_tickWindow = CreateWindowExW(0, kTickWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  instance, nullptr);
   if (s_tickWindow == nullptr) {
-    LogTimerError(L"The timer window could not be created (error %lu)", GetLastError());
+    kitlog::LogSafely(LOGSEV_ERROR, L"The timer window could not be created (error %lu)", GetLastError());
   }
   return s_tickWindow;
 }

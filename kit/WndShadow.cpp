@@ -10,10 +10,9 @@
 
 #include "kit/DrawUtils.h"
 #include "kit/DuiSystem.h"
-#include "kit/TextConvert.h"
+#include "kit/SafeLog.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
-#include "platform/WideFormat.h"
 
 namespace {
 
@@ -42,18 +41,6 @@ struct ShadowGlobals {
 ShadowGlobals& Globals() {
   static ShadowGlobals globals;
   return globals;
-}
-
-void LogShadowError(const wchar_t* format, ...) {
-  if (!DuiSystem::HasInstance()) return;
-  try {
-    va_list args;
-    va_start(args, format);
-    std::wstring text = platform::FormatWideV(format, args);
-    va_end(args);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", text.c_str());
-  } catch (...) {
-  }
 }
 
 // The spans of a shadow bitmap's rows: [left, right) in bitmap columns. An empty span is
@@ -255,7 +242,7 @@ void CWndShadow::RebuildShadow(HWND hParent) {
   CBitmap bitmap;
   bitmap.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (bitmap.GetSafeHandle() == nullptr || bits == nullptr) {
-    LogShadowError(L"Shadow bitmap of %d x %d could not be made", width, height);
+    kitlog::LogSafely(LOGSEV_ERROR, L"Shadow bitmap of %d x %d could not be made", width, height);
     return;
   }
   CMemoryDC dc;
@@ -414,11 +401,9 @@ LRESULT CALLBACK CWndShadow::ParentWindowProc(HWND hwnd, UINT message, WPARAM wP
   try {
     if (shadow != nullptr) shadow->HandleParentMessage(hwnd, message, wParam, lParam);
   } catch (const std::exception& e) {
-    std::wstring what;
-    AnsiToWide(e.what(), what);
-    LogShadowError(L"Shadow of window %p failed on message %u: %s", static_cast<void*>(hwnd), message, what.c_str());
+    kitlog::LogCaughtSafely(e.what(), L"Shadow of window %p failed on message %u", static_cast<void*>(hwnd), message);
   } catch (...) {
-    LogShadowError(L"Shadow of window %p failed on message %u", static_cast<void*>(hwnd), message);
+    kitlog::LogCaughtSafely(nullptr, L"Shadow of window %p failed on message %u", static_cast<void*>(hwnd), message);
   }
   if (message == WM_NCDESTROY) globals.shadows.erase(hwnd);
   if (previous == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);

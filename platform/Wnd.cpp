@@ -77,15 +77,20 @@ namespace platform {
 
 void SetWindowErrorSink(ErrorSink sink) { g_errorSink.store(sink); }
 
-void ReportCaughtException(LPCWSTR where, const char* what) {
-  CString text;
-  CString detail(what != nullptr ? what : "unknown exception");
-  text.Format(L"Exception caught in %s: %s", where, detail.GetString());
-  if (ErrorSink sink = g_errorSink.load()) {
-    sink(text);
-  } else {
-    text += L"\n";
-    OutputDebugStringW(text);
+// Runs inside the catch blocks of entry points: whatever fails here (formatting, the sink
+// itself) is swallowed, and the report is lost.
+void ReportCaughtException(LPCWSTR where, const char* what) noexcept {
+  try {
+    CString text;
+    CString detail(what != nullptr ? what : "unknown exception");
+    text.Format(L"Exception caught in %s: %s", where, detail.GetString());
+    if (ErrorSink sink = g_errorSink.load()) {
+      sink(text);
+    } else {
+      text += L"\n";
+      OutputDebugStringW(text);
+    }
+  } catch (...) {
   }
 }
 
@@ -181,15 +186,25 @@ LRESULT CALLBACK CWnd::CreationHook(int code, WPARAM wParam, LPARAM lParam) {
     if (!IsInputMethodWindow(hwnd)) {
       CWnd* wnd = t_pendingHook;
       t_pendingHook = nullptr;
-      wnd->HookWindow(hwnd);
+      // A hook procedure is an entry point: nothing may leave it. A window the object could
+      // not take is destroyed again by CreateHooked, which finds it without its object.
+      try {
+        wnd->HookWindow(hwnd);
+      } catch (const std::exception& e) {
+        platform::ReportCaughtException(L"the window creation hook", e.what());
+      } catch (...) {
+        platform::ReportCaughtException(L"the window creation hook", nullptr);
+      }
     }
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The handle is stored only once the map holds it, so that an object whose mapping failed
+// does not claim the window.
 void CWnd::HookWindow(HWND hwnd) {
-  m_hWnd = hwnd;
   MapHandle(hwnd, this);
+  m_hWnd = hwnd;
   try {
     PreSubclassWindow();
   } catch (const std::exception& e) {

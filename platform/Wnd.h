@@ -43,7 +43,8 @@ namespace platform {
 using ErrorSink = void (*)(LPCWSTR text);
 void SetWindowErrorSink(ErrorSink sink);
 // Reports an exception caught at an entry point; `where` names that entry point.
-void ReportCaughtException(LPCWSTR where, const char* what);
+// Never throws: an exception from the sink or from building the text loses the report.
+void ReportCaughtException(LPCWSTR where, const char* what) noexcept;
 
 }  // namespace platform
 

@@ -14,14 +14,18 @@ esac
 
 # A test program. Faults in Windows code come back as exceptions and exit codes; a
 # program killed by a Unix signal means the Wine loader itself died, which happens now
-# and then while a busy machine tears a finished process down. When the program had
-# already reported every test passed and none failed, its result stands.
+# and then while a busy machine tears a finished process down. Windows crash codes land
+# above 128 too (0xC0000094 divide by zero is 148, 0xC00000FD stack overflow 253), so a
+# status above 128 is forgiven only when the program printed its completion line (see
+# tests/support/TestMain.cpp) with status 0: that line comes after all of its own teardown,
+# and the program ends itself right after it.
+completion='[ COMPLETE ] exit status '
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 wine "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
-if [ "$rc" -gt 128 ] && grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
-  echo "note: every test passed; Wine then died with signal $((rc - 128)) while ending the process"
+if [ "$rc" -gt 128 ] && grep -qxF "${completion}0" <(tr -d '\r' <"$log"); then
+  echo "note: the program completed with status 0; Wine then died with signal $((rc - 128)) while ending the process"
   rc=0
 fi
 exit "$rc"

@@ -66,11 +66,13 @@ BOOL CDuiRadioButton::UncheckGroup() {
   return TRUE;
 }
 
+// Hidden and disabled members do not count, this button included: a checked member the
+// user cannot see or change is not the group's choice.
 CString CDuiRadioButton::GetGroupValue() const {
   CString value;
   bool found = false;
   ForEachMember([&](const CDuiRadioButton* member) {
-    if (!found && member->m_checked) {
+    if (!found && member->m_checked && member->m_show && !member->m_disable) {
       value = member->m_value;
       found = true;
     }

@@ -91,7 +91,7 @@ HRESULT CDuiText::ApplyScrollImage(const CString& value, BOOL loading) {
 // The bar cuts the picture into its own cells; a failed load keeps the flag as it was.
 HRESULT CDuiText::ApplyScrollImageAttribute(CString value, BOOL loading) {
   CString name;
-  if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
+  if (m_scrollBar == nullptr || !ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
   BOOL loaded = FALSE;
   if (name.Find(L'.') >= 0) {
     loaded = m_scrollBar->SetImageFile(name);
@@ -208,8 +208,10 @@ int CDuiText::MeasureContentHeight() {
     painter.SetFormatFlags(kTextFormatFlags);
     height = painter.MeasureWrappedHeight(m_title, GetTextLayoutWidth());
   }
-  m_scrollBar->SetVisibleFlag(height > m_bounds.Height() ? TRUE : FALSE);
-  m_scrollBar->SetRange(height);
+  if (m_scrollBar != nullptr) {
+    m_scrollBar->SetVisibleFlag(height > m_bounds.Height() ? TRUE : FALSE);
+    m_scrollBar->SetRange(height);
+  }
   return height;
 }
 
@@ -253,7 +255,7 @@ BOOL CDuiText::HandleLeftButtonUp(UINT, CPoint point) {
 // The wheel scrolls by the bar's line step, also when the bar has no picture and so was
 // never placed.
 BOOL CDuiText::HandleScroll(BOOL, UINT direction, CPoint) {
-  if (!m_scrollBar->IsVisible()) return FALSE;
+  if (m_scrollBar == nullptr || !m_scrollBar->IsVisible()) return FALSE;
   if (m_scrollBar->ScrollLines(direction == 1 ? 1 : -1)) RepaintRefreshed();
   return TRUE;
 }
@@ -268,6 +270,12 @@ LRESULT CDuiText::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARA
   return CControlBaseFont::DispatchControlEvent(id, event, wParam, lParam);
 }
 
+// Code may remove the bar or the area like any child: forget it before it is deleted.
+void CDuiText::OnChildRemoving(CControlBase* child) {
+  if (child == m_scrollBar) m_scrollBar = nullptr;
+  if (child == m_area) m_area = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // Drawing
 //
@@ -278,8 +286,9 @@ void CDuiText::DrawContent(CDC* pDC, CRect) {
   if (!m_subShow) return;
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
-  const int position = m_scrollBar->GetPosition();
-  const int range = m_scrollBar->GetRange();
+  // Without its bar the text shows from the top.
+  const int position = m_scrollBar != nullptr ? m_scrollBar->GetPosition() : 0;
+  const int range = m_scrollBar != nullptr ? m_scrollBar->GetRange() : 0;
   m_contentHeight = MeasureContentHeight();
 
   int offset = 0;

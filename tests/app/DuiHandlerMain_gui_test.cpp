@@ -635,14 +635,15 @@ TEST_F(MainHandlerEvents, FailedSaveTellsTheUserAndKeepsTheWindowOpen) {
 }
 
 TEST_F(MainHandlerEvents, SecondStartTextIsShownAndAnEmptyOneBringsTheWindowBack) {
-  CDuiHandlerMain& handler = Open();
+  Open();
   auto block = std::make_unique<InstanceMessageBlock>();
   *block = {};
+  block->uID = kInstanceMessageControlId;
   wcscpy(block->data, L"--page 补丁");
+  DuiSystem* kit = DuiSystem::ObtainInstance();
   {
     ModalDialogCloser closer(L"msgbox.text");
-    EXPECT_EQ(
-        1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
+    EXPECT_EQ(1, kit->DeliverInstanceBlock(*block));
     ASSERT_EQ(1u, closer.Texts().size());
     EXPECT_STREQ(L"执行了命令行参数:--page 补丁", closer.Texts()[0]);
   }
@@ -650,9 +651,35 @@ TEST_F(MainHandlerEvents, SecondStartTextIsShownAndAnEmptyOneBringsTheWindowBack
   block->data[0] = L'\0';
   m_dialog->ShowWindow(SW_HIDE);
   ASSERT_FALSE(m_dialog->IsWindowVisible());
-  EXPECT_EQ(
-      1, handler.OnDuiMessage(kInstanceMessageControlId, L"", 0, 0, reinterpret_cast<LPARAM>(block.get())));
+  EXPECT_EQ(1, kit->DeliverInstanceBlock(*block));
   EXPECT_TRUE(m_dialog->IsWindowVisible());
+  EXPECT_FALSE(m_dialog->IsEndRequested());
+}
+
+// A control of a package may carry id 100 too: its events are not a second start's
+// message, whatever their lParam holds, and only the block the kit is delivering is read.
+TEST_F(MainHandlerEvents, EventsWithTheInstanceIdAreReadOnlyAsTheKitsOwnBlock) {
+  CDuiHandlerMain& handler = Open();
+  auto foreign = std::make_unique<InstanceMessageBlock>();
+  *foreign = {};
+  wcscpy(foreign->data, L"not from a second start");
+  const struct {
+    const char* label;
+    UINT event;
+    LPARAM lParam;
+  } cases[] = {
+      {"key press, key code", EVENT_KEY_PRESS, 0x41},
+      {"hover, no value", EVENT_HOVER, 0},
+      {"click, a block the kit did not deliver", EVENT_CLICK, reinterpret_cast<LPARAM>(foreign.get())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t errorsBefore = LogLines("is not a second start's message").size();
+    ModalDialogCloser closer(L"msgbox.text");
+    EXPECT_EQ(0, handler.OnDuiMessage(kInstanceMessageControlId, L"pkg.control", c.event, 0, c.lParam));
+    EXPECT_TRUE(closer.Texts().empty()) << "nothing was shown";
+    EXPECT_EQ(errorsBefore + 1, LogLines("is not a second start's message").size());
+  }
   EXPECT_FALSE(m_dialog->IsEndRequested());
 }
 

@@ -19,6 +19,7 @@
 #include "kit/KitMessages.h"
 #include "kit/controls/SelectBox.h"
 #include "platform/MessagePump.h"
+#include "tests/support/ResourceModuleCopy.h"
 
 namespace {
 
@@ -103,6 +104,37 @@ TEST_F(DialogBackgroundTest, DialogWithoutItsOwnBackgroundUsesTheHandlersChoice)
     EXPECT_EQ(WPARAM(c.kind), m_handler->requests.back().wParam) << c.label << ": the value is asked for the kind";
     EXPECT_EQ(c.left, PixelAt(50, 50)) << c.label;
     EXPECT_EQ(c.right, PixelAt(250, 50)) << c.label;
+    m_dialog.reset();
+  }
+}
+
+// A saved picture resource is a PNG among the program's resources; id 0, or an id with no
+// picture, leaves the default (here none: the kit's colour).
+TEST_F(DialogBackgroundTest, SavedPictureResourceIsLoadedFromTheProgram) {
+  constexpr UINT kPictureId = 7101;
+  std::string png;
+  ASSERT_TRUE(testsupport::ReadFileBytes(testsupport::DataFile(L"images\\split-300x200.png"), png));
+  testsupport::ResourceModuleCopy resources({{L"PNG", kPictureId, png}});
+  ASSERT_TRUE(resources.IsLoaded());
+  const struct {
+    const char* label;
+    UINT id;
+    COLORREF left, right;  // pixels at (50, 50) and (250, 50)
+  } cases[] = {
+      {"the program's picture", kPictureId, RGB(0xFF, 0, 0), RGB(0, 0, 0xFF)},
+      {"id 0", 0, 0xEFE2BA, 0xEFE2BA},
+      {"no such picture", kPictureId + 1, 0xEFE2BA, 0xEFE2BA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    m_handler->requests.clear();
+    m_handler->stored = true;
+    m_handler->kind = 0;
+    m_handler->resourceId = c.id;
+    Open();
+    EXPECT_EQ((std::vector<UINT>{1, 2}), m_handler->Codes());
+    EXPECT_EQ(c.left, PixelAt(50, 50));
+    EXPECT_EQ(c.right, PixelAt(250, 50));
     m_dialog.reset();
   }
 }

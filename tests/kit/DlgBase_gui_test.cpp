@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
+#include "RefuseWindowCreation.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlEvent.h"
@@ -575,6 +576,25 @@ TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
   dlg.ClosePopup();
   EXPECT_EQ(nullptr, dlg.GetOpenPopup());
   EXPECT_TRUE(PumpUntil([&] { return !thirdRef; }));
+}
+
+// A popup whose window cannot be made is freed by the dialog it was handed to.
+TEST_F(DialogBehaviourTest, APopupWhoseWindowWasRefusedIsFreed) {
+  struct CountedPopup : CDlgPopup {
+    explicit CountedPopup(int& live) : m_live(live) { ++m_live; }
+    ~CountedPopup() override { --m_live; }
+    int& m_live;
+  };
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
+  int live = 0;
+  {
+    kittest::RefuseWindowCreation refuse;
+    ASSERT_TRUE(refuse.IsInstalled());
+    dlg.OpenPopup(CRect(10, 20, 110, 60), WM_USER + 20, new CountedPopup(live));
+  }
+  EXPECT_EQ(0, live) << "freed, not leaked";
+  EXPECT_EQ(nullptr, dlg.GetOpenPopup());
+  dlg.ClosePopup();
 }
 
 TEST_F(DialogBehaviourTest, AutoCloseTimerHidesTheDialog) {

@@ -14,6 +14,7 @@
 #include "tests/support/MessagePumping.h"
 
 #include "KitFixture.h"
+#include "RefuseWindowCreation.h"
 #include "TestControls.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
@@ -374,6 +375,26 @@ TEST_F(PopupWindow, AnOpenerReopensAfterItsPopupClosedItself) {
   EXPECT_EQ(nullptr, opener.GetOpenPopup());
   EXPECT_TRUE(PumpUntil([] { return CountedPopup::s_live == 0; }));
   EXPECT_EQ(3, g_owner.notices);
+}
+
+// The opener hands the popup over: when its window cannot be made, the popup cannot free
+// itself with it, and the opener frees it.
+TEST_F(PopupWindow, AnOpenerFreesAPopupWhoseWindowWasRefused) {
+  kittest::RecordingParent dialog(CRect(0, 0, 200, 150), L"dlg");
+  CControlBase opener(m_owner, &dialog, 5, CRect(10, 10, 60, 30), TRUE, FALSE, TRUE);
+  {
+    kittest::RefuseWindowCreation refuse;
+    ASSERT_TRUE(refuse.IsInstalled());
+    EXPECT_FALSE(opener.OpenPopup(new CountedPopup, kCloseNotice, CRect(10, 30, 110, 90)));
+  }
+  EXPECT_EQ(0, CountedPopup::s_live) << "freed, not leaked";
+  EXPECT_EQ(nullptr, opener.GetOpenPopup());
+  opener.ClosePopup();
+  EXPECT_EQ(0, g_owner.notices);
+
+  ASSERT_TRUE(opener.OpenPopup(new CountedPopup, kCloseNotice, CRect(10, 30, 110, 90))) << "the next one opens";
+  opener.ClosePopup();
+  EXPECT_TRUE(PumpUntil([] { return CountedPopup::s_live == 0; }));
 }
 
 TEST(PopupContent, AMissingFileLeavesThePopupEmptyAndAttributesAnswerAsTheirTableSays) {

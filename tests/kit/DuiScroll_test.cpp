@@ -12,6 +12,7 @@
 #include "kit/DuiButton.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/XmlAccess.h"
 
 namespace {
 
@@ -283,6 +284,74 @@ TEST_F(ScrollBarTest, DrawsTheTrackOnHoverAndTheThumbLookOfItsState) {
   horizontal.DrawTree(wide.dc(), CRect(0, 0, 340, 60));
   EXPECT_TRUE(Near(wide.At(60, 20), kThumbNormal, 8));
   EXPECT_TRUE(Near(wide.At(200, 20), kTrack, 8));
+}
+
+// The position stays within 0..range, clamped against the range the file ends with,
+// whatever the order of the two attributes.
+TEST_F(ScrollBarTest, PositionFromTheFileDoesNotDependOnAttributeOrder) {
+  const struct {
+    LPCWSTR attributes;
+    int position;
+  } cases[] = {
+      {L"curpos=\"500\" maxrange=\"1000\"", 500},  {L"maxrange=\"1000\" curpos=\"500\"", 500},
+      {L"curpos=\"500\" maxrange=\"300\"", 300},   {L"maxrange=\"300\" curpos=\"500\"", 300},
+      {L"curpos=\"500\" maxrange=\"0\"", 0},       {L"maxrange=\"0\" curpos=\"500\"", 0},
+      {L"curpos=\"-20\" maxrange=\"1000\"", 0},    {L"curpos=\"300\"", 300},
+      {L"curpos=\"500\" maxrange=\"300\" maxrange=\"1000\"", 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.attributes));
+    XmlDocumentHolder doc;
+    const CString text = CString(L"<scrollv ") + c.attributes + L"/>";
+    ASSERT_EQ(pugi::status_ok, doc.LoadFromText(text, XmlDocumentHolder::kParseDefault).status);
+    CDuiScrollVertical bar(nullptr, &m_parent);
+    bar.LoadFromXmlNode(doc.GetChild(L"scrollv"), TRUE);
+    EXPECT_EQ(c.position, bar.GetPosition());
+  }
+
+  // Once loaded, a range shrinking below the position takes it along, and growing again
+  // leaves it there; range 0 holds only position 0.
+  XmlDocumentHolder doc;
+  ASSERT_EQ(pugi::status_ok,
+            doc.LoadFromText(L"<scrollv curpos=\"800\" maxrange=\"1000\"/>", XmlDocumentHolder::kParseDefault).status);
+  CDuiScrollVertical bar(nullptr, &m_parent);
+  bar.LoadFromXmlNode(doc.GetChild(L"scrollv"), TRUE);
+  ASSERT_EQ(800, bar.GetPosition());
+  bar.SetRange(600);
+  EXPECT_EQ(600, bar.GetPosition());
+  EXPECT_EQ(0, bar.ApplyAttribute(L"maxrange", L"450", FALSE));
+  EXPECT_EQ(450, bar.GetPosition());
+  bar.SetRange(1000);
+  EXPECT_EQ(450, bar.GetPosition());
+  bar.SetRange(0);
+  EXPECT_EQ(0, bar.GetPosition());
+  EXPECT_EQ(0, bar.ApplyAttribute(L"curpos", L"5", FALSE));
+  EXPECT_EQ(0, bar.GetPosition());
+}
+
+// The arrows are children like any other: a bar whose arrows code removed forgets them,
+// refuses their pictures and still places itself.
+TEST_F(ScrollBarTest, RemovedArrowsAreForgotten) {
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "RemoveAllChildren" : "RemoveChild");
+    CDuiScrollVertical vertical(nullptr, &m_parent);
+    CDuiScrollHorizontal horizontal(nullptr, &m_parent);
+    if (all) {
+      vertical.RemoveAllChildren();
+      horizontal.RemoveAllChildren();
+    } else {
+      ASSERT_TRUE(vertical.RemoveChild(vertical.GetUpArrow()));
+      ASSERT_TRUE(horizontal.RemoveChild(horizontal.GetRightArrow()));
+    }
+    EXPECT_EQ(nullptr, vertical.GetUpArrow());
+    EXPECT_EQ(all ? nullptr : vertical.GetChildren()[0], vertical.GetDownArrow());
+    EXPECT_EQ(E_FAIL, vertical.ApplyAttribute(L"upimg", L"arrow.bmp", TRUE));
+    EXPECT_EQ(nullptr, horizontal.GetRightArrow());
+    EXPECT_EQ(E_FAIL, horizontal.ApplyAttribute(L"rightimg", L"arrow.bmp", TRUE));
+    vertical.SetBounds(CRect(5, 10, 25, 310));
+    horizontal.SetBounds(CRect(5, 10, 305, 30));
+    EXPECT_EQ(all ? 0u : 1u, vertical.GetChildren().size());
+  }
 }
 
 TEST_F(ScrollBarTest, AttributesAndTags) {

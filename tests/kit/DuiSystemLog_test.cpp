@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
+#include "TestControls.h"
+#include "kit/ControlBase.h"
+#include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
@@ -221,6 +226,60 @@ TEST(KitLog, ClosingWhileOthersWriteLosesNoWholeLines) {
   std::string closed = ReadText(log.LogPath());
   system->WriteLog(LOGSEV_CRITICAL, L"after close");
   EXPECT_EQ(closed, ReadText(log.LogPath()));
+}
+
+// A control checks the calling thread against the thread that built its dialog, also
+// from inside a popup of that dialog; off that thread it only logs.
+TEST(KitLog, ControlUsedOffItsDialogsThreadIsLogged) {
+  LogKit log;
+  CDlgBase dialog(102);
+  CDlgPopup popup;
+  popup.SetOwnerObject(&dialog);
+  kittest::RecordingParent loose(CRect(0, 0, 100, 100));
+  CControlBase inDialog(nullptr, &dialog, 5, CRect(0, 0, 10, 10), TRUE, FALSE, TRUE);
+  CControlBase inPopup(nullptr, &popup, 6, CRect(0, 0, 10, 10), TRUE, FALSE, TRUE);
+  CControlBase withoutDialog(nullptr, &loose, 7, CRect(0, 0, 10, 10), TRUE, FALSE, TRUE);
+  const std::vector<std::string> before = log.Messages();
+
+  for (const CControlBase* control : {&inDialog, &inPopup, &withoutDialog}) control->TestMainThread();
+  EXPECT_EQ(before, log.Messages()) << "on the dialog's own thread nothing is logged";
+
+  struct Case {
+    const char* label;
+    const CControlBase* control;
+    size_t lines;
+  } cases[] = {{"in the dialog", &inDialog, 1}, {"in a popup of the dialog", &inPopup, 1}, {"without a dialog", &withoutDialog, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t count = log.Messages().size();
+    std::thread other([&] { c.control->TestMainThread(); });
+    other.join();
+    const std::vector<std::string> after = log.Messages();
+    ASSERT_EQ(count + c.lines, after.size());
+    if (c.lines == 1) {
+      EXPECT_EQ("ERROR TestMainThread failed", after.back());
+    }
+  }
+}
+
+// The logging of entry points and catch blocks: exception texts after the place, and no kit
+// built just to log.
+TEST(KitLog, SafeLoggingNeverBuildsAKit) {
+  {
+    LogKit log;
+    kitlog::LogCaughtSafely("disk full", L"Task %u failed", 3u);
+    kitlog::LogCaughtSafely(nullptr, L"Timer %u tick failed", 9u);
+    kitlog::LogSafely(LOGSEV_INFO, L"%s and %d", L"text", 4);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_LE(3u, messages.size());
+    EXPECT_EQ((std::vector<std::string>{"ERROR Task 3 failed: disk full", "ERROR Timer 9 tick failed: unknown exception",
+                                        "INFO text and 4"}),
+              std::vector<std::string>(messages.end() - 3, messages.end()));
+  }
+  ASSERT_FALSE(DuiSystem::HasInstance());
+  kitlog::LogSafely(LOGSEV_ERROR, L"nobody listens");
+  kitlog::LogCaughtSafely("x", L"nor here");
+  EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
 TEST(KitLog, NoLogFileNamedMeansNoLog) {

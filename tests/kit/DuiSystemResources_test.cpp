@@ -333,6 +333,50 @@ TEST(SystemTags, LanguageTags) {
   EXPECT_STREQ(DuiSystem::LanguageTagFor(GetSystemDefaultLangID()), DuiSystem::GetLanguageTag());
 }
 
+// Language 0 is the system's default language for every filter and for the faces alike:
+// a kit started with 0 on a Chinese system keeps the Chinese strings and includes.
+TEST(SystemTags, LanguageZeroFollowsTheSystemLanguageInEveryFilter) {
+  struct SystemLanguage {
+    explicit SystemLanguage(LANGID (*source)()) { DuiSystem::SetSystemLanguageSource(source); }
+    ~SystemLanguage() { DuiSystem::SetSystemLanguageSource(nullptr); }
+  };
+  struct Case {
+    LANGID (*system)();
+    const char* label;
+    LPCWSTR greeting;  // the "str" entry kept
+    LPCWSTR included;  // the value of "inc", read only through the include of that language
+    LPCWSTR face;      // the face an empty font name gets on a system later than XP
+  };
+  const Case cases[] = {
+      {[]() -> LANGID { return 2052; }, "zh-cn system", L"你好", L"zh-cn", L"微软雅黑"},
+      {[]() -> LANGID { return 1028; }, "zh-tw system", L"您好", L"zh-tw", L"Segoe UI"},
+      {[]() -> LANGID { return 1033; }, "en-us system", L"hello", L"en-us", L"Segoe UI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SystemLanguage language(c.system);
+    ScratchKit kit;
+    kit.Write(L"xml\\resource.xml", ResourceXml(R"(
+      <res type="str" lang="zh-cn" name="greeting" value="你好"/>
+      <res type="str" lang="zh-tw" name="greeting" value="您好"/>
+      <res type="str" lang="en-us" name="greeting" value="hello"/>
+      <res type="res" lang="zh-cn" file="xml\zh-cn.xml"/>
+      <res type="res" lang="zh-tw" file="xml\zh-tw.xml"/>
+      <res type="res" lang="en-us" file="xml\en-us.xml"/>
+    )"));
+    for (const char* tag : {"zh-cn", "zh-tw", "en-us"}) {
+      kit.Write(CString((std::string("xml\\") + tag + ".xml").c_str()),
+                ResourceXml(std::string("<res type=\"cfg\" name=\"inc\" value=\"") + tag + "\"/>"));
+    }
+    DuiSystem* system = kit.Start(L"", 0);
+    EXPECT_STREQ(c.greeting, system->LookupString(L"greeting"));
+    EXPECT_STREQ(c.included, system->LookupConfig(L"inc"));
+    EXPECT_STREQ(c.included, DuiSystem::GetLanguageTag());
+    ASSERT_GT(DuiSystem::QueryOsMajorVersion(), 5);
+    EXPECT_STREQ(c.face, DuiSystem::ResolveFontFace(L""));
+  }
+}
+
 TEST(SystemTags, OsTagsAndLists) {
   const DWORD nt = VER_PLATFORM_WIN32_NT;
   const DWORD nine = VER_PLATFORM_WIN32_WINDOWS;

@@ -189,9 +189,24 @@ TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   EXPECT_TRUE(tray.Kit()->ChangeTrayIcon(L"7001"));
   EXPECT_NE(nullptr, record.hIcon);
 
+  // The program's icon is shared by every LoadIcon of it: the record holds a copy of its
+  // own, which goes with the record while the shared one stays usable.
+  const HICON shared = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(7001));
+  ASSERT_NE(nullptr, shared);
+  const HICON copy = record.hIcon;
+  EXPECT_NE(shared, copy);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(copy, &info));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+
   tray.Kit()->RemoveTrayIcon();
   EXPECT_EQ(0u, tray.Kit()->GetTrayIconRecord().cbSize);
   EXPECT_FALSE(ShellKnowsIcon(main.Handle()));
+  EXPECT_FALSE(GetIconInfo(copy, &info)) << "the copy is destroyed with the entry";
+  ASSERT_TRUE(GetIconInfo(shared, &info)) << "the shared icon is left alone";
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
 }
 
 TEST(TrayIcon, ReleaseOfTheKitRemovesTheIcon) {

@@ -33,6 +33,7 @@ class SkinHandler : public CDuiHandler {
         file = request.file;
       } else {
         request.value = lParam;
+        if (kind == 0) resourceId = UINT(lParam);
         if (kind == 1) color = COLORREF(lParam);
       }
       stored = true;
@@ -40,6 +41,7 @@ class SkinHandler : public CDuiHandler {
     requests.push_back(request);
     if (!stored) return 0;
     if (uMsg == 1) *reinterpret_cast<int*>(wParam) = kind;
+    if (uMsg == 2 && wParam == 0) *reinterpret_cast<UINT*>(lParam) = resourceId;
     if (uMsg == 2 && wParam == 1) *reinterpret_cast<COLORREF*>(lParam) = color;
     if (uMsg == 2 && wParam == 2) *reinterpret_cast<CString*>(lParam) = file;
     return uMsg == 1 || uMsg == 2 ? 1 : 0;
@@ -58,6 +60,7 @@ class SkinHandler : public CDuiHandler {
 
   bool stored = false;
   int kind = -1;
+  UINT resourceId = 0;  // kind 0: a PNG picture among the program's resources
   COLORREF color = 0;
   CString file;
   std::vector<SkinRequest> requests;

@@ -201,7 +201,7 @@ TEST(TaskQueueUiThread, StopWhileTheWorkerIsBlockedInSendMessage) {
   EXPECT_TRUE(s.postedMessageKept) << "the stop answers sent messages only";
 }
 
-TEST(TaskQueueUiThread, UiTaskIsDroppedWhenTheMainWindowIsGone) {
+TEST(TaskQueueUiThread, UiTaskIsCancelledWhenTheMainWindowIsGone) {
   for (bool destroyed : {true, false}) {
     SCOPED_TRACE(destroyed ? "window destroyed" : "window withdrawn");
     Journal journal;
@@ -217,7 +217,7 @@ TEST(TaskQueueUiThread, UiTaskIsDroppedWhenTheMainWindowIsGone) {
     ASSERT_TRUE(queue.StartWorker());
     queue.WakeWorker();
     ASSERT_TRUE(PumpUntil([&] { return journal.Has("delete ui"); }, journal.changed));
-    EXPECT_EQ((std::vector<std::string>{"delete ui"}), journal.Events());
+    EXPECT_EQ((std::vector<std::string>{"finish ui 2", "delete ui"}), journal.Events());
     EXPECT_TRUE(queue.StopWorker());
   }
 }

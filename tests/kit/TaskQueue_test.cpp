@@ -263,7 +263,7 @@ TEST(TaskQueue, ReferencesKeepATaskAliveUntilTheLastRelease) {
   EXPECT_EQ(1u, journal.Count("delete held")) << "deleted once, by the last release";
 }
 
-TEST(TaskQueue, UiThreadTaskWithoutMainDialogIsDropped) {
+TEST(TaskQueue, UiThreadTaskWithoutMainDialogIsCancelled) {
   TaskJournal journal;
   TaskQueue queue;
   auto* task = new ProbeTask(journal, "ui");
@@ -272,7 +272,10 @@ TEST(TaskQueue, UiThreadTaskWithoutMainDialogIsDropped) {
   ASSERT_TRUE(queue.StartWorker());
   queue.WakeWorker();
   ASSERT_TRUE(journal.WaitFor("delete ui", 1));
-  EXPECT_EQ((std::vector<std::string>{"delete ui"}), journal.Events()) << "neither run nor finished";
+  EXPECT_EQ((std::vector<std::string>{"finish ui 2", "delete ui"}), journal.Events())
+      << "not run, and told it was cancelled";
+  ASSERT_EQ(1u, journal.finishThreads.size());
+  EXPECT_EQ(queue.GetWorkerThreadId(), journal.finishThreads[0]) << "told on the worker, which cancelled it";
   EXPECT_TRUE(queue.StopWorker());
 }
 

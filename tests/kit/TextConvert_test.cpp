@@ -48,7 +48,9 @@ TEST(TextConvert, AnsiUsesTheAnsiCodePage) {
   std::string narrow;
   ASSERT_TRUE(AnsiToWide("plain ASCII", wide));
   EXPECT_EQ(L"plain ASCII", wide);
-  if (GetACP() != 1252) GTEST_SKIP() << "code page " << GetACP();
+  // Wine takes the code page from the Unix locale: tests/CMakeLists.txt runs this suite
+  // with LC_ALL=C, which gives 1252 whatever the host's locale.
+  ASSERT_EQ(1252u, GetACP()) << "run through ctest, or with LC_ALL=C";
   ASSERT_TRUE(AnsiToWide("caf\xE9", wide));
   EXPECT_EQ(L"café", wide);
   ASSERT_TRUE(WideToAnsi(L"café", narrow));

@@ -271,6 +271,28 @@ TEST(WndErrors, AnExceptionFromAHandlerIsReportedAndTheWindowCarriesOn) {
   EXPECT_EQ(CString(L"alive"), wnd.GetWindowText());
 }
 
+
+// A sink that fails itself must not carry the exception out of the window procedure's
+// catch block: the message still answers 0 and the window carries on.
+TEST(WndErrors, ASinkThatThrowsLosesTheReportOnly) {
+  int calls = 0;
+  static int* s_calls = nullptr;
+  s_calls = &calls;
+  platform::SetWindowErrorSink([](LPCWSTR) {
+    ++*s_calls;
+    throw std::runtime_error("the sink failed");
+  });
+  Throwing wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 1, 0));
+  EXPECT_EQ(0, SendMessageW(wnd.m_hWnd, WM_TIMER, 2, 0));
+  EXPECT_NO_THROW(platform::ReportCaughtException(L"a test", "direct"));
+  platform::SetWindowErrorSink(nullptr);
+  EXPECT_EQ(3, calls);
+  SendMessageW(wnd.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"alive"));
+  EXPECT_EQ(CString(L"alive"), wnd.GetWindowText());
+}
+
 }  // namespace
 
 namespace {

@@ -36,4 +36,43 @@ void ClickAt(int x, int y) {
   PressAndRelease();
 }
 
+namespace {
+
+void SendButton(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof(INPUT));
+  PumpPending();
+}
+
+}  // namespace
+
+bool MoveCursorTo(int x, int y) {
+  SetCursorPos(x, y);
+  const bool there = PumpUntil([x, y] {
+    POINT now;
+    return GetCursorPos(&now) && now.x == x && now.y == y;
+  });
+  PumpPending();
+  return there;
+}
+
+void PressLeft() { SendButton(MOUSEEVENTF_LEFTDOWN); }
+
+void ReleaseLeft() { SendButton(MOUSEEVENTF_LEFTUP); }
+
+bool DragFromTo(POINT from, POINT to, int steps) {
+  if (steps < 1) steps = 1;
+  bool ok = MoveCursorTo(from.x, from.y);
+  PressLeft();
+  for (int i = 1; i <= steps; ++i) {
+    const int x = from.x + (to.x - from.x) * i / steps;
+    const int y = from.y + (to.y - from.y) * i / steps;
+    ok = MoveCursorTo(x, y) && ok;
+  }
+  ReleaseLeft();
+  return ok;
+}
+
 }  // namespace testsupport

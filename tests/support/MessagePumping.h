@@ -21,4 +21,15 @@ void PressAndRelease();
 // A real left click at a screen point: the cursor moves there, then a press and release.
 void ClickAt(int x, int y);
 
+// Real mouse input for drags. MoveCursorTo returns once the cursor is at the screen point
+// and the moves it caused were dispatched; false when it never got there. PressLeft and
+// ReleaseLeft send the button alone and dispatch what it caused.
+bool MoveCursorTo(int x, int y);
+void PressLeft();
+void ReleaseLeft();
+
+// A real drag with the left button: press at from, `steps` moves along the straight line
+// to `to` (at least one), release there. Messages are dispatched after every step.
+bool DragFromTo(POINT from, POINT to, int steps = 4);
+
 }  // namespace testsupport

@@ -327,6 +327,29 @@ TEST_F(TextControl, WheelScrollsByLineStepsToTheEndAndBack) {
   EXPECT_TRUE(m_parent.events.empty()) << "the control reports nothing itself";
 }
 
+// The bar and the area are children like any other: code that removes them leaves a
+// control that forgot them and still paints, scrolls and reads its attributes.
+TEST_F(TextControl, RemovedBarAndAreaAreForgotten) {
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "RemoveAllChildren" : "RemoveChild");
+    auto text = Make(LongTitle());
+    Paint(*text);
+    if (all) {
+      text->RemoveAllChildren();
+    } else {
+      ASSERT_TRUE(text->RemoveChild(text->GetScrollBar()));
+      ASSERT_TRUE(text->RemoveChild(text->GetArea()));
+    }
+    EXPECT_EQ(nullptr, text->GetScrollBar());
+    EXPECT_EQ(nullptr, text->GetArea());
+    EXPECT_FALSE(text->RouteScroll(TRUE, 1, CPoint(50, 40))) << "nothing to scroll";
+    EXPECT_EQ(E_FAIL, text->ApplyAttribute(L"img-scroll", L"vbar.bmp", TRUE));
+    text->ApplyBounds(CRect(kText.left, kText.top, kText.right, kText.bottom + 10));
+    Paint(*text);
+    EXPECT_LT(0, Count(IsRed, kText)) << "the text still shows, from its top";
+  }
+}
+
 // Dragging the thumb to the bottom reports each value under the text control's own id
 // and name, and the paint that follows shows the end of the text.
 TEST_F(TextControl, DraggingTheBarReachesTheEndAndReachesTheHandler) {

@@ -83,6 +83,31 @@ TEST_F(RadioGroups, HiddenAndDisabledMembersNeverStayCheckedBesideAnother) {
   EXPECT_EQ(L"", disabled->GetValue());
 }
 
+// The group's value comes from a checked member the user can see and change: one hidden
+// or disabled after it was checked gives none, whichever member is asked.
+TEST_F(RadioGroups, GroupValueSkipsHiddenAndDisabledMembers) {
+  const struct {
+    const char* label;
+    void (*change)(CDuiRadioButton*);
+    LPCWSTR value;
+  } cases[] = {
+      {"shown and enabled", [](CDuiRadioButton*) {}, L"1"},
+      {"hidden", [](CDuiRadioButton* r) { r->SetVisibleFlag(FALSE); }, L""},
+      {"disabled", [](CDuiRadioButton* r) { r->SetDisabledFlag(TRUE); }, L""},
+      {"hidden, then shown again", [](CDuiRadioButton* r) { r->SetVisibleFlag(FALSE); r->SetVisibleFlag(TRUE); }, L"1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    m_panel->RemoveAllChildren();
+    CDuiRadioButton* checked = Add({{L"group", L"repair"}, {L"value", L"1"}, {L"check", L"true"}});
+    CDuiRadioButton* other = Add({{L"group", L"repair"}, {L"value", L"2"}});
+    c.change(checked);
+    ASSERT_TRUE(checked->IsChecked());
+    EXPECT_EQ(c.value, checked->GetGroupValue());
+    EXPECT_EQ(c.value, other->GetGroupValue());
+  }
+}
+
 TEST_F(RadioGroups, GroupsStayInsideTheirContainer) {
   CControlBase* left = new CControlBase(nullptr, m_panel.get());
   CControlBase* right = new CControlBase(nullptr, m_panel.get());

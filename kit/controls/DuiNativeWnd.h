@@ -1,0 +1,71 @@
+// "nativewnd": a place in the control tree for an ordinary Windows child window that the
+// kit does not draw. Code that owns such a window hands it over, as a handle or as a
+// window object; from then on the control keeps it at the control's bounds, shows and
+// hides it with the containing panel, passes it Enter and Esc, and destroys it with itself.
+// The hosted handle lives in the control base's own-window field.
+#pragma once
+
+#include <windows.h>
+
+#include "kit/ControlBase.h"
+#include "kit/ControlFactoryRecord.h"
+#include "platform/Wnd.h"
+
+class CDlgBase;
+
+class CDuiNativeWnd : public CControlBase {
+ protected:
+  CWnd* m_windowObject = nullptr;  // owned; the object of the hosted window when handed over as one
+  BYTE m_created = 0;      // cleared when "delaycreate" changes
+  BYTE m_delayCreate = 0;  // "delaycreate"; kept, with no further effect
+
+ public:
+  // The form the control registry uses.
+  CDuiNativeWnd(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
+  // Destroys the hosted window and deletes its object.
+  ~CDuiNativeWnd() override;
+
+  static LPCWSTR GetFactoryTag() { return L"nativewnd"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    return CreateControlIfTag<CDuiNativeWnd>(tag, host, parent);
+  }
+
+  // Attributes
+  CWnd* GetHostedWindowObject() const { return m_windowObject; }
+  bool IsDelayCreate() const { return m_delayCreate != 0; }
+  void SetDelayCreate(bool delay);
+  BOOL ClearCreatedFlag() {
+    m_created = 0;
+    return TRUE;
+  }
+  CDlgBase* GetOwnerDialogThroughPopups() const { return GetOwnerDialog(TRUE); }
+
+  // Operations
+  // Takes the window over: the window held before is destroyed (unless it is the same
+  // one), the new one hidden and placed by the control's "pos". false for NULL or a
+  // handle that is no window; the control then holds nothing and the caller keeps the
+  // window.
+  bool AdoptWindow(HWND window);
+  // The same for a window object, which the control then owns and deletes. On false the
+  // caller keeps the object.
+  bool AdoptWindowObject(CWnd* window);
+  // Destroys the hosted window, forgets its handle and deletes its object.
+  void ReleaseHostedWindow();
+
+  // Overridables
+  BOOL MatchesTag(LPCTSTR tag) const override {
+    return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
+  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
+  LPCTSTR GetBaseTag() const override { return nullptr; }
+  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
+  // The hosted window paints itself.
+  void DrawContent(CDC*, CRect) override {}
+  void ApplyBounds(CRect rc) override;
+  void ShowOwnedWindow(BOOL show) override;
+  // Enter and Esc go to the hosted window as WM_CHAR; TRUE when it answers non-zero.
+  BOOL HandleKeyDown(UINT key, UINT repeatCount, UINT modifiers) override;
+
+ private:
+  void DropWindowObject();
+};
