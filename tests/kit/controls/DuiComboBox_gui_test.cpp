@@ -15,6 +15,7 @@
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/PopupList.h"
 #include "tests/kit/BitmapFile.h"
+#include "tests/kit/RefuseWindowCreation.h"
 
 namespace {
 
@@ -231,6 +232,25 @@ TEST_F(ComboBox, EnterOnAnEmptyListReportsNothing) {
 
 // ---------------------------------------------------------------------------------------
 // Faults that must stay mended
+
+TEST_F(ComboBox, AListWhoseWindowCannotBeMadeIsFreedAndAPressLaterOpensOne) {
+  Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  {
+    kittest::RefuseWindowCreation refuse;
+    ASSERT_TRUE(refuse.IsInstalled());
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), 2, 1);
+  }
+  EXPECT_EQ(nullptr, combo->GetOpenList());
+  EXPECT_EQ(nullptr, m_dialog->GetOpenPopup());
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("could not be opened")) << log;
+
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(3, list->GetItemCount());
+}
+
 
 // The list's close notice once travelled as a window message numbered by the box's id:
 // ids 1025 to 1029 are the kit's own messages (1029 ends the dialog, 1025 sets its
