@@ -203,18 +203,19 @@ void CDuiComboBox::OpenList() {
     list->LoadDeleteImageFile(m_deleteImageFile);
   }
 
-  // The close notice travels as the kit's own message; the reports carry the box's id.
+  // The close notice travels as the kit's own message; the reports carry the box's id. A
+  // list whose window cannot be made is freed by the opener it was handed to.
+  const CWndRef opened = list->GetWeakRef();
   if (CDlgBase* dialog = GetOwnerDialog(TRUE)) {
     dialog->OpenPopup(line, WM_KIT_POPUPLIST_CLOSED, list);
   } else {
     OpenPopup(list, WM_KIT_POPUPLIST_CLOSED, line);
   }
-  if (!list->IsWindow()) {
-    // A window that was never made never frees its object.
+  if (opened.Get() == nullptr || !list->IsWindow()) {
     DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s: the drop-down list of %s could not be opened",
                                           L"CDuiComboBox", static_cast<LPCWSTR>(m_name));
     m_openList = CWndRef();
-    delete list;
+    if (opened.Get() != nullptr) FreeUnopenedPopup(opened);
     return;
   }
 

@@ -94,14 +94,14 @@ HRESULT CDuiEdit::ApplyTipColor(const CString& value, BOOL) {
 }
 
 HRESULT CDuiEdit::ApplyLeftImageAttribute(CString value, BOOL loading) {
-  return ApplySideImage(m_left, FALSE, value, loading);
+  return ApplySideImage(FALSE, value, loading);
 }
 
 HRESULT CDuiEdit::ApplySmallImageAttribute(CString value, BOOL loading) {
-  return ApplySideImage(m_small, TRUE, value, loading);
+  return ApplySideImage(TRUE, value, loading);
 }
 
-HRESULT CDuiEdit::ApplySideImage(SidePicture& picture, BOOL small, const CString& value, BOOL loading) {
+HRESULT CDuiEdit::ApplySideImage(BOOL small, const CString& value, BOOL loading) {
   CString name;
   if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
   BOOL loaded = FALSE;
@@ -112,7 +112,6 @@ HRESULT CDuiEdit::ApplySideImage(SidePicture& picture, BOOL small, const CString
     loaded = small ? (LoadSmallImageResource(id, L"PNG") || LoadSmallImageResource(id, L"BMP"))
                    : (LoadLeftImageResource(id, L"PNG") || LoadLeftImageResource(id, L"BMP"));
   }
-  (void)picture;
   if (!loaded) return E_FAIL;
   return loading ? 1 : 0;
 }
@@ -214,7 +213,9 @@ void CDuiEdit::PlaceNativeEdit() {
       // From the container's content to its own place, and only its view shows.
       place.OffsetRect(-shift.x, -shift.y);
       visible.OffsetRect(-shift.x, -shift.y);
-      if (!visible.IntersectRect(visible, container->GetBounds())) visible = CRect(place.left, place.top, place.left, place.top);
+      if (!visible.IntersectRect(visible, container->GetBounds())) {
+        visible = CRect(place.left, place.top, place.left, place.top);
+      }
     }
     object = container->GetParent();
   }

@@ -159,7 +159,7 @@ class CDuiEdit : public CControlBaseFont {
   HRESULT ApplySmallImage(const CString& value, BOOL loading) { return ApplySmallImageAttribute(value, loading); }
   HRESULT ApplyTextColor(const CString& value, BOOL loading);
   HRESULT ApplyTipColor(const CString& value, BOOL loading);
-  HRESULT ApplySideImage(SidePicture& picture, BOOL small, const CString& value, BOOL loading);
+  HRESULT ApplySideImage(BOOL small, const CString& value, BOOL loading);
   BOOL TakeSidePicture(SidePicture& picture, BOOL small, ImageSlot& loaded);
   BOOL OnOwnerThread() const;
   // The native window's rectangle in the box's own coordinates.

@@ -15,6 +15,7 @@
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/PopupList.h"
 #include "tests/kit/BitmapFile.h"
+#include "tests/kit/RefuseWindowCreation.h"
 
 namespace {
 
@@ -210,8 +211,46 @@ TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
   EXPECT_EQ(0, list->GetScrollBar()->GetPosition());
 }
 
+
+// A box without choices opens a list that is never laid out; Enter there chooses nothing.
+TEST_F(ComboBox, EnterOnAnEmptyListReportsNothing) {
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50"/>)"));
+  CDuiComboBox* combo = Combo();
+  ClickAt(combo->GetBounds().CenterPoint(), [&] { return combo->GetOpenList() != nullptr && !m_dialog->IsLeftDown(); });
+  CPopupList* list = combo->GetOpenList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(-1, list->GetCurrentItem());
+  CRect window;
+  list->GetWindowRect(&window);
+  EXPECT_EQ(0, window.Height()) << "the line it was opened on";
+  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_DOWN), WPARAM(VK_UP)}) list->SendMessage(WM_KEYDOWN, key, 1);
+  Pump();
+  EXPECT_TRUE(ListReports(CPopupList::kChoice).empty());
+  EXPECT_STREQ(L"", combo->GetTitleText());
+  EXPECT_EQ(list, combo->GetOpenList()) << "Up on an empty list does not close it";
+}
+
 // ---------------------------------------------------------------------------------------
 // Faults that must stay mended
+
+TEST_F(ComboBox, AListWhoseWindowCannotBeMadeIsFreedAndAPressLaterOpensOne) {
+  Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  {
+    kittest::RefuseWindowCreation refuse;
+    ASSERT_TRUE(refuse.IsInstalled());
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), 2, 1);
+  }
+  EXPECT_EQ(nullptr, combo->GetOpenList());
+  EXPECT_EQ(nullptr, m_dialog->GetOpenPopup());
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("could not be opened")) << log;
+
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(3, list->GetItemCount());
+}
+
 
 // The list's close notice once travelled as a window message numbered by the box's id:
 // ids 1025 to 1029 are the kit's own messages (1029 ends the dialog, 1025 sets its

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,33 @@ TEST_F(EditBox, TheNativeWindowFollowsTheBoxWhenItsPanelScrollsAndTheDialogMoves
   CRect screen;
   GetWindowRect(native, &screen);
   EXPECT_EQ(window.left + 30 + start.left, screen.left) << "a child of the dialog moves with it";
+}
+
+// ---------------------------------------------------------------------------------------
+// Threads
+
+// A window made on a worker would die with that thread, and one the dialog's thread made
+// can only be destroyed there: calls from another thread are logged and go no further.
+TEST_F(EditBox, AnotherThreadNeitherMakesNorReadsTheNativeWindow) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(kFlagEdits));
+  CDuiEdit* plain = Edit(L"plain");
+  CDuiEdit* multi = Edit(L"multi");
+  std::thread([plain] { plain->CreateNativeEdit(); }).join();
+  EXPECT_EQ(nullptr, plain->GetNativeEdit());
+
+  dlg.MoveKeyboardFocus(multi);
+  HWND native = Native(multi);
+  ASSERT_NE(nullptr, native);
+  SetWindowTextW(native, L"typed");
+  CString read;
+  std::thread([multi, &read] { read = multi->GetEditText(); }).join();
+  EXPECT_STREQ(L"", read) << "the title, not the window's text";
+  std::thread([multi] { multi->DestroyNativeEdit(); }).join();
+  EXPECT_EQ(nullptr, multi->GetNativeEdit());
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(native); })) << "the dialog's thread destroys it";
+
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("TestMainThread failed")) << log;
 }
 
 }  // namespace

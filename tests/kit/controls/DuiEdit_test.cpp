@@ -2,8 +2,10 @@
 // the side pictures, the input area, and the combo box's items and pictures.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,22 @@ TEST_F(EditAttributes, ComboItemsFollowTheValueAndPictureTextsAreOnlyStored) {
   combo.ClearItems();
   EXPECT_EQ(0, combo.GetItemCount());
   EXPECT_FALSE(combo.LoadFromXmlNode(XmlNodeHandle(), TRUE));
+}
+
+TEST_F(EditAttributes, TheRegistryBuildsBothTagsBetweenTextAndCircle) {
+  std::unique_ptr<CControlBase> edit(DuiSystem::ObtainInstance()->CreateControlForTag(L"edit", nullptr, &m_parent));
+  std::unique_ptr<CControlBase> combo(DuiSystem::ObtainInstance()->CreateControlForTag(L"combobox", nullptr, &m_parent));
+  ASSERT_NE(nullptr, dynamic_cast<CDuiEdit*>(edit.get()));
+  ASSERT_NE(nullptr, dynamic_cast<CDuiComboBox*>(combo.get()));
+  EXPECT_FALSE(edit->MatchesTag(L"combobox"));
+  EXPECT_STREQ(L"edit", combo->GetBaseTag());
+  std::vector<std::wstring> tags;
+  for (const auto& record : DuiSystem::ObtainInstance()->GetControlFactories()) tags.push_back(record->tagGetter());
+  auto at = [&tags](LPCWSTR tag) { return std::find(tags.begin(), tags.end(), tag) - tags.begin(); };
+  EXPECT_LT(at(L"text"), at(L"edit"));
+  EXPECT_LT(at(L"edit"), at(L"combobox"));
+  EXPECT_LT(at(L"combobox"), at(L"circle"));
+  EXPECT_LT(at(L"circle"), static_cast<std::ptrdiff_t>(tags.size()));
 }
 
 }  // namespace
