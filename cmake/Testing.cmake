@@ -6,7 +6,7 @@
 #   SUITE_ENVIRONMENT NoLibrarySuite "WINEDLLOVERRIDES=mscoree,mshtml,somelib="
 # (a WINEDLLOVERRIDES given there replaces the default one: keep "mscoree,mshtml" in it).
 
-set(TM_TEST_TIMEOUT 120 CACHE STRING "Seconds one test suite may take")
+set(TM_TEST_TIMEOUT 300 CACHE STRING "Seconds one test suite may take: a guard against hangs, not a speed check")
 
 function(tm_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})

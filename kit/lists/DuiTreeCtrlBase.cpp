@@ -570,6 +570,44 @@ TreeCell* CDuiTreeCtrlBase::EnsureCell(int nodeId, int column, TreeEntry** nodeO
   return &node->cells[column];
 }
 
+int CDuiTreeCtrlBase::DrawNodePictures(Gdiplus::Graphics& g, const TreeEntry& node, int x, int top, int rowHeight,
+                                       int cx) const {
+  if (node.image != nullptr) {
+    g.DrawImage(node.image.get(), x, top + ImageTop(rowHeight, node.imageHeight), node.imageWidth, node.imageHeight);
+    x += node.imageWidth + 3;
+  } else if (node.imageIndex != -1 && m_image.image != nullptr) {
+    DrawFrame(g, m_image.image.get(), x, top + ImageTop(rowHeight, m_image.height), node.imageIndex * m_image.width,
+              m_image.width, m_image.height);
+    x += m_image.width + 3;
+  }
+  if (node.rightImage != nullptr) {
+    g.DrawImage(node.rightImage.get(), cx - node.rightImageWidth - 1, top + ImageTop(rowHeight, node.rightImageHeight),
+                node.rightImageWidth, node.rightImageHeight);
+  } else if (node.rightImageIndex != -1 && m_image.image != nullptr) {
+    DrawFrame(g, m_image.image.get(), cx - m_image.width - 1, top + ImageTop(rowHeight, m_image.height),
+              node.rightImageIndex * m_image.width, m_image.width, m_image.height);
+  }
+  return x;
+}
+
+// A cell's own picture file, or else a frame of the control's strip: the size it takes.
+void CDuiTreeCtrlBase::ApplyCellPicture(TreeCell& cell, int imageIndex, const CString& imageFile) {
+  cell.imageWidth = cell.imageHeight = 0;
+  if (!imageFile.IsEmpty()) {
+    cell.image = LoadImageFile(imageFile);
+    if (cell.image != nullptr) {
+      cell.imageWidth = static_cast<int>(cell.image->GetWidth());
+      cell.imageHeight = static_cast<int>(cell.image->GetHeight());
+    }
+  } else {
+    cell.image = nullptr;
+    if (imageIndex != -1 && m_image.image != nullptr) {
+      cell.imageWidth = m_image.width;
+      cell.imageHeight = m_image.height;
+    }
+  }
+}
+
 BOOL CDuiTreeCtrlBase::SetSubItem(int nodeId, int column, CString title, CString content, BOOL useTitleFont,
                                   int imageIndex, Gdiplus::ARGB color, CString imageFile) {
   TreeEntry* node = nullptr;
@@ -580,20 +618,7 @@ BOOL CDuiTreeCtrlBase::SetSubItem(int nodeId, int column, CString title, CString
   cell->useTitleFont = useTitleFont;
   cell->imageIndex = imageIndex;
   cell->color = color;
-  cell->imageWidth = cell->imageHeight = 0;
-  if (!imageFile.IsEmpty()) {
-    cell->image = LoadImageFile(imageFile);
-    if (cell->image != nullptr) {
-      cell->imageWidth = static_cast<int>(cell->image->GetWidth());
-      cell->imageHeight = static_cast<int>(cell->image->GetHeight());
-    }
-  } else {
-    cell->image = nullptr;
-    if (imageIndex != -1 && m_image.image != nullptr) {
-      cell->imageWidth = m_image.width;
-      cell->imageHeight = m_image.height;
-    }
-  }
+  ApplyCellPicture(*cell, imageIndex, imageFile);
   SetCellRect(*cell, *node, column);
   return TRUE;
 }
@@ -607,20 +632,7 @@ BOOL CDuiTreeCtrlBase::SetSubItemLink(int nodeId, int column, CString link, CStr
   cell->linkAction = linkAction;
   cell->imageIndex = imageIndex;
   cell->color = color;
-  cell->imageWidth = cell->imageHeight = 0;
-  if (!imageFile.IsEmpty()) {
-    cell->image = LoadImageFile(imageFile);
-    if (cell->image != nullptr) {
-      cell->imageWidth = static_cast<int>(cell->image->GetWidth());
-      cell->imageHeight = static_cast<int>(cell->image->GetHeight());
-    }
-  } else {
-    cell->image = nullptr;
-    if (imageIndex != -1 && m_image.image != nullptr) {
-      cell->imageWidth = m_image.width;
-      cell->imageHeight = m_image.height;
-    }
-  }
+  ApplyCellPicture(*cell, imageIndex, imageFile);
   SetCellRect(*cell, *node, column);
   return TRUE;
 }

@@ -223,6 +223,9 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   };
   // Fills the cache white and blends the background under the control over dest.
   void PaintBackground(CDC* cache, CDC* target, int cacheTop, int width, int height);
+  // Paints a row's own picture at x and its right-hand picture against cx, each from its
+  // file or the strip, centred in the row [top, top + rowHeight); answers the x after it.
+  int DrawNodePictures(Gdiplus::Graphics& g, const TreeEntry& node, int x, int top, int rowHeight, int cx) const;
   static void DrawFrame(Gdiplus::Graphics& graphics, Gdiplus::Image* image, int x, int y, int srcX, int width,
                         int height);
   // The cell's texts: colour, truncation flags, link or title, content.
@@ -246,6 +249,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   // node or the column does not exist.
   TreeCell* EnsureCell(int nodeId, int column, TreeEntry** nodeOut);
   void SetCellRect(TreeCell& cell, const TreeEntry& node, int column) const;
+  void ApplyCellPicture(TreeCell& cell, int imageIndex, const CString& imageFile);
   // The image-text rule of node and item images: a file (kept with its size) or a frame.
   void ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
                         CString& file) const;

@@ -321,21 +321,7 @@ void CDuiTreeCtrlVorsel::PaintRow(PaintTools& tools, int index, int ry, int rh, 
               box.height);
     x += box.width + 3;
   }
-  if (node.image != nullptr) {
-    g.DrawImage(node.image.get(), x, ry + ImageTop(rh, node.imageHeight), node.imageWidth, node.imageHeight);
-    x += node.imageWidth + 3;
-  } else if (node.imageIndex != -1 && m_image.image != nullptr) {
-    DrawFrame(g, m_image.image.get(), x, ry + ImageTop(rh, m_image.height), node.imageIndex * m_image.width,
-              m_image.width, m_image.height);
-    x += m_image.width + 3;
-  }
-  if (node.rightImage != nullptr) {
-    g.DrawImage(node.rightImage.get(), cx - node.rightImageWidth - 1, ry + ImageTop(rh, node.rightImageHeight),
-                node.rightImageWidth, node.rightImageHeight);
-  } else if (node.rightImageIndex != -1 && m_image.image != nullptr) {
-    DrawFrame(g, m_image.image.get(), cx - m_image.width - 1, ry + ImageTop(rh, m_image.height),
-              node.rightImageIndex * m_image.width, m_image.width, m_image.height);
-  }
+  x = DrawNodePictures(g, node, x, ry, rh, cx);
 
   int c = m_leftPos != 0 ? m_leftPos : x;
   for (size_t k = 0; k < node.cells.size(); ++k) {
