@@ -402,6 +402,22 @@ void CControlBase::ClientToScreenInHost(POINT* point) const {
   if (IDuiHostWnd* host = GetOwnerHostInterface()) host->MapClientToScreen(point);
 }
 
+BOOL CControlBase::FindWindowForChildren(HWND& window) const {
+  if (m_hostWnd != nullptr) {
+    window = m_hostWnd;
+    return TRUE;
+  }
+  for (CDuiObject* object = m_parent; object != nullptr;) {
+    if (object->MatchesTag(L"dlg") || object->MatchesTag(L"popup")) {
+      window = object->GetObjectWindow();
+      return TRUE;
+    }
+    CControlBase* control = AsControl(object);
+    object = control != nullptr ? control->GetParentObject() : nullptr;
+  }
+  return FALSE;
+}
+
 BOOL CControlBase::FocusHostWindow() {
   CDuiObject* dialog = FindOwnerDialogObject(TRUE);
   if (dialog == nullptr) return FALSE;

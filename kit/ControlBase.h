@@ -110,6 +110,13 @@ class CControlBase : public CDuiObject {
   // Ids of controls built from XML: 1000 to 20000, then again from 10000.
   static UINT s_nextControlId;
 
+ private:
+  // The key press this control was last offered while a KeyPressScope lived.
+  UINT m_keyPressSeen = 0;
+  // The key press being routed; 0 outside every KeyPressScope (UI thread only).
+  static UINT s_keyPress;
+  static UINT s_lastKeyPress;
+
  public:
   // The form the control registry uses; the id comes from the control counter.
   CControlBase(HWND host, CDuiObject* parent);
@@ -200,6 +207,9 @@ class CControlBase : public CDuiObject {
   CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
   // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
   CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
+  // The window that controls built inside this one are made for: the control's own host
+  // window, else the window of the nearest dialog or popup above it. FALSE without either.
+  BOOL FindWindowForChildren(HWND& window) const;
   // Logs "TestMainThread failed" when the owning dialog (through popups) exists and the
   // caller is not on the thread that built it; nothing else happens. Defined with the
   // dialog class.
@@ -245,6 +255,21 @@ class CControlBase : public CDuiObject {
   BOOL RouteScroll(BOOL vertical, UINT direction, CPoint point);
   // modifiers: the modifier code the shortcut attribute uses.
   BOOL RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers);
+  // One key press as a window routes it to its controls. While a scope lives each control
+  // is offered the press at most once, however many paths lead to it (the hovered
+  // control, the walk over all controls, a container that forwards to its page); a second
+  // offer answers FALSE. Scopes nest: a modal loop inside a key handler routes its own
+  // presses.
+  class KeyPressScope {
+   public:
+    KeyPressScope();
+    ~KeyPressScope();
+    KeyPressScope(const KeyPressScope&) = delete;
+    KeyPressScope& operator=(const KeyPressScope&) = delete;
+
+   private:
+    UINT m_outer;
+  };
   // The animation tick of the holding window; reaches every control, shown or not.
   BOOL RouteTimerTick();
 

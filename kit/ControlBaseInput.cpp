@@ -223,8 +223,22 @@ BOOL CControlBase::RouteScroll(BOOL vertical, UINT direction, CPoint point) {
 // ---------------------------------------------------------------------------------------
 // Keys
 
+UINT CControlBase::s_keyPress = 0;
+UINT CControlBase::s_lastKeyPress = 0;
+
+CControlBase::KeyPressScope::KeyPressScope() : m_outer(s_keyPress) {
+  if (++s_lastKeyPress == 0) ++s_lastKeyPress;
+  s_keyPress = s_lastKeyPress;
+}
+
+CControlBase::KeyPressScope::~KeyPressScope() { s_keyPress = m_outer; }
+
 BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
   if (!IsLive()) return FALSE;
+  if (s_keyPress != 0) {
+    if (m_keyPressSeen == s_keyPress) return FALSE;
+    m_keyPressSeen = s_keyPress;
+  }
   if (m_hoveredChild != nullptr && m_hoveredChild->RouteKeyDown(key, repeatCount, modifiers)) return TRUE;
 
   BOOL handled = HandleKeyDown(key, repeatCount, modifiers);

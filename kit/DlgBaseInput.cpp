@@ -271,6 +271,7 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
           return TRUE;
         }
       }
+      const CControlBase::KeyPressScope press;
       if (m_hoveredControl != nullptr && m_hoveredControl->RouteKeyDown(key, 1, code)) return TRUE;
       for (auto* list : {&m_baseControls, &m_bodyControls}) {
         for (CControlBase* control : *list) {

@@ -611,6 +611,7 @@ BOOL CDlgPopup::OnMouseWheel(UINT, short delta, CPoint screenPoint) {
 }
 
 void CDlgPopup::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
+  const CControlBase::KeyPressScope press;
   if (m_hoveredControl != nullptr && m_hoveredControl->RouteKeyDown(key, repeatCount, flags)) return;
   for (size_t i = 0; i < m_controls.size(); ++i) {
     if (m_controls[i] != nullptr && m_controls[i]->RouteKeyDown(key, repeatCount, flags)) return;

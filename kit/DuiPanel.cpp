@@ -161,25 +161,9 @@ void CDuiPanel::CreateChildrenFromXml(CRect, XmlNodeHandle element) {
   m_childrenLoaded = TRUE;
 }
 
-BOOL CDuiPanel::FindChildHostWindow(HWND& window) const {
-  if (m_hostWnd != nullptr) {
-    window = m_hostWnd;
-    return TRUE;
-  }
-  for (CDuiObject* object = m_parent; object != nullptr;) {
-    if (object->MatchesTag(L"dlg") || object->MatchesTag(L"popup")) {
-      window = object->GetObjectWindow();
-      return TRUE;
-    }
-    auto* control = dynamic_cast<CControlBase*>(object);
-    object = control != nullptr ? control->GetParentObject() : nullptr;
-  }
-  return FALSE;
-}
-
 CControlBase* CDuiPanel::CreateChildForTag(CString tag) {
   HWND window = nullptr;
-  if (!FindChildHostWindow(window)) return nullptr;
+  if (!FindWindowForChildren(window)) return nullptr;
   return DuiSystem::ObtainInstance()->CreateControlForTag(tag, window, this);
 }
 

@@ -210,6 +210,4 @@ class CDuiPanel : public CControlBaseFont {
   void RefreshBars();
   BOOL NeedsVerticalScroll() const { return m_contentHeight > m_bounds.Height(); }
   BOOL NeedsHorizontalScroll() const { return m_contentWidth > m_bounds.Width(); }
-  // The window that children built from XML get.
-  BOOL FindChildHostWindow(HWND& window) const;
 };

@@ -37,6 +37,8 @@
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiGridCtrlVorsel.h"
 #include "kit/lists/DuiListCtrl.h"
+#include "kit/lists/DuiTabCtrl.h"
+#include "kit/lists/DuiTabCtrlVorsel.h"
 
 void DuiSystem::AddControlFactory(ControlFactoryRecord* record) {
   if (record == nullptr) return;
@@ -94,6 +96,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiPicture>());
   AddControlFactory(MakeControlFactory<CDuiProgress>());
   AddControlFactory(MakeControlFactory<CDuiSlider>());
+  AddControlFactory(MakeControlFactory<CDuiTabCtrl>());
   AddControlFactory(MakeControlFactory<CDuiText>());
   AddControlFactory(MakeControlFactory<CMenuItem>());
   AddControlFactory(MakeControlFactory<CDuiEdit>());
@@ -103,6 +106,7 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiGridCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CDuiTreeCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CCircle>());
+  AddControlFactory(MakeControlFactory<CDuiTabCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CRectangleVorsel>());
   AddControlFactory(MakeControlFactory<CDuiPictureVorsel>());
   AddControlFactory(MakeControlFactory<CDuiButtonVorsel>());

@@ -1,0 +1,182 @@
+// Tab controls in a real dialog: the pointer through SendInput, keys through the dialog's
+// key routing, the events at the handler, and slides on the dialog's own timer.
+#include <windows.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/ControlEvent.h"
+#include "kit/DuiPanel.h"
+#include "kit/lists/DuiTabCtrl.h"
+#include "tests/kit/lists/ListDialogFixture.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+class TabDialog : public liststest::DialogRowTest {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"tab.bmp", kittest::BitmapFileBytes(180, 20, [](int x, int) {
+                  return x < 60 ? RGB(0, 120, 0) : x < 120 ? RGB(220, 160, 0) : RGB(0, 60, 220);
+                }));
+    liststest::DialogRowTest::SetUp();
+    ParkPointer();
+  }
+
+  // Tabs of 60 x 20 at (10, 10); pages below the strip. Tab "a" carries a tip, "b" a
+  // title too long for its tab, "o" is an outlink with an action.
+  CDuiTabCtrl* OpenTabs(const std::string& attributes = "") {
+    Open("<tabctrl name=\"tabs\" pos=\"10,10,290,250\" " + attributes +
+         "><tab name=\"a\" image=\"tab.bmp\" tip=\"page a\" pos=\"0,20,-0,-0\">"
+         "<rect name=\"key_a\" pos=\"10,10,150,34\" color=\"200,0,0\" duimsg=\"keydown\"/></tab>"
+         "<tab name=\"b\" image=\"tab.bmp\" title=\"a title much too long for sixty pixels\" pos=\"0,20,-0,-0\">"
+         "<rect name=\"key_b\" pos=\"10,10,150,34\" color=\"0,0,200\" duimsg=\"keydown\"/></tab>"
+         "<tab name=\"o\" image=\"tab.bmp\" outlink=\"true\" action=\"dlg:about\"/></tabctrl>",
+         320, 280);
+    return Named<CDuiTabCtrl>(L"tabs");
+  }
+
+  static CPoint TabCenter(int index) { return CPoint(10 + index * 60 + 30, 20); }
+
+  std::vector<liststest::HandledEvent> TabEvents(UINT msg) const {
+    std::vector<liststest::HandledEvent> found;
+    for (const auto& e : m_handler.Of(msg)) {
+      if (e.name == L"tabs") found.push_back(e);
+    }
+    return found;
+  }
+};
+
+TEST_F(TabDialog, ClicksSwitchTabsReportPressesAndRunActions) {
+  liststest::RecordingHooks hooks;
+  CDuiTabCtrl* tabs = OpenTabs();
+  ASSERT_NE(nullptr, tabs);
+  struct Step {
+    int tab;
+    size_t presses;  // EVENT_PRESS reports of the tab control so far
+    int current;
+  };
+  const Step steps[] = {
+      {1, 1, 1},  // a plain tab
+      {1, 1, 1},  // the current tab again: nothing
+      {2, 2, 1},  // the outlink reports and stays out
+      {0, 3, 0},
+  };
+  for (const Step& s : steps) {
+    const CPoint point = TabCenter(s.tab);
+    MoveTo(point);
+    MoveTo(CPoint(point.x + 2, point.y));
+    CPoint screen = point;
+    m_dialog->ClientToScreen(&screen);
+    testsupport::ClickAt(screen.x, screen.y);
+    testsupport::PumpUntil([&] { return TabEvents(EVENT_PRESS).size() >= s.presses; }, 1000);
+    testsupport::PumpPending();
+    ASSERT_EQ(s.presses, TabEvents(EVENT_PRESS).size()) << s.tab;
+    EXPECT_EQ(static_cast<WPARAM>(s.tab), TabEvents(EVENT_PRESS).back().wParam);
+    EXPECT_EQ(s.current, tabs->GetCurrentTab());
+    EXPECT_TRUE(tabs->GetTabEntry(s.current)->page->IsVisible());
+    EXPECT_FALSE(tabs->GetTabEntry(1 - s.current)->page->IsVisible());
+  }
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !hooks.shown.empty(); }));
+  EXPECT_STREQ(L"about", hooks.shown[0].first);
+  EXPECT_EQ(1u, hooks.shown.size());
+}
+
+TEST_F(TabDialog, TooltipsFollowTheMouseOverTabs) {
+  CDuiTabCtrl* tabs = OpenTabs();
+  ASSERT_NE(nullptr, tabs);
+  Repaint();  // titles are measured when the strip renders
+  ASSERT_TRUE(tabs->GetTabEntry(1)->titleClipped);
+  // Over the current tab the tip shows at once.
+  MoveTo(TabCenter(0));
+  EXPECT_EQ(0, tabs->GetTooltipTab());
+  EXPECT_EQ(-1, tabs->GetHoverTab());
+  // Onto another tab: it is hovered first, its tip comes with the next move.
+  MoveTo(TabCenter(1));
+  EXPECT_EQ(1, tabs->GetHoverTab());
+  EXPECT_EQ(0, tabs->GetTooltipTab());
+  MoveTo(CPoint(TabCenter(1).x + 3, 20));
+  EXPECT_EQ(1, tabs->GetTooltipTab());
+  // The outlink tab has neither a cut title nor a page tip.
+  MoveTo(TabCenter(2));
+  MoveTo(CPoint(TabCenter(2).x + 3, 20));
+  EXPECT_EQ(-1, tabs->GetTooltipTab());
+  MoveTo(CPoint(305, 265));  // out of the control
+  EXPECT_EQ(-1, tabs->GetHoverTab());
+}
+
+TEST_F(TabDialog, OneKeyPressReachesTheCurrentPageOnce) {
+  CDuiTabCtrl* tabs = OpenTabs();
+  ASSERT_NE(nullptr, tabs);
+  tabs->SelectTab(1);
+  testsupport::PumpPending();
+  MoveTo(CPoint(200, 150));  // over the page, so the page is the hovered path too
+  auto keyReports = [&](LPCWSTR name) {
+    size_t n = 0;
+    for (const auto& e : m_handler.Of(EVENT_KEY_PRESS)) n += e.name == name ? 1 : 0;
+    return n;
+  };
+  for (int press = 1; press <= 3; ++press) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F7;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return keyReports(L"key_b") >= static_cast<size_t>(press); }));
+    testsupport::PumpPending();
+    EXPECT_EQ(static_cast<size_t>(press), keyReports(L"key_b"));
+  }
+  EXPECT_EQ(0u, keyReports(L"key_a"));
+}
+
+// Selecting, deleting and inserting tabs while slides run on the dialog's timer, and
+// closing the dialog in the middle of a slide.
+TEST_F(TabDialog, SlidesSurviveTabChangesAndTheDialogGoingMidSlide) {
+  std::mt19937 random(21);
+  for (int round = 0; round < 4; ++round) {
+    CDuiTabCtrl* tabs = OpenTabs("animate=\"1\" animate-count=\"6\"");
+    ASSERT_NE(nullptr, tabs);
+    for (int step = 0; step < 40; ++step) {
+      const int count = tabs->GetTabCount();
+      switch (random() % 4) {
+        case 0:
+        case 1:
+          if (count > 0) tabs->SelectTab(static_cast<int>(random() % count));
+          break;
+        case 2:
+          if (count > 1) tabs->DeleteTab(static_cast<int>(random() % count));
+          break;
+        default: {
+          CDuiPanel* page = tabs->CreatePagePanel();
+          ASSERT_NE(nullptr, page);
+          page->SetBounds(CRect(10, 30, 290, 250));
+          tabs->AppendChild(page);
+          tabs->InsertTabWithImageFile(-1, 100 + step, L"", L"new", L"", L"tab.bmp", page, FALSE, 0);
+          break;
+        }
+      }
+      const DWORD until = GetTickCount() + static_cast<DWORD>(random() % 60);
+      while (static_cast<LONG>(GetTickCount() - until) < 0) testsupport::PumpPending();
+    }
+    // Settles: exactly one page is shown.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !tabs->IsRunning(); }));
+    Repaint();
+    int shown = 0;
+    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+      if (tabs->GetTabEntry(i)->page != nullptr && tabs->GetTabEntry(i)->page->IsVisible()) ++shown;
+    }
+    EXPECT_EQ(1, shown) << "round " << round;
+
+    // A slide starts and the dialog goes before it ends.
+    tabs->SelectTab(tabs->GetCurrentTab() == 0 ? tabs->GetTabCount() - 1 : 0);
+    testsupport::PumpPending();
+    m_dialog->DestroyWindow();
+    m_dialog.reset();
+    testsupport::PumpPending();
+  }
+}
+
+}  // namespace
