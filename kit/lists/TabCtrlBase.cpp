@@ -28,6 +28,19 @@ int UsableFrameCount(int frameCount) {
   return frameCount < 1 ? 1 : frameCount;
 }
 
+TabEntry MakeTabEntry(int id, const CString& name, const CString& title, const CString& action, CDuiPanel* page,
+                      BOOL outlink, int frameCount) {
+  TabEntry tab;
+  tab.id = id;
+  tab.name = name;
+  tab.title = title;
+  tab.action = action;
+  tab.outlink = outlink;
+  tab.page = page;
+  tab.frameCount = frameCount;
+  return tab;
+}
+
 void TakeImageSize(TabEntry& tab) {
   if (tab.image == nullptr) return;
   tab.frameHeight = static_cast<int>(tab.image->GetHeight());
@@ -295,23 +308,21 @@ CDuiPanel* CTabCtrlBase::CreatePagePanel() {
 // ---------------------------------------------------------------------------------------
 // Inserting
 
+// The insert's rectangle matters only for its width, the default tab size of the layout.
+BOOL CTabCtrlBase::AppendInsertedTab(TabEntry& tab, int width) {
+  tab.tabRect = CRect(m_bounds.left, m_bounds.top, m_bounds.left + width, m_bounds.bottom);
+  return AppendTabEntry(tab);
+}
+
 BOOL CTabCtrlBase::InsertFileTab(int frameCount, int id, CString name, CString title, CString action, CString file,
                                  CDuiPanel* page, BOOL outlink, int width, int showIconNum) {
-  TabEntry tab;
-  tab.id = id;
-  tab.name = name;
-  tab.title = title;
-  tab.action = action;
-  tab.outlink = outlink;
-  tab.page = page;
-  tab.frameCount = UsableFrameCount(frameCount);
+  TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, UsableFrameCount(frameCount));
   tab.showIconNum = showIconNum;
   if (!file.IsEmpty()) tab.image = kit::lists::LoadSharedImage(file, m_imageEcm);
   TakeImageSize(tab);
   int w = width != 0 ? width : tab.frameWidth;
   if (w == 0) w = m_hoverImage.width;
-  tab.tabRect = CRect(m_bounds.left, m_bounds.top, m_bounds.left + w, m_bounds.bottom);
-  return AppendTabEntry(tab);
+  return AppendInsertedTab(tab, w);
 }
 
 BOOL CTabCtrlBase::InsertTabWithImageFile(int frameCount, int id, CString name, CString title, CString action,
@@ -322,40 +333,22 @@ BOOL CTabCtrlBase::InsertTabWithImageFile(int frameCount, int id, CString name, 
 BOOL CTabCtrlBase::InsertTabWithImageResource(int frameCount, int id, CString name, CString title, CString action,
                                               UINT resourceId, CDuiPanel* page, BOOL outlink, int width,
                                               CString type) {
-  TabEntry tab;
-  tab.id = id;
-  tab.name = name;
-  tab.title = title;
-  tab.action = action;
-  tab.outlink = outlink;
-  tab.page = page;
-  tab.frameCount = UsableFrameCount(frameCount);
+  TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, UsableFrameCount(frameCount));
   std::unique_ptr<Gdiplus::Image> image;
   if (CreateImageFromResource(resourceId, type, m_imageEcm, image)) tab.image.reset(image.release());
   TakeImageSize(tab);
-  const int w = width != 0 ? width : tab.frameWidth;
-  tab.tabRect = CRect(m_bounds.left, m_bounds.top, m_bounds.left + w, m_bounds.bottom);
-  return AppendTabEntry(tab);
+  return AppendInsertedTab(tab, width != 0 ? width : tab.frameWidth);
 }
 
 BOOL CTabCtrlBase::InsertTabWithImageIndex(int id, CString name, CString title, CString action, int imageIndex,
                                            CDuiPanel* page, BOOL outlink, int width) {
-  TabEntry tab;
-  tab.id = id;
-  tab.name = name;
-  tab.title = title;
-  tab.action = action;
-  tab.outlink = outlink;
-  tab.page = page;
+  TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, 1);
   tab.imageIndex = imageIndex;
-  tab.frameCount = 1;
   if (m_image.image != nullptr && m_frameCount > 0) {
     tab.frameHeight = m_image.height;
     tab.frameWidth = m_image.width;
   }
-  const int w = width != 0 ? width : tab.frameWidth;
-  tab.tabRect = CRect(m_bounds.left, m_bounds.top, m_bounds.left + w, m_bounds.bottom);
-  return AppendTabEntry(tab);
+  return AppendInsertedTab(tab, width != 0 ? width : tab.frameWidth);
 }
 
 BOOL CTabCtrlBase::AppendTabEntry(TabEntry entry) {

@@ -189,6 +189,7 @@ class CTabCtrlBase : public CControlBaseFont {
   HRESULT ApplyAnimateCount(const CString& value, BOOL loading);
   HRESULT ApplyImageSlot(ImageSlot& slot, int frames, const CString& value, BOOL loading);
 
+  BOOL AppendInsertedTab(TabEntry& tab, int width);
   // One "tab" element: a page and a tab, or the tabs of its "tabxml" file.
   void LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVisible);
   // Shows the current tab's page and hides the others, with or without repaint requests;
@@ -202,6 +203,7 @@ class CTabCtrlBase : public CControlBaseFont {
   void LayoutTabs(BOOL appending);
   void PlaceTabButton(TabEntry& tab, int spanWidth, int spanHeight);
   void RefitItemSize(BOOL relayout);
+  void FitItemSize(int& size, int setting, int minimum, long long span, BOOL relayout);
   // Index bookkeeping after tab `index` went.
   void ShiftIndicesAfterDelete(int index);
   void DrawStrip(CDC* pDC, BOOL vertical);

@@ -87,8 +87,10 @@ void CTabCtrlBase::LayoutTabs(BOOL appending) {
 
 void CTabCtrlBase::RefreshTabLayout() {
   LayoutTabs(FALSE);
+  // An empty strip has nothing to repair: a control built without tabs keeps tab 0 as
+  // its current tab for the first one that comes.
   const int count = GetTabCount();
-  if (m_currentTab >= count) {
+  if (count > 0 && m_currentTab >= count) {
     m_currentTab = -1;
     for (int i = count - 1; i >= 0; --i) {
       if (m_tabs[i].visible && !m_tabs[i].outlink) {
@@ -97,7 +99,7 @@ void CTabCtrlBase::RefreshTabLayout() {
       }
     }
   }
-  if (m_hoverTab >= count) m_hoverTab = -1;
+  if (count > 0 && m_hoverTab >= count) m_hoverTab = -1;
   ShowCurrentPage(FALSE, TRUE);
   RequestRedraw(TRUE, FALSE);
 }
@@ -110,39 +112,32 @@ void CTabCtrlBase::RefitItemSize(BOOL relayout) {
   }
 }
 
-namespace {
-
 // The tab size a fit gives: the setting, or with a minimum the share of the strip each
 // tab gets (hidden tabs counted), never below the minimum.
-int FittedSize(int setting, int minimum, long long span, int count) {
-  if (minimum <= 0) return setting;
-  const long long per = span / count;
-  if (per < minimum) return minimum;
-  return static_cast<int>(std::min<long long>(setting, per));
+void CTabCtrlBase::FitItemSize(int& size, int setting, int minimum, long long span, BOOL relayout) {
+  if (m_tabs.empty()) return;
+  int fitted = setting;
+  if (minimum > 0) {
+    const long long per = span / GetTabCount();
+    fitted = per < minimum ? minimum : static_cast<int>(std::min<long long>(setting, per));
+  }
+  if (fitted == size) return;
+  size = fitted;
+  if (relayout) RefreshTabLayout();
 }
-
-}  // namespace
 
 void CTabCtrlBase::SetItemWidth(int width, int minimum, BOOL relayout) {
   m_itemWidthSetting = width;
   m_itemWidthMin = minimum;
-  if (m_tabs.empty()) return;
   const long long span = static_cast<long long>(m_bounds.right) - m_insetRight - m_insetLeft - m_bounds.left;
-  const int w = FittedSize(m_itemWidthSetting, m_itemWidthMin, span, GetTabCount());
-  if (w == m_itemWidth) return;
-  m_itemWidth = w;
-  if (relayout) RefreshTabLayout();
+  FitItemSize(m_itemWidth, width, minimum, span, relayout);
 }
 
 void CTabCtrlBase::SetItemHeight(int height, int minimum, BOOL relayout) {
   m_itemHeightSetting = height;
   m_itemHeightMin = minimum;
-  if (m_tabs.empty()) return;
   const long long span = static_cast<long long>(m_bounds.bottom) - m_insetBottom - m_insetTop - m_bounds.top;
-  const int h = FittedSize(m_itemHeightSetting, m_itemHeightMin, span, GetTabCount());
-  if (h == m_itemHeight) return;
-  m_itemHeight = h;
-  if (relayout) RefreshTabLayout();
+  FitItemSize(m_itemHeight, height, minimum, span, relayout);
 }
 
 void CTabCtrlBase::ApplyBounds(CRect rc) {

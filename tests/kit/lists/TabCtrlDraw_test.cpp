@@ -17,7 +17,7 @@ using liststest::kBackground;
 using tabtest::kPageColors;
 using tabtest::kTabLooks;
 using tabtest::Tab;
-using tabtest::TabTest;
+using TabDraw = tabtest::TabTest;
 using testsupport::PixelCanvas;
 
 // A page filled with one colour.
@@ -27,7 +27,7 @@ std::wstring ColorPage(const std::wstring& name, COLORREF color, const std::wstr
          std::to_wstring(GetBValue(color)) + L"\"/></tab>";
 }
 
-TEST_F(TabTest, SlideStepsUntilTheNewPageIsIn) {
+TEST_F(TabDraw, SlideStepsUntilTheNewPageIsIn) {
   struct Case {
     const wchar_t* attributes;
     CRect rc;
@@ -65,7 +65,7 @@ TEST_F(TabTest, SlideStepsUntilTheNewPageIsIn) {
   }
 }
 
-TEST_F(TabTest, ASlideFrameShowsTheLeavingPageBesideTheEnteringOne) {
+TEST_F(TabDraw, ASlideFrameShowsTheLeavingPageBesideTheEnteringOne) {
   auto tabs = LoadTabs(L"animate=\"1\" animate-count=\"4\"",
                        ColorPage(L"a", kPageColors[0]) + ColorPage(L"b", kPageColors[1]));
   PixelCanvas canvas(220, 120);
@@ -105,7 +105,7 @@ std::vector<COLORREF> EntryLooks(PixelCanvas& canvas, BOOL vertical, int count) 
   return looks;
 }
 
-TEST_F(TabTest, StripShowsCurrentAndHoveredTabsInTheirLooks) {
+TEST_F(TabDraw, StripShowsCurrentAndHoveredTabsInTheirLooks) {
   auto tabs = LoadTabs(L"", Tab(L"a") + Tab(L"b") + Tab(L"c") + Tab(L"d"));
   PixelCanvas canvas(220, 120);
   tabs->HandleMouseMove(0, CPoint(-5, -5));
@@ -131,7 +131,7 @@ TEST_F(TabTest, StripShowsCurrentAndHoveredTabsInTheirLooks) {
   EXPECT_EQ(CSize(0, 0), flat->GetImageCacheSize());
 }
 
-TEST_F(TabTest, TabButtonsPressAndReportWithoutSwitching) {
+TEST_F(TabDraw, TabButtonsPressAndReportWithoutSwitching) {
   auto tabs = LoadTabs(L"img-tabbtn=\"btn.bmp\" item-width=\"40\" tab-height=\"20\"", Tab(L"a") + Tab(L"b"));
   const CPoint button = tabs->GetTabEntry(1)->buttonRect.CenterPoint();
   EXPECT_TRUE(tabs->HandleMouseMove(0, button));
@@ -152,7 +152,7 @@ TEST_F(TabTest, TabButtonsPressAndReportWithoutSwitching) {
 // ---------------------------------------------------------------------------------------
 // The custom tab control
 
-TEST_F(TabTest, CustomStripShowsTheNamedTabInTheSelectedLook) {
+TEST_F(TabDraw, CustomStripShowsTheNamedTabInTheSelectedLook) {
   struct Case {
     const wchar_t* showIconNum;  // on the current tab 0
     BOOL vertical;
@@ -176,7 +176,7 @@ TEST_F(TabTest, CustomStripShowsTheNamedTabInTheSelectedLook) {
   }
 }
 
-TEST_F(TabTest, CurrentTabKeepsTheNamedEntryUntilTheNextLayout) {
+TEST_F(TabDraw, CurrentTabKeepsTheNamedEntryUntilTheNextLayout) {
   auto tabs = LoadTabs<CDuiTabCtrlVorsel>(L"tab-type=\"vertical\"",
                                           Tab(L"a", L"show-icon-num=\"2\"") + Tab(L"b") + Tab(L"c"));
   PixelCanvas canvas(220, 120);
@@ -202,13 +202,13 @@ TEST_F(TabTest, CurrentTabKeepsTheNamedEntryUntilTheNextLayout) {
   EXPECT_EQ(1, plain->GetTabEntry(2)->showIconNum);
 }
 
-TEST_F(TabTest, CustomControlHasItsOwnTagAndFileRoot) {
+TEST_F(TabDraw, CustomControlHasItsOwnTagAndFileRoot) {
   WriteTabFile(L"plain.xml", "tabctrl", "", "<tab name=\"p\"/>");
   WriteTabFile(L"custom.xml", "tabctrlvorsel", "", "<tab name=\"c\"/>");
   auto custom = LoadTabs<CDuiTabCtrlVorsel>(L"", L"<tab tabxml=\"plain.xml\"/><tab tabxml=\"custom.xml\"/>");
   auto plain = LoadTabs(L"", L"<tab tabxml=\"plain.xml\"/><tab tabxml=\"custom.xml\"/>");
-  EXPECT_EQ("c:0 | cur 0 hover 0 | shown c", tabtest::Describe(*custom));
-  EXPECT_EQ("p:0 | cur 0 hover 0 | shown p", tabtest::Describe(*plain));
+  EXPECT_EQ("c:0 | cur 0 hover -1 | shown c", tabtest::Describe(*custom));
+  EXPECT_EQ("p:0 | cur 0 hover -1 | shown p", tabtest::Describe(*plain));
   EXPECT_TRUE(custom->MatchesTag(L"tabctrlvorsel"));
   EXPECT_FALSE(custom->MatchesTag(L"tabctrl"));
   EXPECT_FALSE(plain->MatchesTag(L"tabctrlvorsel"));
@@ -216,7 +216,7 @@ TEST_F(TabTest, CustomControlHasItsOwnTagAndFileRoot) {
   EXPECT_EQ(nullptr, plain->GetBaseTag());
 }
 
-TEST_F(TabTest, HidingAPanelHidesThePagesOfTheTabControlOnly) {
+TEST_F(TabDraw, HidingAPanelHidesThePagesOfTheTabControlOnly) {
   auto panel = Load<CDuiPanel>(L"<div pos=\"0,0,300,300\">"
                                L"<tabctrl name=\"plain\" pos=\"0,0,200,100\"><tab name=\"p\" image=\"tab.bmp\"/></tabctrl>"
                                L"<tabctrlvorsel name=\"custom\" pos=\"0,100,200,200\"><tab name=\"c\" image=\"tab.bmp\"/>"

@@ -12,6 +12,8 @@
 #include "kit/DuiPanel.h"
 #include "kit/lists/DuiTabCtrl.h"
 #include "tests/kit/lists/ListDialogFixture.h"
+#include "platform/MessagePump.h"
+#include "tests/support/KeyboardInput.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -28,13 +30,14 @@ class TabDialog : public liststest::DialogRowTest {
 
   // Tabs of 60 x 20 at (10, 10); pages below the strip. Tab "a" carries a tip, "b" a
   // title too long for its tab, "o" is an outlink with an action.
-  CDuiTabCtrl* OpenTabs(const std::string& attributes = "") {
+  CDuiTabCtrl* OpenTabs(const std::string& attributes = "", bool withOutlink = true) {
     Open("<tabctrl name=\"tabs\" pos=\"10,10,290,250\" " + attributes +
          "><tab name=\"a\" image=\"tab.bmp\" tip=\"page a\" pos=\"0,20,-0,-0\">"
          "<rect name=\"key_a\" pos=\"10,10,150,34\" color=\"200,0,0\" duimsg=\"keydown\"/></tab>"
          "<tab name=\"b\" image=\"tab.bmp\" title=\"a title much too long for sixty pixels\" pos=\"0,20,-0,-0\">"
          "<rect name=\"key_b\" pos=\"10,10,150,34\" color=\"0,0,200\" duimsg=\"keydown\"/></tab>"
-         "<tab name=\"o\" image=\"tab.bmp\" outlink=\"true\" action=\"dlg:about\"/></tabctrl>",
+         + std::string(withOutlink ? "<tab name=\"o\" image=\"tab.bmp\" outlink=\"true\" action=\"dlg:about\"/>" : "") +
+         "</tabctrl>",
          320, 280);
     return Named<CDuiTabCtrl>(L"tabs");
   }
@@ -53,6 +56,7 @@ class TabDialog : public liststest::DialogRowTest {
 TEST_F(TabDialog, ClicksSwitchTabsReportPressesAndRunActions) {
   liststest::RecordingHooks hooks;
   CDuiTabCtrl* tabs = OpenTabs();
+  DuiSystem::ObtainInstance()->AppendDialog(m_dialog.get());
   ASSERT_NE(nullptr, tabs);
   struct Step {
     int tab;
@@ -90,18 +94,19 @@ TEST_F(TabDialog, TooltipsFollowTheMouseOverTabs) {
   ASSERT_NE(nullptr, tabs);
   Repaint();  // titles are measured when the strip renders
   ASSERT_TRUE(tabs->GetTabEntry(1)->titleClipped);
-  // Over the current tab the tip shows at once.
-  MoveTo(TabCenter(0));
-  EXPECT_EQ(0, tabs->GetTooltipTab());
-  EXPECT_EQ(-1, tabs->GetHoverTab());
   // Onto another tab: it is hovered first, its tip comes with the next move.
   MoveTo(TabCenter(1));
   EXPECT_EQ(1, tabs->GetHoverTab());
-  EXPECT_EQ(0, tabs->GetTooltipTab());
+  EXPECT_EQ(-1, tabs->GetTooltipTab());
   MoveTo(CPoint(TabCenter(1).x + 3, 20));
   EXPECT_EQ(1, tabs->GetTooltipTab());
+  // Over the current tab the tip shows at once, and the current tab is not hovered.
+  MoveTo(TabCenter(0));
+  EXPECT_EQ(0, tabs->GetTooltipTab());
+  EXPECT_EQ(-1, tabs->GetHoverTab());
   // The outlink tab has neither a cut title nor a page tip.
   MoveTo(TabCenter(2));
+  EXPECT_EQ(2, tabs->GetHoverTab());
   MoveTo(CPoint(TabCenter(2).x + 3, 20));
   EXPECT_EQ(-1, tabs->GetTooltipTab());
   MoveTo(CPoint(305, 265));  // out of the control
@@ -120,12 +125,7 @@ TEST_F(TabDialog, OneKeyPressReachesTheCurrentPageOnce) {
     return n;
   };
   for (int press = 1; press <= 3; ++press) {
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_F7;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return keyReports(L"key_b") >= static_cast<size_t>(press); }));
+    ASSERT_TRUE(testsupport::PressKeyAndWait(VK_F7, testsupport::kNoModifier, &platform::PumpMessage));
     testsupport::PumpPending();
     EXPECT_EQ(static_cast<size_t>(press), keyReports(L"key_b"));
   }
@@ -137,7 +137,8 @@ TEST_F(TabDialog, OneKeyPressReachesTheCurrentPageOnce) {
 TEST_F(TabDialog, SlidesSurviveTabChangesAndTheDialogGoingMidSlide) {
   std::mt19937 random(21);
   for (int round = 0; round < 4; ++round) {
-    CDuiTabCtrl* tabs = OpenTabs("animate=\"1\" animate-count=\"6\"");
+    // Without the outlink tab: a strip left with only an outlink has no current tab.
+    CDuiTabCtrl* tabs = OpenTabs("animate=\"1\" animate-count=\"6\"", false);
     ASSERT_NE(nullptr, tabs);
     for (int step = 0; step < 40; ++step) {
       const int count = tabs->GetTabCount();

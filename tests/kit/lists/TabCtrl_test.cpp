@@ -38,24 +38,24 @@ TEST_F(TabTest, LoadDecidesTabsCurrentTabAndShownPage) {
     const char* expected;
   };
   const Case cases[] = {
-      {L"", "| cur 0 hover 0 | shown"},
-      {L"<tab name=\"a\"/><tab name=\"b\"/><tab name=\"c\"/>", "a:0 b:1 c:2 | cur 0 hover 0 | shown a"},
+      {L"", "| cur 0 hover -1 | shown"},
+      {L"<tab name=\"a\"/><tab name=\"b\"/><tab name=\"c\"/>", "a:0 b:1 c:2 | cur 0 hover -1 | shown a"},
       {L"<tab name=\"a\"/><tab name=\"b\" active=\"true\"/><tab name=\"c\" active=\"true\"/>",
        "a:0 b:1 c:2 | cur 2 hover 2 | shown c"},
-      {L"<tab name=\"a\" active=\"1\"/><tab name=\"b\"/>", "a:0 b:1 | cur 0 hover 0 | shown a"},
+      {L"<tab name=\"a\" active=\"1\"/><tab name=\"b\"/>", "a:0 b:1 | cur 0 hover -1 | shown a"},
       {L"<tab name=\"a\" visible=\"0\"/><tab name=\"b\"/>", "-a:0 b:1 | cur 1 hover 1 | shown b"},
       {L"<tab name=\"a\" show=\"false\"/><tab name=\"b\" visible=\"true\" show=\"0\"/>",
        "-a:0 b:1 | cur 1 hover 1 | shown b"},
       {L"<tab name=\"a\"/><tab name=\"b\" visible=\"0\" active=\"true\"/><tab name=\"c\"/>",
        "a:0 -b:1 c:2 | cur 2 hover 2 | shown c"},
       {L"<tab name=\"a\" visible=\"0\"/><tab name=\"b\" visible=\"no\"/>", "-a:0 -b:1 | cur -1 hover -1 | shown"},
-      {L"<tab name=\"a\"/><tab name=\"a\" id=\"9\"/><tab/><tab/>", "a:0 :1 :2 | cur 0 hover 0 | shown a"},
+      {L"<tab name=\"a\"/><tab name=\"a\" id=\"9\"/><tab/><tab/>", "a:0 :1 :2 | cur 0 hover -1 | shown a"},
       {L"<tab name=\"a\" id=\"7\"/><tab tabxml=\"more.xml\" name=\"x\" id=\"40\"/><tab name=\"b\"/>",
-       "a:7 m1:1 m2:2 b:3 | cur 0 hover 0 | shown a"},
-      {L"<tab name=\"a\"/><tab name=\"a\" tabxml=\"more.xml\"/>", "a:0 | cur 0 hover 0 | shown a"},
-      {L"<tab tabxml=\"self.xml\"/><tab name=\"z\"/>", "s:0 z:1 | cur 0 hover 0 | shown s"},
-      {L"<tab tabxml=\"ping.xml\"/>", "p:0 q:1 | cur 0 hover 0 | shown p"},
-      {L"<tab tabxml=\"missing.xml\"/><tab name=\"z\"/>", "z:0 | cur 0 hover 0 | shown z"},
+       "a:7 m1:1 m2:2 b:3 | cur 0 hover -1 | shown a"},
+      {L"<tab name=\"a\"/><tab name=\"a\" tabxml=\"more.xml\"/>", "a:0 | cur 0 hover -1 | shown a"},
+      {L"<tab tabxml=\"self.xml\"/><tab name=\"z\"/>", "s:0 z:1 | cur 0 hover -1 | shown s"},
+      {L"<tab tabxml=\"ping.xml\"/>", "p:0 q:1 | cur 0 hover -1 | shown p"},
+      {L"<tab tabxml=\"missing.xml\"/><tab name=\"z\"/>", "z:0 | cur 0 hover -1 | shown z"},
   };
   for (const Case& c : cases) {
     auto tabs = LoadTabs(L"", c.tabs);
