@@ -110,11 +110,14 @@ BOOL CTabCtrlBase::HandleLeftButtonDown(UINT, CPoint point) {
 // A pressed tab button keeps its look until the next move.
 BOOL CTabCtrlBase::HandleLeftButtonUp(UINT, CPoint) { return FALSE; }
 
+// The wheel over the current tab scrolls its page. The page's route takes only wheels
+// over the page itself, so over the strip the page is asked directly.
 BOOL CTabCtrlBase::HandleScroll(BOOL vertical, UINT direction, CPoint point) {
   if (!IsValidTab(m_currentTab)) return FALSE;
-  const TabEntry& tab = m_tabs[m_currentTab];
-  if (tab.page == nullptr || !tab.tabRect.PtInRect(point)) return FALSE;
-  return tab.page->RouteScroll(vertical, direction, point);
+  CDuiPanel* page = m_tabs[m_currentTab].page;
+  if (page == nullptr || !m_tabs[m_currentTab].tabRect.PtInRect(point)) return FALSE;
+  if (page->ContainsPoint(point)) return page->RouteScroll(vertical, direction, point);
+  return page->IsVisible() && page->IsResponsive() ? page->HandleScroll(vertical, direction, point) : FALSE;
 }
 
 // Keys go to the current page wherever the mouse is. Inside a window's key routing the

@@ -334,4 +334,15 @@ TEST_F(TabTest, AKeyPressReachesTheCurrentPageOnce) {
   EXPECT_EQ(2, counters[1]->keys);
 }
 
+TEST_F(TabTest, TheWheelOverTheCurrentTabScrollsItsPage) {
+  auto tabs = LoadTabs(L"", L"<tab name=\"a\" image=\"tab.bmp\" scroll=\"1\" pos=\"0,10,-0,-0\">"
+                            L"<rect pos=\"0,0,50,400\" color=\"1,2,3\"/></tab>" + Tab(L"b"));
+  CDuiPanel* page = tabs->GetTabEntry(0)->page;
+  ASSERT_EQ(0, page->GetScrollPosition());
+  EXPECT_FALSE(tabs->HandleScroll(TRUE, 1, CPoint(30, 5)));  // over another tab
+  EXPECT_EQ(0, page->GetScrollPosition());
+  EXPECT_TRUE(tabs->HandleScroll(TRUE, 1, CPoint(10, 5)));
+  EXPECT_GT(page->GetScrollPosition(), 0);
+}
+
 }  // namespace
