@@ -33,8 +33,8 @@ void TakePicture(const CString& file, int frame, const ImageSlot& strip, int ima
   }
 }
 
-void RowPictures::Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip,
-                       int imageEcm) {
+void RowImages::Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip,
+                     int imageEcm) {
   TakePicture(imageFile, imageIndex, strip, imageEcm, image, imageWidth, imageHeight);
   TakePicture(rightImageFile, rightImageIndex, strip, imageEcm, rightImage, rightImageWidth, rightImageHeight);
 }

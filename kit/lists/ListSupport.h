@@ -33,11 +33,9 @@ SharedImage LoadSharedImage(const CString& name, int imageEcm);
 void TakePicture(const CString& file, int frame, const ImageSlot& strip, int imageEcm, SharedImage& image,
                  int& width, int& height);
 
-// The pictures every row carries: a check box (-1 none, 1 checked, any other value
-// unchecked) and an image at each end, its own or a frame of the control's strip.
-struct RowPictures {
-  int check = -1;
-  CRect rcCheck;  // row space, set by the paint
+// The images at the two ends of a row (of every row control, trees too): each its own,
+// drawn when set, or a frame of the control's strip.
+struct RowImages {
   int imageIndex = -1;  // frame of the control's image strip
   SharedImage image;
   int imageWidth = 0;
@@ -49,6 +47,13 @@ struct RowPictures {
 
   // Both images by file name (else the strip frames named by the indexes).
   void Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip, int imageEcm);
+};
+
+// The pictures of a list's or grid's row: the two images and a check box (-1 none, 1
+// checked, any other value unchecked).
+struct RowPictures : RowImages {
+  int check = -1;
+  CRect rcCheck;  // row space, set by the paint
 };
 
 // Where and how one row's pictures are painted.
