@@ -291,21 +291,8 @@ void CDuiListCtrl::ComputeScrollState() {
   const int n = GetRowCount();
   const int h = RowStep();
   const int view = m_bounds.Height();
-  int offset = 0;
-  if (m_vScroll != nullptr) {
-    offset = kit::lists::OffsetForPosition(static_cast<long long>(n) * h - view, m_vScroll->GetPosition(),
-                                           m_vScroll->GetRange());
-    if (offset < 0) {
-      offset = 0;
-      m_vScroll->SetPosition(0);
-    }
-  }
-  m_scrollOffset = offset;
-  m_firstVisibleRow = offset / h;
-  int last = static_cast<int>((static_cast<long long>(view) + offset) / h);
-  if (last >= n) last = n - 1;
-  if (last < 0) last = 0;
-  m_lastVisibleRow = last;
+  m_scrollOffset = kit::lists::PaintOffset(m_vScroll, static_cast<long long>(n) * h - view);
+  kit::lists::VisibleRows(m_scrollOffset, view, h, n, m_firstVisibleRow, m_lastVisibleRow);
 }
 
 void CDuiListCtrl::RedrawList() {
@@ -327,11 +314,10 @@ void CDuiListCtrl::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   if (pDC == nullptr || width <= 0 || height <= 0) return;
   const int h = RowStep();
-  const int windowTop = std::max(0, m_scrollOffset - m_firstVisibleRow * h);
+  const int windowTop = kit::lists::CacheViewTop(m_scrollOffset, m_firstVisibleRow, h);
   // The cache covers the whole window that is copied out, also below the last row.
   const long long rowsHeight = static_cast<long long>(m_lastVisibleRow - m_firstVisibleRow + 1) * h;
-  const int cacheHeight = static_cast<int>(std::min<long long>(
-      std::max<long long>(rowsHeight, static_cast<long long>(windowTop) + height), INT_MAX));
+  const int cacheHeight = kit::lists::CacheHeight(rowsHeight, windowTop, height);
 
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
     PrepareImageCache(width, cacheHeight, pDC);

@@ -551,20 +551,8 @@ void CDuiGridCtrlBase::ComputeScrollState() {
   if (m_hScroll != nullptr && m_hScroll->GetRange() > 0) {
     m_scrollX = static_cast<int>(static_cast<double>(CW - C) * m_hScroll->GetPosition() / m_hScroll->GetRange());
   }
-  m_scrollY = 0;
-  if (m_vScroll != nullptr) {
-    m_scrollY = kit::lists::OffsetForPosition(static_cast<long long>(GetRowCount()) * h + m_headerHeight - H,
-                                              m_vScroll->GetPosition(), m_vScroll->GetRange());
-    if (m_scrollY < 0) {
-      m_scrollY = 0;
-      m_vScroll->SetPosition(0);
-    }
-  }
-  m_firstVisibleRow = m_scrollY / h;
-  int last = static_cast<int>((static_cast<long long>(m_scrollY) + H - m_headerHeight) / h);
-  if (last >= GetRowCount()) last = GetRowCount() - 1;
-  if (last < 0) last = 0;
-  m_lastVisibleRow = last;
+  m_scrollY = kit::lists::PaintOffset(m_vScroll, static_cast<long long>(GetRowCount()) * h + m_headerHeight - H);
+  kit::lists::VisibleRows(m_scrollY, H - m_headerHeight, h, GetRowCount(), m_firstVisibleRow, m_lastVisibleRow);
 }
 
 void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
@@ -581,11 +569,11 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
   tools.C = W - m_scrollWidth;
   tools.CW = std::max(T, tools.C);
   tools.CH = std::max(0, m_lastVisibleRow - m_firstVisibleRow + 1) * h + m_headerHeight;
-  tools.yOff = std::max(0, m_scrollY - m_firstVisibleRow * h);
+  tools.yOff = kit::lists::CacheViewTop(m_scrollY, m_firstVisibleRow, h);
   // At least as wide as the grid and as high as the window copied out of it, so that the
   // copy never reads past the painted bitmap.
   const int cacheWidth = std::max(T, W);
-  const int cacheHeight = std::max(tools.CH, H + tools.yOff);
+  const int cacheHeight = kit::lists::CacheHeight(tools.CH, tools.yOff, H);
 
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
     PrepareImageCache(cacheWidth, cacheHeight, pDC);

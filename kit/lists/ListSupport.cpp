@@ -1,6 +1,7 @@
 #include "kit/lists/ListSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/ColorText.h"
 #include "kit/DrawUtils.h"
@@ -82,6 +83,26 @@ int PaintRowPictures(Gdiplus::Graphics& graphics, RowPictures& row, const RowPic
     rightRoom = strip.width + 1;
   }
   return x;
+}
+
+int PaintOffset(CDuiScroll* bar, long long scrollable) {
+  if (bar == nullptr) return 0;
+  const int offset = OffsetForPosition(scrollable, bar->GetPosition(), bar->GetRange());
+  if (offset >= 0) return offset;
+  bar->SetPosition(0);
+  return 0;
+}
+
+void VisibleRows(int offset, int viewHeight, int rowHeight, int rowCount, int& first, int& last) {
+  first = offset / rowHeight;
+  last = static_cast<int>((static_cast<long long>(viewHeight) + offset) / rowHeight);
+  if (last >= rowCount) last = rowCount - 1;
+  if (last < 0) last = 0;
+}
+
+int CacheHeight(long long paintedHeight, int viewTop, int viewHeight) {
+  return static_cast<int>(
+      std::min<long long>(std::max<long long>(paintedHeight, static_cast<long long>(viewTop) + viewHeight), INT_MAX));
 }
 
 BOOL ScrollRowIntoView(CDuiScroll& bar, long long rowTop, int rowHeight, long long scrollable, int viewHeight) {

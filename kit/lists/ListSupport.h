@@ -89,6 +89,21 @@ inline int ReleasedRow(int hoverRow, int pressedRow, int rowCount) {
 // A click on a check box checks any row that is not checked, and clears a checked one.
 inline int ToggledCheck(int check) { return check == 1 ? 0 : 1; }
 
+// The pixel offset a paint takes from the vertical bar over content that overflows the view
+// by scrollable (0 without a bar); a bar left where the content now fits goes back to 0.
+int PaintOffset(CDuiScroll* bar, long long scrollable);
+
+// The rows a view of viewHeight pixels scrolled by offset shows: first to last, held to
+// the rows (0 and 0 without any).
+void VisibleRows(int offset, int viewHeight, int rowHeight, int rowCount, int& first, int& last);
+
+// The paint's bitmap starts at the first visible row: the view's top inside it, and the
+// bitmap's height, which covers both what is painted and the whole view copied out of it.
+inline int CacheViewTop(int offset, int firstRow, int rowHeight) {
+  return offset - firstRow * rowHeight > 0 ? offset - firstRow * rowHeight : 0;
+}
+int CacheHeight(long long paintedHeight, int viewTop, int viewHeight);
+
 // Moves the bar so that the row [rowTop, rowTop + rowHeight) shows whole in a view of
 // viewHeight pixels over content that overflows it by scrollable; TRUE when it moved.
 BOOL ScrollRowIntoView(CDuiScroll& bar, long long rowTop, int rowHeight, long long scrollable, int viewHeight);
