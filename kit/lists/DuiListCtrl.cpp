@@ -109,12 +109,7 @@ HRESULT CDuiListCtrl::ApplyCheckImageAttribute(CString text, BOOL loading) {
 }
 
 HRESULT CDuiListCtrl::ApplyTitleFontAttribute(CString fontName, BOOL loading) {
-  if (fontName.IsEmpty()) return E_FAIL;
-  DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, fontName)) return E_FAIL;
-  m_titleFontFace = font.face;
-  m_titleFontSize = font.size;
-  m_titleFontStyle = font.style;
+  if (!kit::ReadFontAttribute(fontName, m_titleFontFace, m_titleFontSize, m_titleFontStyle)) return E_FAIL;
   return loading ? 1 : 0;
 }
 

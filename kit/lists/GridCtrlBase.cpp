@@ -116,12 +116,9 @@ HRESULT CDuiGridCtrlBase::ApplyCheckImage(const CString& value, BOOL loading) {
 }
 
 HRESULT CDuiGridCtrlBase::ApplyTitleFont(const CString& value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return E_FAIL;
-  m_titleFontFace = font.face;
-  m_titleFontSize = font.size;
-  m_titleFontStyle = static_cast<UINT>(font.style);
+  int style = 0;
+  if (!kit::ReadFontAttribute(value, m_titleFontFace, m_titleFontSize, style)) return E_FAIL;
+  m_titleFontStyle = static_cast<UINT>(style);
   return loading ? 1 : 0;
 }
 
