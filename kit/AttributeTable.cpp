@@ -10,6 +10,16 @@ CString ExpandAttributeText(const CString& value) {
   return text;
 }
 
+BOOL ReadFontAttribute(const CString& value, CString& face, int& size, int& style) {
+  if (value.IsEmpty()) return FALSE;
+  DuiFontInfo font;
+  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return FALSE;
+  face = font.face;
+  size = font.size;
+  style = font.style;
+  return TRUE;
+}
+
 BOOL LoadAttributeImage(ImageSlot& slot, const CString& value, int imageEcm, int frameCount) {
   CString name;
   if (!ImageSlot::ResolveAttributeText(value, name)) {

@@ -57,6 +57,11 @@ inline BOOL ParseFlagText(const CString& value) {
 // Replaces the resource XML's string references ("[name]") in an attribute text.
 CString ExpandAttributeText(const CString& value);
 
+// A font attribute: the name of an entry of the resource XML's font table, whose face
+// (fitted to the system when the table was read), size and style it copies out. An empty
+// or unknown name answers FALSE and changes nothing.
+BOOL ReadFontAttribute(const CString& value, CString& face, int& size, int& style);
+
 // Loads an image attribute's text into a slot: "skin:" names through the resource XML, a
 // name with a dot as a skin file or package member, a number as a PNG, else BMP, resource.
 BOOL LoadAttributeImage(ImageSlot& slot, const CString& value, int imageEcm, int frameCount);

@@ -125,13 +125,7 @@ HRESULT CControlBaseFont::ApplySkinAttribute(CString value, BOOL loading) {
 }
 
 HRESULT CControlBaseFont::ApplyFontAttribute(CString value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return E_FAIL;
-  // The table's face was fitted to the system when the resource XML was read.
-  m_fontFace = font.face;
-  m_fontSize = font.size;
-  m_fontStyle = font.style;
+  if (!kit::ReadFontAttribute(value, m_fontFace, m_fontSize, m_fontStyle)) return E_FAIL;
   return HandledResult(loading);
 }
 

@@ -6,7 +6,11 @@
 // that it hands to UpdateLayeredWindow (per-pixel alpha, colour key or a constant
 // translucency), routes mouse and key input to them, closes itself when it loses
 // activation unless "autoclose" is 0, tells its owner window once when it closes, and
-// deletes itself after its window is destroyed.
+// deletes itself after its window is destroyed, but never while one of its own messages
+// is still being dispatched: a handler reached from a click or key (a combo box's choice,
+// a menu row) may run a nested message loop, or close the popup at once, and the popup's
+// handler is still on the stack when it returns. The object then goes when the outermost
+// of its messages returns.
 //
 // Openers never keep a plain pointer to a popup: the popup may have closed and freed
 // itself at any message. They keep its window handle or a CWndRef (GetWeakRef) and check
@@ -79,6 +83,10 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 
   // The owner window has been told that the popup closes; it is told only once.
   BOOL m_closeReported = FALSE;
+  // Messages of the popup's window being dispatched, nested ones included, and whether
+  // the window went while one was: the object is then freed when the outermost returns.
+  int m_dispatchDepth = 0;
+  BOOL m_deletePending = FALSE;
   // The last frame handed to UpdateLayeredWindow: a 32-bit bottom-up DIB section kept
   // between paints (made again when the size changes), with what the update was given.
   CBitmap m_frame;
@@ -191,6 +199,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   virtual void RefreshAllControls();
 
   void OnTimerTick(UINT uTimerID) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   BOOL MatchesTag(LPCTSTR tag) const override;
   LRESULT OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) override;

@@ -32,11 +32,12 @@ BOOL CDuiScrollBar::MatchesTag(LPCTSTR tag) const {
   return (wcscmp(tag, GetTag()) == 0 || wcscmp(tag, CDuiScroll::GetFactoryTag()) == 0) ? TRUE : FALSE;
 }
 
-HRESULT CDuiScrollBar::ApplyArrowAttribute(const CString& name, const CString& value, BOOL loading,
-                                           LPCWSTR firstName, LPCWSTR secondName) {
-  if (name == firstName) return ApplyArrowImage(m_firstArrow, value, loading);
-  if (name == secondName) return ApplyArrowImage(m_secondArrow, value, loading);
-  return E_FAIL;
+HRESULT CDuiScrollBar::ApplyFirstArrowImage(const CString& value, BOOL loading) {
+  return ApplyArrowImage(m_firstArrow, value, loading);
+}
+
+HRESULT CDuiScrollBar::ApplySecondArrowImage(const CString& value, BOOL loading) {
+  return ApplyArrowImage(m_secondArrow, value, loading);
 }
 
 void CDuiScrollBar::DrawContent(CDC* pDC, CRect) {

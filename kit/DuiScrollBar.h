@@ -43,9 +43,10 @@ class CDuiScrollBar : public CDuiScroll {
   void OnChildRemoving(CControlBase* child) override;
 
  protected:
-  // The arrow picture attributes of a direction ("upimg" and "downimg", ...).
-  HRESULT ApplyArrowAttribute(const CString& name, const CString& value, BOOL loading, LPCWSTR firstName,
-                              LPCWSTR secondName);
+  // The arrow picture attributes; each direction names them in its table ("upimg" and
+  // "downimg", "leftimg" and "rightimg").
+  HRESULT ApplyFirstArrowImage(const CString& value, BOOL loading);
+  HRESULT ApplySecondArrowImage(const CString& value, BOOL loading);
 
  private:
   void CreateArrows();

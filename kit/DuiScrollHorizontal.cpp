@@ -12,8 +12,11 @@ CDuiScrollHorizontal::CDuiScrollHorizontal(HWND host, CDuiObject* parent)
 CDuiScrollHorizontal::CDuiScrollHorizontal(HWND host, CDuiObject* parent, CRect rc)
     : CDuiScrollBar(kHorizontalAxis, host, parent, rc) {}
 
+const kit::AttributeRow<CDuiScrollHorizontal> CDuiScrollHorizontal::kAttributes[] = {
+    {L"leftimg", &CDuiScrollHorizontal::ApplyFirstArrowImage},
+    {L"rightimg", &CDuiScrollHorizontal::ApplySecondArrowImage},
+};
+
 HRESULT CDuiScrollHorizontal::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CDuiScroll::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  return ApplyArrowAttribute(name, value, loading, L"leftimg", L"rightimg");
+  return kit::ApplyAttributeAfter<CDuiScroll>(*this, kAttributes, name, value, loading);
 }

@@ -25,4 +25,7 @@ class CDuiScrollHorizontal : public CDuiScrollBar {
   // Overridables
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
+
+ private:
+  static const kit::AttributeRow<CDuiScrollHorizontal> kAttributes[];
 };

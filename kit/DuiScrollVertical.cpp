@@ -12,8 +12,11 @@ CDuiScrollVertical::CDuiScrollVertical(HWND host, CDuiObject* parent)
 CDuiScrollVertical::CDuiScrollVertical(HWND host, CDuiObject* parent, CRect rc)
     : CDuiScrollBar(kVerticalAxis, host, parent, rc) {}
 
+const kit::AttributeRow<CDuiScrollVertical> CDuiScrollVertical::kAttributes[] = {
+    {L"upimg", &CDuiScrollVertical::ApplyFirstArrowImage},
+    {L"downimg", &CDuiScrollVertical::ApplySecondArrowImage},
+};
+
 HRESULT CDuiScrollVertical::ApplyAttribute(CString name, CString value, BOOL loading) {
-  HRESULT result = CDuiScroll::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  return ApplyArrowAttribute(name, value, loading, L"upimg", L"downimg");
+  return kit::ApplyAttributeAfter<CDuiScroll>(*this, kAttributes, name, value, loading);
 }

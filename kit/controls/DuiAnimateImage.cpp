@@ -58,8 +58,7 @@ const kit::AttributeRow<CDuiAnimateImage> CDuiAnimateImage::kAttributes[] = {
 };
 
 HRESULT CDuiAnimateImage::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiAnimateImage::ApplyMaxIndex(const CString& value, BOOL loading) { return SetMaxIndex(value, loading); }

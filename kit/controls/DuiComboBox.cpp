@@ -52,8 +52,7 @@ const kit::AttributeRow<CDuiComboBox> CDuiComboBox::kAttributes[] = {
 };
 
 HRESULT CDuiComboBox::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CDuiEdit::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CDuiEdit>(*this, kAttributes, name, value, loading);
 }
 
 // Nothing is loaded here: the list loads the picture when it opens.

@@ -79,8 +79,7 @@ const kit::AttributeRow<CDuiEdit> CDuiEdit::kAttributes[] = {
 };
 
 HRESULT CDuiEdit::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiEdit::ApplyTextColor(const CString& value, BOOL) {

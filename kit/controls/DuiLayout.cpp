@@ -138,8 +138,7 @@ const kit::AttributeRow<CDuiLayout> CDuiLayout::kAttributes[] = {
 };
 
 HRESULT CDuiLayout::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiLayout::ApplyLayoutType(const CString& value, BOOL) {

@@ -53,30 +53,6 @@ void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
   BindHandler(handler);
 }
 
-// Deletion waits for the outermost message of the window: a row's handler may run a
-// nested loop in which the menu closes, and the rows and the menu are still on the stack
-// when it returns.
-LRESULT CDuiMenu::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  ++m_dispatchDepth;
-  LRESULT result = 0;
-  try {
-    result = CDlgPopup::WindowProc(msg, wParam, lParam);
-  } catch (...) {
-    if (--m_dispatchDepth == 0 && m_deletePending) delete this;
-    throw;
-  }
-  if (--m_dispatchDepth == 0 && m_deletePending) delete this;
-  return result;
-}
-
-void CDuiMenu::PostNcDestroy() {
-  if (m_dispatchDepth > 0) {
-    m_deletePending = TRUE;
-    return;
-  }
-  CDlgPopup::PostNcDestroy();
-}
-
 CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CString& file, CPoint point,
                                   CDuiHandler* handler) {
   auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
@@ -124,8 +100,7 @@ const kit::AttributeRow<CDuiMenu> CDuiMenu::kAttributes[] = {
 };
 
 HRESULT CDuiMenu::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CDlgPopup::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CDlgPopup>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiMenu::ApplyRowHoverImage(const CString& value, BOOL loading) {

@@ -11,9 +11,10 @@
 // it was opened from, close.
 //
 // Like every popup the menu frees itself once its window is gone, but never while one of
-// its own messages is still being dispatched: a row's handler may run a nested message
-// loop (a message box) during which the menu loses the activation and closes. Openers keep
-// a weak reference (GetWeakRef) and use the menu only while its window exists.
+// its own messages is still being dispatched (see CDlgPopup): a row's handler may run a
+// nested message loop (a message box) during which the menu loses the activation and
+// closes. Openers keep a weak reference (GetWeakRef) and use the menu only while its
+// window exists.
 //
 // UI thread only.
 #pragma once
@@ -63,11 +64,6 @@ class CDuiMenu : public CDlgPopup {
   // that object back when the menu goes.
   DuiObjectRef m_handlerPreviousObject;
   BOOL m_handlerBorrowed = FALSE;
-
-  // Messages of the menu's window being dispatched, nested ones included; the object is
-  // freed only when the outermost one has returned.
-  int m_dispatchDepth = 0;
-  BOOL m_deletePending = FALSE;
 
  public:
   CDuiMenu(CString fontFace, int fontSize, int fontStyle);
@@ -152,10 +148,8 @@ class CDuiMenu : public CDlgPopup {
   BOOL MatchesTag(LPCTSTR tag) const override;
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   BOOL LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) override;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  void PostNcDestroy() override;
   void OnClose() override;
 
  private:

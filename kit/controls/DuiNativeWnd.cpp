@@ -55,10 +55,17 @@ bool CDuiNativeWnd::AdoptWindowObject(CWnd* window) {
   return true;
 }
 
+const kit::AttributeRow<CDuiNativeWnd> CDuiNativeWnd::kAttributes[] = {
+    {L"delaycreate", &CDuiNativeWnd::ApplyDelayCreate},
+};
+
 HRESULT CDuiNativeWnd::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBase::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name != L"delaycreate" || value.IsEmpty()) return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBase>(*this, kAttributes, name, value, loading);
+}
+
+// Only the exact text "true" delays; an empty text is refused.
+HRESULT CDuiNativeWnd::ApplyDelayCreate(const CString& value, BOOL loading) {
+  if (value.IsEmpty()) return E_FAIL;
   SetDelayCreate(value == L"true");
   return HandledResult(loading);
 }

@@ -67,5 +67,8 @@ class CDuiNativeWnd : public CControlBase {
   BOOL HandleKeyDown(UINT key, UINT repeatCount, UINT modifiers) override;
 
  private:
+  static const kit::AttributeRow<CDuiNativeWnd> kAttributes[];
+
+  HRESULT ApplyDelayCreate(const CString& value, BOOL loading);
   void DropWindowObject();
 };

@@ -7,8 +7,7 @@ const kit::AttributeRow<CDuiProgressVorsel> CDuiProgressVorsel::kAttributes[] = 
 };
 
 HRESULT CDuiProgressVorsel::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CProgressBarBase::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CProgressBarBase>(*this, kAttributes, name, value, loading);
 }
 
 void CDuiProgressVorsel::SetColor(int which, Gdiplus::ARGB color) {

@@ -96,8 +96,7 @@ const kit::AttributeRow<CDuiRichEdit> CDuiRichEdit::kAttributes[] = {
 };
 
 HRESULT CDuiRichEdit::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CDuiPanel::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CDuiPanel>(*this, kAttributes, name, value, loading);
 }
 
 HRESULT CDuiRichEdit::ApplyLeftImage(const CString& value, BOOL loading) {

@@ -117,8 +117,7 @@ const kit::AttributeRow<CDuiSlider> CDuiSlider::kAttributes[] = {
 };
 
 HRESULT CDuiSlider::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // "pos" comes last in an element, so the sizes left at 0 come from the images and

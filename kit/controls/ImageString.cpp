@@ -51,11 +51,12 @@ HRESULT CImageString::SetMask(CString mask, BOOL loading) {
 // ---------------------------------------------------------------------------------------
 // Overridables
 
+const kit::AttributeRow<CImageString> CImageString::kAttributes[] = {
+    {L"mask", &CImageString::SetMask},
+};
+
 HRESULT CImageString::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name == L"mask") return SetMask(value, loading);
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // The glyphs are drawn at their own size from the aligned start of the row; a character

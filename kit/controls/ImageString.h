@@ -47,4 +47,7 @@ class CImageString : public CControlBaseFont {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
+
+ private:
+  static const kit::AttributeRow<CImageString> kAttributes[];
 };

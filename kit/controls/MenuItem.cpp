@@ -202,8 +202,7 @@ const kit::AttributeRow<CMenuItem> CMenuItem::kAttributes[] = {
 };
 
 HRESULT CMenuItem::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // Takes effect only when "select" came earlier in the element.

@@ -233,15 +233,14 @@ HRESULT CPopupList::ApplyScrollImageAttribute(CString value, BOOL loading) {
 // ---------------------------------------------------------------------------------------
 // Attributes and loading
 
+// The scroll bar's width answers 1 whether loading or not.
+const kit::AttributeRow<CPopupList> CPopupList::kAttributes[] = {
+    {L"img-scroll", &CPopupList::ApplyScrollImageAttribute},
+    {L"scroll-width", kit::IntField<&CPopupList::m_scrollWidth, kit::kAnswerOne>{}},
+};
+
 HRESULT CPopupList::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CDlgPopup::ApplyAttribute(name, value, loading);
-  if (result != E_FAIL) return result;
-  if (name == L"img-scroll") return ApplyScrollImageAttribute(value, loading);
-  if (name == L"scroll-width") {
-    m_scrollWidth = StrToIntW(value);
-    return 1;
-  }
-  return E_FAIL;
+  return kit::ApplyAttributeAfter<CDlgPopup>(*this, kAttributes, name, value, loading);
 }
 
 BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {

@@ -131,6 +131,8 @@ class CPopupList : public CDlgPopup {
   BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
 
  private:
+  static const kit::AttributeRow<CPopupList> kAttributes[];
+
   BOOL IsValidIndex(int index) const { return index >= 0 && index < GetItemCount(); }
   void Report(WPARAM code, LPARAM index);
   // Loads a picture text: "skin:" names, a file (has a dot) or a resource id tried as PNG,

@@ -98,8 +98,7 @@ const kit::AttributeRow<CProgressBarBase> CProgressBarBase::kAttributes[] = {
 };
 
 HRESULT CProgressBarBase::ApplyAttribute(CString name, CString value, BOOL loading) {
-  const HRESULT result = CControlBaseFont::ApplyAttribute(name, value, loading);
-  return result != E_FAIL ? result : kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
+  return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
 // Only the exact word "true" starts the animation.

@@ -10,9 +10,6 @@
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
 
-using kit::lists::CheckFrame;
-using kit::lists::ImageTop;
-
 // The GDI+ objects of one paint.
 struct ListPaintTools {
   std::unique_ptr<Gdiplus::Font> titleFont;
@@ -112,12 +109,7 @@ HRESULT CDuiListCtrl::ApplyCheckImageAttribute(CString text, BOOL loading) {
 }
 
 HRESULT CDuiListCtrl::ApplyTitleFontAttribute(CString fontName, BOOL loading) {
-  if (fontName.IsEmpty()) return E_FAIL;
-  DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, fontName)) return E_FAIL;
-  m_titleFontFace = font.face;
-  m_titleFontSize = font.size;
-  m_titleFontStyle = font.style;
+  if (!kit::ReadFontAttribute(fontName, m_titleFontFace, m_titleFontSize, m_titleFontStyle)) return E_FAIL;
   return loading ? 1 : 0;
 }
 
@@ -178,22 +170,7 @@ int CDuiListCtrl::InsertRow(int index, CString id, CString title, CString conten
   row.link2 = link2;
   row.link2Action = link2Action;
 
-  Gdiplus::Image* strip = m_image.image.get();
-  const BOOL stripUsable = strip != nullptr && strip->GetLastStatus() == Gdiplus::Ok;
-  auto takeImage = [&](const CString& file, int frame, kit::lists::SharedImage& image, int& width, int& height) {
-    if (!file.IsEmpty()) {
-      image = kit::lists::LoadSharedImage(file, m_imageEcm);
-      if (image != nullptr) {
-        width = static_cast<int>(image->GetWidth());
-        height = static_cast<int>(image->GetHeight());
-      }
-    } else if (frame != -1 && stripUsable) {
-      width = m_image.width;
-      height = m_image.height;
-    }
-  };
-  takeImage(imageFile, imageIndex, row.image, row.imageWidth, row.imageHeight);
-  takeImage(rightImageFile, rightImageIndex, row.rightImage, row.rightImageWidth, row.rightImageHeight);
+  row.Take(imageFile, rightImageFile, m_image, m_imageEcm);
   return InsertEntry(index, row);
 }
 
@@ -301,15 +278,7 @@ BOOL CDuiListCtrl::EnsureRowVisible(int row) {
   const int n = GetRowCount();
   row = n > 0 ? std::clamp(row, 0, n - 1) : 0;
   const long long scrollable = static_cast<long long>(n) * h - view;
-  const int range = m_vScroll->GetRange();
-  const int current = m_vScroll->GetPosition();
-  const int offset = std::max(0, kit::lists::OffsetForPosition(scrollable, current, range));
-  const int position = kit::lists::PositionShowingRow(static_cast<long long>(row) * h, h, scrollable, view, offset,
-                                                      current, range);
-  if (position != current) {
-    m_vScroll->SetPosition(position);
-    RedrawList();
-  }
+  if (kit::lists::ScrollRowIntoView(*m_vScroll, static_cast<long long>(row) * h, h, scrollable, view)) RedrawList();
   return TRUE;
 }
 
@@ -317,21 +286,8 @@ void CDuiListCtrl::ComputeScrollState() {
   const int n = GetRowCount();
   const int h = RowStep();
   const int view = m_bounds.Height();
-  int offset = 0;
-  if (m_vScroll != nullptr) {
-    offset = kit::lists::OffsetForPosition(static_cast<long long>(n) * h - view, m_vScroll->GetPosition(),
-                                           m_vScroll->GetRange());
-    if (offset < 0) {
-      offset = 0;
-      m_vScroll->SetPosition(0);
-    }
-  }
-  m_scrollOffset = offset;
-  m_firstVisibleRow = offset / h;
-  int last = static_cast<int>((static_cast<long long>(view) + offset) / h);
-  if (last >= n) last = n - 1;
-  if (last < 0) last = 0;
-  m_lastVisibleRow = last;
+  m_scrollOffset = kit::lists::PaintOffset(m_vScroll, static_cast<long long>(n) * h - view);
+  kit::lists::VisibleRows(m_scrollOffset, view, h, n, m_firstVisibleRow, m_lastVisibleRow);
 }
 
 void CDuiListCtrl::RedrawList() {
@@ -353,11 +309,10 @@ void CDuiListCtrl::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   if (pDC == nullptr || width <= 0 || height <= 0) return;
   const int h = RowStep();
-  const int windowTop = std::max(0, m_scrollOffset - m_firstVisibleRow * h);
+  const int windowTop = kit::lists::CacheViewTop(m_scrollOffset, m_firstVisibleRow, h);
   // The cache covers the whole window that is copied out, also below the last row.
   const long long rowsHeight = static_cast<long long>(m_lastVisibleRow - m_firstVisibleRow + 1) * h;
-  const int cacheHeight = static_cast<int>(std::min<long long>(
-      std::max<long long>(rowsHeight, static_cast<long long>(windowTop) + height), INT_MAX));
+  const int cacheHeight = kit::lists::CacheHeight(rowsHeight, windowTop, height);
 
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
     PrepareImageCache(width, cacheHeight, pDC);
@@ -397,45 +352,15 @@ void CDuiListCtrl::PaintRow(Gdiplus::Graphics& graphics, int i, int width, ListP
   const int h = tools.height;
   const int y0 = (i - tools.first) * h;
   const Gdiplus::REAL W = static_cast<Gdiplus::REAL>(width);
-  int x = 0;
-  int reserve = 0;
   Gdiplus::REAL used = 0;
 
   if (i == m_hoverRow && m_rowHoverColor != 0) {
     Gdiplus::SolidBrush band{Gdiplus::Color(m_rowHoverColor)};
     graphics.FillRectangle(&band, 0, y0, width, h);
   }
-  if (row.check != -1 && m_checkImage.image != nullptr) {
-    const int fw = m_checkImage.width;
-    const int fh = m_checkImage.height;
-    const int frame = CheckFrame(row.check, i == m_hoverRow);
-    const int t = ImageTop(h, fh, m_valign);
-    graphics.DrawImage(m_checkImage.image.get(), Gdiplus::Rect(0, y0 + t, fw, fh), frame * fw, 0, fw, fh,
-                       Gdiplus::UnitPixel);
-    row.rcCheck = CRect(0, i * h + t, fw, i * h + t + fh);
-    x = fw + 3;
-  }
-  Gdiplus::Image* strip = m_image.image.get();
-  if (row.image != nullptr) {
-    graphics.DrawImage(row.image.get(), x, y0 + ImageTop(h, row.imageHeight, m_valign), row.imageWidth,
-                       row.imageHeight);
-    x += row.imageWidth + 3;
-  } else if (row.imageIndex != -1 && strip != nullptr) {
-    graphics.DrawImage(strip, Gdiplus::Rect(x, y0 + ImageTop(h, m_image.height, m_valign), m_image.width, m_image.height),
-                       row.imageIndex * m_image.width, 0, m_image.width, m_image.height, Gdiplus::UnitPixel);
-    x += m_image.width + 3;
-  }
-  if (row.rightImage != nullptr) {
-    graphics.DrawImage(row.rightImage.get(), width - row.rightImageWidth - 1,
-                       y0 + ImageTop(h, row.rightImageHeight, m_valign), row.rightImageWidth, row.rightImageHeight);
-    reserve = row.rightImageWidth + 1;
-  } else if (row.rightImageIndex != -1 && strip != nullptr) {
-    graphics.DrawImage(strip,
-                       Gdiplus::Rect(width - m_image.width - 1, y0 + ImageTop(h, m_image.height, m_valign),
-                                     m_image.width, m_image.height),
-                       row.rightImageIndex * m_image.width, 0, m_image.width, m_image.height, Gdiplus::UnitPixel);
-    reserve = m_image.width + 1;
-  }
+  const kit::lists::RowPicturePaint place{y0, i * h, h, width, m_valign, i == m_hoverRow ? TRUE : FALSE, 0, 0};
+  int reserve = 0;
+  const int x = kit::lists::PaintRowPictures(graphics, row, place, m_checkImage, m_image, reserve);
 
   // The title box starts W - 20 wide wherever the text starts.
   Gdiplus::RectF titleBox(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y0 + 1), W - 20,
@@ -636,11 +561,11 @@ BOOL CDuiListCtrl::HandleLeftButtonDown(UINT, CPoint pt) {
 
 BOOL CDuiListCtrl::HandleLeftButtonUp(UINT, CPoint pt) {
   if (m_rows.empty()) return FALSE;
-  const int index = IsRow(m_hoverRow) ? m_hoverRow : (IsRow(m_pressedRow) ? m_pressedRow : -1);
+  const int index = kit::lists::ReleasedRow(m_hoverRow, m_pressedRow, GetRowCount());
   if (index < 0) return FALSE;
   ListEntry& row = m_rows[index];
   if (!IsPointInRow(row, pt) || !IsPointInCheckBox(row, pt)) return FALSE;
-  row.check = row.check == 1 ? 0 : 1;
+  row.check = kit::lists::ToggledCheck(row.check);
   const int check = row.check;
   if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
   RedrawList();
@@ -659,11 +584,7 @@ BOOL CDuiListCtrl::HandleLeftDoubleClick(UINT, CPoint pt) {
 
 BOOL CDuiListCtrl::HandleScroll(BOOL, UINT direction, CPoint) {
   if (static_cast<long long>(GetRowCount()) * RowStep() <= m_bounds.Height() || m_vScroll == nullptr) return FALSE;
-  const int old = m_vScroll->GetPosition();
-  const long long step = m_vScroll->GetLineStep();
-  const long long wanted = direction == 1 ? old + step : old - step;
-  m_vScroll->SetPosition(static_cast<int>(std::clamp<long long>(wanted, 0, std::max(m_vScroll->GetRange(), 0))));
-  if (m_vScroll->GetPosition() != old) RedrawList();
+  if (kit::lists::StepScrollBar(*m_vScroll, direction)) RedrawList();
   return TRUE;
 }
 

@@ -24,22 +24,12 @@
 
 class CArea;
 
-struct ListEntry {
+struct ListEntry : kit::lists::RowPictures {
   CRect rcRow;
   CString id;
   CString title;
   CString content;
   CString time;
-  int check = -1;  // -1 no box, 1 checked, any other value unchecked
-  CRect rcCheck;
-  int imageIndex = -1;  // frame of the control's image strip
-  kit::lists::SharedImage image;
-  int imageWidth = 0;
-  int imageHeight = 0;
-  int rightImageIndex = -1;
-  kit::lists::SharedImage rightImage;
-  int rightImageWidth = 0;
-  int rightImageHeight = 0;
   BOOL hasColor = FALSE;
   Gdiplus::ARGB color = 0xFF000000;
   CString link1;

@@ -161,11 +161,8 @@ BOOL CDuiTreeCtrlBase::SetToggleImageResource(UINT id, CString type) {
 }
 
 HRESULT CDuiTreeCtrlBase::ApplyTitleFontAttribute(CString value, BOOL loading) {
-  DuiFontInfo font;
-  if (value.IsEmpty() || !DuiSystem::ObtainInstance()->LookupFont(font, value)) return E_FAIL;
-  m_titleFontFace = DuiSystem::ResolveFontFace(font.face);
-  m_titleFontSize = font.size;
-  m_titleFontStyle = font.style;
+  if (!kit::ReadFontAttribute(value, m_titleFontFace, m_titleFontSize, m_titleFontStyle)) return E_FAIL;
+  m_titleFontFace = DuiSystem::ResolveFontFace(m_titleFontFace);
   return loading ? 1 : 0;
 }
 

@@ -10,8 +10,6 @@
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
 
-using kit::lists::CheckFrame;
-using kit::lists::ImageTop;
 
 namespace {
 
@@ -118,12 +116,9 @@ HRESULT CDuiGridCtrlBase::ApplyCheckImage(const CString& value, BOOL loading) {
 }
 
 HRESULT CDuiGridCtrlBase::ApplyTitleFont(const CString& value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return E_FAIL;
-  m_titleFontFace = font.face;
-  m_titleFontSize = font.size;
-  m_titleFontStyle = static_cast<UINT>(font.style);
+  int style = 0;
+  if (!kit::ReadFontAttribute(value, m_titleFontFace, m_titleFontSize, style)) return E_FAIL;
+  m_titleFontStyle = static_cast<UINT>(style);
   return loading ? 1 : 0;
 }
 
@@ -286,22 +281,7 @@ int CDuiGridCtrlBase::InsertRow(CString id, int imageIndex, Gdiplus::ARGB textCo
   row.backColor = backColor;
   row.hasTextColor = textColor != 0 ? TRUE : FALSE;
   row.hasBackColor = backColor != 0 ? TRUE : FALSE;
-  Gdiplus::Image* strip = m_image.image.get();
-  const BOOL stripUsable = strip != nullptr && strip->GetLastStatus() == Gdiplus::Ok;
-  auto take = [&](const CString& name, int index, kit::lists::SharedImage& slot, int& width, int& height) {
-    if (!name.IsEmpty()) {
-      slot = kit::lists::LoadSharedImage(name, m_imageEcm);
-      if (slot != nullptr) {
-        width = static_cast<int>(slot->GetWidth());
-        height = static_cast<int>(slot->GetHeight());
-      }
-    } else if (index != -1 && stripUsable) {
-      width = m_image.width;
-      height = m_image.height;
-    }
-  };
-  take(image, imageIndex, row.image, row.imageWidth, row.imageHeight);
-  take(rightImage, rightImageIndex, row.rightImage, row.rightImageWidth, row.rightImageHeight);
+  row.Take(image, rightImage, m_image, m_imageEcm);
   return InsertEntry(row);
 }
 
@@ -340,16 +320,7 @@ void CDuiGridCtrlBase::TakeCellImage(GridCell& cell, int imageIndex, const CStri
   cell.image = nullptr;
   cell.imageWidth = 0;
   cell.imageHeight = 0;
-  if (!image.IsEmpty()) {
-    cell.image = kit::lists::LoadSharedImage(image, m_imageEcm);
-    if (cell.image != nullptr) {
-      cell.imageWidth = static_cast<int>(cell.image->GetWidth());
-      cell.imageHeight = static_cast<int>(cell.image->GetHeight());
-    }
-  } else if (imageIndex != -1 && m_image.image != nullptr && m_image.image->GetLastStatus() == Gdiplus::Ok) {
-    cell.imageWidth = m_image.width;
-    cell.imageHeight = m_image.height;
-  }
+  kit::lists::TakePicture(image, imageIndex, m_image, m_imageEcm, cell.image, cell.imageWidth, cell.imageHeight);
 }
 
 BOOL CDuiGridCtrlBase::SetSubItem(int row, int item, CString title, CString content, BOOL useTitleFont,
@@ -539,15 +510,7 @@ BOOL CDuiGridCtrlBase::EnsureRowVisible(int row) {
   row = n > 0 ? std::clamp(row, 0, n - 1) : 0;
   const long long scrollable = static_cast<long long>(n) * h + m_headerHeight - m_bounds.Height();
   const int view = m_bounds.Height() - m_headerHeight;
-  const int range = m_vScroll->GetRange();
-  const int current = m_vScroll->GetPosition();
-  const int offset = std::max(0, kit::lists::OffsetForPosition(scrollable, current, range));
-  const int position = kit::lists::PositionShowingRow(static_cast<long long>(row) * h, h, scrollable, view, offset,
-                                                      current, range);
-  if (position != current) {
-    m_vScroll->SetPosition(position);
-    RedrawGrid();
-  }
+  if (kit::lists::ScrollRowIntoView(*m_vScroll, static_cast<long long>(row) * h, h, scrollable, view)) RedrawGrid();
   return TRUE;
 }
 
@@ -585,20 +548,8 @@ void CDuiGridCtrlBase::ComputeScrollState() {
   if (m_hScroll != nullptr && m_hScroll->GetRange() > 0) {
     m_scrollX = static_cast<int>(static_cast<double>(CW - C) * m_hScroll->GetPosition() / m_hScroll->GetRange());
   }
-  m_scrollY = 0;
-  if (m_vScroll != nullptr) {
-    m_scrollY = kit::lists::OffsetForPosition(static_cast<long long>(GetRowCount()) * h + m_headerHeight - H,
-                                              m_vScroll->GetPosition(), m_vScroll->GetRange());
-    if (m_scrollY < 0) {
-      m_scrollY = 0;
-      m_vScroll->SetPosition(0);
-    }
-  }
-  m_firstVisibleRow = m_scrollY / h;
-  int last = static_cast<int>((static_cast<long long>(m_scrollY) + H - m_headerHeight) / h);
-  if (last >= GetRowCount()) last = GetRowCount() - 1;
-  if (last < 0) last = 0;
-  m_lastVisibleRow = last;
+  m_scrollY = kit::lists::PaintOffset(m_vScroll, static_cast<long long>(GetRowCount()) * h + m_headerHeight - H);
+  kit::lists::VisibleRows(m_scrollY, H - m_headerHeight, h, GetRowCount(), m_firstVisibleRow, m_lastVisibleRow);
 }
 
 void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
@@ -615,11 +566,11 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
   tools.C = W - m_scrollWidth;
   tools.CW = std::max(T, tools.C);
   tools.CH = std::max(0, m_lastVisibleRow - m_firstVisibleRow + 1) * h + m_headerHeight;
-  tools.yOff = std::max(0, m_scrollY - m_firstVisibleRow * h);
+  tools.yOff = kit::lists::CacheViewTop(m_scrollY, m_firstVisibleRow, h);
   // At least as wide as the grid and as high as the window copied out of it, so that the
   // copy never reads past the painted bitmap.
   const int cacheWidth = std::max(T, W);
-  const int cacheHeight = std::max(tools.CH, H + tools.yOff);
+  const int cacheHeight = kit::lists::CacheHeight(tools.CH, tools.yOff, H);
 
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
     PrepareImageCache(cacheWidth, cacheHeight, pDC);
@@ -698,7 +649,6 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
   const int h = RowStep();
   const int S = tools.S;
   const int CW = tools.CW;
-  Gdiplus::Image* strip = m_image.image.get();
   const Gdiplus::REAL half = h * 0.5f;
   for (int i = m_firstVisibleRow; i <= m_lastVisibleRow && i < GetRowCount(); ++i) {
     GridLine& row = m_rows[i];
@@ -713,35 +663,10 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
       graphics.FillRectangle(&fill, 0, top, CW, h);
     }
 
-    int tx = 0;
-    if (row.check != -1 && m_checkImage.image != nullptr) {
-      const int fw = m_checkImage.width;
-      const int fh = m_checkImage.height;
-      const int t = ImageTop(h, fh, m_valign);
-      const int x = m_look.checkX;
-      graphics.DrawImage(m_checkImage.image.get(), Gdiplus::Rect(x, top + t, fw, fh),
-                         CheckFrame(row.check, i == m_hoverRow) * fw, 0, fw, fh, Gdiplus::UnitPixel);
-      row.rcCheck = CRect(x, i * h + t, x + fw, i * h + t + fh);
-      tx = fw + 3;
-    }
-    if (row.image != nullptr) {
-      graphics.DrawImage(row.image.get(), tx + m_look.ownImageShift, top + ImageTop(h, row.imageHeight, m_valign),
-                         row.imageWidth, row.imageHeight);
-      tx += row.imageWidth + 3;
-    } else if (row.imageIndex != -1 && strip != nullptr) {
-      graphics.DrawImage(strip, Gdiplus::Rect(tx, top + ImageTop(h, m_image.height, m_valign), m_image.width, m_image.height),
-                         row.imageIndex * m_image.width, 0, m_image.width, m_image.height, Gdiplus::UnitPixel);
-      tx += m_image.width + 3;
-    }
-    if (row.rightImage != nullptr) {
-      graphics.DrawImage(row.rightImage.get(), CW - row.rightImageWidth - 1,
-                         top + ImageTop(h, row.rightImageHeight, m_valign), row.rightImageWidth, row.rightImageHeight);
-    } else if (row.rightImageIndex != -1 && strip != nullptr) {
-      graphics.DrawImage(strip,
-                         Gdiplus::Rect(CW - m_image.width - 1, top + ImageTop(h, m_image.height, m_valign), m_image.width,
-                                       m_image.height),
-                         row.rightImageIndex * m_image.width, 0, m_image.width, m_image.height, Gdiplus::UnitPixel);
-    }
+    const kit::lists::RowPicturePaint place{top, i * h, h, CW, m_valign, i == m_hoverRow ? TRUE : FALSE,
+                                            m_look.checkX, m_look.ownImageShift};
+    int rightRoom = 0;  // the grid's text does not keep clear of the right image
+    int tx = kit::lists::PaintRowPictures(graphics, row, place, m_checkImage, m_image, rightRoom);
     if (m_leftPos != 0) tx = m_leftPos;
 
     for (size_t j = 0; j < row.cells.size() && j < m_columns.size(); ++j) {
@@ -755,16 +680,8 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
                           lineHeight);
       if (static_cast<int>(text.X + text.Width) > CW) text.Width -= S;
 
-      int textOffset = 0;
-      if (cell.image != nullptr) {
-        graphics.DrawImage(cell.image.get(), tx, top + ImageTop(h, cell.imageHeight, m_valign), cell.imageWidth,
-                           cell.imageHeight);
-        textOffset = cell.imageWidth + 3;
-      } else if (cell.imageIndex != -1 && strip != nullptr) {
-        graphics.DrawImage(strip, Gdiplus::Rect(tx, top + ImageTop(h, m_image.height, m_valign), m_image.width, m_image.height),
-                           cell.imageIndex * m_image.width, 0, m_image.width, m_image.height, Gdiplus::UnitPixel);
-        textOffset = m_image.width + 3;
-      }
+      const int textOffset = kit::lists::PaintPicture(graphics, cell.image, cell.imageWidth, cell.imageHeight,
+                                                      cell.imageIndex, m_image, tx, 0, top, h, m_valign);
       text.X += textOffset;
       text.Width -= textOffset;
 
@@ -1037,11 +954,11 @@ BOOL CDuiGridCtrlBase::HandleLeftButtonDown(UINT, CPoint pt) {
 }
 
 BOOL CDuiGridCtrlBase::ToggleCheckAt(CPoint pt) {
-  const int index = IsRow(m_hoverRow) ? m_hoverRow : (IsRow(m_pressedRow) ? m_pressedRow : -1);
+  const int index = kit::lists::ReleasedRow(m_hoverRow, m_pressedRow, GetRowCount());
   if (index < 0) return FALSE;
   GridLine& row = m_rows[index];
   if (!IsPointInRow(row, pt) || !IsPointInCheckBox(row, pt)) return FALSE;
-  row.check = row.check != 1 ? 1 : 0;
+  row.check = kit::lists::ToggledCheck(row.check);
   const int check = row.check;
   if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
   RedrawGrid();
@@ -1075,11 +992,7 @@ BOOL CDuiGridCtrlBase::HandleScroll(BOOL, UINT direction, CPoint) {
       static_cast<long long>(GetRowCount()) * RowStep() <= m_bounds.Height() - m_headerHeight) {
     return FALSE;
   }
-  const int old = m_vScroll->GetPosition();
-  const long long step = m_vScroll->GetLineStep();
-  const long long wanted = direction == 1 ? old + step : old - step;
-  m_vScroll->SetPosition(static_cast<int>(std::clamp<long long>(wanted, 0, std::max(m_vScroll->GetRange(), 0))));
-  if (m_vScroll->GetPosition() != old) RedrawGrid();
+  if (kit::lists::StepScrollBar(*m_vScroll, direction)) RedrawGrid();
   return TRUE;
 }
 
@@ -1091,7 +1004,7 @@ BOOL CDuiGridCtrlBase::HandleRightButtonDown(UINT, CPoint pt) {
 
 BOOL CDuiGridCtrlBase::HandleRightButtonUp(UINT, CPoint pt) {
   if (m_rows.empty()) return FALSE;
-  const int index = IsRow(m_hoverRow) ? m_hoverRow : (IsRow(m_pressedRow) ? m_pressedRow : -1);
+  const int index = kit::lists::ReleasedRow(m_hoverRow, m_pressedRow, GetRowCount());
   if (index < 0) return FALSE;
   GridLine& row = m_rows[index];
   if (!IsPointInRow(row, pt) || IsPointInCheckBox(row, pt)) return FALSE;

@@ -54,19 +54,9 @@ struct GridCell {
   std::vector<CControlBase*> controls;
 };
 
-struct GridLine {
+struct GridLine : kit::lists::RowPictures {
   CRect rcRow;
   CString id;
-  int check = -1;  // -1 no box, 0 clear, 1 checked
-  CRect rcCheck;
-  int imageIndex = -1;
-  kit::lists::SharedImage image;
-  int imageWidth = 0;
-  int imageHeight = 0;
-  int rightImageIndex = -1;
-  kit::lists::SharedImage rightImage;
-  int rightImageWidth = 0;
-  int rightImageHeight = 0;
   BOOL hasTextColor = FALSE;
   Gdiplus::ARGB textColor = 0xFF000000;
   BOOL hasBackColor = FALSE;

@@ -1,9 +1,11 @@
 #include "kit/lists/ListSupport.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "kit/ColorText.h"
 #include "kit/DrawUtils.h"
+#include "kit/DuiScroll.h"
 #include "kit/DuiSystem.h"
 
 namespace kit::lists {
@@ -16,6 +18,109 @@ SharedImage LoadSharedImage(const CString& name, int imageEcm) {
     return nullptr;
   }
   return SharedImage(std::move(image));
+}
+
+void TakePicture(const CString& file, int frame, const ImageSlot& strip, int imageEcm, SharedImage& image,
+                 int& width, int& height) {
+  if (!file.IsEmpty()) {
+    image = LoadSharedImage(file, imageEcm);
+    if (image != nullptr) {
+      width = static_cast<int>(image->GetWidth());
+      height = static_cast<int>(image->GetHeight());
+    }
+  } else if (frame != -1 && strip.image != nullptr && strip.image->GetLastStatus() == Gdiplus::Ok) {
+    width = strip.width;
+    height = strip.height;
+  }
+}
+
+void RowImages::Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip,
+                     int imageEcm) {
+  TakePicture(imageFile, imageIndex, strip, imageEcm, image, imageWidth, imageHeight);
+  TakePicture(rightImageFile, rightImageIndex, strip, imageEcm, rightImage, rightImageWidth, rightImageHeight);
+}
+
+int PaintPicture(Gdiplus::Graphics& graphics, const SharedImage& image, int width, int height, int frame,
+                 const ImageSlot& strip, int x, int ownShift, int top, int rowHeight, UINT valign) {
+  if (image != nullptr) {
+    graphics.DrawImage(image.get(), x + ownShift, top + ImageTop(rowHeight, height, valign), width, height);
+    return width + 3;
+  }
+  if (frame == -1 || strip.image == nullptr) return 0;
+  graphics.DrawImage(strip.image.get(),
+                     Gdiplus::Rect(x, top + ImageTop(rowHeight, strip.height, valign), strip.width, strip.height),
+                     frame * strip.width, 0, strip.width, strip.height, Gdiplus::UnitPixel);
+  return strip.width + 3;
+}
+
+int PaintRowPictures(Gdiplus::Graphics& graphics, RowPictures& row, const RowPicturePaint& paint,
+                     const ImageSlot& checkImage, const ImageSlot& strip, int& rightRoom) {
+  const int h = paint.height;
+  int x = 0;
+  if (row.check != -1 && checkImage.image != nullptr) {
+    const int fw = checkImage.width;
+    const int fh = checkImage.height;
+    const int t = ImageTop(h, fh, paint.valign);
+    graphics.DrawImage(checkImage.image.get(), Gdiplus::Rect(paint.checkX, paint.top + t, fw, fh),
+                       CheckFrame(row.check, paint.hovered) * fw, 0, fw, fh, Gdiplus::UnitPixel);
+    row.rcCheck = CRect(paint.checkX, paint.rowTop + t, paint.checkX + fw, paint.rowTop + t + fh);
+    x = fw + 3;
+  }
+  x += PaintPicture(graphics, row.image, row.imageWidth, row.imageHeight, row.imageIndex, strip, x, paint.imageShift,
+                    paint.top, h, paint.valign);
+  Gdiplus::Image* frames = strip.image.get();
+  rightRoom = 0;
+  if (row.rightImage != nullptr) {
+    graphics.DrawImage(row.rightImage.get(), paint.rightEdge - row.rightImageWidth - 1,
+                       paint.top + ImageTop(h, row.rightImageHeight, paint.valign), row.rightImageWidth,
+                       row.rightImageHeight);
+    rightRoom = row.rightImageWidth + 1;
+  } else if (row.rightImageIndex != -1 && frames != nullptr) {
+    graphics.DrawImage(frames,
+                       Gdiplus::Rect(paint.rightEdge - strip.width - 1, paint.top + ImageTop(h, strip.height, paint.valign),
+                                     strip.width, strip.height),
+                       row.rightImageIndex * strip.width, 0, strip.width, strip.height, Gdiplus::UnitPixel);
+    rightRoom = strip.width + 1;
+  }
+  return x;
+}
+
+int PaintOffset(CDuiScroll* bar, long long scrollable) {
+  if (bar == nullptr) return 0;
+  const int offset = OffsetForPosition(scrollable, bar->GetPosition(), bar->GetRange());
+  if (offset >= 0) return offset;
+  bar->SetPosition(0);
+  return 0;
+}
+
+void VisibleRows(int offset, int viewHeight, int rowHeight, int rowCount, int& first, int& last) {
+  first = offset / rowHeight;
+  last = static_cast<int>((static_cast<long long>(viewHeight) + offset) / rowHeight);
+  if (last >= rowCount) last = rowCount - 1;
+  if (last < 0) last = 0;
+}
+
+int CacheHeight(long long paintedHeight, int viewTop, int viewHeight) {
+  return static_cast<int>(
+      std::min<long long>(std::max<long long>(paintedHeight, static_cast<long long>(viewTop) + viewHeight), INT_MAX));
+}
+
+BOOL ScrollRowIntoView(CDuiScroll& bar, long long rowTop, int rowHeight, long long scrollable, int viewHeight) {
+  const int range = bar.GetRange();
+  const int current = bar.GetPosition();
+  const int offset = std::max(0, OffsetForPosition(scrollable, current, range));
+  const int position = PositionShowingRow(rowTop, rowHeight, scrollable, viewHeight, offset, current, range);
+  if (position == current) return FALSE;
+  bar.SetPosition(position);
+  return TRUE;
+}
+
+BOOL StepScrollBar(CDuiScroll& bar, UINT direction) {
+  const int old = bar.GetPosition();
+  const long long step = bar.GetLineStep();
+  const long long wanted = direction == 1 ? old + step : old - step;
+  bar.SetPosition(static_cast<int>(std::clamp<long long>(wanted, 0, std::max(bar.GetRange(), 0))));
+  return bar.GetPosition() != old ? TRUE : FALSE;
 }
 
 void ReadColorAttribute(const CString& value, Gdiplus::ARGB& color) {

@@ -1,7 +1,8 @@
 // Pieces shared by the row controls (list and grids): how an image sits in a row, which
-// frame of a check box strip shows, the mapping between scroll positions and pixel
-// offsets, shared ownership of the images that rows and cells load, and the GDI+ fonts
-// and formats their paints make.
+// frame of a check box strip shows, the pictures every row carries (check box, left and
+// right image) from loading to paint and the release on the check box, the mapping
+// between scroll positions and pixel offsets, shared ownership of the images that rows
+// and cells load, and the GDI+ fonts and formats their paints make.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +12,11 @@
 #include <memory>
 
 #include "kit/AttributeTable.h"
+#include "kit/ImageSlot.h"
 #include "platform/CString.h"
+#include "platform/Geometry.h"
+
+class CDuiScroll;
 
 namespace kit::lists {
 
@@ -21,6 +26,91 @@ using SharedImage = std::shared_ptr<Gdiplus::Image>;
 
 // Loads an image by file or package member name with the kit's loader; empty on failure.
 SharedImage LoadSharedImage(const CString& name, int imageEcm);
+
+// A picture of a row or cell: the image named `file`, loaded and measured, or else, for a
+// chosen frame of a loaded strip, the strip's frame size. What is not found leaves the
+// image and the size as they were.
+void TakePicture(const CString& file, int frame, const ImageSlot& strip, int imageEcm, SharedImage& image,
+                 int& width, int& height);
+
+// The images at the two ends of a row (of every row control, trees too): each its own,
+// drawn when set, or a frame of the control's strip.
+struct RowImages {
+  int imageIndex = -1;  // frame of the control's image strip
+  SharedImage image;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  int rightImageIndex = -1;
+  SharedImage rightImage;
+  int rightImageWidth = 0;
+  int rightImageHeight = 0;
+
+  // Both images by file name (else the strip frames named by the indexes).
+  void Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip, int imageEcm);
+};
+
+// The pictures of a list's or grid's row: the two images and a check box (-1 none, 1
+// checked, any other value unchecked).
+struct RowPictures : RowImages {
+  int check = -1;
+  CRect rcCheck;  // row space, set by the paint
+};
+
+// Where and how one row's pictures are painted.
+struct RowPicturePaint {
+  int top;        // of the row in the painted bitmap
+  int rowTop;     // of the row in row space
+  int height;     // of a row
+  int rightEdge;  // the right image ends a pixel before it
+  UINT valign;
+  BOOL hovered;
+  int checkX;       // x of the check box
+  int imageShift;   // added to x of a row's own left image (not of a strip frame)
+};
+
+// Draws a row's or cell's picture at x: its own image (moved right by ownShift), else the
+// strip frame `frame`. Answers the width it takes with its gap, 0 when nothing was drawn.
+int PaintPicture(Gdiplus::Graphics& graphics, const SharedImage& image, int width, int height, int frame,
+                 const ImageSlot& strip, int x, int ownShift, int top, int rowHeight, UINT valign);
+
+// Paints the check box (keeping its rectangle in row space), the left and the right image.
+// Answers the x where the row's text may start; rightRoom gets the width the right image
+// takes with its gap (0 without one).
+int PaintRowPictures(Gdiplus::Graphics& graphics, RowPictures& row, const RowPicturePaint& paint,
+                     const ImageSlot& checkImage, const ImageSlot& strip, int& rightRoom);
+
+// The row a release acts on: the hovered one, else the pressed one; -1 when neither is a
+// row.
+inline int ReleasedRow(int hoverRow, int pressedRow, int rowCount) {
+  if (hoverRow >= 0 && hoverRow < rowCount) return hoverRow;
+  return (pressedRow >= 0 && pressedRow < rowCount) ? pressedRow : -1;
+}
+
+// A click on a check box checks any row that is not checked, and clears a checked one.
+inline int ToggledCheck(int check) { return check == 1 ? 0 : 1; }
+
+// The pixel offset a paint takes from the vertical bar over content that overflows the view
+// by scrollable (0 without a bar); a bar left where the content now fits goes back to 0.
+int PaintOffset(CDuiScroll* bar, long long scrollable);
+
+// The rows a view of viewHeight pixels scrolled by offset shows: first to last, held to
+// the rows (0 and 0 without any).
+void VisibleRows(int offset, int viewHeight, int rowHeight, int rowCount, int& first, int& last);
+
+// The paint's bitmap starts at the first visible row: the view's top inside it, and the
+// bitmap's height, which covers both what is painted and the whole view copied out of it.
+inline int CacheViewTop(int offset, int firstRow, int rowHeight) {
+  return offset - firstRow * rowHeight > 0 ? offset - firstRow * rowHeight : 0;
+}
+int CacheHeight(long long paintedHeight, int viewTop, int viewHeight);
+
+// Moves the bar so that the row [rowTop, rowTop + rowHeight) shows whole in a view of
+// viewHeight pixels over content that overflows it by scrollable; TRUE when it moved.
+BOOL ScrollRowIntoView(CDuiScroll& bar, long long rowTop, int rowHeight, long long scrollable, int viewHeight);
+
+// One wheel step of the bar (direction 1 toward the end), held within its range; TRUE
+// when the position changed.
+BOOL StepScrollBar(CDuiScroll& bar, UINT direction);
 
 // Pixels from a row's top to an image of imageHeight: 3, or centred (plus 1) when the
 // image is taller than half the row or the row's text is centred vertically.

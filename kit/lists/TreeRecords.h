@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/lists/ListSupport.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
@@ -59,21 +60,13 @@ struct TreeNodeLayout {
   int hoverBandWidth = -1;
 };
 
-struct TreeEntry {
+struct TreeEntry : kit::lists::RowImages {
   int parentId = 0;  // 0: top level
   int id = 0;        // unique, never reused; 0 means no node
   CRect rowRect;
   CString key;       // the caller's key (XML "id"); need not be unique
   int check = -1;    // -1 no check box, 1 checked, any other value unchecked
   CRect checkRect;
-  int imageIndex = -1;  // frame of the control's own image left of the cells
-  SharedImage image;    // drawn instead of imageIndex when set
-  int imageWidth = 0;
-  int imageHeight = 0;
-  int rightImageIndex = -1;
-  SharedImage rightImage;
-  int rightImageWidth = 0;
-  int rightImageHeight = 0;
   BOOL hasOwnColor = FALSE;
   Gdiplus::ARGB color = 0xFF000000;  // text colour of cells without one; 0: not set
   int hoverCell = -1;

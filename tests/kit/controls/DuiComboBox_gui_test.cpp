@@ -1,9 +1,11 @@
 // The combo box in a real dialog: its drop-down list opened by a press and by the Down
 // arrow, choices made with the mouse and with keys, delete requests, selection by value
 // (also queued before the dialog exists), and the faults of a control id sent as a window
-// message and of a box destroyed while its list is open.
+// message, of a box destroyed while its list is open and of a list closed and freed while
+// its own click is still being handled.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,65 @@ TEST_F(ComboBox, ABoxDestroyedWhileItsListIsOpenClosesTheListFirst) {
   ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "the list closed and freed itself";
   EXPECT_TRUE(m_handler->OwnReports(L"pick").size() <= 2u) << "no choice was reported for the freed box";
   for (const auto& call : m_handler->calls) EXPECT_NE(WPARAM(CPopupList::kChoice), call.wParam);
+}
+
+// The handler of a choice runs while the list's button-up is still on the stack. Whatever
+// it does there, a message box whose loop closes the list or a close of the list's window
+// at once, the list is freed only once that button-up has returned.
+HWND g_closingList = nullptr;
+
+void CALLBACK AnswerBoxOnceTheListIsGone(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (IsWindow(g_closingList)) return;
+  HWND box = FindWindowW(L"#32770", L"Combo test");
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ComboBox, AListClosedWhileItsChoiceIsHandledIsFreedOnlyAfterTheClick) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND dialog, HWND list)> onChoice;
+  };
+  const Case cases[] = {
+      {"a message box, in whose loop the list closes",
+       [](HWND dialog, HWND) {
+         SetTimer(nullptr, 0, 20, &AnswerBoxOnceTheListIsGone);
+         MessageBoxW(dialog, L"Chosen", L"Combo test", MB_OK);
+       }},
+      {"the list's window closed at once", [](HWND, HWND list) { SendMessageW(list, WM_CLOSE, 0, 0); }},
+  };
+  Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_dialog->SetForegroundWindow();
+    Pump();
+    CPopupList* list = OpenByClick(combo);
+    ASSERT_NE(nullptr, list);
+    CWndRef ref = list->GetWeakRef();
+    g_closingList = list->GetSafeHwnd();
+    int handled = 0;
+    const HWND dialog = m_dialog->GetSafeHwnd();
+    m_handler->onCall = [&](const entrytest::HandlerCall& call) {
+      if (call.name != L"pick" || call.msg != call.id || call.wParam != CPopupList::kChoice) return;
+      c.onChoice(dialog, g_closingList);
+      EXPECT_FALSE(IsWindow(g_closingList)) << "the list's window is gone inside the handler";
+      ++handled;
+    };
+
+    MoveTo(ListPointOf(list, 2));
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == 2; }));
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return handled == 1 && ref.Get() == nullptr; }));
+    m_handler->onCall = nullptr;
+    EXPECT_STREQ(L"Gamma", combo->GetTitleText());
+    EXPECT_EQ(nullptr, combo->GetOpenList());
+    combo->SelectByValue(L"b");
+  }
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
 }
 
 }  // namespace

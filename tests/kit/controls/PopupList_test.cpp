@@ -1,6 +1,6 @@
 // The drop-down list without a window: the layout of its entries with and without
-// descriptions, a fixed height that needs the scroll bar, and the index checks of every
-// operation on entries.
+// descriptions, a fixed height that needs the scroll bar, its own attributes beside the
+// popup's, and the index checks of every operation on entries.
 #include <windows.h>
 
 #include <vector>
@@ -9,6 +9,7 @@
 
 #include "kit/DuiScrollVertical.h"
 #include "kit/controls/PopupList.h"
+#include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
 
 namespace {
@@ -91,6 +92,34 @@ TEST_F(PopupListLayout, AFixedHeightBelowTheContentNarrowsTheEntriesForTheScroll
   for (int i = 0; i < 3; ++i) EXPECT_EQ(191 - 8 - 2, m_list->GetItemRect(i).right) << i;
   bar->SetPosition(38);
   EXPECT_EQ((76 - 50) * 38 / 76, m_list->GetScrollOffset());
+}
+
+// The scroll bar's width answers 1 whatever the phase; its picture answers as loaded, and a
+// text that loads nothing is refused. Names the popup base knows are answered there.
+TEST_F(PopupListLayout, ScrollBarAttributesAnswerBesideThePopupOnes) {
+  m_kit.Write(L"vbar.bmp", kittest::BitmapFileBytes(32, 30, [](int, int) { return RGB(0, 0, 200); }));
+  const struct Case {
+    const wchar_t* name;
+    const wchar_t* value;
+    BOOL loading;
+    HRESULT answer;
+  } cases[] = {
+      {L"scroll-width", L"12", FALSE, 1},
+      {L"scroll-width", L"14", TRUE, 1},
+      {L"img-scroll", L"", TRUE, E_FAIL},
+      {L"img-scroll", L"missing.bmp", TRUE, E_FAIL},
+      {L"img-scroll", L"skin:nothing", TRUE, E_FAIL},
+      {L"img-scroll", L"vbar.bmp", FALSE, 0},
+      {L"img-scroll", L"vbar.bmp", TRUE, 1},
+      {L"width", L"120", FALSE, 1},
+      {L"scroll", L"1", TRUE, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(CString(c.name) + L"=" + c.value));
+    EXPECT_EQ(c.answer, m_list->ApplyAttribute(c.name, c.value, c.loading));
+  }
+  EXPECT_EQ(14, m_list->GetScrollWidth());
+  EXPECT_EQ(120, m_list->GetPopupWidth());
 }
 
 TEST_F(PopupListLayout, IndicesOutsideTheEntriesAreRefused) {
