@@ -109,8 +109,10 @@ STDMETHODIMP CActiveXCtrl::GetContainer(IOleContainer** ppContainer) {
 
 STDMETHODIMP CActiveXCtrl::ShowObject() {
   if (m_owner == nullptr) return E_UNEXPECTED;
+  // Without a window of its own the control has no DC to give: GetDC(NULL) would be the
+  // whole screen's.
   const HWND window = OwnerWindow();
-  HDC dc = ::GetDC(window);
+  HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
   if (dc == nullptr) return E_FAIL;
   if (m_viewObject != nullptr) {
     const RECTL bounds = m_owner->GetBoundsL();
@@ -259,6 +261,7 @@ STDMETHODIMP CActiveXCtrl::GetDC(LPCRECT, DWORD flags, HDC* phdc) {
   *phdc = nullptr;
   const HRESULT check = CheckOwner(true);
   if (check != S_OK) return check;
+  if (OwnerWindow() == nullptr) return E_FAIL;
   *phdc = ::GetDC(OwnerWindow());
   if ((flags & OLEDC_PAINTBKGND) != 0 && *phdc != nullptr) {
     const CRect bounds = m_owner->GetBounds();
