@@ -75,16 +75,32 @@ class Probe;
 
 // The stand-ins live in tear-offs so that each keeps the names of its own interface; they
 // share the probe's identity and count.
-class BrowserPart : public IWebBrowser2 {
+template <class Interface>
+class TearOff : public Interface {
  public:
-  explicit BrowserPart(Probe* outer) : m_outer(outer) {}
+  explicit TearOff(Probe* outer) : m_outer(outer) {}
   STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
   STDMETHOD_(ULONG, AddRef)() override;
   STDMETHOD_(ULONG, Release)() override;
+
+ private:
+  Probe* m_outer;
+};
+
+// A dispatch interface reached only through its own methods: no names, no type library.
+template <class Interface>
+class EarlyBoundTearOff : public TearOff<Interface> {
+ public:
+  using TearOff<Interface>::TearOff;
   STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
   STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+};
+
+class BrowserPart : public EarlyBoundTearOff<IWebBrowser2> {
+ public:
+  using EarlyBoundTearOff::EarlyBoundTearOff;
   STDMETHOD(Navigate)(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
     Tell(L"Navigate %s len=%u", url != nullptr ? url : L"(null)", url != nullptr ? SysStringLen(url) : 0u);
     return S_OK;
@@ -159,20 +175,11 @@ class BrowserPart : public IWebBrowser2 {
   STDMETHOD(get_Resizable)(VARIANT_BOOL *) override { return E_NOTIMPL; }
   STDMETHOD(put_Resizable)(VARIANT_BOOL) override { return E_NOTIMPL; }
 
- private:
-  Probe* m_outer;
 };
 
-class PlayerPart : public IWMPPlayer4 {
+class PlayerPart : public EarlyBoundTearOff<IWMPPlayer4> {
  public:
-  explicit PlayerPart(Probe* outer) : m_outer(outer) {}
-  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override;
-  STDMETHOD_(ULONG, Release)() override;
-  STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+  using EarlyBoundTearOff::EarlyBoundTearOff;
   STDMETHOD(close)() override { Tell(L"close"); return S_OK; }
   STDMETHOD(put_URL)(BSTR url) override {
     Tell(L"put_URL %s", url != nullptr ? url : L"(null)");
@@ -219,18 +226,13 @@ class PlayerPart : public IWMPPlayer4 {
   STDMETHOD(get_playerApplication)(IWMPPlayerApplication **) override { return E_NOTIMPL; }
   STDMETHOD(openPlayer)(BSTR) override { return E_NOTIMPL; }
 
- private:
-  Probe* m_outer;
 };
 
 // Flash is reached late-bound: names become DISPIDs, and each call is told with its
 // arguments.
-class FlashPart : public IDispatch {
+class FlashPart : public TearOff<IDispatch> {
  public:
-  explicit FlashPart(Probe* outer) : m_outer(outer) {}
-  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override;
-  STDMETHOD_(ULONG, Release)() override;
+  using TearOff::TearOff;
   STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
   STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
@@ -262,15 +264,14 @@ class FlashPart : public IDispatch {
   static constexpr DISPID kNameCount = 5;
   static constexpr LPCWSTR kNames[kNameCount] = {L"WMode", L"DisableLocalSecurity", L"AllowScriptAccess", L"Movie",
                                                  L"Play"};
-  Probe* m_outer;
 };
 
-class EventPoint : public IConnectionPoint, public IConnectionPointContainer {
+class EventPoint : public TearOff<IConnectionPoint>, public IConnectionPointContainer {
  public:
-  explicit EventPoint(Probe* outer) : m_outer(outer) {}
-  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override;
-  STDMETHOD_(ULONG, Release)() override;
+  using TearOff::TearOff;
+  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override { return TearOff::QueryInterface(riid, ppv); }
+  STDMETHOD_(ULONG, AddRef)() override { return TearOff::AddRef(); }
+  STDMETHOD_(ULONG, Release)() override { return TearOff::Release(); }
   STDMETHOD(EnumConnectionPoints)(IEnumConnectionPoints**) override { return E_NOTIMPL; }
   STDMETHOD(FindConnectionPoint)(REFIID riid, IConnectionPoint** point) override {
     *point = nullptr;
@@ -302,8 +303,6 @@ class EventPoint : public IConnectionPoint, public IConnectionPointContainer {
   }
   STDMETHOD(EnumConnections)(IEnumConnections**) override { return E_NOTIMPL; }
 
- private:
-  Probe* m_outer;
 };
 
 class Probe final : public IOleObject,
@@ -570,10 +569,6 @@ class Probe final : public IOleObject,
     }
   }
 
-  friend class BrowserPart;
-  friend class PlayerPart;
-  friend class FlashPart;
-  friend class EventPoint;
 
   ULONG m_refs = 1;
   ActiveXProbeConfig m_config;
@@ -586,14 +581,18 @@ class Probe final : public IOleObject,
   EventPoint m_events;
 };
 
-#define PROBE_TEAR_OFF(Part)                                                                          \
-  STDMETHODIMP Part::QueryInterface(REFIID riid, void** ppv) { return m_outer->QueryInterface(riid, ppv); } \
-  STDMETHODIMP_(ULONG) Part::AddRef() { return m_outer->AddRef(); }                                  \
-  STDMETHODIMP_(ULONG) Part::Release() { return m_outer->Release(); }
-PROBE_TEAR_OFF(BrowserPart)
-PROBE_TEAR_OFF(PlayerPart)
-PROBE_TEAR_OFF(FlashPart)
-PROBE_TEAR_OFF(EventPoint)
+template <class Interface>
+STDMETHODIMP TearOff<Interface>::QueryInterface(REFIID riid, void** ppv) {
+  return m_outer->QueryInterface(riid, ppv);
+}
+template <class Interface>
+STDMETHODIMP_(ULONG) TearOff<Interface>::AddRef() {
+  return m_outer->AddRef();
+}
+template <class Interface>
+STDMETHODIMP_(ULONG) TearOff<Interface>::Release() {
+  return m_outer->Release();
+}
 
 class Factory : public IClassFactory {
  public:
