@@ -47,9 +47,16 @@ STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) CActiveXCtrl::AddRef() { return ++m_refCount; }
 
 STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
+  if (m_refCount == 0) return 0;  // released more often than taken: keep the count at zero
   const ULONG left = --m_refCount;
-  if (left == 0) delete this;
+  if (left == 0 && m_ownerReleased) delete this;
   return left;
+}
+
+void CActiveXCtrl::ReleaseFromOwner() {
+  m_owner = nullptr;
+  m_ownerReleased = true;
+  if (m_refCount == 0 || --m_refCount == 0) delete this;
 }
 
 void CActiveXCtrl::SetViewObject(IViewObject* view) {

@@ -26,6 +26,7 @@ class CActiveXCtrl : public IOleClientSite,
                      public IDocHostUIHandler {
  protected:
   ULONG m_refCount = 1;  // shared by every interface
+  bool m_ownerReleased = false;  // the site outlives its control's own reference
   CDuiActiveX* m_owner = nullptr;  // not owned; cleared by the control before it lets go
   CActiveXWnd* m_hostWindow = nullptr;  // owned
   IUnknown* m_outerSite = nullptr;      // IObjectWithSite::SetSite's, one reference
@@ -46,6 +47,10 @@ class CActiveXCtrl : public IOleClientSite,
   // Attributes
   CDuiActiveX* GetOwner() const { return m_owner; }
   void SetOwner(CDuiActiveX* owner) { m_owner = owner; }
+  // The control's last word on its site: forgets the owner and drops the control's
+  // reference. An object that releases the site more often than it took it cannot free
+  // the site under the control: the site goes only once the control has let go too.
+  void ReleaseFromOwner();
   IViewObject* GetViewObject() const { return m_viewObject; }
   // Takes over one reference.
   void SetViewObject(IViewObject* view);

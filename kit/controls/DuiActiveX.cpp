@@ -201,8 +201,7 @@ void CDuiActiveX::ReleaseObject() {
     m_object = nullptr;
   }
   if (m_site != nullptr) {
-    m_site->SetOwner(nullptr);
-    m_site->Release();
+    m_site->ReleaseFromOwner();
     m_site = nullptr;
   }
 }

@@ -360,7 +360,10 @@ class Probe final : public IOleObject,
   STDMETHOD(SetClientSite)(IOleClientSite* site) override {
     Tell(site != nullptr ? L"SetClientSite site" : L"SetClientSite null");
     if (site != nullptr) site->AddRef();
-    if (m_site != nullptr) m_site->Release();
+    if (m_site != nullptr) {
+      if (site == nullptr && m_config.overReleaseSite) m_site->Release();
+      m_site->Release();
+    }
     m_site = site;
     return S_OK;
   }

@@ -18,6 +18,7 @@ struct ActiveXProbeConfig {
   int hitInset = 0;              // QueryHitPoint hits inside the bounds shrunk by this much
   HRESULT uiModeResult = S_OK;   // answered by the player's put_uiMode
   BOOL standIns = TRUE;          // answers the browser, player and Flash interfaces
+  BOOL overReleaseSite = FALSE;  // lets go of its client site twice when told to drop it
 };
 
 using ActiveXProbeObserver = void(__cdecl*)(LPCWSTR line);

@@ -290,10 +290,8 @@ TEST_F(ActiveXRealComponents, MediaPlayerActivatesAndTakesAUrl) {
   ASSERT_NE(nullptr, player->GetOwnWnd());
   platform::BstrHolder url(m_kit.File(L"clip.wmv"));
   EXPECT_EQ(S_OK, player->GetPlayer()->put_URL(url.Get()));
-  // FIXME: this platform's player releases its client site once more than it takes it
-  // (when the site offers windowless activation), which would free the site under the
-  // control at release. The test takes the missing reference and leaves it.
-  player->GetSite()->AddRef();
+  // This platform's player releases its client site once more than it takes it: closing
+  // the dialog below must still leave the site to its control.
 }
 
 }  // namespace

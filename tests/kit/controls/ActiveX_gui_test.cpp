@@ -293,6 +293,25 @@ TEST_F(ActiveXSite, ReleaseClosesTheObjectAndClearsItsSite) {
   EXPECT_EQ(E_PENDING, control->GetControl(IID_IOleObject, reinterpret_cast<void**>(&control)));
 }
 
+TEST_F(ActiveXSite, AnObjectReleasingItsSiteTooOftenCannotFreeItUnderTheControl) {
+  ActiveXProbeConfig config;
+  config.overReleaseSite = TRUE;
+  Configure(config);
+  RegisterProbeAs(kActiveXProbeClsid);
+  for (int round = 0; round < 3; ++round) {
+    Open(300, 200, "<activex name=\"x\" clsid=\"" + ProbeClsidText() + "\" pos=\"10,10,110,60\"/>");
+    auto* control = Named<CDuiActiveX>(L"x");
+    ASSERT_NE(nullptr, control);
+    ASSERT_NE(nullptr, control->GetSite());
+    ProbeCalls().clear();
+    control->ReleaseObject();
+    EXPECT_TRUE(Called("Destroyed")) << ::testing::PrintToString(ProbeCalls());
+    EXPECT_EQ(nullptr, control->GetSite());
+    m_dialog.reset();  // and the dialog goes with its control
+    testsupport::PumpPending();
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 
 class ActiveXFailures : public kittest::ActiveXDialogTest {};
