@@ -404,6 +404,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   BOOL LoadSkinIcon(const CString& name, HICON* out);
   // A new buffer (free it with delete[]) with the file's bytes followed by two zero bytes.
   BOOL LoadSkinFileBytes(const CString& name, BYTE** out);
+  // Whether name is a plain file name, one that cannot reach outside the program's folder
+  // (no separator, drive or parent reference). Modules are loaded only by such names.
+  static BOOL IsProgramFolderFileName(const CString& name);
   // Loads a UI plug-in module from the program's folder and creates its object for the
   // interface. Both outputs are NULL on failure; the caller owns the module.
   BOOL LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName);

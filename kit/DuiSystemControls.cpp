@@ -5,12 +5,15 @@
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
+#include "kit/controls/DuiActiveX.h"
 #include "kit/controls/DuiAnimateImage.h"
 #include "kit/controls/DuiButtonVorsel.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiEdit.h"
+#include "kit/controls/DuiFlash.h"
 #include "kit/controls/DuiFrame.h"
 #include "kit/controls/DuiLayout.h"
+#include "kit/controls/DuiMediaPlayer.h"
 #include "kit/controls/DuiNativeWnd.h"
 #include "kit/controls/DuiPictureVorsel.h"
 #include "kit/controls/DuiProgress.h"
@@ -19,6 +22,7 @@
 #include "kit/controls/DuiRichEdit.h"
 #include "kit/controls/DuiSlider.h"
 #include "kit/controls/DuiText.h"
+#include "kit/controls/DuiWebBrowser.h"
 #include "kit/controls/HideButton.h"
 #include "kit/controls/ImageString.h"
 #include "kit/controls/LinkButton.h"
@@ -63,15 +67,13 @@ BOOL DuiSystem::RemoveControlFactory(LPCWSTR tag) {
 }
 
 // One explicit list in registration order; a tag answered earlier hides any later factory
-// for the same tag. The kit's controls take their places in this order as they arrive:
+// for the same tag. The order:
 // div, layout, nativewnd, button, imgbtn, chkbtn, radiobtn, hidebtn, linkbtn, textbtn,
 // listctrl, gridctrl, treectrl, area, frame, imgstr, rect, animateimg, scrollv, scrollh,
 // selectbox, img, progress, slider, tabctrl, text, menuitem, edit, richedit, combobox,
 // activex, webbrowser, flash, mediaplayer, progressVorsel, gridctrlvorsel, treectrlvorsel,
 // circle, tabctrlvorsel, rectvorsel, imgvorsel, buttonvorsel.
 void DuiSystem::RegisterBuiltinControls() {
-  // FIXME: the classes not built yet add their lines here at their places in the order
-  // above, as AddControlFactory(MakeControlFactory<CDuiLayout>()).
   AddControlFactory(MakeControlFactory<CDuiPanel>());
   AddControlFactory(MakeControlFactory<CDuiLayout>());
   AddControlFactory(MakeControlFactory<CDuiNativeWnd>());
@@ -102,6 +104,10 @@ void DuiSystem::RegisterBuiltinControls() {
   AddControlFactory(MakeControlFactory<CDuiEdit>());
   AddControlFactory(MakeControlFactory<CDuiRichEdit>());
   AddControlFactory(MakeControlFactory<CDuiComboBox>());
+  AddControlFactory(MakeControlFactory<CDuiActiveX>());
+  AddControlFactory(MakeControlFactory<CDuiWebBrowserCtrl>());
+  AddControlFactory(MakeControlFactory<CDuiFlashCtrl>());
+  AddControlFactory(MakeControlFactory<CDuiMediaPlayer>());
   AddControlFactory(MakeControlFactory<CDuiProgressVorsel>());
   AddControlFactory(MakeControlFactory<CDuiGridCtrlVorsel>());
   AddControlFactory(MakeControlFactory<CDuiTreeCtrlVorsel>());

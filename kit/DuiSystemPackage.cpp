@@ -67,14 +67,6 @@ bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
   return ok;
 }
 
-// A UI plug-in is loaded only from the program's folder, by full path: a name that could
-// reach another folder (a separator, a drive or a parent reference) is refused, so a
-// resource file cannot make the kit load a module from anywhere else.
-bool IsPlainFileName(const CString& name) {
-  return !name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
-         name.Find(L"..") < 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -331,6 +323,14 @@ BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {
 // ---------------------------------------------------------------------------------------
 // Plug-ins
 
+// A UI plug-in is loaded only from the program's folder, by full path: a name that could
+// reach another folder (a separator, a drive or a parent reference) is refused, so a
+// resource file cannot make the kit load a module from anywhere else.
+BOOL DuiSystem::IsProgramFolderFileName(const CString& name) {
+  return (!name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
+         name.Find(L"..") < 0) ? TRUE : FALSE;
+}
+
 BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName) {
   *module = nullptr;
   *object = nullptr;
@@ -340,7 +340,7 @@ BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& 
     CString listed = LookupXmlFile(name);
     if (!listed.IsEmpty()) file = listed;
   }
-  if (!IsPlainFileName(file)) {
+  if (!IsProgramFolderFileName(file)) {
     WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, not a file name in the program folder", (LPCWSTR)file);
     return FALSE;
   }

@@ -27,7 +27,8 @@ struct TagUse {
   POINT clickOffset;    // from the control's top-left; (-1, -1) for its centre
 };
 
-// In the kit's registration order; the four hosts of embedded objects are not built yet.
+// In the kit's registration order. The embedded-object hosts without a class to make
+// (no class id, and no Flash here) host nothing to click.
 const TagUse kTags[] = {
     {L"div", true, {-1, -1}},         {L"layout", true, {20, 20}},        {L"nativewnd", false, {-1, -1}},
     {L"button", true, {-1, -1}},      {L"imgbtn", true, {-1, -1}},        {L"chkbtn", true, {-1, -1}},
@@ -39,6 +40,8 @@ const TagUse kTags[] = {
     {L"img", true, {-1, -1}},         {L"progress", true, {-1, -1}},      {L"slider", true, {-1, -1}},
     {L"tabctrl", true, {90, 10}},     {L"text", true, {-1, -1}},          {L"menuitem", false, {-1, -1}},
     {L"edit", true, {-1, -1}},        {L"richedit", true, {-1, -1}},      {L"combobox", false, {-1, -1}},
+    {L"activex", false, {-1, -1}},    {L"webbrowser", true, {-1, -1}},    {L"flash", false, {-1, -1}},
+    {L"mediaplayer", true, {-1, -1}},
     {L"progressVorsel", true, {-1, -1}}, {L"gridctrlvorsel", true, {40, 32}}, {L"treectrlvorsel", true, {40, 12}},
     {L"circle", true, {-1, -1}},      {L"tabctrlvorsel", true, {30, 30}}, {L"rectvorsel", true, {-1, -1}},
     {L"imgvorsel", true, {-1, -1}},   {L"buttonvorsel", true, {-1, -1}},

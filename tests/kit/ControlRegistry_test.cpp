@@ -174,36 +174,18 @@ TEST(ControlRegistryRelease, KitStartsWithItsBuiltInList) {
 }
 
 // The kit registers every tag of its list, in the list's order, and each factory builds
-// a control that answers its own tag. The hosts of embedded objects are the only tags not
-// built here yet.
+// a control that answers its own tag.
 TEST(ControlRegistryRelease, BuiltInTagsFollowTheKitOrder) {
-  struct Tag {
-    const wchar_t* tag;
-    bool built;
+  const std::vector<std::wstring> expected = {
+      L"div",        L"layout",         L"nativewnd",      L"button",     L"imgbtn",        L"chkbtn",
+      L"radiobtn",   L"hidebtn",        L"linkbtn",        L"textbtn",    L"listctrl",      L"gridctrl",
+      L"treectrl",   L"area",           L"frame",          L"imgstr",     L"rect",          L"animateimg",
+      L"scrollv",    L"scrollh",        L"selectbox",      L"img",        L"progress",      L"slider",
+      L"tabctrl",    L"text",           L"menuitem",       L"edit",       L"richedit",      L"combobox",
+      L"activex",    L"webbrowser",     L"flash",          L"mediaplayer", L"progressVorsel", L"gridctrlvorsel",
+      L"treectrlvorsel", L"circle",     L"tabctrlvorsel",  L"rectvorsel", L"imgvorsel",     L"buttonvorsel",
   };
-  constexpr bool kEmbeddedObjectHostsBuilt = false;
-  const Tag list[] = {
-      {L"div", true},           {L"layout", true},         {L"nativewnd", true},
-      {L"button", true},        {L"imgbtn", true},         {L"chkbtn", true},
-      {L"radiobtn", true},      {L"hidebtn", true},        {L"linkbtn", true},
-      {L"textbtn", true},       {L"listctrl", true},       {L"gridctrl", true},
-      {L"treectrl", true},      {L"area", true},           {L"frame", true},
-      {L"imgstr", true},        {L"rect", true},           {L"animateimg", true},
-      {L"scrollv", true},       {L"scrollh", true},        {L"selectbox", true},
-      {L"img", true},           {L"progress", true},       {L"slider", true},
-      {L"tabctrl", true},       {L"text", true},           {L"menuitem", true},
-      {L"edit", true},          {L"richedit", true},       {L"combobox", true},
-      {L"activex", kEmbeddedObjectHostsBuilt},             {L"webbrowser", kEmbeddedObjectHostsBuilt},
-      {L"flash", kEmbeddedObjectHostsBuilt},               {L"mediaplayer", kEmbeddedObjectHostsBuilt},
-      {L"progressVorsel", true}, {L"gridctrlvorsel", true}, {L"treectrlvorsel", true},
-      {L"circle", true},        {L"tabctrlvorsel", true},  {L"rectvorsel", true},
-      {L"imgvorsel", true},     {L"buttonvorsel", true},
-  };
-  ASSERT_EQ(42u, std::size(list));
-  std::vector<std::wstring> expected;
-  for (const Tag& entry : list) {
-    if (entry.built) expected.push_back(entry.tag);
-  }
+  ASSERT_EQ(42u, expected.size());
 
   ScratchKit kit;
   DuiSystem* system = kit.Start();

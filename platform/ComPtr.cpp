@@ -1,0 +1,72 @@
+#include "platform/ComPtr.h"
+
+#include <ocidl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+BstrHolder BstrHolder::FromNarrow(const char* text) {
+  BstrHolder holder;
+  if (text == nullptr) return holder;
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return holder;
+  BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+  if (bstr == nullptr) return holder;
+  MultiByteToWideChar(CP_ACP, 0, text, -1, bstr, length);
+  *holder.Put() = bstr;
+  return holder;
+}
+
+BOOL VariantHolder::SetText(LPCWSTR text) {
+  VariantClear(&m_value);
+  BSTR bstr = SysAllocString(text != nullptr ? text : L"");
+  if (bstr == nullptr) return FALSE;
+  m_value.vt = VT_BSTR;
+  m_value.bstrVal = bstr;
+  return TRUE;
+}
+
+HRESULT InvokeByName(IDispatch* object, LPCWSTR name, WORD flags, VARIANT* args, UINT argCount, VARIANT* result) {
+  if (object == nullptr || name == nullptr) return E_POINTER;
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) return hr;
+  // DISPPARAMS hold the arguments last first.
+  std::vector<VARIANT> reversed(args, args + argCount);
+  std::reverse(reversed.begin(), reversed.end());
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {};
+  params.rgvarg = reversed.empty() ? nullptr : reversed.data();
+  params.cArgs = argCount;
+  if ((flags & DISPATCH_PROPERTYPUT) != 0) {
+    params.rgdispidNamedArgs = &putId;
+    params.cNamedArgs = 1;
+  }
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr);
+}
+
+HRESULT AdviseSink(IUnknown* source, REFIID eventsIid, IUnknown* sink, ComPtr<IConnectionPoint>& point,
+                   DWORD& cookie) {
+  point.Reset();
+  if (source == nullptr || sink == nullptr) return E_POINTER;
+  ComPtr<IConnectionPointContainer> container;
+  HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
+  if (FAILED(hr) || !container) return FAILED(hr) ? hr : E_NOINTERFACE;
+  hr = container->FindConnectionPoint(eventsIid, point.Put());
+  if (FAILED(hr) || !point) {
+    point.Reset();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  return point->Advise(sink, &cookie);
+}
+
+void UnadviseSink(ComPtr<IConnectionPoint>& point, DWORD cookie) {
+  if (!point) return;
+  point->Unadvise(cookie);
+  point.Reset();
+}
+
+}  // namespace platform
