@@ -6,6 +6,7 @@
 #include "kit/ControlEvent.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPluginInterfaces.h"
+#include "kit/StartupTrace.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ BOOL ControlImageSurface::Create(int width, int height, CDC* reference) {
   m_previousBitmap = m_dc.SelectObject(&m_bitmap);
   m_width = width;
   m_height = height;
+  kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width) * height * 4);
   return TRUE;
 }
 
@@ -43,7 +45,7 @@ void ControlImageSurface::Release() {
     m_dc.DeleteDC();
   }
   m_previousBitmap = nullptr;
-  m_bitmap.DeleteObject();
+  if (m_bitmap.DeleteObject()) kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, -LONGLONG(m_width) * m_height * 4);
   m_width = 0;
   m_height = 0;
 }

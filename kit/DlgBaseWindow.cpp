@@ -5,6 +5,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/DuiMenu.h"
@@ -78,6 +79,7 @@ void CDlgBase::OnPaint() {
   CRect rcClient;
   GetClientRect(&rcClient);
   CPaintDC dc(m_hWnd);
+  kit::MarkStartup(L"paint-begin");
 
   CMemoryDC memory(&dc, rcClient.Width(), rcClient.Height());
   memory.FillSolidRect(&rcUpdate, m_backgroundColor);
@@ -91,6 +93,9 @@ void CDlgBase::OnPaint() {
   DrawControls(&memory, &rcUpdate);
   dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &memory, rcUpdate.left, rcUpdate.top,
             SRCCOPY);
+  kit::MarkStartup(L"paint-end");
+  // The first painted window ends the start-up; its record goes to the log.
+  kit::WriteStartupTrace();
 }
 
 void CDlgBase::DrawControls(CDC* pDC, LPCRECT rcUpdate) {

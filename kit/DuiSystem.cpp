@@ -7,6 +7,7 @@
 
 #include "kit/controls/RichEditLibrary.h"
 #include "kit/SafeLog.h"
+#include "kit/StartupTrace.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
 
@@ -48,9 +49,12 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   } else {
     m_comInitialized = true;
   }
+  kit::MarkStartup(L"kit-com");
 
   RegisterBuiltinControls();
+  kit::MarkStartup(L"kit-control-factories");
   InstallNotifyHost();
+  kit::MarkStartup(L"kit-notify-host");
 }
 
 // Release runs in the reverse order of dependence: the objects that may still call into
@@ -112,14 +116,18 @@ void DuiSystem::StartServices() {
     Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback
     Gdiplus::GdiplusStartup(&s_gdiplusToken, &input, nullptr);
   }
+  kit::MarkStartup(L"kit-gdiplus");
 
   LoadSkinPackage();
+  kit::MarkStartup(L"kit-resource-xml");
   // The log's file name comes from the index, so it opens only now: nothing that goes
   // wrong while the index is read reaches the log.
   OpenLog();
+  kit::MarkStartup(L"kit-log");
 
   if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
   ConnectActionTasks(true);
+  kit::MarkStartup(L"kit-worker");
 }
 
 void DuiSystem::StopServices() {

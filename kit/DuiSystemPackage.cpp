@@ -8,6 +8,7 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/StartupTrace.h"
 #include "kit/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
@@ -112,6 +113,7 @@ BOOL DuiSystem::LoadSkinPackage() {
       indexName = m_resourceFile;
     }
   }
+  kit::MarkStartup(L"kit-package");
   return ReadResourceIndex(indexName, m_style);
 }
 
