@@ -5,6 +5,7 @@
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
+#include "kit/SharedFonts.h"
 #include "kit/DuiSystem.h"
 
 namespace {
@@ -174,14 +175,14 @@ void CDuiButton::RenderLooks(CDC* pDC, CDC* cache, int width, int height) {
 }
 
 void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frames) {
-  Gdiplus::FontFamily family(m_fontFace);
-  Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle, Gdiplus::UnitPixel);
+  std::unique_ptr<Gdiplus::Font> ownFont;
+  Gdiplus::Font* font = kit::ObtainFont(m_fontFace, m_fontSize, m_fontStyle, ownFont);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   CSize extent;
-  MeasureStringExtent(&font, extent, &format, m_title);
+  MeasureStringExtent(font, extent, &format, m_title);
 
   int x0 = 0;
   if (m_align == ALIGN_CENTER) x0 = (width - extent.cx) / 2;
@@ -197,7 +198,7 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
     const int shift = j == BUTTON_PRESSED ? 1 : 0;
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * width + x0 + shift), static_cast<Gdiplus::REAL>(y0 + shift),
                                 static_cast<Gdiplus::REAL>(width - x0), static_cast<Gdiplus::REAL>(extent.cy));
-    graphics.DrawString(m_title, m_title.GetLength(), &font, layout, &format,
+    graphics.DrawString(m_title, m_title.GetLength(), font, layout, &format,
                         j == BUTTON_DISABLED ? &greyBrush : &textBrush);
   }
 }

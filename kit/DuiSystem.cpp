@@ -7,6 +7,7 @@
 
 #include "kit/controls/RichEditLibrary.h"
 #include "kit/SafeLog.h"
+#include "kit/SharedFonts.h"
 #include "kit/StartupTrace.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
@@ -136,6 +137,7 @@ void DuiSystem::StopServices() {
   m_taskQueue.StopWorker();
   CloseLog();
   if (s_gdiplusToken != 0) {
+    kit::ReleaseSharedFonts();
     Gdiplus::GdiplusShutdown(s_gdiplusToken);
     s_gdiplusToken = 0;
   }

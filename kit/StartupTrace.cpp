@@ -31,6 +31,8 @@ bool g_written = false;
 SpanTotal g_spans[int(StartupSpanKind::Count)] = {
     {L"decode-image", 0, 0},
     {L"create-font", 0, 0},
+    {L"draw-text", 0, 0},
+    {L"prepare-background", 0, 0},
 };
 
 std::atomic<LONGLONG> g_held[int(MemoryKind::Count)];

@@ -23,7 +23,7 @@ namespace kit {
 void MarkStartup(LPCWSTR step);
 
 // Time spent in one kind of start-up work, summed while the start-up is traced.
-enum class StartupSpanKind { DecodeImage, CreateFont, Count };
+enum class StartupSpanKind { DecodeImage, CreateFont, DrawText, PrepareBackground, Count };
 
 class StartupSpan {
   StartupSpanKind m_kind;
