@@ -37,6 +37,7 @@
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/UiPackageFile.h"
 #include "tests/e2e/UserClick.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -102,29 +103,6 @@ bool Measure(const e2e::ProgramRun& run, LPCWSTR title, HWND& window, int repain
     sample.peakMiB = double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
   }
   return true;
-}
-
-bool ReadWholeFile(const CString& path, std::string& bytes) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size = {};
-  GetFileSizeEx(file, &size);
-  bytes.resize(size_t(size.QuadPart));
-  DWORD read = 0;
-  const bool ok = bytes.empty() || (ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr) &&
-                                    read == bytes.size());
-  CloseHandle(file);
-  return ok;
-}
-
-bool WriteWholeFile(const CString& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
-  CloseHandle(file);
-  return ok;
 }
 
 // The "startup ..." lines of a log: "<severity> <date> <time>[<thread>] : startup <kind> ...".
@@ -195,7 +173,7 @@ bool RunTracedSettingsWindow(const CString& folder, Trace& trace) {
   if (window == nullptr || !run.WaitForPaint(window, kTimeoutMs) || !run.WaitForInputIdle(kTimeoutMs)) return false;
   CloseSettingsWindow(run, window, layout);
   std::string log;
-  if (!ReadWholeFile(folder + L"Tessamond.log", log)) return false;
+  if (!testsupport::ReadFileBytes(folder + L"Tessamond.log", log)) return false;
   trace = ReadTrace(log, run.GetStartCounter());
   return !trace.marks.empty();
 }
@@ -239,7 +217,7 @@ bool PrepareTracedCopy(CString& folder) {
   if (valueEnd == std::string::npos) return false;
   index.replace(valueStart, valueEnd - valueStart, "1");
   CreateDirectoryW(folder + L"xml", nullptr);
-  return WriteWholeFile(folder + L"xml\\resource.xml", index);
+  return testsupport::WriteFileBytes(folder + L"xml\\resource.xml", index);
 }
 
 void PrintRow(const char* what, const Spread& program, const Spread& plain, const Spread& skinned, const char* unit) {
