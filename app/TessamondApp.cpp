@@ -10,6 +10,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/InstanceMessageBlock.h"
+#include "kit/StartupTrace.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ CTessamondApp::~CTessamondApp() = default;
 
 BOOL CTessamondApp::InitInstance() {
   m_exitCode = 0;
+  kit::MarkStartup(L"program-entry");
   // Nothing thrown below may leave the program's entry: the user would see a crash
   // report instead of a line in the log.
   try {
@@ -79,6 +81,7 @@ void CTessamondApp::Run(DuiSystem* kit) {
     HandOverToRunningInstance(kit);
     return;
   }
+  kit::MarkStartup(L"single-instance");
   RunMainDialog(kit);
 }
 
@@ -108,6 +111,7 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
     Fail(L"the UI package has no dialog \"dlg_main\"");
     return;
   }
+  kit::MarkStartup(L"main-dialog-object");
   auto* handler = new CDuiHandlerMain();
   handler->SetDialog(dialog);
   // Once attached the kit owns the handler and deletes it at its release.
@@ -116,13 +120,16 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
     Fail(L"the settings handler cannot be attached to \"dlg_main\"");
     return;
   }
+  kit::MarkStartup(L"handler-attached");
   kit->CreateNotifyWindow(kNotifyDialog, L"");
+  kit::MarkStartup(L"notify-dialog");
   // Building the window builds the dialog from its XML, and the handler loads and shows
   // the settings before the loop starts.
   if (!dialog->Create(0, nullptr)) {
     Fail(L"the window of \"dlg_main\" cannot be created");
     return;
   }
+  kit::MarkStartup(L"main-window-created");
   m_pMainWnd = dialog;
   dialog->RunModalLoop();
 }

@@ -4,8 +4,10 @@
 #include <climits>
 
 #include "kit/ControlEvent.h"
+#include "kit/DlgBase.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPluginInterfaces.h"
+#include "kit/StartupTrace.h"
 
 namespace {
 
@@ -31,9 +33,34 @@ BOOL ControlImageSurface::Create(int width, int height, CDC* reference) {
     m_dc.DeleteDC();
     return FALSE;
   }
+  return Select(width, height);
+}
+
+BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference) {
+  Release();
+  if (width <= 0 || height <= 0) return FALSE;
+  if (!m_dc.CreateCompatibleDC(reference)) return FALSE;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(m_dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib == nullptr || !m_bitmap.Attach(dib)) {
+    if (dib != nullptr) ::DeleteObject(dib);
+    m_dc.DeleteDC();
+    return FALSE;
+  }
+  return Select(width, height);
+}
+
+BOOL ControlImageSurface::Select(int width, int height) {
   m_previousBitmap = m_dc.SelectObject(&m_bitmap);
   m_width = width;
   m_height = height;
+  kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width) * height * 4);
   return TRUE;
 }
 
@@ -43,7 +70,7 @@ void ControlImageSurface::Release() {
     m_dc.DeleteDC();
   }
   m_previousBitmap = nullptr;
-  m_bitmap.DeleteObject();
+  if (m_bitmap.DeleteObject()) kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, -LONGLONG(m_width) * m_height * 4);
   m_width = 0;
   m_height = 0;
 }
@@ -235,13 +262,17 @@ void CControlBase::RequestRedrawRect(CRect rc, BOOL evenIfHidden) {
 
 void CControlBase::InvalidateInHost(LPCRECT rc, BOOL erase) {
   if (m_hostWnd != nullptr) {
+    CDlgBase::NoteContentChanged(m_hostWnd);
     ::InvalidateRect(m_hostWnd, rc, erase);
     return;
   }
   for (CDuiObject* object = m_parent; object != nullptr;) {
     if (object->MatchesTag(L"dlg")) {
       HWND window = object->GetObjectWindow();
-      if (window != nullptr) ::InvalidateRect(window, rc, erase);
+      if (window != nullptr) {
+        CDlgBase::NoteContentChanged(window);
+        ::InvalidateRect(window, rc, erase);
+      }
       return;
     }
     if (object->MatchesTag(L"popup")) return;

@@ -48,9 +48,14 @@ class ControlImageSurface {
   // A surface of width x height compatible with reference. A size without area, or one
   // GDI refuses, leaves no surface (and the size 0 x 0) and gives FALSE.
   BOOL Create(int width, int height, CDC* reference);
+  // The same as a 32-bit top-down DIB section, which GDI copies to a window without
+  // converting its pixels.
+  BOOL CreateDib(int width, int height, CDC* reference);
   void Release();
 
  private:
+  BOOL Select(int width, int height);
+
   int m_width = 0;
   int m_height = 0;
   CBitmap m_bitmap;

@@ -1,6 +1,7 @@
 // The dialog's construction, its attributes, building from the dialog XML, the values
 // queued before the window exists, and the lookup of its controls.
 #include "kit/DlgBase.h"
+#include "kit/StartupTrace.h"
 
 #include <shlwapi.h>
 
@@ -145,6 +146,7 @@ BOOL CDlgBase::OnInitDialog() {
 
   DuiSystem* kit = DuiSystem::ObtainInstance();
   XmlDocumentHolder doc;
+  kit::MarkStartup(L"dialog-window-made");
   BOOL loaded = kit->LoadXmlFile(doc, m_xmlName);
   if (!loaded && !m_inlineXml.IsEmpty()) {
     // A parse error leaves the holder without a document; the lookup below finds nothing.
@@ -155,6 +157,7 @@ BOOL CDlgBase::OnInitDialog() {
     LoadFromXmlNode(root, TRUE);
     SetBounds(CRect(0, 0, m_width, m_height));
   }
+  kit::MarkStartup(L"dialog-xml-and-attributes");
   ApplyPendingSize();
   SetWindowText(m_title);
   SetWindowPos(m_topmost != 0 ? HWND_TOPMOST : HWND_TOP, 0, 0, m_width, m_height, SWP_NOMOVE | SWP_HIDEWINDOW);
@@ -164,15 +167,20 @@ BOOL CDlgBase::OnInitDialog() {
   if (root.IsValid()) {
     XmlNodeHandle base = root.GetChild(L"base");
     if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
+    kit::MarkStartup(L"dialog-base-controls");
     XmlNodeHandle body = root.GetChild(L"body");
     if (body.IsValid()) CreateChildrenFromXml(rcClient, body);
+    kit::MarkStartup(L"dialog-body-controls");
     ApplyPendingControlSettings();
   }
   if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   InitBackground();
+  kit::MarkStartup(L"dialog-background");
   CenterWindow();
   if (m_showWhenReady) ShowWindow(SW_SHOW);
+  kit::MarkStartup(L"dialog-shown");
   SetUpShadow();
+  kit::MarkStartup(L"dialog-shadow");
 
   m_animationTimerId = StartTimer(kAnimationPeriodMs, CString(), FALSE);
   m_tooltip.Create(this, 0);
@@ -181,7 +189,9 @@ BOOL CDlgBase::OnInitDialog() {
   // The main dialog (the first of the kit's list) receives the worker's tasks from now on.
   if (kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
 
+  kit::MarkStartup(L"dialog-timer-tooltip");
   if (m_handler != nullptr) m_handler->DeliverObjectReady();
+  kit::MarkStartup(L"dialog-handler-ready");
   return TRUE;
 }
 

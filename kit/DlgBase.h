@@ -18,10 +18,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "kit/AttributeTable.h"
+#include "kit/ControlBase.h"
 #include "kit/DuiObject.h"
 #include "kit/ImageSlot.h"
 #include "kit/Timer.h"
@@ -129,6 +131,13 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CSize m_dragWindowSize;
   int m_dragFlag = 0;
 
+  // The last composed picture of the whole client area. While it is current (no control
+  // asked to be redrawn and nothing else changed since it was composed whole), a repaint
+  // of the whole window copies it instead of drawing every control again. Set from the
+  // threads that may ask for a redraw, hence atomic.
+  ControlImageSurface m_composed;
+  std::atomic<bool> m_composedCurrent{false};
+
   std::vector<CControlBase*> m_baseControls;     // owned
   std::vector<CControlBase*> m_baseDecorations;  // owned: "area"/"frame" of "base", then the frame picture
   ImageSlot m_shadowImage;  // "img-shadow"
@@ -194,6 +203,11 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void SetTrayMenuXml(const CString& xml) { m_trayMenuXml = xml; }
   CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler; }
   const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
+  BOOL IsComposedPictureCurrent() const { return m_composedCurrent.load() ? TRUE : FALSE; }
+  // Tells the dialog of that window (when it is one) that what it shows is changing, so
+  // its next repaint draws the controls again. Every invalidation of a dialog's window by
+  // the kit goes with one.
+  static void NoteContentChanged(HWND window);
   // Logs "TestMainThread failed" when called from a thread other than the one that built it.
   BOOL TestMainThread() const;
 
@@ -239,6 +253,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   virtual CControlBase* DisableControl(CControlBase* control, BOOL bDisable);
   virtual CControlBase* DisableControlById(UINT id, BOOL bDisable);
   virtual void DrawControls(CDC* pDC, LPCRECT rcUpdate);
+  // The background and every control inside rcUpdate, drawn into memory (client coordinates).
+  void ComposeInto(CDC* memory, const CRect& rcUpdate);
   virtual void RefreshAllControls();
   virtual void CreateChildrenFromXml(CRect rcClient, XmlNodeHandle body);
   virtual void OnClientAreaResized(CRect rcClient) { (void)rcClient; }

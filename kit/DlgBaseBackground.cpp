@@ -17,6 +17,7 @@
 #include "kit/ImageFactory.h"
 #include "kit/KitMessages.h"
 #include "kit/SkinWindowExchange.h"
+#include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/SelectBox.h"
 
@@ -101,6 +102,7 @@ void CDlgBase::LoadBackgroundResource(UINT id, const CString& type) {
 
 void CDlgBase::LoadBackgroundFile(const CString& file) {
   if (file.IsEmpty()) return;
+  kit::StartupSpan span(kit::StartupSpanKind::PrepareBackground);
   CBitmap picture;
   CSize size;
   if (!DuiSystem::ObtainInstance()->LoadSkinBitmap(file, picture, size)) return;

@@ -235,6 +235,7 @@ BOOL CDlgBase::OnNcActivate(BOOL active) {
     }
     m_hoveredControl = nullptr;
   }
+  m_composedCurrent = false;
   InvalidateRect(nullptr, TRUE);
   return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/DuiMenu.h"
@@ -78,19 +79,50 @@ void CDlgBase::OnPaint() {
   CRect rcClient;
   GetClientRect(&rcClient);
   CPaintDC dc(m_hWnd);
+  kit::MarkStartup(L"paint-begin");
 
-  CMemoryDC memory(&dc, rcClient.Width(), rcClient.Height());
-  memory.FillSolidRect(&rcUpdate, m_backgroundColor);
+  const BOOL whole = ::EqualRect(&rcUpdate, &rcClient);
+  const BOOL sizeKept = m_composed.GetWidth() == rcClient.Width() && m_composed.GetHeight() == rcClient.Height();
+  if (!sizeKept) {
+    m_composedCurrent = false;
+    m_composed.CreateDib(rcClient.Width(), rcClient.Height(), &dc);
+  }
+  CDC* composed = m_composed.GetDC();
+  if (composed == nullptr) {
+    // No picture of our own to keep: compose this once, as a plain double buffer.
+    CMemoryDC memory(&dc, rcClient.Width(), rcClient.Height());
+    ComposeInto(&memory, rcUpdate);
+    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &memory, rcUpdate.left,
+              rcUpdate.top, SRCCOPY);
+  } else {
+    if (!whole || !m_composedCurrent.load()) {
+      // Current from here unless a control asks for a redraw while it is drawn.
+      if (whole) m_composedCurrent = true;
+      ComposeInto(composed, rcUpdate);
+    }
+    dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), composed, rcUpdate.left,
+              rcUpdate.top, SRCCOPY);
+  }
+  kit::MarkStartup(L"paint-end");
+  // The first painted window ends the start-up; its record goes to the log.
+  kit::WriteStartupTrace();
+}
+
+void CDlgBase::ComposeInto(CDC* memory, const CRect& rcUpdate) {
+  memory->FillSolidRect(&rcUpdate, m_backgroundColor);
   if (m_pictureMode && m_backgroundDC.GetSafeHdc() != nullptr) {
     CRect picture(1, 1, m_pictureSize.cx + 1, m_pictureSize.cy + 1);
     CRect part;
     if (part.IntersectRect(rcUpdate, picture)) {
-      memory.BitBlt(part.left, part.top, part.Width(), part.Height(), &m_backgroundDC, part.left, part.top, SRCCOPY);
+      memory->BitBlt(part.left, part.top, part.Width(), part.Height(), &m_backgroundDC, part.left, part.top,
+                     SRCCOPY);
     }
   }
-  DrawControls(&memory, &rcUpdate);
-  dc.BitBlt(rcUpdate.left, rcUpdate.top, rcUpdate.Width(), rcUpdate.Height(), &memory, rcUpdate.left, rcUpdate.top,
-            SRCCOPY);
+  DrawControls(memory, &rcUpdate);
+}
+
+void CDlgBase::NoteContentChanged(HWND window) {
+  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) dialog->m_composedCurrent = false;
 }
 
 void CDlgBase::DrawControls(CDC* pDC, LPCRECT rcUpdate) {
@@ -104,6 +136,7 @@ void CDlgBase::RefreshAllControls() {
   for (auto* list : {&m_bodyDecorations, &m_baseDecorations, &m_bodyControls, &m_baseControls}) {
     for (CControlBase* control : *list) control->SetImageCurrent(FALSE);
   }
+  m_composedCurrent = false;
   if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
 }
 
@@ -129,6 +162,7 @@ LRESULT CDlgBase::OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* chil
       }
     }
   }
+  m_composedCurrent = false;
   if (m_hWnd != nullptr) InvalidateRect(&dirty, TRUE);
   return 0;
 }
@@ -229,6 +263,7 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
       }
     }
   }
+  m_composedCurrent = false;
   InvalidateRect(nullptr, TRUE);
 }
 

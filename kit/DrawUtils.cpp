@@ -154,12 +154,18 @@ int BlendWithVerticalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc, int 
   const double most = std::trunc(255.0 - low * 255.0 / 100.0);    // opacity of the lower percentage
   const double least = std::trunc((100.0 - high) * 255.0 / 100.0);  // of the higher one
   const double step = (most - least) / count;
+  auto alphaOfRow = [&](int i) { return AlphaOf(topPercent < bottomPercent ? most - step * i : step * i + least); };
+  // Neighbouring rows of one alpha are blended as one band: the same pixels in one call
+  // instead of one per row (a uniform wash is then a single call).
   int last = 255;
-  for (int i = 0; i < count; ++i) {
-    const BYTE alpha = AlphaOf(topPercent < bottomPercent ? most - step * i : step * i + least);
-    BlendRect(HdcOf(pDest), rcDest.left, rcDest.top + i, width, 1, HdcOf(pSrc), rcSrc.left,
-              rcSrc.top + i, alpha);
+  for (int first = 0; first < count;) {
+    const BYTE alpha = alphaOfRow(first);
+    int end = first + 1;
+    while (end < count && alphaOfRow(end) == alpha) ++end;
+    BlendRect(HdcOf(pDest), rcDest.left, rcDest.top + first, width, end - first, HdcOf(pSrc), rcSrc.left,
+              rcSrc.top + first, alpha);
     last = alpha;
+    first = end;
   }
   return last;
 }

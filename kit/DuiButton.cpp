@@ -2,9 +2,12 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
+#include "kit/SharedFonts.h"
 #include "kit/DuiSystem.h"
 
 namespace {
@@ -114,23 +117,36 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   // A negative step count from XML would leave the four looks only.
   const int steps = m_maxIndex > 0 ? m_maxIndex : 0;
-  if (BeginImageRefresh(pDC, steps + 4)) RenderLooks(pDC, GetImageCacheDC(), width, height);
-  PresentImageFrame(pDC, GetShownFrame());
+  if (BeginImageRefresh(pDC, steps + 4)) {
+    CDC* cache = GetImageCacheDC();
+    for (int j = 1; j < steps + 4; ++j) {
+      cache->BitBlt(j * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+    }
+    RenderLooks(cache, width, height, 0, 4);
+    m_stepsDrawn = steps == 0 ? TRUE : FALSE;
+  }
+  const int frame = GetShownFrame();
+  if (frame >= 4 && !m_stepsDrawn) {
+    if (CDC* cache = GetImageCacheDC()) RenderLooks(cache, width, height, 4, steps + 4);
+    m_stepsDrawn = TRUE;
+  }
+  PresentImageFrame(pDC, frame);
 }
 
-// The cache strip holds the four state looks, then one frame per animation step.
-void CDuiButton::RenderLooks(CDC* pDC, CDC* cache, int width, int height) {
+// The cache strip holds the four state looks, then one frame per animation step; every
+// column starts as the background under the button. Columns from to to (not included) are
+// drawn here: the steps only once the animation first shows one, as most buttons are
+// never hovered.
+void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to) {
   const int steps = m_maxIndex > 0 ? m_maxIndex : 0;
-  const int frames = steps + 4;
   Gdiplus::Graphics graphics(cache->GetSafeHdc());
   cache->SetBkMode(TRANSPARENT);
   Gdiplus::Image* strip = m_image.image.get();
   const int fw = m_image.width;
   const int ih = m_image.height;
 
-  for (int i = 0; i < 4; ++i) {
+  for (int i = from; i < std::min(to, 4); ++i) {
     const int left = i * width;
-    cache->BitBlt(left, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     if (strip != nullptr) {
       DrawNineGridImage(kNineGridBorder, CRect(left, 0, left + width, height), &graphics, strip, i * fw, 0, fw, ih);
     }
@@ -141,10 +157,9 @@ void CDuiButton::RenderLooks(CDC* pDC, CDC* cache, int width, int height) {
     }
   }
 
-  for (int k = 1; k <= steps; ++k) {
+  for (int k = std::max(from - 3, 1); k <= std::min(to - 4, steps); ++k) {
+    if (strip == nullptr) break;
     const int left = (3 + k) * width;
-    cache->BitBlt(left, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    if (strip == nullptr) continue;
     const Gdiplus::Rect target(left, 0, width, height);
     const float share = static_cast<float>(k) / static_cast<float>(steps);
     Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
@@ -161,7 +176,7 @@ void CDuiButton::RenderLooks(CDC* pDC, CDC* cache, int width, int height) {
     const int pw = m_buttonImage.width;
     const int ph = m_buttonImage.height;
     const int titleSpace = m_title.IsEmpty() ? 0 : kTitleSpaceForPicture;
-    for (int j = 0; j < frames; ++j) {
+    for (int j = from; j < to; ++j) {
       // The pressed look shows the picture one pixel lower and to the right.
       const int shift = j == BUTTON_PRESSED ? 1 : 0;
       const int x = j * width + (width - pw) / 2 + shift;
@@ -170,18 +185,18 @@ void CDuiButton::RenderLooks(CDC* pDC, CDC* cache, int width, int height) {
     }
   }
 
-  if (!m_title.IsEmpty()) RenderTitle(graphics, width, height, frames);
+  if (!m_title.IsEmpty()) RenderTitle(graphics, width, height, from, to);
 }
 
-void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frames) {
-  Gdiplus::FontFamily family(m_fontFace);
-  Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(m_fontSize), m_fontStyle, Gdiplus::UnitPixel);
+void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to) {
+  std::unique_ptr<Gdiplus::Font> ownFont;
+  Gdiplus::Font* font = kit::ObtainFont(m_fontFace, m_fontSize, m_fontStyle, ownFont);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
   CSize extent;
-  MeasureStringExtent(&font, extent, &format, m_title);
+  MeasureStringExtent(font, extent, &format, m_title);
 
   int x0 = 0;
   if (m_align == ALIGN_CENTER) x0 = (width - extent.cx) / 2;
@@ -193,11 +208,11 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
 
   Gdiplus::SolidBrush textBrush{Gdiplus::Color(m_textColor)};
   Gdiplus::SolidBrush greyBrush{Gdiplus::Color(kGreyText)};
-  for (int j = 0; j < frames; ++j) {
+  for (int j = from; j < to; ++j) {
     const int shift = j == BUTTON_PRESSED ? 1 : 0;
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * width + x0 + shift), static_cast<Gdiplus::REAL>(y0 + shift),
                                 static_cast<Gdiplus::REAL>(width - x0), static_cast<Gdiplus::REAL>(extent.cy));
-    graphics.DrawString(m_title, m_title.GetLength(), &font, layout, &format,
+    graphics.DrawString(m_title, m_title.GetLength(), font, layout, &format,
                         j == BUTTON_DISABLED ? &greyBrush : &textBrush);
   }
 }

@@ -30,6 +30,8 @@ class CDuiButton : public CControlBaseFont {
   BOOL m_animate = FALSE;
   BOOL m_focused = FALSE;
   BOOL m_showFocus = TRUE;
+  // The animation steps of the cached strip have been drawn (not only their background).
+  BOOL m_stepsDrawn = FALSE;
   ImageSlot m_buttonImage;   // drawn centred over every look
 
  public:
@@ -88,8 +90,8 @@ class CDuiButton : public CControlBaseFont {
   void InitButtonDefaults();
   // Asks the parent to show another frame; the cached looks stay.
   void RedrawFrame();
-  void RenderLooks(CDC* pDC, CDC* cache, int width, int height);
-  void RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int frames);
+  void RenderLooks(CDC* cache, int width, int height, int from, int to);
+  void RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to);
 };
 
 // The same button with the hover animation on by default (ten steps); the scroll bars

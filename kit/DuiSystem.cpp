@@ -7,6 +7,8 @@
 
 #include "kit/controls/RichEditLibrary.h"
 #include "kit/SafeLog.h"
+#include "kit/SharedFonts.h"
+#include "kit/StartupTrace.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
 
@@ -48,9 +50,12 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   } else {
     m_comInitialized = true;
   }
+  kit::MarkStartup(L"kit-com");
 
   RegisterBuiltinControls();
+  kit::MarkStartup(L"kit-control-factories");
   InstallNotifyHost();
+  kit::MarkStartup(L"kit-notify-host");
 }
 
 // Release runs in the reverse order of dependence: the objects that may still call into
@@ -112,14 +117,18 @@ void DuiSystem::StartServices() {
     Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback
     Gdiplus::GdiplusStartup(&s_gdiplusToken, &input, nullptr);
   }
+  kit::MarkStartup(L"kit-gdiplus");
 
   LoadSkinPackage();
+  kit::MarkStartup(L"kit-resource-xml");
   // The log's file name comes from the index, so it opens only now: nothing that goes
   // wrong while the index is read reaches the log.
   OpenLog();
+  kit::MarkStartup(L"kit-log");
 
   if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
   ConnectActionTasks(true);
+  kit::MarkStartup(L"kit-worker");
 }
 
 void DuiSystem::StopServices() {
@@ -128,6 +137,7 @@ void DuiSystem::StopServices() {
   m_taskQueue.StopWorker();
   CloseLog();
   if (s_gdiplusToken != 0) {
+    kit::ReleaseSharedFonts();
     Gdiplus::GdiplusShutdown(s_gdiplusToken);
     s_gdiplusToken = 0;
   }

@@ -158,6 +158,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // being released, so code inside the release never builds a second kit.
   static DuiSystem* ObtainInstance();
   static BOOL HasInstance();
+  // Whether a kit has started GDI+ and not shut it down yet.
+  static BOOL IsGdiplusStarted() { return s_gdiplusToken != 0 ? TRUE : FALSE; }
   // Releases the kit; does nothing when there is none or a release is already running.
   static void DestroyInstance();
 

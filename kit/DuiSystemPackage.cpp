@@ -3,11 +3,14 @@
 // the program always come before package members of the same name, so a single file can be
 // replaced without rebuilding the package.
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/StartupTrace.h"
 #include "kit/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
@@ -67,6 +70,23 @@ bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
   return ok;
 }
 
+// Pictures decoded from package members, by member key and colour-profile flag. A member
+// never changes while its package is open, so a picture several controls show is decoded
+// once and each control gets a copy of the pixels; the table is emptied with the member
+// cache. Files on disk are always read afresh: they may change.
+std::map<std::pair<std::wstring, BOOL>, std::unique_ptr<Gdiplus::Image>>& DecodedMembers() {
+  static auto* decoded = new std::map<std::pair<std::wstring, BOOL>, std::unique_ptr<Gdiplus::Image>>;
+  return *decoded;
+}
+
+// A copy of a decoded picture; false when GDI+ could not make one.
+bool CopyPicture(Gdiplus::Image& picture, std::unique_ptr<Gdiplus::Image>& out) {
+  std::unique_ptr<Gdiplus::Image> copy(picture.Clone());
+  if (copy == nullptr || copy->GetLastStatus() != Gdiplus::Ok) return false;
+  out = std::move(copy);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -104,6 +124,7 @@ BOOL DuiSystem::LoadSkinPackage() {
       indexName = m_resourceFile;
     }
   }
+  kit::MarkStartup(L"kit-package");
   return ReadResourceIndex(indexName, m_style);
 }
 
@@ -207,6 +228,7 @@ void DuiSystem::CacheMember(const CString& name, MemFileInfo info) {
 }
 
 void DuiSystem::ClearMemberCache() {
+  DecodedMembers().clear();
   for (auto& entry : m_memberCache) delete[] entry.second.buffer;
   m_memberCache.clear();
 }
@@ -274,7 +296,20 @@ BOOL DuiSystem::LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CStrin
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
   if (member.buffer != nullptr) {
-    return CreateImageFromBytes(static_cast<int>(member.size), out, member.buffer, bUseEmbeddedColorManagement);
+    const auto key = std::make_pair(std::wstring(MemberKey(name).GetString()), bUseEmbeddedColorManagement ? TRUE : FALSE);
+    auto& decoded = DecodedMembers();
+    auto found = decoded.find(key);
+    if (found != decoded.end() && CopyPicture(*found->second, out)) return TRUE;
+    std::unique_ptr<Gdiplus::Image> picture;
+    if (!CreateImageFromBytes(static_cast<int>(member.size), picture, member.buffer, bUseEmbeddedColorManagement)) {
+      return FALSE;
+    }
+    if (!CopyPicture(*picture, out)) {
+      out = std::move(picture);
+      return TRUE;
+    }
+    decoded[key] = std::move(picture);
+    return TRUE;
   }
   return CreateImageFromFile(path, bUseEmbeddedColorManagement, out);
 }

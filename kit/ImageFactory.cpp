@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "kit/StartupTrace.h"
 #include "platform/ResourceModule.h"
 
 namespace {
@@ -100,9 +101,16 @@ bool Loaded(const std::unique_ptr<T>& object) {
   return object != nullptr && object->GetLastStatus() == Gdiplus::Ok;
 }
 
+// Decoded pixels are counted at four bytes each, whatever the format GDI+ keeps.
+void CountDecoded(UINT width, UINT height) {
+  kit::AddHeldMemory(kit::MemoryKind::DecodedImages, LONGLONG(width) * LONGLONG(height) * 4);
+}
+
 bool ImageFromStream(IStream* stream, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
+  kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Image> loaded(new Gdiplus::Image(stream, bICM));
   if (!Loaded(loaded)) return false;
+  CountDecoded(loaded->GetWidth(), loaded->GetHeight());
   image = std::move(loaded);
   return true;
 }
@@ -120,8 +128,11 @@ bool HBitmapFromGdiplus(Gdiplus::Bitmap& bitmap, CBitmap* out, CSize* size) {
 }
 
 bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size) {
+  kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream, FALSE));
-  return Loaded(bitmap) && HBitmapFromGdiplus(*bitmap, out, size);
+  if (!Loaded(bitmap)) return false;
+  CountDecoded(bitmap->GetWidth(), bitmap->GetHeight());
+  return HBitmapFromGdiplus(*bitmap, out, size);
 }
 
 }  // namespace

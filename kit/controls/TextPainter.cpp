@@ -4,6 +4,8 @@
 
 #include "kit/ControlBaseFont.h"
 #include "kit/DrawUtils.h"
+#include "kit/SharedFonts.h"
+#include "kit/StartupTrace.h"
 
 namespace {
 
@@ -17,8 +19,7 @@ Gdiplus::StringAlignment AlignmentFor(UINT code, UINT centreCode, UINT farCode) 
 
 TextPainter::TextPainter(CDC* dc, const CString& face, int size, int style)
     : m_graphics(dc->GetSafeHdc()),
-      m_family(face),
-      m_font(&m_family, static_cast<Gdiplus::REAL>(size), style, Gdiplus::UnitPixel),
+      m_font(kit::ObtainFont(face, size, style, m_ownFont)),
       m_format(0, LANG_NEUTRAL) {
   dc->SetBkMode(TRANSPARENT);
   m_graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -36,7 +37,7 @@ void TextPainter::SetFormatFlags(INT flags) { m_format.SetFormatFlags(flags); }
 
 CSize TextPainter::Measure(const CString& text) {
   CSize size;
-  MeasureStringExtent(&m_font, size, &m_format, text);
+  MeasureStringExtent(m_font, size, &m_format, text);
   return size;
 }
 
@@ -44,7 +45,7 @@ int TextPainter::MeasureWrappedHeight(const CString& text, int width) {
   if (text.IsEmpty() || width <= 0) return 0;
   const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(width), 1.0e7f);
   Gdiplus::RectF bounds;
-  if (m_graphics.MeasureString(text, text.GetLength(), &m_font, layout, &m_format, &bounds) != Gdiplus::Ok) {
+  if (m_graphics.MeasureString(text, text.GetLength(), m_font, layout, &m_format, &bounds) != Gdiplus::Ok) {
     return 0;
   }
   // The margin of a one-line measurement, so a text on one line is as tall either way.
@@ -52,11 +53,12 @@ int TextPainter::MeasureWrappedHeight(const CString& text, int width) {
 }
 
 void TextPainter::Draw(const CString& text, const Gdiplus::RectF& layout, Gdiplus::ARGB color) {
+  kit::StartupSpan span(kit::StartupSpanKind::DrawText);
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-  m_graphics.DrawString(text, text.GetLength(), &m_font, layout, &m_format, &brush);
+  m_graphics.DrawString(text, text.GetLength(), m_font, layout, &m_format, &brush);
 }
 
 void TextPainter::DrawAt(const CString& text, const Gdiplus::PointF& origin, Gdiplus::ARGB color) {
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-  m_graphics.DrawString(text, text.GetLength(), &m_font, origin, &m_format, &brush);
+  m_graphics.DrawString(text, text.GetLength(), m_font, origin, &m_format, &brush);
 }

@@ -7,14 +7,16 @@
 
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "platform/CString.h"
 #include "platform/DeviceContext.h"
 #include "platform/Geometry.h"
 
 class TextPainter {
   Gdiplus::Graphics m_graphics;
-  Gdiplus::FontFamily m_family;
-  Gdiplus::Font m_font;
+  std::unique_ptr<Gdiplus::Font> m_ownFont;  // only when fonts are not shared
+  Gdiplus::Font* m_font;
   Gdiplus::StringFormat m_format;
 
  public:
@@ -25,7 +27,7 @@ class TextPainter {
 
   // Attributes
   Gdiplus::Graphics& GetGraphics() { return m_graphics; }
-  Gdiplus::Font& GetFont() { return m_font; }
+  Gdiplus::Font& GetFont() { return *m_font; }
 
   // Operations
   // Horizontal codes left 0, center 0x4000, right 0x8000 and vertical codes top 0,

@@ -67,9 +67,14 @@ class ProbeControl : public CControlBase {
     ++ticks;
     return FALSE;
   }
+  void DrawContent(CDC* pDC, CRect) override {
+    ++draws;
+    pDC->FillSolidRect(&m_bounds, RGB(0, 0x80, 0));
+  }
   std::vector<UINT> scrolls;
   std::vector<std::pair<UINT, UINT>> keys;
   int ticks = 0;
+  int draws = 0;
 };
 
 struct DuiMessage {
@@ -487,6 +492,47 @@ TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
 
   m_dialog->DestroyWindow();
   EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a destroyed dialog no longer receives tasks";
+}
+
+// A whole repaint with nothing changed copies the last composed picture; a part of the
+// window, or any control asking for a redraw, has the controls drawn again.
+TEST_F(DialogWindowTest, WholeRepaintWithNothingChangedCopiesTheComposedPicture) {
+  CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"120\" topmost=\"1\" crbk=\"102030\"",
+                                 "<body><probe name=\"p\" pos=\"20,20,60,60\"/>"
+                                 "<rect name=\"r1\" pos=\"80,20,120,60\" color=\"FF0000\"/></body>"));
+  const auto repaint = [&](const RECT* part) {
+    ::RedrawWindow(dlg.m_hWnd, part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  };
+  const auto pixel = [&](int x, int y) {
+    HDC dc = GetDC(dlg.m_hWnd);
+    const COLORREF color = GetPixel(dc, x, y);
+    ReleaseDC(dlg.m_hWnd, dc);
+    return color;
+  };
+  auto* probe = static_cast<ProbeControl*>(Named(L"p"));
+  CControlBase* rect = Named(L"r1");
+  ASSERT_TRUE(probe != nullptr && rect != nullptr);
+  repaint(nullptr);
+  ASSERT_TRUE(dlg.IsComposedPictureCurrent());
+  int draws = probe->draws;
+
+  repaint(nullptr);
+  EXPECT_EQ(draws, probe->draws) << "copied, not drawn again";
+  EXPECT_EQ(RGB(0, 0x80, 0), pixel(40, 40));
+  EXPECT_EQ(RGB(0xFF, 0, 0), pixel(100, 40));
+  EXPECT_EQ(RGB(0x10, 0x20, 0x30), pixel(150, 100));
+
+  const RECT part = {0, 0, 50, 50};
+  repaint(&part);
+  EXPECT_EQ(++draws, probe->draws) << "a part of the window is drawn again";
+
+  ASSERT_EQ(1, rect->ApplyAttribute(L"color", L"0000FF", FALSE));
+  rect->RequestRedraw(TRUE, FALSE);
+  EXPECT_FALSE(dlg.IsComposedPictureCurrent());
+  repaint(nullptr);
+  EXPECT_EQ(++draws, probe->draws);
+  EXPECT_EQ(RGB(0, 0, 0xFF), pixel(100, 40)) << "the new look, not the kept picture";
+  EXPECT_TRUE(dlg.IsComposedPictureCurrent());
 }
 
 class DialogBehaviourTest : public DialogTest {};

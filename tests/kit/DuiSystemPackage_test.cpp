@@ -564,6 +564,44 @@ TEST(SkinImages, ImagesBitmapsAndIconsFollowTheFileSearch) {
   EXPECT_EQ(nullptr, icon);
 }
 
+// A member shown by several controls is decoded once, but every caller owns its picture;
+// files on disk are read afresh each time, and a package read again is decoded again.
+TEST(SkinImages, EveryCallerOwnsItsPictureOfAMember) {
+  ScratchKit kit;
+  const auto package = [](int size) {
+    return BuildPackage({{"xml/resource.xml", ResourceXml(kLogEntry)}, {"skins/deep.png", RedPng(size, 4)}});
+  };
+  kit.Write(L"Tessamond.ui", package(5));
+  kit.Write(L"disk.png", RedPng(2, 2));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  const auto widthOf = [&](LPCWSTR name) {
+    std::unique_ptr<Gdiplus::Image> image;
+    return system->LoadSkinImage(image, name, FALSE) ? int(image->GetWidth()) : -1;
+  };
+
+  std::unique_ptr<Gdiplus::Image> first;
+  std::unique_ptr<Gdiplus::Image> second;
+  ASSERT_TRUE(system->LoadSkinImage(first, L"deep.png", FALSE));
+  ASSERT_TRUE(system->LoadSkinImage(second, L"deep.png", FALSE));
+  EXPECT_NE(first.get(), second.get());
+  first.reset();
+  EXPECT_EQ(5u, second->GetWidth()) << "freeing one picture leaves the other whole";
+  HDC screen = GetDC(nullptr);
+  {
+    Gdiplus::Graphics graphics(screen);
+    EXPECT_EQ(Gdiplus::Ok, graphics.DrawImage(second.get(), 0, 0));
+  }
+  ReleaseDC(nullptr, screen);
+
+  EXPECT_EQ(2, widthOf(L"disk.png"));
+  kit.Write(L"disk.png", RedPng(3, 3));
+  EXPECT_EQ(3, widthOf(L"disk.png"));
+
+  kit.Write(L"Tessamond.ui", package(7));
+  ASSERT_TRUE(system->LoadSkinPackage());
+  EXPECT_EQ(7, widthOf(L"deep.png"));
+}
+
 // ---------------------------------------------------------------------------------------
 // Plug-ins
 
