@@ -215,7 +215,7 @@ bool PrepareTracedCopy(CString& folder) {
   const size_t valueStart = at + key.size();
   const size_t valueEnd = index.find('"', valueStart);
   if (valueEnd == std::string::npos) return false;
-  index.replace(valueStart, valueEnd - valueStart, "1");
+  index.replace(valueStart, valueEnd - valueStart, 1, '1');
   CreateDirectoryW(folder + L"xml", nullptr);
   return testsupport::WriteFileBytes(folder + L"xml\\resource.xml", index);
 }
