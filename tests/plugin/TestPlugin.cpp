@@ -9,6 +9,8 @@
 
 #include <cwchar>
 
+#include "tests/support/ObserverLine.h"
+
 #ifndef TM_PLUGIN_WITHOUT_ENTRY
 #include "kit/DuiPluginInterfaces.h"
 #include "platform/DeviceContext.h"
@@ -19,13 +21,10 @@ using Observer = void(__cdecl*)(LPCWSTR line);
 Observer g_observer = nullptr;
 
 void Tell(LPCWSTR format, ...) {
-  if (g_observer == nullptr) return;
-  wchar_t line[512] = {};
   va_list args;
   va_start(args, format);
-  _vsnwprintf(line, 511, format, args);
+  testsupport::TellObserver(g_observer, format, args);
   va_end(args);
-  g_observer(line);
 }
 
 // What CreateObject was called with last.

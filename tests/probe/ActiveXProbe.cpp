@@ -18,6 +18,7 @@
 #include <cwchar>
 
 #include "tests/probe/ActiveXProbe.h"
+#include "tests/support/ObserverLine.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -29,13 +30,10 @@ IDispatch* g_eventSink = nullptr;  // the browser sink advised last, one referen
 LONG g_objects = 0;
 
 void Tell(LPCWSTR format, ...) {
-  if (g_observer == nullptr) return;
-  wchar_t line[512] = {};
   va_list args;
   va_start(args, format);
-  _vsnwprintf(line, 511, format, args);
+  testsupport::TellObserver(g_observer, format, args);
   va_end(args);
-  g_observer(line);
 }
 
 void TellRect(LPCWSTR what, const RECT* rc) {
