@@ -595,24 +595,7 @@ TEST_P(GridTest, TruncatedCellsShowTipsFromTheSecondMove) {
   EXPECT_EQ(1u, dialog.tooltips.size());
 }
 
-// A handler that deletes rows (or all of them) from inside every event it receives.
-class DeletingParent : public kittest::RecordingParent {
- public:
-  using RecordingParent::RecordingParent;
-  LRESULT OnChildEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override {
-    RecordingParent::OnChildEvent(id, event, wParam, lParam);
-    if (grid == nullptr) return 0;
-    if (++count % 3 == 0) {
-      grid->ClearRows();
-    } else {
-      grid->DeleteRow(static_cast<int>(wParam));
-      grid->DeleteRow(0);
-    }
-    return 0;
-  }
-  CDuiGridCtrlBase* grid = nullptr;
-  int count = 0;
-};
+using DeletingParent = liststest::RowDeletingParent<CDuiGridCtrlBase>;
 
 TEST_P(GridTest, HandlersMayDeleteRowsInsideEveryEvent) {
   DeletingParent parent(CRect(0, 0, 420, 320));
@@ -627,7 +610,7 @@ TEST_P(GridTest, HandlersMayDeleteRowsInsideEveryEvent) {
   grid->SetBounds(CRect(0, 0, 408, 300));
   grid->AddColumn(L"a", 150, 0, 0xFFFF, 0xFFFF);
   grid->AddColumn(L"b", -1, 0, 0xFFFF, 0xFFFF);
-  parent.grid = grid.get();
+  parent.rows = grid.get();
   for (int round = 0; round < 30; ++round) {
     while (grid->GetRowCount() < 6) {
       const int row = grid->InsertRow(L"", -1, 0, L"", -1, L"", round % 2, 0);

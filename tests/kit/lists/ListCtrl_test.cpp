@@ -428,24 +428,7 @@ TEST_F(ListTest, DownRowKeepsThePressedRowAndReportsItAgain) {
   EXPECT_EQ(-1, list->GetHoverRow());
 }
 
-// A handler that deletes rows (or all of them) from inside every event it receives.
-class DeletingParent : public kittest::RecordingParent {
- public:
-  using RecordingParent::RecordingParent;
-  LRESULT OnChildEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override {
-    RecordingParent::OnChildEvent(id, event, wParam, lParam);
-    if (list == nullptr) return 0;
-    if (++count % 3 == 0) {
-      list->ClearRows();
-    } else {
-      list->DeleteRow(static_cast<int>(wParam));
-      list->DeleteRow(0);
-    }
-    return 0;
-  }
-  CDuiListCtrl* list = nullptr;
-  int count = 0;
-};
+using DeletingParent = liststest::RowDeletingParent<CDuiListCtrl>;
 
 TEST_F(ListTest, HandlersMayDeleteRowsInsideEveryEvent) {
   DeletingParent parent(CRect(0, 0, 400, 400));
@@ -453,7 +436,7 @@ TEST_F(ListTest, HandlersMayDeleteRowsInsideEveryEvent) {
   CDuiListCtrl list(nullptr, &parent);
   list.ApplyAttribute(L"img-check", L"check.bmp", TRUE);
   list.SetBounds(CRect(0, 0, 208, 200));
-  parent.list = &list;
+  parent.rows = &list;
   for (int round = 0; round < 30; ++round) {
     while (list.GetRowCount() < 6) list.InsertRow(-1, L"row", round % 2, 0, -1, L"a", L"link:x", L"", L"");
     if (round % 5 == 0) list.ApplyAttribute(L"down-row", L"1", FALSE);

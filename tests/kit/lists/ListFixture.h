@@ -90,4 +90,25 @@ inline COLORREF Veiled(COLORREF under, int transparency) {
   return RGB(mix(GetRValue(under)), mix(GetGValue(under)), mix(GetBValue(under)));
 }
 
+// A handler that deletes rows (or all of them) from inside every event it receives from
+// `rows`, a list or grid control.
+template <typename Rows>
+class RowDeletingParent : public kittest::RecordingParent {
+ public:
+  using RecordingParent::RecordingParent;
+  LRESULT OnChildEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override {
+    RecordingParent::OnChildEvent(id, event, wParam, lParam);
+    if (rows == nullptr) return 0;
+    if (++count % 3 == 0) {
+      rows->ClearRows();
+    } else {
+      rows->DeleteRow(static_cast<int>(wParam));
+      rows->DeleteRow(0);
+    }
+    return 0;
+  }
+  Rows* rows = nullptr;
+  int count = 0;
+};
+
 }  // namespace liststest
