@@ -220,20 +220,35 @@ BOOL CControlBase::BeginImageRefresh(CDC* pDC, int frameCount) {
   PrepareImageCache(static_cast<int>(cacheWidth), height, pDC);
   CDC* cache = m_imageCache.GetDC();
   if (cache == nullptr) return FALSE;
+  m_looksDrawn.assign(static_cast<size_t>(frames), false);
   // The background under the control shows through the transparent parts of its look.
   cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
   return TRUE;
 }
 
+int CControlBase::HeldFrame(int frame) const {
+  const int width = m_bounds.Width();
+  if (m_imageCache.GetHeight() <= 0 || width <= 0 || m_bounds.Height() <= 0) return -1;
+  const int frames = m_imageCache.GetWidth() / width;
+  return frames > 0 ? std::clamp(frame, 0, frames - 1) : -1;
+}
+
 void CControlBase::PresentImageFrame(CDC* pDC, int frame) {
   CDC* cache = m_imageCache.GetDC();
-  const int width = m_bounds.Width();
-  const int height = m_bounds.Height();
-  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
-  const int frames = m_imageCache.GetWidth() / width;
-  if (frames <= 0) return;
-  frame = std::clamp(frame, 0, frames - 1);
-  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, frame * width, 0, SRCCOPY);
+  const int held = HeldFrame(frame);
+  if (cache == nullptr || pDC == nullptr || held < 0) return;
+  pDC->BitBlt(m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height(), cache, held * m_bounds.Width(), 0,
+              SRCCOPY);
+}
+
+CDC* CControlBase::BeginLook(int frame) {
+  CDC* cache = m_imageCache.GetDC();
+  const int held = HeldFrame(frame);
+  if (cache == nullptr || held < 0) return nullptr;
+  if (m_looksDrawn.size() <= static_cast<size_t>(held)) m_looksDrawn.resize(static_cast<size_t>(held) + 1, false);
+  if (m_looksDrawn[static_cast<size_t>(held)]) return nullptr;
+  m_looksDrawn[static_cast<size_t>(held)] = true;
+  return cache;
 }
 
 // ---------------------------------------------------------------------------------------

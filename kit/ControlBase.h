@@ -93,6 +93,8 @@ class CControlBase : public CDuiObject {
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
+  // Frames of m_imageCache whose look has been drawn since its last refresh.
+  std::vector<bool> m_looksDrawn;
 
   // "width" and "height", used by two-item positions.
   int m_fixedWidth = 0;
@@ -360,6 +362,14 @@ class CControlBase : public CDuiObject {
   // Copies frame `frame` of the cache (held within the frames there are) to the
   // control's place in pDC.
   void PresentImageFrame(CDC* pDC, int frame = 0);
+  // A control with several looks draws each the first time it is shown, as most are
+  // never shown: the cache when the look of frame `frame` (held as above) has not been
+  // drawn since the last refresh, and the caller draws it now; NULL when it has been.
+  CDC* BeginLook(int frame);
+
+ private:
+  // The frame PresentImageFrame shows for `frame`, or -1 when there is no cache.
+  int HeldFrame(int frame) const;
 
  private:
   static const kit::AttributeRow<CControlBase> kAttributes[];

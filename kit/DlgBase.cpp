@@ -174,7 +174,13 @@ BOOL CDlgBase::OnInitDialog() {
     ApplyPendingControlSettings();
   }
   if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
-  InitBackground();
+  // A dialog built hidden may never be shown (the notification dialog, made at every
+  // start): its background waits until it is.
+  if (m_showWhenReady) {
+    InitBackground();
+  } else {
+    m_backgroundPending = TRUE;
+  }
   kit::MarkStartup(L"dialog-background");
   CenterWindow();
   if (m_showWhenReady) ShowWindow(SW_SHOW);
@@ -183,7 +189,8 @@ BOOL CDlgBase::OnInitDialog() {
   kit::MarkStartup(L"dialog-shadow");
 
   m_animationTimerId = StartTimer(kAnimationPeriodMs, CString(), FALSE);
-  m_tooltip.Create(this, 0);
+  // The tooltip window is made when the first tip is to show (EnsureTooltip): making it
+  // costs the start more than anything else in this step, and many dialogs show no tip.
   m_ready = TRUE;
 
   // The main dialog (the first of the kit's list) receives the worker's tasks from now on.

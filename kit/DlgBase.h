@@ -82,6 +82,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CBitmap m_backgroundBitmap;
   HGDIOBJ m_backgroundPrevious = nullptr;
   BOOL m_pictureMode = FALSE;
+  // Built hidden: the background is prepared when the window is first shown or painted.
+  BOOL m_backgroundPending = FALSE;
   int m_frameSize = 3;
   int m_widthLt = 0;
   int m_heightLt = 0;
@@ -170,7 +172,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int GetTopmost() const { return m_topmost; }
   int GetAppWin() const { return m_appWin; }
   int GetDragFlag() const { return m_dragFlag; }
-  COLORREF GetBackgroundColor() const { return m_backgroundColor; }
+  COLORREF GetBackgroundColor() {
+    PreparePendingBackground();
+    return m_backgroundColor;
+  }
   COLORREF GetTransparentColor() const { return m_crTransparent; }
   int GetImageEcm() const { return m_imageEcm; }
   int GetTranslucent() const { return m_translucent; }
@@ -190,7 +195,13 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   const std::vector<PendingControlSetting>& GetPendingSettings() const { return m_pending; }
   CControlBase* GetHoveredControl() const { return m_hoveredControl; }
   CControlBase* GetKeyboardFocusOwner() const { return m_focusControl; }
-  CToolTipCtrl& GetTooltip() { return m_tooltip; }
+  CToolTipCtrl& GetTooltip() {
+    EnsureTooltip();
+    return m_tooltip;
+  }
+  // Makes the tooltip window (parent the dialog, style 0) unless there is one; FALSE
+  // when the dialog has no window or the tooltip cannot be made.
+  BOOL EnsureTooltip();
   // The popup opened through OpenPopup while its window exists; NULL otherwise.
   CDlgPopup* GetOpenPopup() const;
   // The skin picker the skin button opened, while its window exists; NULL otherwise.
@@ -239,6 +250,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void ApplyLayeredStyle();
   void ResetWindowRegion();
   void InitBackground();
+  void PreparePendingBackground();
   void LoadBackgroundResource(UINT id, const CString& type);
   void LoadBackgroundFile(const CString& file);
   void SetBackgroundColor(COLORREF color);

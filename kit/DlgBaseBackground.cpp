@@ -48,7 +48,12 @@ void ReapplyDialogBackgrounds(CDlgBase* current) {
 
 }  // namespace
 
+void CDlgBase::PreparePendingBackground() {
+  if (m_backgroundPending && m_hWnd != nullptr) InitBackground();
+}
+
 void CDlgBase::InitBackground() {
+  m_backgroundPending = FALSE;
   DuiSystem* system = DuiSystem::ObtainInstance();
   auto loadDefault = [&] { LoadBackgroundFile(system->LookupSkinImage(L"SKIN_PIC_BK")); };
 

@@ -381,8 +381,15 @@ CControlBase* CDlgBase::DisableControlById(UINT id, BOOL bDisable) {
 // ---------------------------------------------------------------------------------------
 // Tooltip and popups
 
+BOOL CDlgBase::EnsureTooltip() {
+  if (m_tooltip.GetSafeHwnd() == nullptr && m_hWnd != nullptr && ::IsWindow(m_hWnd)) m_tooltip.Create(this, 0);
+  return m_tooltip.GetSafeHwnd() != nullptr ? TRUE : FALSE;
+}
+
 void CDlgBase::ShowDialogTooltip(CString text, BOOL bOwnerWidth, int width, CRect rc, CControlBase* owner) {
-  if (m_tooltip.GetSafeHwnd() == nullptr) return;
+  // No tooltip yet and nothing to show: there is nothing to take away either.
+  if (m_tooltip.GetSafeHwnd() == nullptr && text.IsEmpty()) return;
+  if (!EnsureTooltip()) return;
   m_tooltip.DelTool(m_hWnd, 1);
   m_tooltip.Activate(FALSE);
   if (text.IsEmpty()) return;

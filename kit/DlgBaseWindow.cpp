@@ -36,6 +36,9 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return OnSetBackground(wParam, lParam);
     case WM_KIT_TRAYNOTIFY:
       return OnTrayNotify(wParam, lParam);
+    case WM_SHOWWINDOW:
+      if (wParam != 0) PreparePendingBackground();
+      break;
     default:
       break;
   }
@@ -74,6 +77,8 @@ void CDlgBase::OnPaint() {
     CPaintDC dc(m_hWnd);
     return;
   }
+  // A window shown without WM_SHOWWINDOW (SetWindowPos) still gets its background here.
+  PreparePendingBackground();
   CRect rcUpdate;
   ::GetUpdateRect(m_hWnd, &rcUpdate, FALSE);
   CRect rcClient;

@@ -54,8 +54,14 @@ BLENDFUNCTION ConstantAlpha(BYTE alpha) {
 
 HDC HdcOf(CDC* dc) { return dc != nullptr ? dc->GetSafeHdc() : nullptr; }
 
+// Fully opaque is a copy and fully clear changes nothing; both are far cheaper so.
 void BlendRect(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, BYTE alpha) {
-  ::AlphaBlend(dest, x, y, width, height, src, srcX, srcY, width, height, ConstantAlpha(alpha));
+  if (alpha == 0) return;
+  if (alpha == 255) {
+    ::BitBlt(dest, x, y, width, height, src, srcX, srcY, SRCCOPY);
+    return;
+  }
+  ::GdiAlphaBlend(dest, x, y, width, height, src, srcX, srcY, width, height, ConstantAlpha(alpha));
 }
 
 // One part of a nine-part drawing: destination and source as (x, y, width, height).
@@ -64,9 +70,39 @@ struct NinePart {
   int srcX, srcY, srcWidth, srcHeight;
 };
 
+// Whether every pixel of the part of image is fully transparent. Only pictures with an
+// alpha channel can be; a part that cannot be read counts as visible.
+bool IsClearPart(Gdiplus::Image* image, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || image->GetType() != Gdiplus::ImageTypeBitmap ||
+      !Gdiplus::IsAlphaPixelFormat(image->GetPixelFormat())) {
+    return false;
+  }
+  auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+  const Gdiplus::Rect part(x, y, width, height);
+  Gdiplus::BitmapData data = {};
+  if (bitmap->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+    return false;
+  }
+  bool clear = true;
+  for (UINT row = 0; clear && row < data.Height; ++row) {
+    const auto* pixels = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + row * data.Stride);
+    for (UINT column = 0; column < data.Width; ++column) {
+      if ((pixels[column] >> 24) != 0) {
+        clear = false;
+        break;
+      }
+    }
+  }
+  bitmap->UnlockBits(&data);
+  return clear;
+}
+
+// The centre comes last; a frame's centre is often left clear, and stretching nothing over
+// the whole window is the dearest call of a paint, so it is skipped.
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   if (graphics == nullptr || image == nullptr) return;
   for (const NinePart& p : parts) {
+    if (&p == &parts[8] && IsClearPart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
     graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
                         p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel);
   }

@@ -122,11 +122,13 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
     for (int j = 1; j < steps + 4; ++j) {
       cache->BitBlt(j * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     }
-    RenderLooks(cache, width, height, 0, 4);
     m_stepsDrawn = steps == 0 ? TRUE : FALSE;
   }
   const int frame = GetShownFrame();
-  if (frame >= 4 && !m_stepsDrawn) {
+  if (frame < 4) {
+    const int look = std::max(frame, 0);
+    if (CDC* cache = BeginLook(look)) RenderLooks(cache, width, height, look, look + 1);
+  } else if (!m_stepsDrawn) {
     if (CDC* cache = GetImageCacheDC()) RenderLooks(cache, width, height, 4, steps + 4);
     m_stepsDrawn = TRUE;
   }
@@ -135,8 +137,8 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
 
 // The cache strip holds the four state looks, then one frame per animation step; every
 // column starts as the background under the button. Columns from to to (not included) are
-// drawn here: the steps only once the animation first shows one, as most buttons are
-// never hovered.
+// drawn here: a look when it is first shown, the steps once the animation first shows one,
+// as most buttons are never hovered.
 void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to) {
   const int steps = m_maxIndex > 0 ? m_maxIndex : 0;
   Gdiplus::Graphics graphics(cache->GetSafeHdc());

@@ -269,7 +269,9 @@ void CDuiPanel::DrawContent(CDC* pDC, CRect rcUpdate) {
 
 // The content is drawn unscrolled into a memory bitmap in the host window's coordinates
 // over a copy of the real background, and only the viewport is copied back; so children
-// never paint outside the panel. The bars draw straight into pDC.
+// never paint outside the panel. The bitmap ends where the viewport ends and only children
+// in the viewport are drawn: a long page costs what it shows. The bars draw straight into
+// pDC.
 BOOL CDuiPanel::DrawChildren(CDC* pDC, CRect rcUpdate) {
   const BOOL vNeed = NeedsVerticalScroll();
   const BOOL hNeed = NeedsHorizontalScroll();
@@ -278,14 +280,16 @@ BOOL CDuiPanel::DrawChildren(CDC* pDC, CRect rcUpdate) {
   const int sw = m_scrollWidth;
   const int vOffset = GetVerticalOffset();
   const int hOffset = GetHorizontalOffset();
-  const long long memWidth = hNeed ? static_cast<long long>(m_bounds.left) + m_contentWidth
-                                   : static_cast<long long>(m_bounds.right) - (vNeed ? sw : 0);
-  const long long memHeight = vNeed ? static_cast<long long>(m_bounds.top) + m_contentHeight
-                                    : static_cast<long long>(m_bounds.bottom) - (hNeed ? sw : 0);
   const int viewWidth = m_bounds.Width() - (vNeed ? sw : 0);
   const int viewHeight = m_bounds.Height() - (hNeed ? sw : 0);
   const int viewX = ClampToInt(static_cast<long long>(m_bounds.left) + hOffset);
   const int viewY = ClampToInt(static_cast<long long>(m_bounds.top) + vOffset);
+  const long long memWidth = std::min(hNeed ? static_cast<long long>(m_bounds.left) + m_contentWidth
+                                            : static_cast<long long>(m_bounds.right) - (vNeed ? sw : 0),
+                                      static_cast<long long>(viewX) + viewWidth);
+  const long long memHeight = std::min(vNeed ? static_cast<long long>(m_bounds.top) + m_contentHeight
+                                             : static_cast<long long>(m_bounds.bottom) - (hNeed ? sw : 0),
+                                       static_cast<long long>(viewY) + viewHeight);
 
   ControlImageSurface content;
   const BOOL haveContent = memWidth > 0 && memHeight > 0 && memWidth <= INT_MAX && memHeight <= INT_MAX &&
@@ -297,6 +301,7 @@ BOOL CDuiPanel::DrawChildren(CDC* pDC, CRect rcUpdate) {
     }
     CRect moved = rcUpdate;
     moved.OffsetRect(hOffset, vOffset);
+    moved.IntersectRect(CRect(moved), CRect(viewX, viewY, viewX + std::max(viewWidth, 0), viewY + std::max(viewHeight, 0)));
     for (size_t i = 0; i < m_children.size(); ++i) {
       CControlBase* child = m_children[i];
       if (child == nullptr || !child->IsVisible()) continue;

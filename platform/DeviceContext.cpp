@@ -117,13 +117,13 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, in
 
 BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
                      int srcWidth, int srcHeight, BLENDFUNCTION blend) {
-  return ::AlphaBlend(m_hDC, x, y, width, height, HdcOf(src), srcX, srcY, srcWidth, srcHeight, blend);
+  return ::GdiAlphaBlend(m_hDC, x, y, width, height, HdcOf(src), srcX, srcY, srcWidth, srcHeight, blend);
 }
 
 BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
                          int srcWidth, int srcHeight, UINT transparentColor) {
-  return ::TransparentBlt(m_hDC, x, y, width, height, HdcOf(src), srcX, srcY, srcWidth, srcHeight,
-                          transparentColor);
+  return ::GdiTransparentBlt(m_hDC, x, y, width, height, HdcOf(src), srcX, srcY, srcWidth, srcHeight,
+                              transparentColor);
 }
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {

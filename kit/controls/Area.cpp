@@ -42,10 +42,14 @@ void CArea::DrawContent(CDC* pDC, CRect) {
     const int width = m_bounds.Width();
     const int height = m_bounds.Height();
     const CRect whole(0, 0, width, height);
-    CMemoryDC wash(pDC, width, height);
-    wash.FillSolidRect(&whole, m_color);
-    BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency,
-                          m_endTransparency);
+    if (m_beginTransparency == 0 && m_endTransparency == 0) {
+      // Opaque from top to bottom: the wash is the colour itself.
+      GetImageCacheDC()->FillSolidRect(&whole, m_color);
+    } else {
+      CMemoryDC wash(pDC, width, height);
+      wash.FillSolidRect(&whole, m_color);
+      BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency, m_endTransparency);
+    }
   }
   PresentImageFrame(pDC);
 }

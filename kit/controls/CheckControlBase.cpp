@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
 #include "kit/controls/TextPainter.h"
@@ -133,33 +135,34 @@ BOOL CCheckControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
-// Every look is painted once into its own column; a change of look only picks another
-// column. The picture stays at the left edge whatever the alignment.
+// Every look is painted once into its own column, when it is first shown; a change of look
+// only picks another column. The picture stays at the left edge whatever the alignment.
 void CCheckControlBase::DrawContent(CDC* pDC, CRect) {
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
   if (BeginImageRefresh(pDC, CHECK_STATE_COUNT)) {
     CDC* cache = GetImageCacheDC();
-    const int width = m_bounds.Width();
-    const int height = m_bounds.Height();
     for (int i = 1; i < CHECK_STATE_COUNT; ++i) {
       cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     }
+  }
+  const int look = std::clamp(m_state, 0, CHECK_STATE_COUNT - 1);
+  if (CDC* cache = BeginLook(look)) {
     if (Gdiplus::Image* image = GetImage()) {
       Gdiplus::Graphics graphics(cache->GetSafeHdc());
       const int frameWidth = GetImageFrameWidth();
       const int imageHeight = GetImageHeight();
-      for (int i = 0; i < CHECK_STATE_COUNT; ++i) {
-        graphics.DrawImage(image, Gdiplus::Rect(i * width, (height - imageHeight) / 2, frameWidth, imageHeight),
-                           i * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
-      }
+      graphics.DrawImage(image, Gdiplus::Rect(look * width, (height - imageHeight) / 2, frameWidth, imageHeight),
+                         look * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
     }
-    if (!m_title.IsEmpty()) PaintTitles(cache, width, height);
+    if (!m_title.IsEmpty()) PaintTitle(cache, look, width, height);
   }
   PresentImageFrame(pDC, m_state);
 }
 
 // Centre and right alignment place the title as if the picture stood before it there; the
 // disabled unchecked look greys the title, the disabled checked one keeps its colour.
-void CCheckControlBase::PaintTitles(CDC* cache, int width, int height) {
+void CCheckControlBase::PaintTitle(CDC* cache, int look, int width, int height) {
   TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
   const CSize text = painter.Measure(m_title);
   const int frameWidth = GetImageFrameWidth();
@@ -170,14 +173,12 @@ void CCheckControlBase::PaintTitles(CDC* cache, int width, int height) {
   if (m_align == ALIGN_CENTER) x0 = (width - frameWidth - text.cx - 3) / 2;
   if (m_align == ALIGN_RIGHT) x0 = width - frameWidth - text.cx - 3;
 
-  Gdiplus::Pen focusPen{Gdiplus::Color(kGrey), 1.0f};
-  focusPen.SetDashStyle(Gdiplus::DashStyleDot);
-  for (int i = 0; i < CHECK_STATE_COUNT; ++i) {
-    const Gdiplus::ARGB color = i == CHECK_STATE_DISABLED ? kGrey : m_textColor;
-    const int left = i * width + x0;
-    painter.Draw(m_title, ToRectF(left + frameWidth + 3, y0, width - x0 - frameWidth - 3, text.cy), color);
-    if (m_focus && m_showFocus) {
-      painter.GetGraphics().DrawRectangle(&focusPen, left, y0, frameWidth + text.cx + 6, text.cy);
-    }
+  const Gdiplus::ARGB color = look == CHECK_STATE_DISABLED ? kGrey : m_textColor;
+  const int left = look * width + x0;
+  painter.Draw(m_title, ToRectF(left + frameWidth + 3, y0, width - x0 - frameWidth - 3, text.cy), color);
+  if (m_focus && m_showFocus) {
+    Gdiplus::Pen focusPen{Gdiplus::Color(kGrey), 1.0f};
+    focusPen.SetDashStyle(Gdiplus::DashStyleDot);
+    painter.GetGraphics().DrawRectangle(&focusPen, left, y0, frameWidth + text.cx + 6, text.cy);
   }
 }

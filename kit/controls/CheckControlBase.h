@@ -79,5 +79,5 @@ class CCheckControlBase : public CControlBaseFont {
   HRESULT ApplyCheck(const CString& value, BOOL loading);
 
   void InitLooks();
-  void PaintTitles(CDC* cache, int width, int height);
+  void PaintTitle(CDC* cache, int look, int width, int height);
 };

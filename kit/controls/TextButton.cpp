@@ -1,5 +1,6 @@
 #include "kit/controls/TextButton.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "kit/controls/TextPainter.h"
@@ -27,14 +28,13 @@ BOOL CTextButton::MatchesTag(LPCTSTR tag) const {
 
 void CTextButton::DrawContent(CDC* pDC, CRect) {
   if (!m_subShow) return;
-  if (CDC* cache = BeginLookColumns(pDC)) {
+  BeginLookColumns(pDC);
+  const int look = std::clamp(m_state, 0, TEXT_STATE_COUNT - 1);
+  if (CDC* cache = BeginLook(look)) {
     const int width = m_bounds.Width();
-    const int height = m_bounds.Height();
     TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
     painter.SetAlignment(m_align, m_valign);
-    for (int i = 0; i < TEXT_STATE_COUNT; ++i) {
-      painter.Draw(m_title, ToRectF(i * width, 0, width, height), m_colors[i]);
-    }
+    painter.Draw(m_title, ToRectF(look * width, 0, width, m_bounds.Height()), m_colors[look]);
   }
   PresentImageFrame(pDC, m_state);
 }
