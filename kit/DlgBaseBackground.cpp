@@ -138,6 +138,16 @@ void CDlgBase::BuildBackgroundCache(CBitmap* picture) {
   CClientDC windowDC(m_hWnd);
   ComputeBitmapMeanColor(m_backgroundColor, &windowDC, picture, m_pictureSize);
   m_backgroundDC.CreateCompatibleDC(&windowDC);
+  if (m_fadeWidth == 0 && m_fadeHeight == 0) {
+    // A picture as large as the window shows as it is: it becomes the prepared picture
+    // itself rather than being copied.
+    if (picture->IsOwned()) {
+      m_backgroundBitmap.Attach(picture->Detach());
+      m_backgroundPrevious = m_backgroundDC.SelectObject(&m_backgroundBitmap);
+      RefreshAllControls();
+      return;
+    }
+  }
   m_backgroundBitmap.CreateCompatibleBitmap(&windowDC, w, h);
   m_backgroundPrevious = m_backgroundDC.SelectObject(&m_backgroundBitmap);
   m_backgroundDC.FillSolidRect(0, 0, w, h, m_backgroundColor);

@@ -123,6 +123,8 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
       cache->BitBlt(j * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     }
     m_stepsDrawn = steps == 0 ? TRUE : FALSE;
+    // Looks drawn later show the focus as it is now, as if all were drawn at once.
+    m_looksFocused = m_focused && m_showFocus;
   }
   const int frame = GetShownFrame();
   if (frame < 4) {
@@ -152,7 +154,7 @@ void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to
     if (strip != nullptr) {
       DrawNineGridImage(kNineGridBorder, CRect(left, 0, left + width, height), &graphics, strip, i * fw, 0, fw, ih);
     }
-    if (m_focused && m_showFocus) {
+    if (m_looksFocused) {
       Gdiplus::Pen pen(Gdiplus::Color(kFocusFrameColor), 1.0f);
       pen.SetDashStyle(Gdiplus::DashStyleDot);
       graphics.DrawRectangle(&pen, left + 3, 3, width - 7, height - 7);

@@ -32,6 +32,7 @@ class CDuiButton : public CControlBaseFont {
   BOOL m_showFocus = TRUE;
   // The animation steps of the cached strip have been drawn (not only their background).
   BOOL m_stepsDrawn = FALSE;
+  BOOL m_looksFocused = FALSE;  // the focus frame of the looks drawn since the last refresh
   ImageSlot m_buttonImage;   // drawn centred over every look
 
  public:

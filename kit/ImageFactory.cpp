@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -225,6 +226,29 @@ BOOL ComputeBitmapMeanColor(COLORREF& color, CDC* pDC, CBitmap* bitmap, CSize si
   const uint64_t pixels = static_cast<uint64_t>(size.cx) * static_cast<uint64_t>(size.cy);
   if (pixels > SIZE_MAX / 4) return FALSE;
 
+  // Pixels are blue, green, red, unused.
+  uint64_t sums[3] = {};
+  auto answer = [&] {
+    color = RGB(static_cast<BYTE>(sums[2] / pixels), static_cast<BYTE>(sums[1] / pixels),
+                static_cast<BYTE>(sums[0] / pixels));
+    return TRUE;
+  };
+  // A 32-bit DIB section of that size (what pictures are decoded into) is read in place.
+  DIBSECTION section = {};
+  if (::GetObjectW(bitmap->GetSafeHandle(), sizeof(section), &section) == sizeof(section) &&
+      section.dsBm.bmBits != nullptr && section.dsBm.bmBitsPixel == 32 && section.dsBm.bmWidth == size.cx &&
+      std::abs(section.dsBm.bmHeight) == size.cy) {
+    const BYTE* row = static_cast<const BYTE*>(section.dsBm.bmBits);
+    for (int y = 0; y < size.cy; ++y, row += section.dsBm.bmWidthBytes) {
+      for (int x = 0; x < size.cx; ++x) {
+        sums[0] += row[x * 4];
+        sums[1] += row[x * 4 + 1];
+        sums[2] += row[x * 4 + 2];
+      }
+    }
+    return answer();
+  }
+
   std::vector<BYTE> buffer;
   try {
     buffer.assign(static_cast<size_t>(pixels) * 4, 0);
@@ -249,16 +273,12 @@ BOOL ComputeBitmapMeanColor(COLORREF& color, CDC* pDC, CBitmap* bitmap, CSize si
   }
   if (lines == 0) return FALSE;
 
-  // Pixels are blue, green, red, unused.
-  uint64_t sums[3] = {};
   for (size_t i = 0; i < buffer.size(); i += 4) {
     sums[0] += buffer[i];
     sums[1] += buffer[i + 1];
     sums[2] += buffer[i + 2];
   }
-  color = RGB(static_cast<BYTE>(sums[2] / pixels), static_cast<BYTE>(sums[1] / pixels),
-              static_cast<BYTE>(sums[0] / pixels));
-  return TRUE;
+  return answer();
 }
 
 HBITMAP CreateArgbDibSection(CRect rc) {

@@ -37,19 +37,21 @@ HRESULT CArea::ApplyAttribute(CString name, CString value, BOOL loading) {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
-void CArea::DrawContent(CDC* pDC, CRect) {
+void CArea::DrawContent(CDC* pDC, CRect rcUpdate) {
+  if (m_beginTransparency == 0 && m_endTransparency == 0) {
+    // Opaque from top to bottom: the wash is the colour itself, filled where it shows; a
+    // picture of it would only cost memory.
+    CRect shown;
+    if (pDC != nullptr && shown.IntersectRect(m_bounds, rcUpdate)) pDC->FillSolidRect(&shown, m_color);
+    return;
+  }
   if (BeginImageRefresh(pDC)) {
     const int width = m_bounds.Width();
     const int height = m_bounds.Height();
     const CRect whole(0, 0, width, height);
-    if (m_beginTransparency == 0 && m_endTransparency == 0) {
-      // Opaque from top to bottom: the wash is the colour itself.
-      GetImageCacheDC()->FillSolidRect(&whole, m_color);
-    } else {
-      CMemoryDC wash(pDC, width, height);
-      wash.FillSolidRect(&whole, m_color);
-      BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency, m_endTransparency);
-    }
+    CMemoryDC wash(pDC, width, height);
+    wash.FillSolidRect(&whole, m_color);
+    BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency, m_endTransparency);
   }
   PresentImageFrame(pDC);
 }

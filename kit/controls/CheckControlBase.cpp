@@ -145,6 +145,8 @@ void CCheckControlBase::DrawContent(CDC* pDC, CRect) {
     for (int i = 1; i < CHECK_STATE_COUNT; ++i) {
       cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     }
+    // Looks drawn later show the focus as it is now, as if all were drawn at once.
+    m_looksFocused = m_focus && m_showFocus;
   }
   const int look = std::clamp(m_state, 0, CHECK_STATE_COUNT - 1);
   if (CDC* cache = BeginLook(look)) {
@@ -176,7 +178,7 @@ void CCheckControlBase::PaintTitle(CDC* cache, int look, int width, int height) 
   const Gdiplus::ARGB color = look == CHECK_STATE_DISABLED ? kGrey : m_textColor;
   const int left = look * width + x0;
   painter.Draw(m_title, ToRectF(left + frameWidth + 3, y0, width - x0 - frameWidth - 3, text.cy), color);
-  if (m_focus && m_showFocus) {
+  if (m_looksFocused) {
     Gdiplus::Pen focusPen{Gdiplus::Color(kGrey), 1.0f};
     focusPen.SetDashStyle(Gdiplus::DashStyleDot);
     painter.GetGraphics().DrawRectangle(&focusPen, left, y0, frameWidth + text.cx + 6, text.cy);

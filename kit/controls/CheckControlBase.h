@@ -29,6 +29,7 @@ class CCheckControlBase : public CControlBaseFont {
   // The left button went down inside the control and has not come up yet.
   BOOL m_pressed = FALSE;
   BOOL m_focus = FALSE;  // the control holds the dialog's keyboard focus
+  BOOL m_looksFocused = FALSE;  // the focus frame of the looks drawn since the last refresh
   BOOL m_showFocus = TRUE;
   Gdiplus::ARGB m_textColor = 0xFE000000;
 

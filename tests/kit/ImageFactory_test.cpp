@@ -251,6 +251,29 @@ TEST(ImageFactory, MeanColour) {
   EXPECT_FALSE(ComputeBitmapMeanColor(color, &reference, &none, CSize(4, 2)));
 }
 
+// Decoded pictures are DIB sections, read in place: top-down or bottom-up, the mean is the
+// one GDI gives for the same pixels.
+TEST(ImageFactory, MeanColourOfADibSectionIsTheMeanOfTheSamePixelsInGdi) {
+  const DWORD pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF,
+                          0x00000000, 0x00000000, 0x00102030, 0x00000000};
+  const COLORREF expected = RGB((255 + 255 + 0x10) / 8, (255 + 255 + 0x20) / 8, (255 + 255 + 0x30) / 8);
+  for (const int rows : {2, -2}) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Attach(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)));
+    memcpy(bits, pixels, sizeof(pixels));
+    COLORREF color = 0;
+    ASSERT_TRUE(ComputeBitmapMeanColor(color, nullptr, &bitmap, CSize(4, 2))) << rows;
+    EXPECT_EQ(expected, color) << "rows " << rows;
+  }
+}
+
 TEST(ImageFactory, MeanColourOfAPictureWhoseSumsPassThirtyTwoBits) {
   // 4200 x 4100 white pixels: each channel sums to about 4.4e9.
   const int width = 4200, height = 4100;

@@ -1,0 +1,38 @@
+# Windows libraries the program needs only on a rare path (the open-file dialog of the
+# skin picker; the network adapter query that POCO links in) are bound when first called
+# rather than when the program starts: loading them, and the libraries they bring, would
+# cost every start. Each goes through a delay-load import library made here with dlltool
+# from the functions the program takes from it, given as name:bytes (the bytes of the
+# arguments, which decorate a stdcall name on i686).
+#   tm_delay_import(<target> <dll> <name:bytes>...)
+find_program(TM_DLLTOOL ${TOOL_PREFIX}-dlltool REQUIRED)
+
+function(tm_delay_import target dll)
+  set(dir ${CMAKE_BINARY_DIR}/delay-import)
+  set(def ${dir}/${target}.def)
+  set(lib ${dir}/lib${target}.a)
+  set(text "LIBRARY ${dll}\nEXPORTS\n")
+  set(kill_at "")
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE ":" ";" parts ${entry})
+    list(GET parts 0 name)
+    list(GET parts 1 bytes)
+    if(TM_TOOL_ARCH STREQUAL "i686")
+      string(APPEND text "  ${name}@${bytes}\n")
+      set(kill_at --kill-at)
+    else()
+      string(APPEND text "  ${name}\n")
+    endif()
+  endforeach()
+  file(WRITE ${def} ${text})
+  execute_process(COMMAND ${TM_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --dllname ${dll} ${kill_at}
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dlltool could not make ${lib}")
+  endif()
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})
+endfunction()
+
+tm_delay_import(tm_delay_comdlg32 comdlg32.dll GetOpenFileNameW:4)
+tm_delay_import(tm_delay_iphlpapi iphlpapi.dll GetAdaptersInfo:8)
