@@ -79,11 +79,10 @@ void CDlgBase::OnPaint() {
   }
   // A window shown without WM_SHOWWINDOW (SetWindowPos) still gets its background here.
   PreparePendingBackground();
-  CRect rcUpdate;
-  ::GetUpdateRect(m_hWnd, &rcUpdate, FALSE);
   CRect rcClient;
   GetClientRect(&rcClient);
   CPaintDC dc(m_hWnd);
+  const CRect rcUpdate = dc.GetPaintStruct().rcPaint;
   kit::MarkStartup(L"paint-begin");
 
   const BOOL whole = ::EqualRect(&rcUpdate, &rcClient);

@@ -70,10 +70,11 @@ struct NinePart {
   int srcX, srcY, srcWidth, srcHeight;
 };
 
-// Whether every pixel of the part of image is fully transparent. Only pictures with an
-// alpha channel can be; a part that cannot be read counts as visible.
-bool IsClearPart(Gdiplus::Image* image, int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0 || image->GetType() != Gdiplus::ImageTypeBitmap ||
+}  // namespace
+
+// A part that cannot be read counts as visible.
+bool IsClearImagePart(Gdiplus::Image* image, int x, int y, int width, int height) {
+  if (image == nullptr || width <= 0 || height <= 0 || image->GetType() != Gdiplus::ImageTypeBitmap ||
       !Gdiplus::IsAlphaPixelFormat(image->GetPixelFormat())) {
     return false;
   }
@@ -97,12 +98,14 @@ bool IsClearPart(Gdiplus::Image* image, int x, int y, int width, int height) {
   return clear;
 }
 
+namespace {
+
 // The centre comes last; a frame's centre is often left clear, and stretching nothing over
 // the whole window is the dearest call of a paint, so it is skipped.
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   if (graphics == nullptr || image == nullptr) return;
   for (const NinePart& p : parts) {
-    if (&p == &parts[8] && IsClearPart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
+    if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
     graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
                         p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel);
   }

@@ -64,6 +64,9 @@ void DrawNineGridImage(int border, CRect rcDest, Gdiplus::Graphics* graphics,
 void DrawNineGridImageWithBorders(CRect rcDest, int left, int top, Gdiplus::Graphics* graphics,
                                   Gdiplus::Image* image, int srcX, int srcWidth, int srcHeight,
                                   int right, int bottom);
+// Whether every pixel of the part (x, y, width, height) of image is fully transparent,
+// as the clear centre of a frame is; FALSE for a picture without alpha or an empty part.
+bool IsClearImagePart(Gdiplus::Image* image, int x, int y, int width, int height);
 
 // A glassy highlight over rc: the upper (bUpperHalf) or lower half of the box is lightened
 // with a white vertical fade from topPercent to bottomPercent; a 2-pixel frame is drawn

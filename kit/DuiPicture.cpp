@@ -75,12 +75,51 @@ HRESULT CDuiPicture::ApplyAttribute(CString name, CString value, BOOL loading) {
   return kit::ApplyAttributeAfter<CControlBaseFont>(*this, kAttributes, name, value, loading);
 }
 
-void CDuiPicture::DrawContent(CDC* pDC, CRect) {
+void CDuiPicture::DrawContent(CDC* pDC, CRect rcUpdate) {
+  if (HasClearCentre()) {
+    DrawBorderOnly(pDC, rcUpdate);
+    return;
+  }
   if (BeginImageRefresh(pDC)) {
     Gdiplus::Graphics graphics(GetImageCacheDC()->GetSafeHdc());
     DrawByMode(graphics, m_bounds.Width(), m_bounds.Height());
   }
   PresentImageFrame(pDC);
+}
+
+BOOL CDuiPicture::HasClearCentre() const {
+  Gdiplus::Image* image = m_image.image.get();
+  const int fw = m_image.width;
+  const int ih = m_image.height;
+  if (m_drawMode == PICTURE_FRAME) {
+    return IsClearImagePart(image, m_frameSize, m_frameSize, fw - 2 * m_frameSize, ih - 2 * m_frameSize) ? TRUE
+                                                                                                       : FALSE;
+  }
+  if (m_drawMode == PICTURE_MID) {
+    return IsClearImagePart(image, m_leftWidth, m_topHeight, fw - m_leftWidth - m_rightWidth,
+                            ih - m_topHeight - m_bottomHeight)
+               ? TRUE
+               : FALSE;
+  }
+  return FALSE;
+}
+
+// A border around nothing (a window's frame) is drawn where it shows, straight into the
+// target: a picture of the whole area would hold mostly the background again. Drawing is
+// held to the update, where the background has just been laid, so the border's soft
+// pixels are blended once.
+void CDuiPicture::DrawBorderOnly(CDC* pDC, CRect rcUpdate) {
+  CRect shown;
+  if (pDC == nullptr || !shown.IntersectRect(m_bounds, rcUpdate)) return;
+  Gdiplus::Graphics graphics(pDC->GetSafeHdc());
+  graphics.SetClip(Gdiplus::Rect(shown.left, shown.top, shown.Width(), shown.Height()));
+  Gdiplus::Image* image = m_image.image.get();
+  if (m_drawMode == PICTURE_FRAME) {
+    DrawNineGridImage(m_frameSize, m_bounds, &graphics, image, 0, 0, m_image.width, m_image.height);
+  } else {
+    DrawNineGridImageWithBorders(m_bounds, m_leftWidth, m_topHeight, &graphics, image, 0, m_image.width,
+                                 m_image.height, m_rightWidth, m_bottomHeight);
+  }
 }
 
 // Only the first frame of the strip is ever drawn (fw wide), with the cache's top-left

@@ -61,4 +61,6 @@ class CDuiPicture : public CControlBaseFont {
 
   void RedrawRefreshed();
   void DrawByMode(Gdiplus::Graphics& graphics, int width, int height);
+  BOOL HasClearCentre() const;
+  void DrawBorderOnly(CDC* pDC, CRect rcUpdate);
 };

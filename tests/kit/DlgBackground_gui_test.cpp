@@ -54,8 +54,9 @@ class DialogBackgroundTest : public ::testing::Test {
     PumpPending();
   }
 
-  CDlgBase& Open(const char* attributes = "") {
+  CDlgBase& Open(const char* attributes = "", BOOL showWhenReady = TRUE) {
     m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+    m_dialog->SetShowWhenReady(showWhenReady);
     m_dialog->SetXmlSource(CString((std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                 "<dlg width=\"300\" height=\"200\" topmost=\"1\" ") +
                                     attributes + "/>\n")
@@ -104,6 +105,29 @@ TEST_F(DialogBackgroundTest, DialogWithoutItsOwnBackgroundUsesTheHandlersChoice)
     EXPECT_EQ(WPARAM(c.kind), m_handler->requests.back().wParam) << c.label << ": the value is asked for the kind";
     EXPECT_EQ(c.left, PixelAt(50, 50)) << c.label;
     EXPECT_EQ(c.right, PixelAt(250, 50)) << c.label;
+    m_dialog.reset();
+  }
+}
+
+// A dialog built hidden (the notification dialog, made at every start) prepares its
+// background only when it is first shown, whichever way it is shown.
+TEST_F(DialogBackgroundTest, AHiddenDialogAsksForItsBackgroundOnlyWhenShown) {
+  const COLORREF colour = RGB(0x20, 0x40, 0x60);
+  m_handler->stored = true;
+  m_handler->kind = 1;
+  m_handler->color = colour;
+  for (const bool byPosition : {false, true}) {
+    m_handler->requests.clear();
+    CDlgBase& dlg = Open("", FALSE);
+    EXPECT_TRUE(m_handler->requests.empty()) << "nothing is asked while the dialog is hidden";
+    if (byPosition) {
+      dlg.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    } else {
+      dlg.ShowWindow(SW_SHOW);
+    }
+    EXPECT_EQ(colour, PixelAt(50, 50)) << (byPosition ? "by position" : "by showing");
+    const std::vector<UINT> expected = {1, 2};
+    EXPECT_EQ(expected, m_handler->Codes()) << "asked once";
     m_dialog.reset();
   }
 }

@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,57 @@ TEST_F(PictureControl, StretchAndNineGridModes) {
         {L"width-rb", L"5"}, {L"height-rb", L"5"}});
   // A 12-pixel left border reaches into the picture's green columns.
   ExpectProbes(*this, {{2, 2, kQuadTopLeft}, {11, 2, kQuadTop}, {97, 47, kQuadRest}}, "mid");
+}
+
+// An 8 x 8 picture with alpha: a 2-pixel ring of half-opaque red around a clear centre.
+void WriteRingPicture(const CString& path) {
+  Gdiplus::Bitmap ring(8, 8, PixelFormat32bppARGB);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= 6 || y >= 6;
+      ring.SetPixel(x, y, edge ? Gdiplus::Color(128, 255, 0, 0) : Gdiplus::Color(0, 0, 0, 0));
+    }
+  }
+  UINT count = 0;
+  UINT size = 0;
+  ASSERT_EQ(Gdiplus::Ok, Gdiplus::GetImageEncodersSize(&count, &size));
+  std::vector<BYTE> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  ASSERT_EQ(Gdiplus::Ok, Gdiplus::GetImageEncoders(count, size, codecs));
+  for (UINT i = 0; i < count; ++i) {
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+      ASSERT_EQ(Gdiplus::Ok, ring.Save(path.GetString(), &codecs[i].Clsid, nullptr));
+      return;
+    }
+  }
+  FAIL() << "no PNG encoder";
+}
+
+// A frame around a clear centre (a window's border) keeps no picture of its own: it is
+// drawn where the update is, over the background just laid there, so a repaint of part
+// of it blends its soft pixels once, and the pixels outside the update stay as they were.
+TEST_F(PictureControl, AFrameAroundAClearCentreDrawsOnlyWhereTheUpdateIs) {
+  WriteRingPicture(m_kit.File(L"ring.png"));
+  for (LPCWSTR mode : {L"frame", L"mid"}) {
+    SCOPED_TRACE(kittest::Narrow(mode));
+    m_canvas.Fill(kBackground);
+    auto picture = Draw(100, 50,
+                        {{L"image", L"ring.png"}, {L"mode", mode}, {L"framesize", L"2"}, {L"width-lt", L"2"},
+                         {L"height-lt", L"2"}, {L"width-rb", L"2"}, {L"height-rb", L"2"}});
+    const COLORREF halfRed = RGB(255, 127, 127);
+    EXPECT_TRUE(Near(At(0, 25), halfRed, 8));
+    EXPECT_TRUE(Near(At(99, 25), halfRed, 8));
+    EXPECT_TRUE(Near(At(50, 0), halfRed, 8));
+    EXPECT_EQ(kBackground, At(50, 25)) << "the centre shows the background";
+    EXPECT_EQ(nullptr, picture->GetImageCacheDC()) << "no picture of the whole area is kept";
+
+    // The dialog lays the background over the update, then draws: (0, 25) is in it.
+    const CRect update(5, 30, 40, 50);
+    m_canvas.dc()->FillSolidRect(&update, kBackground);
+    picture->DrawTree(m_canvas.dc(), update);
+    EXPECT_TRUE(Near(At(0, 25), halfRed, 8)) << "blended once again, not twice";
+    EXPECT_TRUE(Near(At(99, 25), halfRed, 8)) << "outside the update nothing changes";
+  }
 }
 
 TEST_F(PictureControl, OnlyTheFirstFrameIsDrawnInEveryMode) {
