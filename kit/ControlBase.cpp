@@ -64,6 +64,24 @@ BOOL ControlImageSurface::Select(int width, int height) {
   return TRUE;
 }
 
+BOOL ControlImageSurface::Widen(int width) {
+  if (m_dc.GetSafeHdc() == nullptr) return FALSE;
+  if (width <= m_width) return TRUE;
+  // A bitmap made from a memory DC takes the format of the one selected in it.
+  CBitmap wider;
+  if (!wider.CreateCompatibleBitmap(&m_dc, width, m_height)) return FALSE;
+  {
+    CMemoryDC copy(&m_dc);
+    CScopedSelect select(copy, wider);
+    copy.BitBlt(0, 0, m_width, m_height, &m_dc, 0, 0, SRCCOPY);
+  }
+  m_dc.SelectObject(&wider);
+  m_bitmap.Attach(wider.Detach());
+  kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width - m_width) * m_height * 4);
+  m_width = width;
+  return TRUE;
+}
+
 void ControlImageSurface::Release() {
   if (m_dc.GetSafeHdc() != nullptr) {
     if (m_previousBitmap != nullptr) m_dc.SelectObject(m_previousBitmap);
@@ -105,6 +123,7 @@ CControlBase::~CControlBase() {
   for (CControlBase* decoration : m_decorations) delete decoration;
   m_decorations.clear();
   m_imageCache.Release();
+  m_lookBackground.Release();
   m_secondImageCache.Release();
 }
 
@@ -220,35 +239,80 @@ BOOL CControlBase::BeginImageRefresh(CDC* pDC, int frameCount) {
   PrepareImageCache(static_cast<int>(cacheWidth), height, pDC);
   CDC* cache = m_imageCache.GetDC();
   if (cache == nullptr) return FALSE;
-  m_looksDrawn.assign(static_cast<size_t>(frames), false);
   // The background under the control shows through the transparent parts of its look.
   cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
   return TRUE;
 }
 
-int CControlBase::HeldFrame(int frame) const {
-  const int width = m_bounds.Width();
-  if (m_imageCache.GetHeight() <= 0 || width <= 0 || m_bounds.Height() <= 0) return -1;
-  const int frames = m_imageCache.GetWidth() / width;
-  return frames > 0 ? std::clamp(frame, 0, frames - 1) : -1;
-}
-
 void CControlBase::PresentImageFrame(CDC* pDC, int frame) {
   CDC* cache = m_imageCache.GetDC();
-  const int held = HeldFrame(frame);
-  if (cache == nullptr || pDC == nullptr || held < 0) return;
-  pDC->BitBlt(m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height(), cache, held * m_bounds.Width(), 0,
-              SRCCOPY);
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
+  const int frames = m_imageCache.GetWidth() / width;
+  if (frames <= 0) return;
+  frame = std::clamp(frame, 0, frames - 1);
+  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, frame * width, 0, SRCCOPY);
 }
 
-CDC* CControlBase::BeginLook(int frame) {
+BOOL CControlBase::BeginLookRefresh(CDC* pDC) {
+  // Room for the look shown first, which starts as the background; the background is kept
+  // aside for the looks shown later.
+  if (!BeginImageRefresh(pDC, 1)) return FALSE;
+  m_lookColumns.clear();
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if ((m_lookBackground.GetWidth() == width && m_lookBackground.GetHeight() == height) ||
+      m_lookBackground.Create(width, height, pDC)) {
+    m_lookBackground.GetDC()->BitBlt(0, 0, width, height, m_imageCache.GetDC(), 0, 0, SRCCOPY);
+  }
+  return TRUE;
+}
+
+CDC* CControlBase::TakeLookColumns(int first, int count, int& left) {
   CDC* cache = m_imageCache.GetDC();
-  const int held = HeldFrame(frame);
-  if (cache == nullptr || held < 0) return nullptr;
-  if (m_looksDrawn.size() <= static_cast<size_t>(held)) m_looksDrawn.resize(static_cast<size_t>(held) + 1, false);
-  if (m_looksDrawn[static_cast<size_t>(held)]) return nullptr;
-  m_looksDrawn[static_cast<size_t>(held)] = true;
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (cache == nullptr || width <= 0 || height <= 0 || first < 0 || count <= 0) return nullptr;
+  if (static_cast<size_t>(first) < m_lookColumns.size() && m_lookColumns[static_cast<size_t>(first)] > 0) {
+    return nullptr;
+  }
+  int used = 0;
+  for (const int column : m_lookColumns) used = std::max(used, column);
+  if (used > 0) {
+    // Later looks go to the right, each over the background kept aside.
+    CDC* background = m_lookBackground.GetDC();
+    const long long needed = static_cast<long long>(used + count) * width;
+    if (background == nullptr || needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed))) return nullptr;
+    for (int i = 0; i < count; ++i) cache->BitBlt((used + i) * width, 0, width, height, background, 0, 0, SRCCOPY);
+  } else if (count > 1) {
+    const long long needed = static_cast<long long>(count) * width;
+    if (needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed))) return nullptr;
+    for (int i = 1; i < count; ++i) cache->BitBlt(i * width, 0, width, height, cache, 0, 0, SRCCOPY);
+  }
+  if (m_lookColumns.size() < static_cast<size_t>(first + count)) {
+    m_lookColumns.resize(static_cast<size_t>(first + count), 0);
+  }
+  for (int i = 0; i < count; ++i) m_lookColumns[static_cast<size_t>(first + i)] = used + i + 1;
+  left = used * width;
   return cache;
+}
+
+void CControlBase::PresentLook(CDC* pDC, int look) {
+  CDC* cache = m_imageCache.GetDC();
+  const int width = m_bounds.Width();
+  const int height = m_bounds.Height();
+  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
+  const int column =
+      look >= 0 && static_cast<size_t>(look) < m_lookColumns.size() ? m_lookColumns[static_cast<size_t>(look)] : 0;
+  if (column == 0) {
+    // Not drawn (the cache could not grow): the background it would have been drawn over.
+    if (CDC* background = m_lookBackground.GetDC()) {
+      pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, background, 0, 0, SRCCOPY);
+    }
+    return;
+  }
+  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, (column - 1) * width, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -51,6 +51,9 @@ class ControlImageSurface {
   // The same as a 32-bit top-down DIB section, which GDI copies to a window without
   // converting its pixels.
   BOOL CreateDib(int width, int height, CDC* reference);
+  // Makes the surface width wide, keeping what it holds at its left; FALSE when there is
+  // no surface or GDI refuses.
+  BOOL Widen(int width);
   void Release();
 
  private:
@@ -93,8 +96,11 @@ class CControlBase : public CDuiObject {
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
-  // Frames of m_imageCache whose look has been drawn since its last refresh.
-  std::vector<bool> m_looksDrawn;
+  // For controls with several looks: the column of the image cache holding each look drawn
+  // since the last refresh, counted from 1 (0 while not drawn), and the background under
+  // the control, over which each look is drawn.
+  std::vector<int> m_lookColumns;
+  ControlImageSurface m_lookBackground;
 
   // "width" and "height", used by two-item positions.
   int m_fixedWidth = 0;
@@ -362,14 +368,17 @@ class CControlBase : public CDuiObject {
   // Copies frame `frame` of the cache (held within the frames there are) to the
   // control's place in pDC.
   void PresentImageFrame(CDC* pDC, int frame = 0);
-  // A control with several looks draws each the first time it is shown, as most are
-  // never shown: the cache when the look of frame `frame` (held as above) has not been
-  // drawn since the last refresh, and the caller draws it now; NULL when it has been.
-  CDC* BeginLook(int frame);
-
- private:
-  // The frame PresentImageFrame shows for `frame`, or -1 when there is no cache.
-  int HeldFrame(int frame) const;
+  // A control with several looks keeps only those shown, each drawn when first shown, as
+  // most are never shown. BeginLookRefresh starts DrawContent as BeginImageRefresh does:
+  // TRUE when the background under the control was taken again. TakeLookColumns gives the
+  // cache and the left edge of count columns side by side, each holding that background,
+  // for the looks first to first + count - 1 when they have not been drawn since, and the
+  // caller draws them there at once; NULL when they have been (or the cache cannot grow).
+  // The look shown first takes the first column. PresentLook copies a look to the
+  // control's place, the background while the look is not drawn.
+  BOOL BeginLookRefresh(CDC* pDC);
+  CDC* TakeLookColumns(int first, int count, int& left);
+  void PresentLook(CDC* pDC, int look);
 
  private:
   static const kit::AttributeRow<CControlBase> kAttributes[];

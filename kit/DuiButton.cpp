@@ -122,17 +122,22 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
     for (int j = 1; j < steps + 4; ++j) {
       cache->BitBlt(j * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
     }
-    m_stepsDrawn = steps == 0 ? TRUE : FALSE;
+    m_looksDrawn = 0;
     // Looks drawn later show the focus as it is now, as if all were drawn at once.
     m_looksFocused = m_focused && m_showFocus;
   }
+  // Bits 0 to 3 stand for the four states, bit 4 for all the animation steps.
   const int frame = GetShownFrame();
-  if (frame < 4) {
-    const int look = std::max(frame, 0);
-    if (CDC* cache = BeginLook(look)) RenderLooks(cache, width, height, look, look + 1);
-  } else if (!m_stepsDrawn) {
-    if (CDC* cache = GetImageCacheDC()) RenderLooks(cache, width, height, 4, steps + 4);
-    m_stepsDrawn = TRUE;
+  const int look = frame < 4 ? std::max(frame, 0) : 4;
+  if ((m_looksDrawn & (1u << look)) == 0) {
+    m_looksDrawn |= 1u << look;
+    if (CDC* cache = GetImageCacheDC()) {
+      if (look < 4) {
+        RenderLooks(cache, width, height, look, look + 1);
+      } else {
+        RenderLooks(cache, width, height, 4, steps + 4);
+      }
+    }
   }
   PresentImageFrame(pDC, frame);
 }

@@ -30,8 +30,8 @@ class CDuiButton : public CControlBaseFont {
   BOOL m_animate = FALSE;
   BOOL m_focused = FALSE;
   BOOL m_showFocus = TRUE;
-  // The animation steps of the cached strip have been drawn (not only their background).
-  BOOL m_stepsDrawn = FALSE;
+  // The looks of the cached strip drawn since its last refresh (not only their background).
+  unsigned m_looksDrawn = 0;
   BOOL m_looksFocused = FALSE;  // the focus frame of the looks drawn since the last refresh
   ImageSlot m_buttonImage;   // drawn centred over every look
 

@@ -135,36 +135,33 @@ BOOL CCheckControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
-// Every look is painted once into its own column, when it is first shown; a change of look
-// only picks another column. The picture stays at the left edge whatever the alignment.
+// Every look is painted once into a column of its own, when it is first shown; a change of
+// look only picks another column. The picture stays at the left edge whatever the alignment.
 void CCheckControlBase::DrawContent(CDC* pDC, CRect) {
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
-  if (BeginImageRefresh(pDC, CHECK_STATE_COUNT)) {
-    CDC* cache = GetImageCacheDC();
-    for (int i = 1; i < CHECK_STATE_COUNT; ++i) {
-      cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
+  if (BeginLookRefresh(pDC)) {
     // Looks drawn later show the focus as it is now, as if all were drawn at once.
     m_looksFocused = m_focus && m_showFocus;
   }
   const int look = std::clamp(m_state, 0, CHECK_STATE_COUNT - 1);
-  if (CDC* cache = BeginLook(look)) {
+  int left = 0;
+  if (CDC* cache = TakeLookColumns(look, 1, left)) {
     if (Gdiplus::Image* image = GetImage()) {
       Gdiplus::Graphics graphics(cache->GetSafeHdc());
       const int frameWidth = GetImageFrameWidth();
       const int imageHeight = GetImageHeight();
-      graphics.DrawImage(image, Gdiplus::Rect(look * width, (height - imageHeight) / 2, frameWidth, imageHeight),
+      graphics.DrawImage(image, Gdiplus::Rect(left, (height - imageHeight) / 2, frameWidth, imageHeight),
                          look * frameWidth, 0, frameWidth, imageHeight, Gdiplus::UnitPixel);
     }
-    if (!m_title.IsEmpty()) PaintTitle(cache, look, width, height);
+    if (!m_title.IsEmpty()) PaintTitle(cache, look, left, width, height);
   }
-  PresentImageFrame(pDC, m_state);
+  PresentLook(pDC, look);
 }
 
 // Centre and right alignment place the title as if the picture stood before it there; the
 // disabled unchecked look greys the title, the disabled checked one keeps its colour.
-void CCheckControlBase::PaintTitle(CDC* cache, int look, int width, int height) {
+void CCheckControlBase::PaintTitle(CDC* cache, int look, int columnLeft, int width, int height) {
   TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
   const CSize text = painter.Measure(m_title);
   const int frameWidth = GetImageFrameWidth();
@@ -176,7 +173,7 @@ void CCheckControlBase::PaintTitle(CDC* cache, int look, int width, int height) 
   if (m_align == ALIGN_RIGHT) x0 = width - frameWidth - text.cx - 3;
 
   const Gdiplus::ARGB color = look == CHECK_STATE_DISABLED ? kGrey : m_textColor;
-  const int left = look * width + x0;
+  const int left = columnLeft + x0;
   painter.Draw(m_title, ToRectF(left + frameWidth + 3, y0, width - x0 - frameWidth - 3, text.cy), color);
   if (m_looksFocused) {
     Gdiplus::Pen focusPen{Gdiplus::Color(kGrey), 1.0f};

@@ -80,5 +80,5 @@ class CCheckControlBase : public CControlBaseFont {
   HRESULT ApplyCheck(const CString& value, BOOL loading);
 
   void InitLooks();
-  void PaintTitle(CDC* cache, int look, int width, int height);
+  void PaintTitle(CDC* cache, int look, int columnLeft, int width, int height);
 };

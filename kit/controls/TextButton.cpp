@@ -28,13 +28,13 @@ BOOL CTextButton::MatchesTag(LPCTSTR tag) const {
 
 void CTextButton::DrawContent(CDC* pDC, CRect) {
   if (!m_subShow) return;
-  BeginLookColumns(pDC);
+  BeginLookRefresh(pDC);
   const int look = std::clamp(m_state, 0, TEXT_STATE_COUNT - 1);
-  if (CDC* cache = BeginLook(look)) {
-    const int width = m_bounds.Width();
+  int left = 0;
+  if (CDC* cache = TakeLookColumns(look, 1, left)) {
     TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
     painter.SetAlignment(m_align, m_valign);
-    painter.Draw(m_title, ToRectF(look * width, 0, width, m_bounds.Height()), m_colors[look]);
+    painter.Draw(m_title, ToRectF(left, 0, m_bounds.Width(), m_bounds.Height()), m_colors[look]);
   }
-  PresentImageFrame(pDC, m_state);
+  PresentLook(pDC, look);
 }
