@@ -269,50 +269,41 @@ BOOL CControlBase::BeginLookRefresh(CDC* pDC) {
   return TRUE;
 }
 
-CDC* CControlBase::TakeLookColumns(int first, int count, int& left) {
+CDC* CControlBase::TakeLookColumn(int look, int& left) {
   CDC* cache = m_imageCache.GetDC();
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
-  if (cache == nullptr || width <= 0 || height <= 0 || first < 0 || count <= 0) return nullptr;
-  if (static_cast<size_t>(first) < m_lookColumns.size() && m_lookColumns[static_cast<size_t>(first)] > 0) {
+  if (cache == nullptr || width <= 0 || height <= 0 || look < 0) return nullptr;
+  if (static_cast<size_t>(look) < m_lookColumns.size() && m_lookColumns[static_cast<size_t>(look)] > 0) {
     return nullptr;
   }
   int used = 0;
   for (const int column : m_lookColumns) used = std::max(used, column);
   if (used > 0) {
-    // Later looks go to the right, each over the background kept aside.
+    // A later look goes to the right, over the background kept aside.
     CDC* background = m_lookBackground.GetDC();
-    const long long needed = static_cast<long long>(used + count) * width;
+    const long long needed = static_cast<long long>(used + 1) * width;
     if (background == nullptr || needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed))) return nullptr;
-    for (int i = 0; i < count; ++i) cache->BitBlt((used + i) * width, 0, width, height, background, 0, 0, SRCCOPY);
-  } else if (count > 1) {
-    const long long needed = static_cast<long long>(count) * width;
-    if (needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed))) return nullptr;
-    for (int i = 1; i < count; ++i) cache->BitBlt(i * width, 0, width, height, cache, 0, 0, SRCCOPY);
+    cache->BitBlt(used * width, 0, width, height, background, 0, 0, SRCCOPY);
   }
-  if (m_lookColumns.size() < static_cast<size_t>(first + count)) {
-    m_lookColumns.resize(static_cast<size_t>(first + count), 0);
-  }
-  for (int i = 0; i < count; ++i) m_lookColumns[static_cast<size_t>(first + i)] = used + i + 1;
+  if (m_lookColumns.size() <= static_cast<size_t>(look)) m_lookColumns.resize(static_cast<size_t>(look) + 1, 0);
+  m_lookColumns[static_cast<size_t>(look)] = used + 1;
   left = used * width;
   return cache;
 }
 
 void CControlBase::PresentLook(CDC* pDC, int look) {
-  CDC* cache = m_imageCache.GetDC();
-  const int width = m_bounds.Width();
-  const int height = m_bounds.Height();
-  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
   const int column =
       look >= 0 && static_cast<size_t>(look) < m_lookColumns.size() ? m_lookColumns[static_cast<size_t>(look)] : 0;
-  if (column == 0) {
-    // Not drawn (the cache could not grow): the background it would have been drawn over.
-    if (CDC* background = m_lookBackground.GetDC()) {
-      pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, background, 0, 0, SRCCOPY);
-    }
+  if (column > 0) {
+    PresentImageFrame(pDC, column - 1);
     return;
   }
-  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, (column - 1) * width, 0, SRCCOPY);
+  // Not drawn (the cache could not grow): the background it would have been drawn over.
+  CDC* background = m_lookBackground.GetDC();
+  if (background != nullptr && pDC != nullptr) {
+    pDC->BitBlt(m_bounds.left, m_bounds.top, m_bounds.Width(), m_bounds.Height(), background, 0, 0, SRCCOPY);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

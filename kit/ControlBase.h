@@ -370,14 +370,13 @@ class CControlBase : public CDuiObject {
   void PresentImageFrame(CDC* pDC, int frame = 0);
   // A control with several looks keeps only those shown, each drawn when first shown, as
   // most are never shown. BeginLookRefresh starts DrawContent as BeginImageRefresh does:
-  // TRUE when the background under the control was taken again. TakeLookColumns gives the
-  // cache and the left edge of count columns side by side, each holding that background,
-  // for the looks first to first + count - 1 when they have not been drawn since, and the
-  // caller draws them there at once; NULL when they have been (or the cache cannot grow).
-  // The look shown first takes the first column. PresentLook copies a look to the
-  // control's place, the background while the look is not drawn.
+  // TRUE when the background under the control was taken again. TakeLookColumn gives the
+  // cache and the left edge of a column holding that background for look when it has not
+  // been drawn since, and the caller draws it there at once; NULL when it has been (or the
+  // cache cannot grow). The look shown first takes the first column. PresentLook copies a
+  // look to the control's place, the background while the look is not drawn.
   BOOL BeginLookRefresh(CDC* pDC);
-  CDC* TakeLookColumns(int first, int count, int& left);
+  CDC* TakeLookColumn(int look, int& left);
   void PresentLook(CDC* pDC, int look);
 
  private:

@@ -146,7 +146,7 @@ void CCheckControlBase::DrawContent(CDC* pDC, CRect) {
   }
   const int look = std::clamp(m_state, 0, CHECK_STATE_COUNT - 1);
   int left = 0;
-  if (CDC* cache = TakeLookColumns(look, 1, left)) {
+  if (CDC* cache = TakeLookColumn(look, left)) {
     if (Gdiplus::Image* image = GetImage()) {
       Gdiplus::Graphics graphics(cache->GetSafeHdc());
       const int frameWidth = GetImageFrameWidth();

@@ -31,7 +31,7 @@ void CTextButton::DrawContent(CDC* pDC, CRect) {
   BeginLookRefresh(pDC);
   const int look = std::clamp(m_state, 0, TEXT_STATE_COUNT - 1);
   int left = 0;
-  if (CDC* cache = TakeLookColumns(look, 1, left)) {
+  if (CDC* cache = TakeLookColumn(look, left)) {
     TextPainter painter(cache, m_fontFace, m_fontSize, m_fontStyle);
     painter.SetAlignment(m_align, m_valign);
     painter.Draw(m_title, ToRectF(left, 0, m_bounds.Width(), m_bounds.Height()), m_colors[look]);

@@ -72,6 +72,31 @@ TEST_F(CheckBox, EachStateShowsItsFrameOfTheStrip) {
   }
 }
 
+// Of the six looks only those shown are drawn and kept, each once: a look shown again is
+// copied from where it was drawn.
+TEST_F(CheckBox, TheCachedImageHoldsOnlyTheLooksShown) {
+  auto box = MakeBox();
+  const struct {
+    const char* what;
+    std::function<void(CCheckButton&)> reach;
+    int state;
+    int columns;
+  } steps[] = {
+      {"fresh", [](CCheckButton&) {}, 0, 1},
+      {"hovered", [](CCheckButton& b) { b.HandleMouseMove(0, kInside); }, 1, 2},
+      {"left again", [](CCheckButton& b) { b.HandleMouseMove(0, kOutside); }, 0, 2},
+      {"checked", [](CCheckButton& b) { b.SetChecked(TRUE); }, 2, 3},
+      {"hovered again", [](CCheckButton& b) { b.SetChecked(FALSE); b.HandleMouseMove(0, kInside); }, 1, 3},
+  };
+  for (const auto& step : steps) {
+    step.reach(*box);
+    box->DrawTree(Dc(), CRect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(CSize(step.columns * kBox.Width(), kBox.Height()), box->GetImageCacheSize()) << step.what;
+    EXPECT_TRUE(Near(At(kPicture.x, kPicture.y), kFrameColors[step.state], 2)) << step.what;
+    EXPECT_EQ(kBackground, At(kPicture.x, 13)) << step.what << ": the background under every look";
+  }
+}
+
 TEST_F(CheckBox, ClickTogglesAndReportsOnceWithTheNewFlag) {
   auto box = MakeBox();
   BOOL seen = -1;
