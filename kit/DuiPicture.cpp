@@ -82,7 +82,7 @@ void CDuiPicture::DrawContent(CDC* pDC, CRect rcUpdate) {
   }
   if (BeginImageRefresh(pDC)) {
     Gdiplus::Graphics graphics(GetImageCacheDC()->GetSafeHdc());
-    DrawByMode(graphics, m_bounds.Width(), m_bounds.Height());
+    DrawByMode(graphics, CRect(0, 0, m_bounds.Width(), m_bounds.Height()));
   }
   PresentImageFrame(pDC);
 }
@@ -113,18 +113,14 @@ void CDuiPicture::DrawBorderOnly(CDC* pDC, CRect rcUpdate) {
   if (pDC == nullptr || !shown.IntersectRect(m_bounds, rcUpdate)) return;
   Gdiplus::Graphics graphics(pDC->GetSafeHdc());
   graphics.SetClip(Gdiplus::Rect(shown.left, shown.top, shown.Width(), shown.Height()));
-  Gdiplus::Image* image = m_image.image.get();
-  if (m_drawMode == PICTURE_FRAME) {
-    DrawNineGridImage(m_frameSize, m_bounds, &graphics, image, 0, 0, m_image.width, m_image.height);
-  } else {
-    DrawNineGridImageWithBorders(m_bounds, m_leftWidth, m_topHeight, &graphics, image, 0, m_image.width,
-                                 m_image.height, m_rightWidth, m_bottomHeight);
-  }
+  DrawByMode(graphics, m_bounds);
 }
 
-// Only the first frame of the strip is ever drawn (fw wide), with the cache's top-left
-// corner as the origin. Without an image only the background copied into the cache shows.
-void CDuiPicture::DrawByMode(Gdiplus::Graphics& graphics, int width, int height) {
+// Only the first frame of the strip is ever drawn (fw wide), into area (the whole cache,
+// or the control's place in the target). Without an image only the background shows.
+void CDuiPicture::DrawByMode(Gdiplus::Graphics& graphics, CRect area) {
+  const int width = area.Width();
+  const int height = area.Height();
   Gdiplus::Image* image = m_image.image.get();
   const int fw = m_image.width;
   const int ih = m_image.height;
@@ -138,7 +134,7 @@ void CDuiPicture::DrawByMode(Gdiplus::Graphics& graphics, int width, int height)
       int y = (height - ih) / 2;
       if (m_valign == VALIGN_TOP) y = 0;
       if (m_valign == VALIGN_BOTTOM) y = height - ih;
-      graphics.DrawImage(image, Gdiplus::Rect(x, y, fw, ih), 0, 0, fw, ih, Gdiplus::UnitPixel);
+      graphics.DrawImage(image, Gdiplus::Rect(area.left + x, area.top + y, fw, ih), 0, 0, fw, ih, Gdiplus::UnitPixel);
       break;
     }
     case PICTURE_TILE:
@@ -152,20 +148,20 @@ void CDuiPicture::DrawByMode(Gdiplus::Graphics& graphics, int width, int height)
           const int tileWidth = std::min(restWidth, fw);
           const int tileHeight = std::min(restHeight, ih);
           if (tileWidth == 0 || tileHeight == 0) continue;
-          graphics.DrawImage(image, Gdiplus::Rect(i * fw, j * ih, tileWidth, tileHeight), 0, 0, tileWidth,
-                             tileHeight, Gdiplus::UnitPixel);
+          graphics.DrawImage(image, Gdiplus::Rect(area.left + i * fw, area.top + j * ih, tileWidth, tileHeight), 0,
+                             0, tileWidth, tileHeight, Gdiplus::UnitPixel);
         }
       }
       break;
     case PICTURE_EXTRUDE:
-      graphics.DrawImage(image, Gdiplus::Rect(0, 0, width, height), 0, 0, fw, ih, Gdiplus::UnitPixel);
+      graphics.DrawImage(image, Gdiplus::Rect(area.left, area.top, width, height), 0, 0, fw, ih, Gdiplus::UnitPixel);
       break;
     case PICTURE_FRAME:
-      DrawNineGridImage(m_frameSize, CRect(0, 0, width, height), &graphics, image, 0, 0, fw, ih);
+      DrawNineGridImage(m_frameSize, area, &graphics, image, 0, 0, fw, ih);
       break;
     case PICTURE_MID:
-      DrawNineGridImageWithBorders(CRect(0, 0, width, height), m_leftWidth, m_topHeight, &graphics, image, 0,
-                                   fw, ih, m_rightWidth, m_bottomHeight);
+      DrawNineGridImageWithBorders(area, m_leftWidth, m_topHeight, &graphics, image, 0, fw, ih, m_rightWidth,
+                                   m_bottomHeight);
       break;
     default:
       break;

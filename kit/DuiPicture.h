@@ -60,7 +60,7 @@ class CDuiPicture : public CControlBaseFont {
 
 
   void RedrawRefreshed();
-  void DrawByMode(Gdiplus::Graphics& graphics, int width, int height);
+  void DrawByMode(Gdiplus::Graphics& graphics, CRect area);
   BOOL HasClearCentre() const;
   void DrawBorderOnly(CDC* pDC, CRect rcUpdate);
 };
