@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "kit/PlainPng.h"
 #include "kit/StartupTrace.h"
 #include "platform/ResourceModule.h"
 
@@ -128,6 +129,13 @@ bool HBitmapFromGdiplus(Gdiplus::Bitmap& bitmap, CBitmap* out, CSize* size) {
   return true;
 }
 
+// A plain PNG (see PlainPng.h) read without GDI+'s codecs; false leaves the bytes to GDI+.
+bool PlainPngFromBytes(const BYTE* data, int size, std::unique_ptr<Gdiplus::Bitmap>& bitmap) {
+  if (data == nullptr || size <= 0) return false;
+  kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
+  return kit::DecodePlainPng(data, static_cast<size_t>(size), bitmap);
+}
+
 bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size) {
   kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream, FALSE));
@@ -153,6 +161,12 @@ BOOL CreateImageFromResource(UINT id, const CString& type, BOOL bICM,
 
 BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, const BYTE* data,
                           BOOL bICM) {
+  std::unique_ptr<Gdiplus::Bitmap> plain;
+  if (PlainPngFromBytes(data, size, plain)) {
+    CountDecoded(plain->GetWidth(), plain->GetHeight());
+    image = std::move(plain);
+    return TRUE;
+  }
   StreamRef stream;
   return StreamFromBytes(data, size, stream) && ImageFromStream(stream.get(), bICM, image);
 }
@@ -173,6 +187,11 @@ BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString
 
 BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut) {
   if (out == nullptr) return FALSE;
+  std::unique_ptr<Gdiplus::Bitmap> plain;
+  if (PlainPngFromBytes(data, size, plain)) {
+    CountDecoded(plain->GetWidth(), plain->GetHeight());
+    return HBitmapFromGdiplus(*plain, out, sizeOut);
+  }
   StreamRef stream;
   return StreamFromBytes(data, size, stream) && HBitmapFromStream(stream.get(), out, sizeOut);
 }
@@ -199,9 +218,12 @@ BOOL LoadIconResource(UINT id, HICON& icon) {
 }
 
 BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon) {
-  StreamRef stream;
-  if (!StreamFromBytes(data, size, stream)) return FALSE;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream.get(), FALSE));
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  if (!PlainPngFromBytes(data, size, bitmap)) {
+    StreamRef stream;
+    if (!StreamFromBytes(data, size, stream)) return FALSE;
+    bitmap.reset(new Gdiplus::Bitmap(stream.get(), FALSE));
+  }
   HICON made = nullptr;
   if (!Loaded(bitmap) || bitmap->GetHICON(&made) != Gdiplus::Ok || made == nullptr) return FALSE;
   icon = made;

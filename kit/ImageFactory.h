@@ -17,7 +17,9 @@
 #include "platform/GdiObject.h"
 #include "platform/Geometry.h"
 
-// GDI+ images. The image keeps the memory block it was decoded from until it is deleted.
+// GDI+ images. An image GDI+ decodes keeps the memory block it was decoded from until it
+// is deleted. From memory blocks, a plain PNG (kit/PlainPng.h) is read without GDI+'s
+// codecs into the same bitmap.
 // With bICM the image's embedded colour profile is applied.
 BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image);
 // Resource id of the given type ("PNG" or "BMP") in platform::ResourceModule().

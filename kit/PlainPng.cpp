@@ -1,0 +1,235 @@
+#include "kit/PlainPng.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Larger pictures are left to GDI+; the limits keep every size below far from overflow.
+constexpr UINT32 kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
+
+UINT32 ReadBigEndian32(const BYTE* p) {
+  return (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | UINT32(p[3]);
+}
+
+struct Chunk {
+  const BYTE* type = nullptr;
+  const BYTE* data = nullptr;
+  UINT32 length = 0;
+
+  bool Is(const char (&name)[5]) const { return std::memcmp(type, name, 4) == 0; }
+};
+
+// The chunks after the signature, in order, each checked against its CRC.
+class ChunkReader {
+ public:
+  ChunkReader(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+
+  // False at the end of the data and at a chunk that runs past it or fails its CRC.
+  bool Next(Chunk& chunk) {
+    if (m_size - m_at < 12) return false;
+    const UINT32 length = ReadBigEndian32(m_data + m_at);
+    if (length > m_size - m_at - 12) return false;
+    const BYTE* type = m_data + m_at + 4;
+    const uLong crc = crc32(crc32(crc32(0, nullptr, 0), type, 4), type + 4, length);
+    if (crc != ReadBigEndian32(type + 4 + length)) return false;
+    chunk.type = type;
+    chunk.data = type + 4;
+    chunk.length = length;
+    m_at += 12 + size_t(length);
+    return true;
+  }
+
+ private:
+  const BYTE* m_data;
+  size_t m_size;
+  size_t m_at = sizeof(kSignature);
+};
+
+// The zlib stream the IDAT chunks carry between them, read a row at a time.
+class IdatStream {
+ public:
+  explicit IdatStream(const std::vector<Chunk>& chunks) : m_chunks(chunks) {}
+  ~IdatStream() {
+    if (m_open) inflateEnd(&m_zlib);
+  }
+  IdatStream(const IdatStream&) = delete;
+  IdatStream& operator=(const IdatStream&) = delete;
+
+  bool Open() { return m_open = inflateInit(&m_zlib) == Z_OK; }
+
+  // Exactly length bytes; false when the stream ends or breaks before.
+  bool Read(BYTE* target, size_t length) {
+    m_zlib.next_out = target;
+    m_zlib.avail_out = static_cast<uInt>(length);
+    while (m_zlib.avail_out > 0) {
+      if (!Step()) return false;
+    }
+    return true;
+  }
+
+  // True when the stream ends here, its checksum right, with nothing after it.
+  bool EndsHere() {
+    BYTE extra = 0;
+    m_zlib.next_out = &extra;
+    m_zlib.avail_out = 1;
+    while (!m_ended && m_zlib.avail_out > 0) {
+      if (!Step()) break;
+    }
+    return m_ended && m_zlib.avail_out == 1 && m_zlib.avail_in == 0 && m_next == m_chunks.size();
+  }
+
+ private:
+  // One call of inflate, fed the next chunk first when its input is used up.
+  bool Step() {
+    if (m_ended) return false;
+    if (m_zlib.avail_in == 0) {
+      if (m_next == m_chunks.size()) return false;
+      m_zlib.next_in = const_cast<BYTE*>(m_chunks[m_next].data);
+      m_zlib.avail_in = m_chunks[m_next].length;
+      ++m_next;
+      return true;
+    }
+    const int result = inflate(&m_zlib, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) m_ended = true;
+    return result == Z_OK || result == Z_STREAM_END;
+  }
+
+  const std::vector<Chunk>& m_chunks;
+  size_t m_next = 0;
+  z_stream m_zlib = {};
+  bool m_open = false;
+  bool m_ended = false;
+};
+
+BYTE Paeth(BYTE left, BYTE up, BYTE upLeft) {
+  const int estimate = int(left) + int(up) - int(upLeft);
+  const int toLeft = std::abs(estimate - int(left));
+  const int toUp = std::abs(estimate - int(up));
+  const int toUpLeft = std::abs(estimate - int(upLeft));
+  if (toLeft <= toUp && toLeft <= toUpLeft) return left;
+  return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Undoes a row's filter in place; prior is the row above as already unfiltered (zeros above
+// the first). False for an unknown filter.
+bool Unfilter(BYTE filter, BYTE* row, const BYTE* prior, size_t length, size_t pixelBytes) {
+  switch (filter) {
+    case 0: return true;
+    case 1:
+      for (size_t i = pixelBytes; i < length; ++i) row[i] = BYTE(row[i] + row[i - pixelBytes]);
+      return true;
+    case 2:
+      for (size_t i = 0; i < length; ++i) row[i] = BYTE(row[i] + prior[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < length; ++i) {
+        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+        row[i] = BYTE(row[i] + (left + prior[i]) / 2);
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < length; ++i) {
+        const BYTE left = i >= pixelBytes ? row[i - pixelBytes] : 0;
+        const BYTE upLeft = i >= pixelBytes ? prior[i - pixelBytes] : 0;
+        row[i] = BYTE(row[i] + Paeth(left, prior[i], upLeft));
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// A row of RGB or RGBA pixels into a GDI+ row of BGR or BGRA.
+void CopyRow(const BYTE* from, BYTE* to, UINT32 width, size_t pixelBytes) {
+  for (UINT32 x = 0; x < width; ++x, from += pixelBytes, to += pixelBytes) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+    if (pixelBytes == 4) to[3] = from[3];
+  }
+}
+
+bool Decode(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
+  if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+    return false;
+  }
+  ChunkReader reader(data, size);
+  Chunk chunk;
+  if (!reader.Next(chunk) || !chunk.Is("IHDR") || chunk.length != 13) return false;
+  const UINT32 width = ReadBigEndian32(chunk.data);
+  const UINT32 height = ReadBigEndian32(chunk.data + 4);
+  const BYTE depth = chunk.data[8];
+  const BYTE colour = chunk.data[9];
+  // Compression, filter method and interlacing: only the plain form of each.
+  if (depth != 8 || (colour != 2 && colour != 6) || chunk.data[10] != 0 || chunk.data[11] != 0 ||
+      chunk.data[12] != 0) {
+    return false;
+  }
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      uint64_t(width) * uint64_t(height) > kMaxPixels) {
+    return false;
+  }
+
+  // IHDR, one unbroken run of IDAT chunks, IEND: any other chunk asks for GDI+.
+  std::vector<Chunk> idat;
+  bool ended = false;
+  while (!ended && reader.Next(chunk)) {
+    if (chunk.Is("IDAT")) {
+      idat.push_back(chunk);
+    } else if (chunk.Is("IEND") && chunk.length == 0 && !idat.empty()) {
+      ended = true;
+    } else {
+      return false;
+    }
+  }
+  if (!ended) return false;
+
+  const size_t pixelBytes = colour == 6 ? 4 : 3;
+  const size_t rowBytes = size_t(width) * pixelBytes;
+  std::vector<BYTE> rows(2 * rowBytes + 1);
+  BYTE* prior = rows.data();                 // zeros above the first row
+  BYTE* row = rows.data() + rowBytes + 1;    // the filter byte, then the row
+  IdatStream stream(idat);
+  if (!stream.Open()) return false;
+
+  const Gdiplus::PixelFormat format = colour == 6 ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(INT(width), INT(height), format));
+  if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok) return false;
+  Gdiplus::Rect all(0, 0, INT(width), INT(height));
+  Gdiplus::BitmapData locked = {};
+  if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, format, &locked) != Gdiplus::Ok) return false;
+  bool good = true;
+  for (UINT32 y = 0; good && y < height; ++y) {
+    BYTE* pixels = row;
+    good = stream.Read(row - 1, rowBytes + 1) && Unfilter(row[-1], pixels, prior, rowBytes, pixelBytes);
+    if (good) {
+      CopyRow(pixels, static_cast<BYTE*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride, width, pixelBytes);
+      std::memcpy(prior, pixels, rowBytes);
+    }
+  }
+  bitmap->UnlockBits(&locked);
+  if (!good || !stream.EndsHere()) return false;
+  out = std::move(bitmap);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePlainPng(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
+  try {
+    return Decode(data, size, out);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace kit
