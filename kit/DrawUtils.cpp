@@ -242,6 +242,14 @@ void DrawNineGridImage(int border, CRect rcDest, Gdiplus::Graphics* graphics,
   const int b = border;
   const int L = rcDest.left, T = rcDest.top, R = rcDest.right, B = rcDest.bottom;
   const int sx = srcX, sy = srcY, sw = srcWidth, sh = srcHeight;
+  if (R - L == sw && B - T == sh && b >= 0 && sw >= 2 * b && sh >= 2 * b) {
+    // Drawn at its own size, every part lands where it lies in the source: one call
+    // draws them all.
+    if (graphics != nullptr && image != nullptr) {
+      graphics->DrawImage(image, Gdiplus::Rect(L, T, sw, sh), sx, sy, sw, sh, Gdiplus::UnitPixel);
+    }
+    return;
+  }
   const NinePart parts[9] = {
       {L, T, b, b, sx, sy, b, b},                                            // top-left
       {L, T + b, b, B - T - 2 * b, sx, sy + b, b, sh - 2 * b},               // left edge

@@ -38,6 +38,9 @@ HRESULT CArea::ApplyAttribute(CString name, CString value, BOOL loading) {
 // Drawing
 
 void CArea::DrawContent(CDC* pDC, CRect rcUpdate) {
+  // Invisible from top to bottom (a text's own area, unless XML gives it a wash): every
+  // row would blend at alpha 0, leaving what lies beneath as it is.
+  if (m_beginTransparency == 100 && m_endTransparency == 100) return;
   if (m_beginTransparency == 0 && m_endTransparency == 0) {
     // Opaque from top to bottom: the wash is the colour itself, filled where it shows; a
     // picture of it would only cost memory.

@@ -76,6 +76,11 @@ TEST_F(Shapes, AreaBuiltByCodeStartsInvisibleAndIgnoresTheMouse) {
   EXPECT_EQ(77u, band.GetObjectId());
   band.DrawTree(Dc(), CRect(0, 0, kWidth, kHeight));
   EXPECT_EQ(kGround, At(10, 10));
+  // It keeps no picture of what lay beneath: a changed ground shows through as it is.
+  Canvas().Fill(kRed);
+  band.DrawTree(Dc(), CRect(0, 0, kWidth, kHeight));
+  EXPECT_EQ(kRed, At(10, 10));
+  EXPECT_EQ(CSize(0, 0), band.GetImageCacheSize());
 }
 
 class FrameShapes : public Shapes {
