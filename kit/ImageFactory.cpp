@@ -187,6 +187,17 @@ BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString
 
 BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut) {
   if (out == nullptr) return FALSE;
+  if (data != nullptr && size > 0) {
+    kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
+    HBITMAP dib = nullptr;
+    SIZE dimensions = {};
+    if (kit::DecodeOpaquePlainPngToDib(data, static_cast<size_t>(size), dib, dimensions)) {
+      CountDecoded(UINT(dimensions.cx), UINT(dimensions.cy));
+      out->Attach(dib);
+      if (sizeOut != nullptr) *sizeOut = CSize(dimensions.cx, dimensions.cy);
+      return TRUE;
+    }
+  }
   std::unique_ptr<Gdiplus::Bitmap> plain;
   if (PlainPngFromBytes(data, size, plain)) {
     CountDecoded(plain->GetWidth(), plain->GetHeight());

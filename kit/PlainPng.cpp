@@ -158,50 +158,85 @@ void CopyRow(const BYTE* from, BYTE* to, UINT32 width, size_t pixelBytes) {
   }
 }
 
-bool Decode(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
-  if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
-    return false;
-  }
-  ChunkReader reader(data, size);
-  Chunk chunk;
-  if (!reader.Next(chunk) || !chunk.Is("IHDR") || chunk.length != 13) return false;
-  const UINT32 width = ReadBigEndian32(chunk.data);
-  const UINT32 height = ReadBigEndian32(chunk.data + 4);
-  const BYTE depth = chunk.data[8];
-  const BYTE colour = chunk.data[9];
-  // Compression, filter method and interlacing: only the plain form of each.
-  if (depth != 8 || (colour != 2 && colour != 6) || chunk.data[10] != 0 || chunk.data[11] != 0 ||
-      chunk.data[12] != 0) {
-    return false;
-  }
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-      uint64_t(width) * uint64_t(height) > kMaxPixels) {
-    return false;
-  }
-
-  // IHDR, one unbroken run of IDAT chunks, IEND: any other chunk asks for GDI+.
-  std::vector<Chunk> idat;
-  bool ended = false;
-  while (!ended && reader.Next(chunk)) {
-    if (chunk.Is("IDAT")) {
-      idat.push_back(chunk);
-    } else if (chunk.Is("IEND") && chunk.length == 0 && !idat.empty()) {
-      ended = true;
-    } else {
+// The header, chunks and rows of a plain PNG, a row at a time, unfiltered, as RGB or RGBA.
+class PlainPngRows {
+ public:
+  // False when the data is no plain PNG, or a chunk of it is damaged.
+  bool Open(const BYTE* data, size_t size) {
+    if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
       return false;
     }
+    ChunkReader reader(data, size);
+    Chunk chunk;
+    if (!reader.Next(chunk) || !chunk.Is("IHDR") || chunk.length != 13) return false;
+    m_width = ReadBigEndian32(chunk.data);
+    m_height = ReadBigEndian32(chunk.data + 4);
+    const BYTE depth = chunk.data[8];
+    const BYTE colour = chunk.data[9];
+    // Compression, filter method and interlacing: only the plain form of each.
+    if (depth != 8 || (colour != 2 && colour != 6) || chunk.data[10] != 0 || chunk.data[11] != 0 ||
+        chunk.data[12] != 0) {
+      return false;
+    }
+    if (m_width == 0 || m_height == 0 || m_width > kMaxSide || m_height > kMaxSide ||
+        uint64_t(m_width) * uint64_t(m_height) > kMaxPixels) {
+      return false;
+    }
+    // IHDR, one unbroken run of IDAT chunks, IEND: any other chunk asks for GDI+.
+    bool ended = false;
+    while (!ended && reader.Next(chunk)) {
+      if (chunk.Is("IDAT")) {
+        m_idat.push_back(chunk);
+      } else if (chunk.Is("IEND") && chunk.length == 0 && !m_idat.empty()) {
+        ended = true;
+      } else {
+        return false;
+      }
+    }
+    if (!ended) return false;
+    m_pixelBytes = colour == 6 ? 4 : 3;
+    m_rowBytes = size_t(m_width) * m_pixelBytes;
+    m_rows.assign(2 * m_rowBytes + 1, 0);
+    return m_stream.Open();
   }
-  if (!ended) return false;
 
-  const size_t pixelBytes = colour == 6 ? 4 : 3;
-  const size_t rowBytes = size_t(width) * pixelBytes;
-  std::vector<BYTE> rows(2 * rowBytes + 1);
-  BYTE* prior = rows.data();                 // zeros above the first row
-  BYTE* row = rows.data() + rowBytes + 1;    // the filter byte, then the row
-  IdatStream stream(idat);
-  if (!stream.Open()) return false;
+  UINT32 Width() const { return m_width; }
+  UINT32 Height() const { return m_height; }
+  bool HasAlpha() const { return m_pixelBytes == 4; }
 
-  const Gdiplus::PixelFormat format = colour == 6 ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+  // The next row's pixels (valid until the next call); nullptr when the data breaks off.
+  const BYTE* NextRow() {
+    BYTE* prior = m_rows.data();            // zeros above the first row
+    BYTE* row = prior + m_rowBytes + 1;     // after its filter byte
+    if (m_rowsRead > 0) std::memcpy(prior, row, m_rowBytes);
+    if (!m_stream.Read(row - 1, m_rowBytes + 1) || !Unfilter(row[-1], row, prior, m_rowBytes, m_pixelBytes)) {
+      return nullptr;
+    }
+    ++m_rowsRead;
+    return row;
+  }
+
+  // Every row read and the stream ends there, its checksum right.
+  bool Finish() { return m_rowsRead == m_height && m_stream.EndsHere(); }
+
+ private:
+  UINT32 m_width = 0;
+  UINT32 m_height = 0;
+  size_t m_pixelBytes = 0;
+  size_t m_rowBytes = 0;
+  std::vector<Chunk> m_idat;
+  std::vector<BYTE> m_rows;
+  IdatStream m_stream{m_idat};
+  UINT32 m_rowsRead = 0;
+};
+
+bool DecodeToBitmap(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
+  PlainPngRows png;
+  if (!png.Open(data, size)) return false;
+  const UINT32 width = png.Width();
+  const UINT32 height = png.Height();
+  const size_t pixelBytes = png.HasAlpha() ? 4 : 3;
+  const Gdiplus::PixelFormat format = png.HasAlpha() ? PixelFormat32bppARGB : PixelFormat24bppRGB;
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(INT(width), INT(height), format));
   if (bitmap == nullptr || bitmap->GetLastStatus() != Gdiplus::Ok) return false;
   Gdiplus::Rect all(0, 0, INT(width), INT(height));
@@ -209,16 +244,55 @@ bool Decode(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out
   if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, format, &locked) != Gdiplus::Ok) return false;
   bool good = true;
   for (UINT32 y = 0; good && y < height; ++y) {
-    BYTE* pixels = row;
-    good = stream.Read(row - 1, rowBytes + 1) && Unfilter(row[-1], pixels, prior, rowBytes, pixelBytes);
-    if (good) {
-      CopyRow(pixels, static_cast<BYTE*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride, width, pixelBytes);
-      std::memcpy(prior, pixels, rowBytes);
-    }
+    const BYTE* row = png.NextRow();
+    good = row != nullptr;
+    if (good) CopyRow(row, static_cast<BYTE*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride, width, pixelBytes);
   }
   bitmap->UnlockBits(&locked);
-  if (!good || !stream.EndsHere()) return false;
+  if (!good || !png.Finish()) return false;
   out = std::move(bitmap);
+  return true;
+}
+
+// An opaque picture as the 32-bit bottom-up DIB section GDI+'s GetHBITMAP makes of it (on
+// opaque black): blue, green, red and an alpha of 255.
+bool DecodeToDib(const BYTE* data, size_t size, HBITMAP& out, SIZE& dimensions) {
+  PlainPngRows png;
+  if (!png.Open(data, size) || png.HasAlpha()) return false;
+  const UINT32 width = png.Width();
+  const UINT32 height = png.Height();
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = LONG(width);
+  info.bmiHeader.biHeight = LONG(height);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib == nullptr || bits == nullptr) {
+    if (dib != nullptr) DeleteObject(dib);
+    return false;
+  }
+  bool good = true;
+  for (UINT32 y = 0; good && y < height; ++y) {
+    const BYTE* row = png.NextRow();
+    good = row != nullptr;
+    if (!good) break;
+    BYTE* to = static_cast<BYTE*>(bits) + size_t(height - 1 - y) * width * 4;
+    for (UINT32 x = 0; x < width; ++x, row += 3, to += 4) {
+      to[0] = row[2];
+      to[1] = row[1];
+      to[2] = row[0];
+      to[3] = 0xFF;
+    }
+  }
+  if (!good || !png.Finish()) {
+    DeleteObject(dib);
+    return false;
+  }
+  out = dib;
+  dimensions = SIZE{LONG(width), LONG(height)};
   return true;
 }
 
@@ -226,7 +300,15 @@ bool Decode(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out
 
 bool DecodePlainPng(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
   try {
-    return Decode(data, size, out);
+    return DecodeToBitmap(data, size, out);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool DecodeOpaquePlainPngToDib(const BYTE* data, size_t size, HBITMAP& out, SIZE& dimensions) {
+  try {
+    return DecodeToDib(data, size, out, dimensions);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -23,4 +23,10 @@ namespace kit {
 
 bool DecodePlainPng(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out);
 
+// A plain PNG without alpha straight into a GDI bitmap: the 32-bit bottom-up DIB section
+// GDI+'s GetHBITMAP makes of it on opaque black, without the GDI+ bitmap between. False
+// (out and dimensions untouched) for a picture with alpha and for anything DecodePlainPng
+// refuses. The caller owns the bitmap.
+bool DecodeOpaquePlainPngToDib(const BYTE* data, size_t size, HBITMAP& out, SIZE& dimensions);
+
 }  // namespace kit

@@ -136,13 +136,54 @@ void ExpectReadAsGdiplusReadsIt(const std::string& bytes, const std::string& wha
   EXPECT_TRUE(expected == Pixels(*quick)) << what;
 }
 
+// The bitmap GDI+ hands out for the bytes (on opaque black), as its DIB section header and
+// bits; empty when there is none.
+struct DibPicture {
+  BITMAPINFOHEADER header = {};
+  std::string bits;
+};
+
+DibPicture DibOf(HBITMAP bitmap) {
+  DibPicture picture;
+  DIBSECTION section = {};
+  if (bitmap == nullptr || GetObjectW(bitmap, sizeof(section), &section) != int(sizeof(section))) return picture;
+  picture.header = section.dsBmih;
+  picture.bits.assign(static_cast<const char*>(section.dsBm.bmBits),
+                      size_t(section.dsBm.bmWidthBytes) * size_t(section.dsBm.bmHeight));
+  return picture;
+}
+
+void ExpectOpaqueDibAsGdiplusMakesIt(const std::string& bytes, const std::string& what) {
+  HBITMAP quick = nullptr;
+  SIZE size = {};
+  ASSERT_TRUE(kit::DecodeOpaquePlainPngToDib(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), quick, size))
+      << what;
+  std::unique_ptr<Gdiplus::Bitmap> decoded = GdiplusDecode(bytes);
+  ASSERT_NE(nullptr, decoded) << what;
+  HBITMAP reference = nullptr;
+  ASSERT_EQ(Gdiplus::Ok, decoded->GetHBITMAP(Gdiplus::Color(0xFF000000), &reference)) << what;
+  const DibPicture expected = DibOf(reference);
+  const DibPicture got = DibOf(quick);
+  EXPECT_EQ(LONG(decoded->GetWidth()), size.cx) << what;
+  EXPECT_EQ(LONG(decoded->GetHeight()), size.cy) << what;
+  EXPECT_EQ(expected.header.biWidth, got.header.biWidth) << what;
+  EXPECT_EQ(expected.header.biHeight, got.header.biHeight) << what;
+  EXPECT_EQ(expected.header.biBitCount, got.header.biBitCount) << what;
+  EXPECT_FALSE(expected.bits.empty()) << what;
+  EXPECT_TRUE(expected.bits == got.bits) << what;
+  DeleteObject(reference);
+  DeleteObject(quick);
+}
+
 TEST(PlainPng, EveryFilterReadsAsGdiplusReadsIt) {
   for (BYTE colour : {BYTE(2), BYTE(6)}) {
     for (int filter = -1; filter <= 4; ++filter) {
       PngSpec spec;
       spec.colour = colour;
       spec.filter = filter;
-      ExpectReadAsGdiplusReadsIt(MakePng(spec), "colour " + std::to_string(colour) + " filter " + std::to_string(filter));
+      const std::string what = "colour " + std::to_string(colour) + " filter " + std::to_string(filter);
+      ExpectReadAsGdiplusReadsIt(MakePng(spec), what);
+      if (colour == 2) ExpectOpaqueDibAsGdiplusMakesIt(MakePng(spec), what);
     }
   }
   PngSpec single;
@@ -167,6 +208,7 @@ TEST(PlainPng, TheSkinsPicturesReadAsGdiplusReadsThem) {
     std::string name;
     for (const wchar_t* c = found.cFileName; *c != 0; ++c) name += char(*c);
     ExpectReadAsGdiplusReadsIt(bytes, name);
+    if (bytes[25] == 2) ExpectOpaqueDibAsGdiplusMakesIt(bytes, name);  // the IHDR's colour type
     ++count;
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -204,11 +246,21 @@ TEST(PlainPng, AnythingElseIsLeftToGdiplus) {
       {"empty", std::string()},
   };
   for (const auto& c : cases) {
+    const BYTE* data = reinterpret_cast<const BYTE*>(c.bytes.data());
     std::unique_ptr<Gdiplus::Bitmap> out(new Gdiplus::Bitmap(1, 1, PixelFormat32bppARGB));
     Gdiplus::Bitmap* before = out.get();
-    EXPECT_FALSE(kit::DecodePlainPng(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(), out)) << c.what;
+    EXPECT_FALSE(kit::DecodePlainPng(data, c.bytes.size(), out)) << c.what;
     EXPECT_EQ(before, out.get()) << c.what;
+    HBITMAP dib = nullptr;
+    SIZE size = {};
+    EXPECT_FALSE(kit::DecodeOpaquePlainPngToDib(data, c.bytes.size(), dib, size)) << c.what;
+    EXPECT_EQ(nullptr, dib) << c.what;
   }
+  // A picture with alpha is made into a GDI bitmap by GDI+, which premultiplies it.
+  const std::string alpha = MakePng(PngSpec());
+  HBITMAP dib = nullptr;
+  SIZE size = {};
+  EXPECT_FALSE(kit::DecodeOpaquePlainPngToDib(reinterpret_cast<const BYTE*>(alpha.data()), alpha.size(), dib, size));
 }
 
 }  // namespace
