@@ -9,8 +9,6 @@
 // the marker move there. The thread never waits for the UI thread (PostMessage does not
 // block), so the UI thread can wait for it to end without a deadlock.
 #include <windows.h>
-// after windows.h, which it needs
-#include <commctrl.h>
 
 #include <exception>
 
@@ -20,6 +18,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
+#include "platform/WindowSubclass.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ DWORD WINAPI CDuiHandlerMain::TrackScrollPosition(LPVOID handler) {
 void CDuiHandlerMain::HookDialogWindow(HWND window) {
   if (m_hHookedWindow == window) return;
   UnhookDialogWindow();
-  if (SetWindowSubclass(window, &CDuiHandlerMain::DialogHookProc, kHookId, reinterpret_cast<DWORD_PTR>(this)))
+  if (platform::SetWindowSubclass(window, &CDuiHandlerMain::DialogHookProc, kHookId, reinterpret_cast<DWORD_PTR>(this)))
     m_hHookedWindow = window;
   else
     LogSettingsError(L"%s: cannot hook the dialog window; the section marker will not follow scrolling",
@@ -176,7 +175,7 @@ void CDuiHandlerMain::UnhookDialogWindow() {
   if (m_hHookedWindow == nullptr) return;
   // Only the window's own thread may remove the hook; once the window is gone so is it.
   if (IsWindow(m_hHookedWindow) && GetWindowThreadProcessId(m_hHookedWindow, nullptr) == GetCurrentThreadId())
-    RemoveWindowSubclass(m_hHookedWindow, &CDuiHandlerMain::DialogHookProc, kHookId);
+    platform::RemoveWindowSubclass(m_hHookedWindow, &CDuiHandlerMain::DialogHookProc, kHookId);
   m_hHookedWindow = nullptr;
 }
 
@@ -198,10 +197,10 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
   if (msg == WM_NCDESTROY) {
     // The window goes: nothing is left to post to.
     self->StopScrollTracker();
-    return DefSubclassProc(window, msg, wParam, lParam);
+    return platform::DefSubclassProc(window, msg, wParam, lParam);
   }
   const std::weak_ptr<int> alive = self->m_aliveToken;
-  const LRESULT result = DefSubclassProc(window, msg, wParam, lParam);
+  const LRESULT result = platform::DefSubclassProc(window, msg, wParam, lParam);
   if (alive.expired()) return result;
   // However the dialog ended (its close button, "close-window:", "button.ok", the
   // auto-close timer), the tracker ends with it.

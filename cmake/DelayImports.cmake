@@ -1,5 +1,6 @@
 # Windows libraries the program needs only on a rare path (the open-file dialog of the
-# skin picker; the network adapter query that POCO links in) are bound when first called
+# skin picker; the network adapter query that POCO links in) or after its window is up
+# (the common controls, for the first tooltip) are bound when first called
 # rather than when the program starts: loading them, and the libraries they bring, would
 # cost every start. Each goes through a delay-load import library made here with dlltool
 # from the functions the program takes from it, given as name:bytes (the bytes of the
@@ -36,3 +37,4 @@ endfunction()
 
 tm_delay_import(tm_delay_comdlg32 comdlg32.dll GetOpenFileNameW:4)
 tm_delay_import(tm_delay_iphlpapi iphlpapi.dll GetAdaptersInfo:8)
+tm_delay_import(tm_delay_comctl32 comctl32.dll InitCommonControlsEx:4)
