@@ -102,8 +102,27 @@ namespace {
 
 // The centre comes last; a frame's centre is often left clear, and stretching nothing over
 // the whole window is the dearest call of a paint, so it is skipped.
+// Every part at its own size (and none turned over): the parts lie in the target as they
+// lie in the source.
+bool AllAtOwnSize(const NinePart (&parts)[9]) {
+  for (const NinePart& p : parts) {
+    if (p.destWidth != p.srcWidth || p.destHeight != p.srcHeight || p.srcWidth < 0 || p.srcHeight < 0) return false;
+  }
+  return true;
+}
+
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   if (graphics == nullptr || image == nullptr) return;
+  if (AllAtOwnSize(parts)) {
+    // One call draws them all: from the top-left corner to the end of the bottom-right one.
+    const NinePart& first = parts[0];
+    const NinePart& last = parts[6];
+    const int width = last.destX + last.destWidth - first.destX;
+    const int height = last.destY + last.destHeight - first.destY;
+    graphics->DrawImage(image, Gdiplus::Rect(first.destX, first.destY, width, height), first.srcX, first.srcY, width,
+                        height, Gdiplus::UnitPixel);
+    return;
+  }
   for (const NinePart& p : parts) {
     if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
     graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
@@ -242,14 +261,6 @@ void DrawNineGridImage(int border, CRect rcDest, Gdiplus::Graphics* graphics,
   const int b = border;
   const int L = rcDest.left, T = rcDest.top, R = rcDest.right, B = rcDest.bottom;
   const int sx = srcX, sy = srcY, sw = srcWidth, sh = srcHeight;
-  if (R - L == sw && B - T == sh && b >= 0 && sw >= 2 * b && sh >= 2 * b) {
-    // Drawn at its own size, every part lands where it lies in the source: one call
-    // draws them all.
-    if (graphics != nullptr && image != nullptr) {
-      graphics->DrawImage(image, Gdiplus::Rect(L, T, sw, sh), sx, sy, sw, sh, Gdiplus::UnitPixel);
-    }
-    return;
-  }
   const NinePart parts[9] = {
       {L, T, b, b, sx, sy, b, b},                                            // top-left
       {L, T + b, b, B - T - 2 * b, sx, sy + b, b, sh - 2 * b},               // left edge

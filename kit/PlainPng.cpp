@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kit/ImageFactory.h"
+
 namespace kit {
 
 namespace {
@@ -148,21 +150,22 @@ bool Unfilter(BYTE filter, BYTE* row, const BYTE* prior, size_t length, size_t p
   }
 }
 
-// A row of RGB or RGBA pixels into a GDI+ row of BGR or BGRA.
-void CopyRow(const BYTE* from, BYTE* to, UINT32 width, size_t pixelBytes) {
-  for (UINT32 x = 0; x < width; ++x, from += pixelBytes, to += pixelBytes) {
+// A row of RGB or RGBA pixels into a row of BGR or BGRA; RGB into BGRA gets an alpha of 255.
+void CopyRow(const BYTE* from, size_t fromBytes, BYTE* to, size_t toBytes, UINT32 width) {
+  for (UINT32 x = 0; x < width; ++x, from += fromBytes, to += toBytes) {
     to[0] = from[2];
     to[1] = from[1];
     to[2] = from[0];
-    if (pixelBytes == 4) to[3] = from[3];
+    if (toBytes == 4) to[3] = fromBytes == 4 ? from[3] : 0xFF;
   }
 }
 
 // The header, chunks and rows of a plain PNG, a row at a time, unfiltered, as RGB or RGBA.
 class PlainPngRows {
  public:
-  // False when the data is no plain PNG, or a chunk of it is damaged.
-  bool Open(const BYTE* data, size_t size) {
+  // False when the data is no plain PNG (or, with opaqueOnly, has alpha), or a chunk of it
+  // is damaged.
+  bool Open(const BYTE* data, size_t size, bool opaqueOnly) {
     if (data == nullptr || size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
       return false;
     }
@@ -174,7 +177,7 @@ class PlainPngRows {
     const BYTE depth = chunk.data[8];
     const BYTE colour = chunk.data[9];
     // Compression, filter method and interlacing: only the plain form of each.
-    if (depth != 8 || (colour != 2 && colour != 6) || chunk.data[10] != 0 || chunk.data[11] != 0 ||
+    if (depth != 8 || (colour != 2 && (colour != 6 || opaqueOnly)) || chunk.data[10] != 0 || chunk.data[11] != 0 ||
         chunk.data[12] != 0) {
       return false;
     }
@@ -232,7 +235,7 @@ class PlainPngRows {
 
 bool DecodeToBitmap(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitmap>& out) {
   PlainPngRows png;
-  if (!png.Open(data, size)) return false;
+  if (!png.Open(data, size, false)) return false;
   const UINT32 width = png.Width();
   const UINT32 height = png.Height();
   const size_t pixelBytes = png.HasAlpha() ? 4 : 3;
@@ -246,7 +249,9 @@ bool DecodeToBitmap(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitm
   for (UINT32 y = 0; good && y < height; ++y) {
     const BYTE* row = png.NextRow();
     good = row != nullptr;
-    if (good) CopyRow(row, static_cast<BYTE*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride, width, pixelBytes);
+    if (good) {
+      CopyRow(row, pixelBytes, static_cast<BYTE*>(locked.Scan0) + ptrdiff_t(y) * locked.Stride, pixelBytes, width);
+    }
   }
   bitmap->UnlockBits(&locked);
   if (!good || !png.Finish()) return false;
@@ -258,34 +263,23 @@ bool DecodeToBitmap(const BYTE* data, size_t size, std::unique_ptr<Gdiplus::Bitm
 // opaque black): blue, green, red and an alpha of 255.
 bool DecodeToDib(const BYTE* data, size_t size, HBITMAP& out, SIZE& dimensions) {
   PlainPngRows png;
-  if (!png.Open(data, size) || png.HasAlpha()) return false;
+  if (!png.Open(data, size, true)) return false;
   const UINT32 width = png.Width();
   const UINT32 height = png.Height();
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = LONG(width);
-  info.bmiHeader.biHeight = LONG(height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib == nullptr || bits == nullptr) {
+  HBITMAP dib = CreateArgbDibSection(CRect(0, 0, int(width), int(height)));
+  DIBSECTION section = {};
+  if (dib == nullptr || GetObjectW(dib, sizeof(section), &section) != int(sizeof(section)) ||
+      section.dsBm.bmBits == nullptr) {
     if (dib != nullptr) DeleteObject(dib);
     return false;
   }
+  BYTE* const bits = static_cast<BYTE*>(section.dsBm.bmBits);
   bool good = true;
   for (UINT32 y = 0; good && y < height; ++y) {
     const BYTE* row = png.NextRow();
     good = row != nullptr;
     if (!good) break;
-    BYTE* to = static_cast<BYTE*>(bits) + size_t(height - 1 - y) * width * 4;
-    for (UINT32 x = 0; x < width; ++x, row += 3, to += 4) {
-      to[0] = row[2];
-      to[1] = row[1];
-      to[2] = row[0];
-      to[3] = 0xFF;
-    }
+    CopyRow(row, 3, bits + size_t(height - 1 - y) * width * 4, 4, width);
   }
   if (!good || !png.Finish()) {
     DeleteObject(dib);
