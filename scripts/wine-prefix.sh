@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Creates the project's own 32-bit Wine prefix once (about 12 s), with the font
-# replacements the kit's faces need. Usage: wine-prefix.sh PREFIX
+# Creates the project's own Wine prefix once (about 12 s), with the font replacements the
+# kit's faces need and without the crash dialog. Usage: wine-prefix.sh PREFIX
 set -euo pipefail
 prefix=${1:?prefix folder}
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/wine-arch.sh"
-stamp="$prefix/.tessamond-prefix-v2-$WINEARCH"
+stamp="$prefix/.tessamond-prefix-v3-$WINEARCH"
 [ -f "$stamp" ] && exit 0
 # A prefix made for the other architecture cannot be reused.
 if [ -d "$prefix" ] && ls "$prefix"/.tessamond-prefix-* >/dev/null 2>&1; then
@@ -18,6 +18,9 @@ mkdir -p "$(dirname "$prefix")"
 echo "wine-prefix: creating $prefix" >&2
 wineboot -i >/dev/null 2>&1
 # Windows faces that do not exist here: without a replacement GDI+ draws no text at all.
+# A program that crashes is not held by the debugger's dialog, which nobody would see: the
+# debugger prints the backtrace to the program's output and the process ends with the code
+# of its exception.
 reg=$(mktemp --suffix=.reg)
 cat >"$reg" <<'REG'
 REGEDIT4
@@ -35,6 +38,9 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Audio"=""
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
 REG
 iconv -f UTF-8 -t UTF-16LE "$reg" | { printf '\xff\xfe'; cat; } >"$reg.u16"
 wine regedit /S "$(winepath -w "$reg.u16")" >/dev/null 2>&1

@@ -18,6 +18,12 @@ int Recurse(int depth) {
   return Recurse(depth + 1) + frame[0];
 }
 
+volatile int g_zero = 0;
+
+// As on a system without a debugger, an unhandled exception ends the process with its code
+// (Wine would start its debugger instead).
+LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 // Faults once the summary ("[  PASSED  ] 1 test.") is out: end events reach the listeners
 // added last first, and the program end comes after every listener's iteration end.
 class FaultAtProgramEnd : public testing::EmptyTestEventListener {
@@ -26,9 +32,13 @@ class FaultAtProgramEnd : public testing::EmptyTestEventListener {
     const char* fault = std::getenv("TM_FAULT");
     if (fault == nullptr) return;
     std::fflush(stdout);
-    // As on a system without a debugger, an unhandled exception ends the process with its
-    // code (Wine would start its debugger and wait instead).
-    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+    // "unhandled" leaves the exception to Wine's debugger.
+    if (std::strcmp(fault, "unhandled") == 0) {
+      volatile int seven = 7;
+      std::printf("%d\n", seven / g_zero);
+      return;
+    }
+    SetUnhandledExceptionFilter(EndWithExceptionCode);
     if (std::strcmp(fault, "divide") == 0) {
       RaiseException(EXCEPTION_INT_DIVIDE_BY_ZERO, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     }

@@ -60,4 +60,22 @@ check_real() {
 }
 for fault in divide access overflow exit ""; do check_real "$fault"; done
 
+# An exception nothing handles goes to Wine's debugger. With the prefix's crash dialog off it
+# prints a backtrace into the program's output and the process ends with the exception's
+# code within seconds, instead of waiting on a dialog nobody sees.
+start=$SECONDS
+out=$(TM_FAULT=unhandled timeout -k 5 90 bash "$runner" "$program" --gtest_filter='*' 2>&1 </dev/null)
+rc=$?
+took=$((SECONDS - start))
+if [ "$rc" -eq 0 ] || [ "$rc" -eq 124 ] || [ "$took" -gt 60 ]; then
+  echo "FAIL (program) TM_FAULT=unhandled: runner gave $rc after $took s"
+  failures=$((failures + 1))
+elif ! grep -q 'Backtrace' <<<"$out"; then
+  echo "FAIL (program) TM_FAULT=unhandled: no backtrace in the output:"
+  echo "$out"
+  failures=$((failures + 1))
+else
+  echo "ok (program) TM_FAULT=unhandled: $rc after $took s, with a backtrace"
+fi
+
 [ "$failures" -eq 0 ]
