@@ -1,12 +1,21 @@
 # tm_add_gtest(NAME SOURCES ... LIBS ...): one test program, registered with ctest as one
 # test per GoogleTest suite found in its sources, each run through Wine with a timeout.
 # Sources named *_gui_test.cpp hold windows, input or the prefix's registry and mutexes:
-# their suites share the "desktop" lock so they never run at the same time.
+# each of their suites gets a desktop of its own (tm_own_desktop).
 # SUITE_ENVIRONMENT takes pairs of a suite name and one VAR=value that suite runs with, e.g.
 #   SUITE_ENVIRONMENT NoLibrarySuite "WINEDLLOVERRIDES=mscoree,mshtml,somelib="
 # (a WINEDLLOVERRIDES given there replaces the default one: keep "mscoree,mshtml" in it).
 
 set(TM_TEST_TIMEOUT 300 CACHE STRING "Seconds one test suite may take: a guard against hangs, not a speed check")
+
+# tm_own_desktop(TEST): the test runs on a lane, a display, Wine prefix and wineserver that
+# no other test uses while it runs. scripts/with-wine-env.sh makes the lanes and gives ctest
+# their list; scripts/wine-run.sh moves the test onto the lane ctest handed it. Run by a
+# ctest that has no lanes, such tests take turns on the one desktop.
+function(tm_own_desktop test)
+  set_property(TEST ${test} PROPERTY RESOURCE_GROUPS "lanes:1")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TM_OWN_DESKTOP=1")
+endfunction()
 
 function(tm_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})
@@ -39,7 +48,7 @@ function(tm_add_gtest name)
         set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${env_value}")
       endif()
       if(src MATCHES "_gui_test\\.cpp$")
-        set_tests_properties(${name}.${suite} PROPERTIES RESOURCE_LOCK desktop)
+        tm_own_desktop(${name}.${suite})
       endif()
     endforeach()
   endforeach()

@@ -2,6 +2,21 @@
 # Runs a Windows program under the project's Wine prefix (ctest's emulator).
 # The prefix, display and wineserver are prepared by with-wine-env.sh.
 here=$(cd "$(dirname "$0")/.." && pwd)
+# A suite that needs a desktop of its own (cmake/Testing.cmake) runs on the lane ctest gave
+# it: that lane's display and prefix, whose wineserver with-wine-env.sh keeps up.
+if [ -n "${CTEST_RESOURCE_GROUP_0_LANES:-}" ] && [ -n "${TM_LANES_ROOT:-}" ]; then
+  lane=${CTEST_RESOURCE_GROUP_0_LANES#id:}
+  lane=${lane%%,*}
+  display_var=TM_LANE_DISPLAY_$lane
+  export DISPLAY=${!display_var} WINEPREFIX=$TM_LANES_ROOT/$lane
+  echo "wine-run: lane $lane, DISPLAY=$DISPLAY, WINEPREFIX=$WINEPREFIX"
+elif [ -n "${TM_OWN_DESKTOP:-}" ]; then
+  # ctest ran without the lanes (not through with-wine-env.sh): such suites then take
+  # turns on the one desktop.
+  exec {desktop_lock}>"${WINEPREFIX:-$here/build/wineprefix}.desktop-lock"
+  flock "$desktop_lock"
+  echo "wine-run: the shared desktop, DISPLAY=${DISPLAY:-}"
+fi
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 source "$here/scripts/wine-arch.sh"
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -2,6 +2,13 @@
 # Runs a command with the project's Wine prefix ready, a persistent wineserver, and a
 # display: an Xvfb at 24-bit depth is started when DISPLAY is not set, and stopped after.
 # Usage: with-wine-env.sh PREFIX COMMAND...
+#
+# When the command is ctest, it also gets lanes: desktops of their own, each with its own
+# Xvfb, its own copy of the prefix (PREFIX-lanes/N, made once and kept for later runs) and
+# its own wineserver. ctest hands each suite that needs a desktop one lane (see
+# cmake/Testing.cmake), so several such suites run at once and none shares a screen, a
+# registry, mutex names or broadcasts with another. TM_LANES sets how many (default: one
+# per core, at most 8); scripts/wine-run.sh puts a suite on the lane it was given.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:?prefix}"); shift
@@ -10,44 +17,133 @@ bash "$here/scripts/wine-prefix.sh" "$prefix" || exit 1
 export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-xvfb_pid=""
-holder_pid=""
+xvfb_pids=()
+lane_xvfb=()
+holder_pids=()
+holder_fds=()
+servers=()
+run_dir=$(mktemp -d)
 cleanup() {
-  exec 9>&-
-  wineserver -k >/dev/null 2>&1
-  [ -n "$holder_pid" ] && kill "$holder_pid" >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" >/dev/null 2>&1
+  for fd in "${holder_fds[@]}"; do exec {fd}>&-; done
+  for p in "${servers[@]}"; do WINEPREFIX=$p wineserver -k >/dev/null 2>&1; done
+  for pid in "${holder_pids[@]}" "${xvfb_pids[@]}"; do kill "$pid" >/dev/null 2>&1; done
+  rm -rf "$run_dir"
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself and writes its number: two runs starting at once
-  # (several work trees on one machine) never share a screen.
-  display_file=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
+# Starts an Xvfb that picks a free display itself and writes its number to FILE: runs
+# starting at once (several work trees on one machine) never share a screen.
+start_xvfb() {
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$1" >/dev/null 2>&1 &
+  xvfb_pids+=($!)
+}
+# Prints the display number written to FILE by the Xvfb with PID, once it is there.
+display_of() {
   for _ in $(seq 1 100); do
-    [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
+    [ -s "$1" ] && break
+    kill -0 "$2" 2>/dev/null || break
     sleep 0.1
   done
-  n=$(tr -dc '0-9' <"$display_file")
-  rm -f "$display_file"
-  [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
-  # Programs that would wait for a person (make run) learn that nobody sees this screen.
-  export DISPLAY=":$n" TM_PRIVATE_DISPLAY=1
+  tr -dc '0-9' <"$1"
+}
+
+# Starts the wineserver of WINEPREFIX and keeps Wine's service processes up on DISPLAY.
+# They are started by the first program that needs them and inherit its output: started
+# from a test, they would hold ctest's pipe open until the time-out. Start them here with
+# no output, and keep a console program waiting on a pipe so they stay for the whole run.
+# Waiting for the desktop itself is left to the caller (wait_desktop).
+start_services() {
+  servers+=("$WINEPREFIX")
+  wineserver -p >/dev/null 2>&1
+  local hold="$run_dir/hold.${#servers[@]}" fd
+  mkfifo "$hold"
+  wine cmd.exe <"$hold" >/dev/null 2>&1 &
+  holder_pids+=($!)
+  exec {fd}>"$hold"
+  holder_fds+=($fd)
+}
+wait_desktop() { wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1; }
+
+# Copies the prefix to DEST: the system folder, nearly all of its size and never written
+# by the tests, as hard links, everything else (registry, profile) as files of its own.
+copy_prefix() {
+  local system=drive_c/windows/system32
+  mkdir -p "$1" &&
+    tar -C "$prefix" --exclude="./$system" -cf - . | tar -C "$1" -xf - &&
+    cp -al "$prefix/$system" "$1/$system"
+}
+
+lanes=0
+if [ "$(basename "${1:-}")" = ctest ]; then
+  lanes=${TM_LANES:-$(nproc)}
+  [ -n "${TM_LANES:-}" ] || [ "$lanes" -le 8 ] || lanes=8
+fi
+lane_ids=()
+if [ "$lanes" -gt 0 ]; then
+  # A lane is a copy of the finished prefix, remade only when the prefix was remade. Each
+  # run locks the lanes it uses: a second run at the same time takes other ones.
+  lanes_root="$prefix-lanes"
+  mkdir -p "$lanes_root"
+  stamp=$(ls -d "$prefix"/.tessamond-prefix-* | head -1)
+  n=1
+  while [ ${#lane_ids[@]} -lt "$lanes" ]; do
+    exec {lock}>"$lanes_root/$n.lock"
+    if flock -n "$lock"; then
+      lane_ids+=($n)
+    else
+      exec {lock}>&-
+    fi
+    n=$((n + 1))
+  done
+  for id in "${lane_ids[@]}"; do
+    lane="$lanes_root/$id"
+    lane_stamp="$lane/$(basename "$stamp")"
+    if [ ! -f "$lane_stamp" ] || [ "$stamp" -nt "$lane_stamp" ]; then
+      rm -rf "$lane" "$lane.new"
+      copy_prefix "$lane.new" && mv "$lane.new" "$lane" &
+    fi
+  done
+  wait
 fi
 
-wineserver -p >/dev/null 2>&1
-# Wine's service processes and the desktop process are started by the first program that
-# needs them and inherit its output: started from a test, they would hold ctest's pipe open
-# until the time-out. Start them here with no output, and keep a console program waiting
-# on a pipe so they stay for the whole run.
-hold_dir=$(mktemp -d)
-mkfifo "$hold_dir/hold"
-wine cmd.exe <"$hold_dir/hold" >/dev/null 2>&1 &
-holder_pid=$!
-exec 9>"$hold_dir/hold"
-rm -rf "$hold_dir"
-wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1
+if [ -z "${DISPLAY:-}" ]; then
+  start_xvfb "$run_dir/display"
+  # Programs that would wait for a person (make run) learn that nobody sees this screen.
+  export TM_PRIVATE_DISPLAY=1
+  n=$(display_of "$run_dir/display" "${xvfb_pids[-1]}")
+  [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
+  export DISPLAY=":$n"
+fi
+
+if [ "$lanes" -gt 0 ]; then
+  for id in "${lane_ids[@]}"; do
+    start_xvfb "$run_dir/display.lane$id"
+    lane_xvfb[$id]=${xvfb_pids[-1]}
+  done
+  spec='{"version": {"major": 1, "minor": 0}, "local": [{"lanes": ['
+  sep=""
+  for id in "${lane_ids[@]}"; do
+    n=$(display_of "$run_dir/display.lane$id" "${lane_xvfb[$id]}")
+    [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb for lane $id" >&2; exit 1; }
+    export "TM_LANE_DISPLAY_$id=:$n"
+    spec="$spec$sep{\"id\": \"$id\", \"slots\": 1}"
+    sep=", "
+  done
+  echo "$spec]}]}" >"$run_dir/lanes.json"
+  export TM_LANES_ROOT="$lanes_root"
+  waits=()
+  for id in "${lane_ids[@]}"; do
+    var=TM_LANE_DISPLAY_$id
+    WINEPREFIX="$lanes_root/$id" DISPLAY=${!var} start_services
+    WINEPREFIX="$lanes_root/$id" DISPLAY=${!var} wait_desktop &
+    waits+=($!)
+  done
+fi
+
+start_services
+wait_desktop
+[ "$lanes" -gt 0 ] && wait "${waits[@]}"
+if [ "$lanes" -gt 0 ]; then
+  set -- "$1" --resource-spec-file "$run_dir/lanes.json" "${@:2}"
+fi
 "$@"
