@@ -5,6 +5,9 @@
 # SUITE_ENVIRONMENT takes pairs of a suite name and one VAR=value that suite runs with, e.g.
 #   SUITE_ENVIRONMENT NoLibrarySuite "WINEDLLOVERRIDES=mscoree,mshtml,somelib="
 # (a WINEDLLOVERRIDES given there replaces the default one: keep "mscoree,mshtml" in it).
+# HEAP_CHECK takes a regular expression: the suites whose names match run with Wine's heap
+# checks (WINEDEBUG=warn+heap), which fill freed blocks so that code reading what it has
+# just deleted faults at once instead of passing quietly.
 
 set(TM_TEST_TIMEOUT 300 CACHE STRING "Seconds one test suite may take: a guard against hangs, not a speed check")
 
@@ -18,7 +21,7 @@ function(tm_own_desktop test)
 endfunction()
 
 function(tm_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;HEAP_CHECK" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tm_test_support GTest::gmock)
   if(NOT T_TIMEOUT)
@@ -46,6 +49,9 @@ function(tm_add_gtest name)
         math(EXPR env_at "${env_at} + 1")
         list(GET T_SUITE_ENVIRONMENT ${env_at} env_value)
         set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${env_value}")
+      endif()
+      if(T_HEAP_CHECK AND suite MATCHES "${T_HEAP_CHECK}")
+        set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT "WINEDEBUG=warn+heap")
       endif()
       if(src MATCHES "_gui_test\\.cpp$")
         tm_own_desktop(${name}.${suite})

@@ -37,7 +37,9 @@ esac
 completion='[ COMPLETE ] exit status '
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-wine "$@" 2>&1 | tee "$log"
+# A suite run with WINEDEBUG=warn+heap (cmake/Testing.cmake) gets freed blocks filled, so a
+# read of freed memory faults at once; the heap's warning lines are left out of the output.
+wine "$@" 2>&1 | grep --line-buffered -av ':warn:heap:' | tee "$log"
 rc=${PIPESTATUS[0]}
 if [ "$rc" -gt 128 ] && grep -qxF "${completion}0" <(tr -d '\r' <"$log"); then
   echo "note: the program completed with status 0; Wine then died with signal $((rc - 128)) while ending the process"

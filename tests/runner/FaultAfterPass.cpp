@@ -19,6 +19,7 @@ int Recurse(int depth) {
 }
 
 volatile int g_zero = 0;
+int g_value = 3;
 
 // As on a system without a debugger, an unhandled exception ends the process with its code
 // (Wine would start its debugger instead).
@@ -45,6 +46,15 @@ class FaultAtProgramEnd : public testing::EmptyTestEventListener {
     if (std::strcmp(fault, "access") == 0) std::printf("%d\n", *static_cast<volatile int*>(nullptr));
     if (std::strcmp(fault, "overflow") == 0) std::printf("%d\n", Recurse(0));
     if (std::strcmp(fault, "exit") == 0) std::exit(-1);
+    if (std::strcmp(fault, "freed") == 0) {
+      // A pointer read back from its block after the block was freed: the heap checks
+      // fill freed blocks, so the pointer no longer leads anywhere.
+      HANDLE heap = GetProcessHeap();
+      auto* block = static_cast<int* volatile*>(HeapAlloc(heap, 0, 64));
+      *block = &g_value;
+      HeapFree(heap, 0, const_cast<int**>(block));
+      std::printf("%d\n", **block);
+    }
   }
 };
 

@@ -40,6 +40,16 @@ check_fake "completion line not on a line of its own" "echo $complete 0\n" 139 1
 check_fake "completed, failing status" "$complete 1\n" 1 1
 check_fake "completed" "$passed\n$complete 0\n" 0 0
 
+# The heap checks' warning lines are left out of the output; the program's own lines stay.
+out=$(FAKE_OUTPUT="0104:warn:heap:RtlFreeHeap bad block\n$passed\n" FAKE_STATUS=0 PATH="$fake:$PATH" \
+      bash "$runner" fake.exe --gtest_filter='*' 2>&1)
+if grep -q ':warn:heap:' <<<"$out" || ! grep -qF "$passed" <<<"$out"; then
+  echo "FAIL (stand-in) heap warning lines: output was: $out"
+  failures=$((failures + 1))
+else
+  echo "ok (stand-in) heap warning lines left out"
+fi
+
 # status the runner must not give (0 for a fault), TM_FAULT
 check_real() {
   local fault=$1 rc out
@@ -59,6 +69,8 @@ check_real() {
   fi
 }
 for fault in divide access overflow exit ""; do check_real "$fault"; done
+# A read through a pointer kept in a freed block faults under the heap checks.
+WINEDEBUG=warn+heap check_real freed
 
 # An exception nothing handles goes to Wine's debugger. With the prefix's crash dialog off it
 # prints a backtrace into the program's output and the process ends with the exception's
