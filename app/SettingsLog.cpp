@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit/DuiSystem.h"
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "platform/WideFormat.h"
 
 CString LogSettingsError(LPCWSTR format, ...) {

@@ -15,7 +15,7 @@
 
 #include "SettingsLog.h"
 #include "SettingsModel.h"
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-# Third-party libraries: cross-built POCO and pugixml from the dependency cache, zlib from
+# Third-party libraries: cross-built POCO, pugixml and libspng from the dependency cache, zlib from
 # the mingw-w64 package, GoogleTest from the source tree Debian installs.
 
 add_library(tm_pugixml STATIC IMPORTED GLOBAL)
@@ -26,6 +26,16 @@ target_link_libraries(tm_poco INTERFACE tm_delay_iphlpapi ws2_32)
 find_library(TM_ZLIB_LIBRARY NAMES libz.a z REQUIRED)
 add_library(tm_zlib INTERFACE)
 target_link_libraries(tm_zlib INTERFACE ${TM_ZLIB_LIBRARY})
+# Every call of inflate passes through platform/InflateWatch.cpp.
+target_link_options(tm_zlib INTERFACE -Wl,--wrap=inflate)
+
+# The PNG reader, from the dependency cache; it inflates with zlib.
+add_library(tm_spng STATIC IMPORTED GLOBAL)
+set_target_properties(tm_spng PROPERTIES
+  IMPORTED_LOCATION ${TM_DEPS_DIR}/lib/libspng.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TM_DEPS_DIR}/include
+  INTERFACE_COMPILE_DEFINITIONS SPNG_STATIC
+  INTERFACE_LINK_LIBRARIES tm_zlib)
 
 set(TM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

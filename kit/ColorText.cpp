@@ -6,17 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextConvert.h"
+
 namespace {
 
 // Attribute texts are read in the ANSI code page, so a character outside it reads the
 // way the code page's replacement character does.
 std::string ToAnsi(LPCWSTR text) {
-  if (text == nullptr || *text == L'\0') return std::string();
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
+  std::string out;
+  if (text != nullptr) WideToAnsi(text, out);
   return out;
 }
 

@@ -9,15 +9,16 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "platform/TextConvert.h"
 
 // ---------------------------------------------------------------------------------------
 // The plug-in's lifetime
 
 void CDuiPanel::LogPluginFailure(LPCWSTR what, const char* reason) noexcept {
   try {
-    wchar_t wide[256] = {};
-    MultiByteToWideChar(CP_ACP, 0, reason != nullptr ? reason : "", -1, wide, 255);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CDuiPanel plugin call %s failed: %s", what, wide);
+    std::wstring wide;
+    AnsiToWide(reason != nullptr ? reason : "", wide);
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CDuiPanel plugin call %s failed: %s", what, wide.c_str());
   } catch (...) {
     // Nothing more can be done without a log.
   }

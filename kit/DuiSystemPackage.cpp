@@ -11,7 +11,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/StartupTrace.h"
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
 #include "platform/ZipArchive.h"

@@ -1,6 +1,7 @@
 // A quick reader for the plain PNG files skins are made of. GDI+ reads any picture, but
 // each call goes through the system's codec machinery, which costs far more than the
-// pixels of a small skin picture; a plain file is read here with zlib alone.
+// pixels of a small skin picture; a plain file is read here with libspng, its rows
+// straight into the bitmap.
 //
 // Plain means: 8 bits a channel, truecolour with or without alpha, not interlaced, and no
 // chunks but IHDR, the IDAT run and IEND (no palette, transparency key, gamma, colour

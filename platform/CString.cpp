@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "TextConvert.h"
 #include "WideFormat.h"
 
 namespace {
@@ -12,14 +13,11 @@ bool Contains(LPCWSTR chars, wchar_t ch) {
   return chars != nullptr && ch != L'\0' && std::wcschr(chars, ch) != nullptr;
 }
 
+// A null pointer, or text the code page cannot read, gives an empty string.
 std::wstring FromNarrow(const char* narrow) {
-  if (narrow == nullptr || *narrow == '\0') return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, narrow, -1, nullptr, 0);
-  if (n <= 1) return std::wstring();
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, narrow, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
+  std::wstring wide;
+  if (narrow != nullptr) AnsiToWide(narrow, wide);
+  return wide;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <ocidl.h>
 
+#include "platform/TextConvert.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -9,12 +11,10 @@ namespace platform {
 
 BstrHolder BstrHolder::FromNarrow(const char* text) {
   BstrHolder holder;
-  if (text == nullptr) return holder;
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 0) return holder;
-  BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+  std::wstring wide;
+  if (text == nullptr || !AnsiToWide(text, wide)) return holder;
+  BSTR bstr = SysAllocStringLen(wide.c_str(), static_cast<UINT>(wide.size()));
   if (bstr == nullptr) return holder;
-  MultiByteToWideChar(CP_ACP, 0, text, -1, bstr, length);
   *holder.Put() = bstr;
   return holder;
 }

@@ -18,6 +18,10 @@ cc_ver=$($cxx -dumpfullversion 2>/dev/null || $cxx -dumpversion)
 key="poco-${poco_ver}_pugixml-${pugi_ver}_mingw-${cc_ver}_r2"
 # The i686 cache keeps the name it always had.
 [ "$arch" = i686 ] || key="${key}_$arch"
+# libspng (the PNG reader) is built into the same cache: its version is part of the key.
+spng_ver=$(apt-cache showsrc libspng 2>/dev/null | awk '/^Version:/{print $2; exit}')
+[ -n "$spng_ver" ] || { echo "build-deps: source package libspng not found (deb-src missing?)" >&2; exit 1; }
+key="${key}_spng-${spng_ver}"
 key=${key//[^A-Za-z0-9._+-]/_}
 dest="$cache_root/$key"
 
@@ -68,6 +72,16 @@ for m in Foundation XML JSON Util; do
   cp -r "$poco_src/$m/include/Poco" "$dest.partial/include/" 2>/dev/null || true
 done
 find poco-build -name '*.a' -exec cp {} "$dest.partial/lib/" \;
-echo "$poco_ver $pugi_ver $cc_ver" >"$dest.partial/VERSIONS"
+echo "build-deps: building libspng (static, zlib)" >&2
+apt-get source -qq "libspng=$spng_ver" >/dev/null 2>&1 || apt-get source -qq libspng >/dev/null
+spng_src=$(ls -d "$work"/libspng-*/ | head -1)
+# Its SIMD filters need SSE2, which 32-bit GCC does not assume.
+spng_flags="-O2 -DSPNG_STATIC"
+[ "$arch" = i686 ] && spng_flags="$spng_flags -msse2"
+$tool-gcc-posix $spng_flags -c "$spng_src/spng/spng.c" -o spng.o
+$tool-ar rcs "$dest.partial/lib/libspng.a" spng.o
+cp "$spng_src/spng/spng.h" "$dest.partial/include/"
+
+echo "$poco_ver $pugi_ver $cc_ver $spng_ver" >"$dest.partial/VERSIONS"
 rm -rf "$dest"; mv "$dest.partial" "$dest"; touch "$dest/.done"
 echo "$dest"

@@ -7,6 +7,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiRichEdit.h"
 #include "kit/controls/RichEditLibrary.h"
+#include "platform/TextConvert.h"
 
 // No import library defines these two.
 EXTERN_C const IID IID_ITextServices = {0x8D33F740, 0xCF58, 0x11CE, {0xA8, 0x9D, 0x00, 0xAA, 0x00, 0x6C, 0xAD, 0xC5}};
@@ -26,9 +27,9 @@ int ScreenDpi(int index) {
 void LogCallFailure(LPCWSTR what, const char* reason) noexcept {
   try {
     if (!DuiSystem::HasInstance()) return;
-    wchar_t wide[256] = {};
-    MultiByteToWideChar(CP_ACP, 0, reason != nullptr ? reason : "", -1, wide, 255);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CTxtWinHost::%s failed: %s", what, wide);
+    std::wstring wide;
+    AnsiToWide(reason != nullptr ? reason : "", wide);
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CTxtWinHost::%s failed: %s", what, wide.c_str());
   } catch (...) {
     // Nothing more can be done without a log.
   }

@@ -14,7 +14,7 @@
 #include "KitFixture.h"
 #include "PackageBuilder.h"
 #include "kit/ImageFactory.h"
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
 

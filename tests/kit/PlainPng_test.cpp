@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,6 +26,8 @@ struct PngSpec {
   std::string before;   // chunks between IHDR and IDAT
   int idatPieces = 1;   // the zlib stream split over that many IDAT chunks
   std::string zlibTail; // bytes after the zlib stream, inside the IDAT run
+  size_t zlibCut = 0;   // bytes cut off the end of the zlib stream (its checksum first)
+  bool badChecksum = false;  // the stream's checksum one off
   bool end = true;      // an IEND chunk
 };
 
@@ -78,6 +81,8 @@ std::string MakePng(const PngSpec& spec) {
   compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
            uLong(raw.size()));
   packed.resize(packedSize);
+  if (spec.badChecksum) packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 0x01);
+  packed.resize(packed.size() - std::min(spec.zlibCut, packed.size()));
   packed += spec.zlibTail;
 
   std::string header;
@@ -213,6 +218,47 @@ TEST(PlainPng, TheSkinsPicturesReadAsGdiplusReadsThem) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   EXPECT_GT(count, 10);
+}
+
+// The zlib stream must end with its checksum right at the end of the IDAT run, also when
+// the last pixels come out of an earlier chunk than the stream's end.
+TEST(PlainPng, TheStreamIsReadToItsEndWhereverTheChunksSplitIt) {
+  PngSpec split;
+  split.colour = 2;
+  split.idatPieces = 60;  // a few bytes a chunk: the checksum lies chunks after the last pixel
+  ExpectReadAsGdiplusReadsIt(MakePng(split), "checksum in later chunks");
+  ExpectOpaqueDibAsGdiplusMakesIt(MakePng(split), "checksum in later chunks");
+
+  const struct {
+    const char* what;
+    int pieces;
+    size_t cut;
+    bool badChecksum;
+    std::string tail;
+  } refused[] = {
+      {"checksum cut off", 1, 4, false, ""},
+      {"checksum cut off, split", 60, 4, false, ""},
+      {"wrong checksum, split", 60, 0, true, ""},
+      {"wrong checksum", 1, 0, true, ""},
+      {"data after the stream, split", 60, 0, false, "xyz"},
+  };
+  for (const auto& c : refused) {
+    PngSpec spec;
+    spec.colour = 2;
+    spec.idatPieces = c.pieces;
+    spec.zlibCut = c.cut;
+    spec.badChecksum = c.badChecksum;
+    spec.zlibTail = c.tail;
+    const std::string bytes = MakePng(spec);
+    std::unique_ptr<Gdiplus::Bitmap> out;
+    EXPECT_FALSE(kit::DecodePlainPng(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), out)) << c.what;
+    EXPECT_EQ(nullptr, out) << c.what;
+    HBITMAP dib = nullptr;
+    SIZE size = {};
+    EXPECT_FALSE(kit::DecodeOpaquePlainPngToDib(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), dib, size))
+        << c.what;
+    EXPECT_EQ(nullptr, dib) << c.what;
+  }
 }
 
 // Files that are no plain PNG, or are damaged, are left to GDI+ and out keeps what it held.

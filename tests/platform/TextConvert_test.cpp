@@ -1,4 +1,4 @@
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 
 #include <gtest/gtest.h>
 
