@@ -51,6 +51,7 @@ HRESULT InvokeByName(IDispatch* object, LPCWSTR name, WORD flags, VARIANT* args,
 HRESULT AdviseSink(IUnknown* source, REFIID eventsIid, IUnknown* sink, ComPtr<IConnectionPoint>& point,
                    DWORD& cookie) {
   point.Reset();
+  cookie = 0;
   if (source == nullptr || sink == nullptr) return E_POINTER;
   ComPtr<IConnectionPointContainer> container;
   HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
@@ -60,7 +61,15 @@ HRESULT AdviseSink(IUnknown* source, REFIID eventsIid, IUnknown* sink, ComPtr<IC
     point.Reset();
     return FAILED(hr) ? hr : E_FAIL;
   }
-  return point->Advise(sink, &cookie);
+  DWORD given = 0;
+  hr = point->Advise(sink, &given);
+  if (FAILED(hr)) {
+    // Nothing is connected: no point is kept that a later unadvise would be sent to.
+    point.Reset();
+    return hr;
+  }
+  cookie = given;
+  return hr;
 }
 
 void UnadviseSink(ComPtr<IConnectionPoint>& point, DWORD cookie) {

@@ -110,8 +110,8 @@ HRESULT InvokeByName(IDispatch* object, LPCWSTR name, WORD flags, VARIANT* args,
                      VARIANT* result = nullptr);
 
 // Connects `sink` to the connection point `eventsIid` of `source`: the point is kept in
-// `point` (cleared when there is none) and the cookie in `cookie`. The HRESULT of the
-// step that failed, else Advise's.
+// `point` and the cookie in `cookie`. When any step fails, `point` is empty and `cookie`
+// 0. The HRESULT of the step that failed, else Advise's.
 HRESULT AdviseSink(IUnknown* source, REFIID eventsIid, IUnknown* sink, ComPtr<IConnectionPoint>& point,
                    DWORD& cookie);
 // Unadvises the cookie and lets the point go; nothing without a point.

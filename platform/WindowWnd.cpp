@@ -178,7 +178,8 @@ LRESULT CWindowWnd::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       handled = FALSE;
       break;
   }
-  if (handled) return result;
+  // A handler may have destroyed the window: nothing is left to default to.
+  if (handled || m_hWnd == nullptr) return result;
   return DefaultProcessing(msg, wParam, lParam);
 }
 

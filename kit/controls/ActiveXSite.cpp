@@ -80,20 +80,32 @@ void CActiveXCtrl::DestroyHostWindow() {
   if (window == nullptr) return;
   // The owner's window field may still name the child; it goes with the window.
   if (m_owner != nullptr && m_owner->GetOwnWnd() == window->GetHandle()) m_owner->SetOwnWnd(nullptr);
-  window->DetachSite();
-  window->DestroyNative();
-  delete window;
+  window->DestroyAndDelete();
 }
 
+// The control's window field names the child on every path: a windowless activation sets
+// it to the dialog first, and the child may exist already (made by GetWindow).
 HRESULT CActiveXCtrl::MakeHostWindow() {
-  if (m_hostWindow != nullptr) return S_OK;
+  if (m_hostWindow != nullptr) {
+    if (m_owner != nullptr) {
+      m_owner->SetOwnWnd(m_hostWindow->GetHandle());
+      m_owner->PlaceHostWindow();
+    }
+    return S_OK;
+  }
   auto* window = new (std::nothrow) CActiveXWnd(this);
   if (window == nullptr) return E_OUTOFMEMORY;
   m_hostWindow = window;
   const HWND parent = m_owner != nullptr ? m_owner->GetHostHwnd() : nullptr;
-  const HWND handle = window->CreateNativeWindow(parent, L"DuiActiveX",
-                                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
-  if (m_owner != nullptr) m_owner->SetOwnWnd(handle);
+  // Made hidden: the control shows it once it is placed, and only while the control is
+  // shown. An object that asks for its window while the control is hidden gets this one
+  // and stays inside the dialog.
+  const HWND handle =
+      window->CreateNativeWindow(parent, L"DuiActiveX", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
+  if (m_owner != nullptr) {
+    m_owner->SetOwnWnd(handle);
+    m_owner->PlaceHostWindow();
+  }
   return S_OK;
 }
 
@@ -132,10 +144,13 @@ STDMETHODIMP CActiveXCtrl::ShowObject() {
 // ---------------------------------------------------------------------------------------
 // IOleWindow, IOleInPlaceSite(Ex)
 
+// Also while the control is hidden: an object left without a window would make its own
+// elsewhere (the web browser puts its window on the desktop). It gets the child window,
+// which stays hidden until the control shows.
 STDMETHODIMP CActiveXCtrl::GetWindow(HWND* phwnd) {
   if (phwnd == nullptr) return E_POINTER;
   *phwnd = nullptr;
-  const HRESULT check = CheckOwner(true);
+  const HRESULT check = CheckOwner(false);
   if (check != S_OK) return check;
   if (OwnerWindow() == nullptr) MakeHostWindow();
   *phwnd = OwnerWindow();
@@ -193,8 +208,13 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(WINBOOL*, DWORD flags) {
     hr = object->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_inPlaceObject));
     m_owner->SetOwnWnd(frame);
     // A windowless object still gets a child window of no size: it serves as the
-    // control's window for device contexts, capture and GetWindow.
+    // control's window for device contexts, capture and GetWindow. One made earlier (by
+    // GetWindow) is taken back to no size.
     hr = MakeHostWindow();
+    if (HWND host = GetHostWindowHandle()) {
+      ::SetWindowPos(host, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+      m_owner->ForgetHostPlace();
+    }
   } else {
     m_windowless = 0;
     hr = MakeHostWindow();
@@ -442,6 +462,12 @@ STDMETHODIMP CActiveXEnum::Reset() {
 // ---------------------------------------------------------------------------------------
 // In-place frame
 
+CActiveXFrameWnd::CActiveXFrameWnd(CDuiActiveX* owner) : m_owner(owner) {
+  if (owner != nullptr) m_ownerRef = owner->GetRef();
+}
+
+CDuiActiveX* CActiveXFrameWnd::LiveOwner() const { return m_ownerRef.Get() != nullptr ? m_owner : nullptr; }
+
 CActiveXFrameWnd::~CActiveXFrameWnd() {
   if (m_activeObject != nullptr) m_activeObject->Release();
 }
@@ -468,7 +494,9 @@ STDMETHODIMP CActiveXFrameWnd::GetWindow(HWND* phwnd) {
   if (phwnd == nullptr) return E_POINTER;
   *phwnd = nullptr;
   if (m_owner == nullptr) return E_UNEXPECTED;
-  *phwnd = m_owner->GetHostHwnd();
+  CDuiActiveX* owner = LiveOwner();
+  if (owner == nullptr) return E_FAIL;
+  *phwnd = owner->GetHostHwnd();
   return S_OK;
 }
 
@@ -481,6 +509,28 @@ STDMETHODIMP CActiveXFrameWnd::SetActiveObject(IOleInPlaceActiveObject* object, 
 
 // ---------------------------------------------------------------------------------------
 // Host window
+
+void CActiveXWnd::DestroyAndDelete() {
+  m_site = nullptr;
+  DestroyNative();
+  if (m_dispatchDepth > 0) {
+    m_deletePending = true;
+    return;
+  }
+  delete this;
+}
+
+LRESULT CActiveXWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Also on the way out of an exception, which the window procedure's entry logs.
+  struct DispatchScope {
+    CActiveXWnd* window;
+    explicit DispatchScope(CActiveXWnd* self) : window(self) { ++window->m_dispatchDepth; }
+    ~DispatchScope() {
+      if (--window->m_dispatchDepth == 0 && window->m_deletePending) delete window;
+    }
+  } scope(this);
+  return CWindowWnd::WindowProc(msg, wParam, lParam);
+}
 
 LRESULT CActiveXWnd::OnMouseActivateMessage(UINT, WPARAM, LPARAM, BOOL& handled) {
   CDuiActiveX* owner = m_site != nullptr ? m_site->GetOwner() : nullptr;

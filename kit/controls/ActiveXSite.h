@@ -13,6 +13,7 @@
 #include <ocidl.h>
 #include <oleidl.h>
 
+#include "kit/DuiObject.h"
 #include "platform/WindowWnd.h"
 
 class CDuiActiveX;
@@ -207,7 +208,7 @@ class CActiveXEnum final : public IEnumUnknown {
 // space, and the active object kept.
 class CActiveXFrameWnd final : public IOleInPlaceFrame {
  public:
-  explicit CActiveXFrameWnd(CDuiActiveX* owner) : m_owner(owner) {}
+  explicit CActiveXFrameWnd(CDuiActiveX* owner);
   CActiveXFrameWnd(const CActiveXFrameWnd&) = delete;
   CActiveXFrameWnd& operator=(const CActiveXFrameWnd&) = delete;
 
@@ -232,10 +233,13 @@ class CActiveXFrameWnd final : public IOleInPlaceFrame {
  private:
   ~CActiveXFrameWnd();
 
+  // The control while it exists: an object may keep the frame and ask it after the
+  // control, or its whole dialog, is gone.
+  CDuiActiveX* LiveOwner() const;
+
   ULONG m_refCount = 1;
-  // Not owned. The control clears the site's owner when it lets go, but a frame the
-  // object still holds keeps this pointer: its GetWindow is only asked during activation.
-  CDuiActiveX* m_owner;
+  CDuiActiveX* m_owner;  // not owned; read only while m_ownerRef says it lives
+  DuiObjectRef m_ownerRef;
   IOleInPlaceActiveObject* m_activeObject = nullptr;
 };
 
@@ -243,6 +247,12 @@ class CActiveXFrameWnd final : public IOleInPlaceFrame {
 class CActiveXWnd : public CWindowWnd {
  public:
   explicit CActiveXWnd(CActiveXCtrl* site) : m_site(site) {}
+
+  // The site's end of the window: forgets the site, destroys the window and deletes this
+  // object, or, when a message of this window is being handled further up the stack (the
+  // object deactivated itself from a verb run by that message), leaves the deletion to
+  // the end of the outermost message.
+  void DestroyAndDelete();
 
   LPCWSTR ClassNameToRegister() const override { return L"ActiveXWnd"; }
   void OnWindowDestroyed(HWND) override {}
@@ -258,6 +268,13 @@ class CActiveXWnd : public CWindowWnd {
   // must not activate the object again.
   void DetachSite() { m_site = nullptr; }
 
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
  private:
+  ~CActiveXWnd() override = default;
+
   CActiveXCtrl* m_site;  // not owned; the site destroys this window before it goes
+  int m_dispatchDepth = 0;     // messages of this window being handled, nested
+  bool m_deletePending = false;
 };

@@ -188,6 +188,7 @@ void CDuiActiveX::ReleaseObject() {
   *point.Put() = m_connectionPoint;
   m_connectionPoint = nullptr;
   platform::UnadviseSink(point, m_adviseCookie);
+  m_adviseCookie = 0;
   m_ownWnd = nullptr;
   if (m_object != nullptr) {
     ComPtr<IObjectWithSite> withSite;
@@ -231,12 +232,32 @@ void CDuiActiveX::ApplyBounds(CRect rc) {
     const CRect r = windowless ? rc : CRect(0, 0, rc.Width(), rc.Height());
     inPlace->SetObjectRects(&r, &r);
   }
-  if (!windowless) {
-    if (HWND child = m_site->GetHostWindowHandle()) ::MoveWindow(child, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+  PlaceHostWindow();
+}
+
+void CDuiActiveX::PlaceHostWindow() {
+  if (m_site == nullptr || m_site->IsWindowless()) return;
+  const HWND child = m_site->GetHostWindowHandle();
+  if (child == nullptr) return;
+  if (m_hidesItself) {
+    kit::MoveNativeChild(child, kit::FindNativeChildPlace(m_parent, m_bounds), m_lastPlace);
+  } else {
+    kit::PlaceAndShowNativeChild(child, *this, m_bounds, m_lastPlace);
   }
 }
 
+void CDuiActiveX::SetVisibleFlag(BOOL show) {
+  CControlBase::SetVisibleFlag(show);
+  PlaceHostWindow();
+}
+
+BOOL CDuiActiveX::HandleTimerTick() {
+  PlaceHostWindow();
+  return FALSE;
+}
+
 void CDuiActiveX::DrawContent(CDC* pDC, CRect rcUpdate) {
+  PlaceHostWindow();
   CRect meet;
   if (!meet.IntersectRect(rcUpdate, m_bounds)) return;
   if (m_site == nullptr || !m_site->IsWindowless() || m_site->GetViewObject() == nullptr) return;
@@ -246,9 +267,9 @@ void CDuiActiveX::DrawContent(CDC* pDC, CRect rcUpdate) {
                                 nullptr, 0);
 }
 
-void CDuiActiveX::ShowOwnedWindow(BOOL show) {
-  if (m_ownWnd != nullptr) ::ShowWindow(m_ownWnd, show ? SW_SHOW : SW_HIDE);
-}
+// The panel's own flag is already set when it shows or hides its children, so the rule
+// of PlaceHostWindow gives the answer either way.
+void CDuiActiveX::ShowOwnedWindow(BOOL) { PlaceHostWindow(); }
 
 // ---------------------------------------------------------------------------------------
 // Window messages for a windowless object

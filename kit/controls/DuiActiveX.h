@@ -16,6 +16,7 @@
 
 #include "kit/ControlBase.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/NativeChildPlacement.h"
 
 class CActiveXCtrl;
 
@@ -32,6 +33,10 @@ class CDuiActiveX : public CControlBase {
   IConnectionPoint* m_connectionPoint = nullptr;  // one reference; the web browser's events
   DWORD m_adviseCookie = 0;
   CActiveXCtrl* m_site = nullptr;  // one reference
+  // The object puts its own interface away while hidden (the media player): its window is
+  // still placed but left shown.
+  bool m_hidesItself = false;
+  kit::NativeChildPlace m_lastPlace;  // where the host window was put last
 
  public:
   CDuiActiveX(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
@@ -86,7 +91,17 @@ class CDuiActiveX : public CControlBase {
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
   void ApplyBounds(CRect rc) override;
+  void SetVisibleFlag(BOOL show) override;
   void ShowOwnedWindow(BOOL show) override;
+  // The host window follows the panels around the control as they scroll.
+  BOOL HandleTimerTick() override;
+  // Puts the window of a windowed object where the control is shown now, through
+  // scrolling panels, and shows it only while the control and every container above it
+  // are shown and some of it is in view. A windowless object's window is never moved.
+  void PlaceHostWindow();
+  // The host window was moved behind the control's back: the next placement moves it
+  // whatever was done before.
+  void ForgetHostPlace() { m_lastPlace = {}; }
 
   // The variants' hooks, in the order creation reaches them.
   virtual void OnBeforeCreate() {}

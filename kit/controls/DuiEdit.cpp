@@ -197,41 +197,12 @@ CPoint CDuiEdit::ShiftToHost() const {
   return total;
 }
 
-// Children of a scrolling panel live in its content coordinates: each panel on the way up
-// says how far its content is scrolled, and the native window goes where the box is drawn,
-// cut to what the panels show of it.
+// The native window goes where the box is drawn through the scrolling panels around it,
+// cut to what those panels show of it.
 void CDuiEdit::PlaceNativeEdit() {
   if (m_nativeEdit == nullptr || !m_nativeEdit->IsWindow()) return;
-  CRect place = NativeEditRect();
-  CRect visible = place;
-  for (CDuiObject* object = m_parent; object != nullptr;) {
-    auto* container = dynamic_cast<CControlBase*>(object);
-    if (container == nullptr) break;
-    CPoint shift(0, 0);
-    if (container->MapPointToContent(shift)) {
-      // From the container's content to its own place, and only its view shows.
-      place.OffsetRect(-shift.x, -shift.y);
-      visible.OffsetRect(-shift.x, -shift.y);
-      if (!visible.IntersectRect(visible, container->GetBounds())) {
-        visible = CRect(place.left, place.top, place.left, place.top);
-      }
-    }
-    object = container->GetParent();
-  }
-  if (place == m_nativePlace && !m_nativePlace.IsRectEmpty()) return;
-  m_nativePlace = place;
-  m_nativeEdit->MoveWindow(&place, TRUE);
-  // What lies outside the panels' views is cut off, in the window's own coordinates.
-  if (visible == place) {
-    ::SetWindowRgn(m_nativeEdit->GetSafeHwnd(), nullptr, TRUE);
-  } else {
-    CRect inside = visible;
-    inside.OffsetRect(-place.left, -place.top);
-    HRGN region = ::CreateRectRgn(inside.left, inside.top, std::max(inside.left, inside.right),
-                                  std::max(inside.top, inside.bottom));
-    // The window owns the region from here on.
-    if (region != nullptr && !::SetWindowRgn(m_nativeEdit->GetSafeHwnd(), region, TRUE)) ::DeleteObject(region);
-  }
+  kit::MoveNativeChild(m_nativeEdit->GetSafeHwnd(), kit::FindNativeChildPlace(m_parent, NativeEditRect()),
+                       m_nativePlace);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -269,7 +240,7 @@ void CDuiEdit::CreateNativeEdit() {
     return;
   }
   m_nativeEdit = std::move(edit);
-  m_nativePlace = CRect();
+  m_nativePlace = {};
   PlaceNativeEdit();
   m_nativeEdit->SetFont(m_editFont, TRUE);
   m_nativeEdit->SetText(m_title);
@@ -292,7 +263,7 @@ void CDuiEdit::DestroyNativeEdit() {
   if (m_nativeEdit->IsWindow()) m_title = m_nativeEdit->GetText();
   std::unique_ptr<CEdit> edit = std::move(m_nativeEdit);
   edit->DestroyEdit();
-  m_nativePlace = CRect();
+  m_nativePlace = {};
 }
 
 CString CDuiEdit::GetEditText() {

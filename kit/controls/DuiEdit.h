@@ -23,6 +23,7 @@
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlFactoryRecord.h"
 #include "kit/ImageSlot.h"
+#include "kit/NativeChildPlacement.h"
 #include "platform/EditCtrl.h"
 #include "platform/GdiObject.h"
 
@@ -69,7 +70,7 @@ class CDuiEdit : public CControlBaseFont {
   CFont m_editFont;  // the native window's font only
   std::unique_ptr<CEdit> m_nativeEdit;
   // Where the native window was last placed, client coordinates of the host.
-  CRect m_nativePlace;
+  kit::NativeChildPlace m_nativePlace;
 
  public:
   // The form the control registry uses.

@@ -34,14 +34,16 @@ int CDuiMediaPlayer::OpenUrl(CString url) {
 void CDuiMediaPlayer::ShowOwnedWindow(BOOL show) {
   if (m_ownWnd == nullptr || m_player == nullptr) return;
   if (show) {
-    ::ShowWindow(m_ownWnd, SW_SHOW);
+    m_hidesItself = false;
+    CDuiActiveX::ShowOwnedWindow(TRUE);
     m_player->put_uiMode(platform::BstrHolder::FromNarrow("full").Get());
     return;
   }
   // A player that cannot hide its interface would stay visible over whatever the panel
   // shows next, so its window goes instead.
-  if (FAILED(m_player->put_uiMode(platform::BstrHolder::FromNarrow("Invisible").Get()))) {
+  m_hidesItself = SUCCEEDED(m_player->put_uiMode(platform::BstrHolder::FromNarrow("Invisible").Get()));
+  if (!m_hidesItself) {
     DuiSystem::ObtainInstance()->WriteLog(LOGSEV_DEBUG, L"Media player keeps its interface, hiding its window");
-    ::ShowWindow(m_ownWnd, SW_HIDE);
+    CDuiActiveX::ShowOwnedWindow(FALSE);
   }
 }

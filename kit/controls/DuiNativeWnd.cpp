@@ -38,6 +38,7 @@ bool CDuiNativeWnd::AdoptWindow(HWND window) {
     return false;
   }
   m_ownWnd = window;
+  m_lastPlace = {};
   ShowOwnedWindow(FALSE);
   ApplyPositionSpec(m_positionText, FALSE);
   return true;
@@ -70,15 +71,30 @@ HRESULT CDuiNativeWnd::ApplyDelayCreate(const CString& value, BOOL loading) {
   return HandledResult(loading);
 }
 
+void CDuiNativeWnd::PlaceHostedWindow() {
+  if (m_ownWnd == nullptr) return;
+  kit::PlaceAndShowNativeChild(m_ownWnd, *this, m_bounds, m_lastPlace, m_showWanted);
+}
+
 void CDuiNativeWnd::ApplyBounds(CRect rc) {
   CControlBase::ApplyBounds(rc);
-  if (m_ownWnd != nullptr && IsWindow(m_ownWnd)) {
-    ::MoveWindow(m_ownWnd, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
-  }
+  PlaceHostedWindow();
+}
+
+void CDuiNativeWnd::SetVisibleFlag(BOOL show) {
+  CControlBase::SetVisibleFlag(show);
+  m_showWanted = show != FALSE;
+  PlaceHostedWindow();
 }
 
 void CDuiNativeWnd::ShowOwnedWindow(BOOL show) {
-  if (m_ownWnd != nullptr) ::ShowWindow(m_ownWnd, show ? SW_SHOW : SW_HIDE);
+  m_showWanted = show != FALSE;
+  PlaceHostedWindow();
+}
+
+BOOL CDuiNativeWnd::HandleTimerTick() {
+  PlaceHostedWindow();
+  return FALSE;
 }
 
 BOOL CDuiNativeWnd::HandleKeyDown(UINT key, UINT, UINT modifiers) {

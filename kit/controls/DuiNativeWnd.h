@@ -9,6 +9,7 @@
 
 #include "kit/ControlBase.h"
 #include "kit/ControlFactoryRecord.h"
+#include "kit/NativeChildPlacement.h"
 #include "platform/Wnd.h"
 
 class CDlgBase;
@@ -18,6 +19,10 @@ class CDuiNativeWnd : public CControlBase {
   CWnd* m_windowObject = nullptr;  // owned; the object of the hosted window when handed over as one
   BYTE m_created = 0;      // cleared when "delaycreate" changes
   BYTE m_delayCreate = 0;  // "delaycreate"; kept, with no further effect
+  // Shown by the containing panel (or the control's own flag) since it was adopted; the
+  // window also needs the whole tree above it shown and some of it in view.
+  bool m_showWanted = false;
+  kit::NativeChildPlace m_lastPlace;  // where the window was put last
 
  public:
   // The form the control registry uses.
@@ -59,10 +64,13 @@ class CDuiNativeWnd : public CControlBase {
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
-  // The hosted window paints itself.
-  void DrawContent(CDC*, CRect) override {}
+  // The hosted window paints itself; it is only kept where the control is drawn.
+  void DrawContent(CDC*, CRect) override { PlaceHostedWindow(); }
   void ApplyBounds(CRect rc) override;
+  void SetVisibleFlag(BOOL show) override;
   void ShowOwnedWindow(BOOL show) override;
+  // The window follows the panels around it as they scroll.
+  BOOL HandleTimerTick() override;
   // Enter and Esc go to the hosted window as WM_CHAR; TRUE when it answers non-zero.
   BOOL HandleKeyDown(UINT key, UINT repeatCount, UINT modifiers) override;
 
@@ -71,4 +79,7 @@ class CDuiNativeWnd : public CControlBase {
 
   HRESULT ApplyDelayCreate(const CString& value, BOOL loading);
   void DropWindowObject();
+  // Puts the window over the control as it is shown now, through scrolling panels, and
+  // shows or hides it by the rule of kit::PlaceAndShowNativeChild.
+  void PlaceHostedWindow();
 };

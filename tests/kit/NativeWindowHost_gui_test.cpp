@@ -3,12 +3,15 @@
 // Esc, and destroying them with the control or the dialog.
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ControlDialogFixture.h"
 #include "kit/DuiPanel.h"
+#include "kit/DuiScrollVertical.h"
 #include "kit/controls/DuiNativeWnd.h"
 #include "platform/Wnd.h"
 
@@ -168,20 +171,108 @@ TEST_F(NativeWindowHost, DelayCreateIsKeptWithoutEffect) {
   EXPECT_TRUE(later->ClearCreatedFlag());
 }
 
-TEST_F(NativeWindowHost, DestroyingTheDialogDestroysTheHostedWindowAndItsObject) {
+// The control destroys its window and object itself: removing it from its panel takes
+// both while the dialog and its other windows stay. At the dialog's end the window
+// objects are deleted by their controls (destroying the dialog's window would only take
+// the windows).
+TEST_F(NativeWindowHost, DestroyingTheControlDestroysTheHostedWindowAndItsObject) {
   auto* object = new CountedWnd;
   ASSERT_TRUE(object->CreateEx(0, HostedClass(), L"", WS_CHILD, CRect(0, 0, 5, 5), m_dialog->m_hWnd));
   const HWND window = object->m_hWnd;
   ASSERT_TRUE(m_host->AdoptWindowObject(object));
-  HWND plain = MakeChild();
-  ASSERT_TRUE(Named<CDuiNativeWnd>(L"later")->AdoptWindow(plain));
+  auto* later = new CountedWnd;
+  ASSERT_TRUE(later->CreateEx(0, HostedClass(), L"", WS_CHILD, CRect(0, 0, 5, 5), m_dialog->m_hWnd));
+  const HWND laterWindow = later->m_hWnd;
+  ASSERT_TRUE(Named<CDuiNativeWnd>(L"later")->AdoptWindowObject(later));
 
-  m_dialog->DestroyWindow();
+  ASSERT_TRUE(Named<CDuiPanel>(L"pane")->RemoveChild(m_host));
+  m_host = nullptr;
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(1, CountedWnd::s_deleted);
+  EXPECT_TRUE(IsWindow(laterWindow)) << "the other control's window stays";
+  EXPECT_TRUE(m_dialog->IsWindow());
+
   m_dialog.reset();
   Pump();
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_FALSE(IsWindow(plain));
-  EXPECT_EQ(1, CountedWnd::s_deleted);
+  EXPECT_FALSE(IsWindow(laterWindow));
+  EXPECT_EQ(2, CountedWnd::s_deleted);
+}
+
+// Inside a scrolling panel the window goes where the control is drawn, cut to the
+// panel's view, and hides once none of it shows; hiding the control itself hides it too.
+TEST_F(NativeWindowHost, TheWindowFollowsItsScrollingPanelAndHidesOutOfView) {
+  Open(300, 200,
+       "<div name=\"pane\" pos=\"10,10,290,110\"><nativewnd name=\"scrolled\" pos=\"20,30,120,90\"/>"
+       "<rect pos=\"0,1000,10,1010\" color=\"FF0000\"/></div>");
+  auto* pane = Named<CDuiPanel>(L"pane");
+  auto* host = Named<CDuiNativeWnd>(L"scrolled");
+  ASSERT_NE(nullptr, host);
+  HWND child = MakeChild();
+  ASSERT_TRUE(host->AdoptWindow(child));
+  pane->SetVisibleFlag(TRUE);
+  ASSERT_TRUE(IsWindowVisible(child));
+  ASSERT_EQ(CRect(30, 40, 130, 100), WindowRectInClient(child, m_dialog->m_hWnd));
+
+  const int range = pane->GetVerticalBar()->GetRange();
+  const struct {
+    int position;  // of the panel's bar, in hundredths of its range
+    bool shown;
+  } cases[] = {{0, true}, {5, true}, {100, false}, {0, true}};
+  for (const auto& c : cases) {
+    pane->SetScrollPosition(range * c.position / 100);
+    const int offset = pane->GetVerticalOffset();
+    const CRect expected(30, 40 - offset, 130, 100 - offset);
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      return IsWindowVisible(child) == (c.shown ? TRUE : FALSE) &&
+             (!c.shown || WindowRectInClient(child, m_dialog->m_hWnd) == expected);
+    })) << "position " << c.position << " offset " << offset;
+    if (!c.shown || expected.top >= 10) continue;
+    // Only the part inside the panel shows.
+    CRect region;
+    ASSERT_NE(ERROR, GetWindowRgnBox(child, &region)) << "offset " << offset;
+    region.OffsetRect(expected.TopLeft());
+    EXPECT_EQ(CRect(30, std::max<LONG>(10, expected.top), 130, std::min<LONG>(110, expected.bottom)), region);
+  }
+
+  host->SetVisibleFlag(FALSE);
+  EXPECT_FALSE(IsWindowVisible(child)) << "the control's own flag";
+  host->SetVisibleFlag(TRUE);
+  EXPECT_TRUE(IsWindowVisible(child));
+}
+
+// A grid places the controls of its cells as it draws and hides those outside its rows'
+// window: a native window there goes and comes with its control.
+TEST_F(NativeWindowHost, AWindowInAGridCellHidesWhenItsRowScrollsOut) {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) {
+    rows += "<row><item>" + std::string(i == 0 ? "<nativewnd name=\"cell\" pos=\"2,2,30,30\"/>" : "") +
+            "</item></row>";
+  }
+  Open(300, 200, "<gridctrl name=\"grid\" pos=\"0,0,280,150\"><column width=\"100\"/>" + rows + "</gridctrl>");
+  auto* grid = Named<CDuiPanel>(L"grid");
+  auto* cell = Named<CDuiNativeWnd>(L"cell");
+  ASSERT_NE(nullptr, grid);
+  ASSERT_NE(nullptr, cell);
+  HWND child = MakeChild();
+  ASSERT_TRUE(cell->AdoptWindow(child));
+  auto repaint = [&] {
+    grid->RequestRedraw(TRUE, FALSE);
+    m_dialog->InvalidateRect(nullptr, TRUE);
+    m_dialog->UpdateWindow();
+  };
+  grid->SetVisibleFlag(TRUE);  // the grid shows its children as any panel does
+  repaint();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return cell->IsVisible() && IsWindowVisible(child); }));
+  EXPECT_EQ(cell->GetBounds(), WindowRectInClient(child, m_dialog->m_hWnd));
+
+  grid->GetVerticalBar()->SetPosition(grid->GetVerticalBar()->GetRange());
+  repaint();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !cell->IsVisible(); })) << "the grid hides the control";
+  EXPECT_FALSE(IsWindowVisible(child));
+
+  grid->GetVerticalBar()->SetPosition(0);
+  repaint();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return cell->IsVisible() && IsWindowVisible(child); }));
 }
 
 }  // namespace

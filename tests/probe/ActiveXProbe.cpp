@@ -27,6 +27,7 @@ namespace {
 ActiveXProbeConfig g_config;
 ActiveXProbeObserver g_observer = nullptr;
 IDispatch* g_eventSink = nullptr;  // the browser sink advised last, one reference
+IOleInPlaceFrame* g_keptFrame = nullptr;  // with keepFrame, the frame of the last activation
 LONG g_objects = 0;
 
 void Tell(LPCWSTR format, ...) {
@@ -282,7 +283,7 @@ class EventPoint : public TearOff<IConnectionPoint>, public IConnectionPointCont
   STDMETHOD(GetConnectionPointContainer)(IConnectionPointContainer**) override { return E_NOTIMPL; }
   STDMETHOD(Advise)(IUnknown* sink, DWORD* cookie) override {
     IDispatch* dispatch = nullptr;
-    if (sink == nullptr || FAILED(sink->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&dispatch)))) {
+    if (g_config.refuseAdvise || sink == nullptr || FAILED(sink->QueryInterface(DIID_DWebBrowserEvents2, reinterpret_cast<void**>(&dispatch)))) {
       Tell(L"Advise refused");
       return CONNECT_E_CANNOTCONNECT;
     }
@@ -386,8 +387,13 @@ class Probe final : public IOleObject,
   STDMETHOD(DoVerb)(LONG verb, LPMSG, IOleClientSite* site, LONG index, HWND parent, LPCRECT rc) override {
     Tell(L"DoVerb %ld index=%ld parent=%s", verb, index, parent != nullptr ? L"window" : L"null");
     TellRect(L"DoVerb rect", rc);
-    if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE) return Activate(site);
-    return S_OK;
+    HRESULT hr = S_OK;
+    if (verb == OLEIVERB_INPLACEACTIVATE || verb == OLEIVERB_UIACTIVATE) hr = Activate(site);
+    if (m_config.deactivateInVerb != 0 && verb == m_config.deactivateInVerb) {
+      Tell(L"Deactivating in verb %ld", verb);
+      Deactivate();
+    }
+    return hr;
   }
   STDMETHOD(EnumVerbs)(IEnumOLEVERB**) override { return E_NOTIMPL; }
   STDMETHOD(Update)() override { return S_OK; }
@@ -539,6 +545,11 @@ class Probe final : public IOleObject,
     if (SUCCEEDED(site->GetWindowContext(&frame, &doc, &pos, &clip, &info))) {
       TellRect(L"WindowContext", &pos);
       Tell(L"FrameInfo cb=%u accel=%s entries=%u", info.cb, info.haccel != nullptr ? L"yes" : L"no", info.cAccelEntries);
+      if (frame != nullptr && m_config.keepFrame) {
+        frame->AddRef();
+        if (g_keptFrame != nullptr) g_keptFrame->Release();
+        g_keptFrame = frame;
+      }
       if (frame != nullptr) frame->Release();
       if (doc != nullptr) doc->Release();
     }
@@ -640,4 +651,14 @@ extern "C" __declspec(dllexport) HRESULT __cdecl ActiveXProbeFireEvent(DISPID id
   DISPPARAMS none = {};
   return g_eventSink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params != nullptr ? params : &none,
                              result, nullptr, nullptr);
+}
+
+extern "C" __declspec(dllexport) HRESULT __cdecl ActiveXProbeAskKeptFrame(HWND* window, BOOL release) {
+  if (g_keptFrame == nullptr) return E_PENDING;
+  const HRESULT hr = g_keptFrame->GetWindow(window);
+  if (release) {
+    g_keptFrame->Release();
+    g_keptFrame = nullptr;
+  }
+  return hr;
 }

@@ -19,6 +19,9 @@ struct ActiveXProbeConfig {
   HRESULT uiModeResult = S_OK;   // answered by the player's put_uiMode
   BOOL standIns = TRUE;          // answers the browser, player and Flash interfaces
   BOOL overReleaseSite = FALSE;  // lets go of its client site twice when told to drop it
+  LONG deactivateInVerb = 0;     // this verb (when not 0) ends with the object deactivated in place
+  BOOL refuseAdvise = FALSE;     // the browser's connection point refuses every sink
+  BOOL keepFrame = FALSE;        // keeps the in-place frame of its last activation
 };
 
 using ActiveXProbeObserver = void(__cdecl*)(LPCWSTR line);
@@ -29,7 +32,11 @@ using ActiveXProbeObserver = void(__cdecl*)(LPCWSTR line);
 //   HRESULT ActiveXProbeFireEvent(DISPID, DISPPARAMS*, VARIANT*)
 //                                                           to the browser event sink advised
 //                                                           last; E_FAIL without one
+//   HRESULT ActiveXProbeAskKeptFrame(HWND*, BOOL release)   GetWindow of the frame kept with
+//                                                           keepFrame (E_PENDING without one),
+//                                                           then lets it go when told to
 //   HRESULT DllGetClassObject(REFCLSID, REFIID, void**)     the probe's factory for any class
 using ActiveXProbeConfigureFn = void(__cdecl*)(const ActiveXProbeConfig*);
 using ActiveXProbeSetObserverFn = void(__cdecl*)(ActiveXProbeObserver);
 using ActiveXProbeFireEventFn = HRESULT(__cdecl*)(DISPID, DISPPARAMS*, VARIANT*);
+using ActiveXProbeAskKeptFrameFn = HRESULT(__cdecl*)(HWND*, BOOL);

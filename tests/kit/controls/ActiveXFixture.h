@@ -83,6 +83,13 @@ class ActiveXDialogTest : public ControlDialogTest {
     return m_fire(id, params, result);
   }
 
+  // GetWindow of the in-place frame the probe kept (keepFrame); `release` lets it go after.
+  HRESULT AskKeptFrame(HWND* window, bool release) {
+    auto ask = reinterpret_cast<ActiveXProbeAskKeptFrameFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "ActiveXProbeAskKeptFrame")));
+    return ask != nullptr ? ask(window, release ? TRUE : FALSE) : E_NOTIMPL;
+  }
+
   // The probe's lines that start with one of the prefixes, in order.
   static std::vector<std::string> CallsStartingWith(std::initializer_list<const char*> prefixes) {
     std::vector<std::string> picked;

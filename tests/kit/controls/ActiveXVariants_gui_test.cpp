@@ -124,6 +124,24 @@ TEST_F(WebBrowserEvents, NavigationCallsReachTheBrowserAndDestructionUnadvises) 
   EXPECT_EQ(E_FAIL, FireBrowserEvent(DISPID_BEFORENAVIGATE2)) << "no sink is left to reach";
 }
 
+// A connection refused leaves nothing to unadvise, and no cookie of an earlier object is
+// sent to the one made after it.
+TEST_F(WebBrowserEvents, ARefusedConnectionIsNeverUnadvised) {
+  CDuiWebBrowserCtrl* web = OpenBrowser("");
+  ASSERT_NE(nullptr, web);
+  ASSERT_TRUE(Called("Advise"));
+  ActiveXProbeConfig config;
+  config.refuseAdvise = TRUE;
+  Configure(config);
+  ProbeCalls().clear();
+  web->CreateObject();
+  EXPECT_EQ((Calls{"Unadvise 81", "Advise refused"}), CallsStartingWith({"Unadvise", "Advise"}));
+  ProbeCalls().clear();
+  web->ReleaseObject();
+  EXPECT_TRUE(CallsStartingWith({"Unadvise"}).empty()) << ::testing::PrintToString(ProbeCalls());
+  EXPECT_TRUE(Called("Destroyed"));
+}
+
 TEST_F(WebBrowserEvents, WithoutABrowserTheOperationsAnswerMinusOne) {
   ActiveXProbeConfig config;
   config.standIns = FALSE;
@@ -187,8 +205,10 @@ TEST_F(FlashAndPlayer, PlayerTakesItsUrlAndHidesItsInterfaceWithThePanel) {
 
   ProbeCalls().clear();
   player->SetVisibleFlag(FALSE);
-  EXPECT_TRUE(ProbeCalls().empty()) << "the control's own flag does not reach the player";
+  EXPECT_TRUE(CallsStartingWith({"put_uiMode"}).empty()) << "the control's own flag does not reach the player";
+  EXPECT_FALSE(IsWindowVisible(window)) << "its window is hidden with the control";
   player->SetVisibleFlag(TRUE);
+  EXPECT_TRUE(IsWindowVisible(window));
 
   EXPECT_EQ(0, player->OpenUrl(L""));
   EXPECT_EQ((Calls{"close"}), CallsStartingWith({"close", "put_URL"})) << "an empty url only closes";
@@ -277,6 +297,47 @@ TEST_F(ActiveXRealComponents, WebBrowserActivatesAndReportsNavigation) {
   url.Replace(L'\\', L'/');
   EXPECT_EQ(S_OK, web->OpenUrl(url));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return !m_handler->Of(L"web", DISPID_BEFORENAVIGATE2).empty(); }, 5000));
+}
+
+// This process's "Shell Embedding" windows, top-level or child.
+struct BrowserWindows {
+  DWORD process = GetCurrentProcessId();
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectBrowserWindow(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<BrowserWindows*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (process == found->process && wcscmp(name, L"Shell Embedding") == 0) found->windows.push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectBrowserWindowsUnder(HWND top, LPARAM param) {
+  CollectBrowserWindow(top, param);
+  EnumChildWindows(top, &CollectBrowserWindow, param);
+  return TRUE;
+}
+
+// The browser takes the window its site gives as the parent of its own; made while its
+// control is hidden it still belongs inside the dialog, hidden until the control shows.
+TEST_F(ActiveXRealComponents, WebBrowserMadeWhileHiddenStaysInsideTheDialog) {
+  Open(320, 240, "<div name=\"pane\" show=\"0\" pos=\"0,0,-0,-0\"><webbrowser name=\"web\" pos=\"10,10,310,230\"/></div>");
+  auto* web = Named<CDuiWebBrowserCtrl>(L"web");
+  ASSERT_NE(nullptr, web);
+  ASSERT_TRUE(web->HasObject());
+  Pump();
+  BrowserWindows found;
+  EnumWindows(&CollectBrowserWindowsUnder, reinterpret_cast<LPARAM>(&found));
+  ASSERT_FALSE(found.windows.empty());
+  for (HWND window : found.windows) {
+    EXPECT_EQ(m_dialog->m_hWnd, GetAncestor(window, GA_ROOT)) << "not on the desktop";
+    EXPECT_FALSE(IsWindowVisible(window));
+  }
+  Named<CDuiPanel>(L"pane")->SetVisibleFlag(TRUE);
+  for (HWND window : found.windows) EXPECT_TRUE(IsWindowVisible(window));
 }
 
 TEST_F(ActiveXRealComponents, MediaPlayerActivatesAndTakesAUrl) {

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/DuiPanel.h"
+#include "kit/DuiScrollVertical.h"
 #include "kit/controls/ActiveXSite.h"
 #include "kit/controls/DuiActiveX.h"
+#include "platform/ComPtr.h"
 #include "tests/kit/controls/ActiveXFixture.h"
+#include "tests/support/MessagePumping.h"
 
 using kittest::ProbeCalls;
 using kittest::ProbeClsidText;
@@ -107,6 +110,34 @@ TEST_F(ActiveXPlacement, WindowedObjectRunsInAChildWindowAtTheBounds) {
                              std::to_string(MulDiv(2540, 50, GetDeviceCaps(screen, LOGPIXELSY)));
   ReleaseDC(nullptr, screen);
   EXPECT_EQ((Calls{extent, "SetObjectRects 0,0,100,50"}), CallsStartingWith({"SetExtent", "SetObjectRects"}));
+}
+
+// In a scrolling panel the object's window goes where the control is drawn and hides once
+// the control is scrolled out of the panel's view.
+TEST_F(ActiveXPlacement, WindowedObjectFollowsItsScrollingPanel) {
+  RegisterProbeAs(kActiveXProbeClsid);
+  Open(400, 300, "<div name=\"pane\" pos=\"10,10,390,110\"><activex name=\"x\" clsid=\"" + ProbeClsidText() +
+                     "\" pos=\"20,10,120,60\"/><rect pos=\"0,1000,10,1010\" color=\"FF0000\"/></div>");
+  auto* control = Named<CDuiActiveX>(L"x");
+  auto* pane = Named<CDuiPanel>(L"pane");
+  ASSERT_NE(nullptr, control);
+  const HWND window = control->GetOwnWnd();
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(CRect(30, 20, 130, 70), WindowRectIn(window, m_dialog->m_hWnd));
+
+  pane->SetScrollPosition(pane->GetVerticalBar()->GetRange() / 100);
+  const int offset = pane->GetVerticalOffset();
+  ASSERT_LT(0, offset);
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return WindowRectIn(window, m_dialog->m_hWnd) == CRect(30, 20 - offset, 130, 70 - offset); }))
+      << "offset " << offset;
+  pane->SetScrollPosition(pane->GetVerticalBar()->GetRange());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !IsWindowVisible(window); }));
+  pane->SetScrollPosition(0);
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return IsWindowVisible(window) && WindowRectIn(window, m_dialog->m_hWnd) == CRect(30, 20, 130, 70);
+  }));
 }
 
 TEST_F(ActiveXPlacement, WindowlessObjectIsDrawnIntoTheDialog) {
@@ -259,9 +290,11 @@ TEST_F(ActiveXSite, EveryInterfaceHasOneIdentityAndOthersAreRefused) {
   EXPECT_EQ(control->GetOwnWnd(), window);
   control->SetVisibleFlag(FALSE);
   window = reinterpret_cast<HWND>(1);
-  EXPECT_EQ(S_FALSE, site->GetWindow(&window)) << "hidden in the tree";
-  EXPECT_EQ(nullptr, window);
+  EXPECT_EQ(S_OK, site->GetWindow(&window)) << "hidden in the tree: the same window, kept hidden";
+  EXPECT_EQ(control->GetOwnWnd(), window);
+  EXPECT_FALSE(IsWindowVisible(window));
   control->SetVisibleFlag(TRUE);
+  EXPECT_TRUE(IsWindowVisible(window));
 
   // Once the control lets go, the site answers without touching it.
   site->AddRef();
@@ -310,6 +343,157 @@ TEST_F(ActiveXSite, AnObjectReleasingItsSiteTooOftenCannotFreeItUnderTheControl)
     m_dialog.reset();  // and the dialog goes with its control
     testsupport::PumpPending();
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The host window and the frame when the object or the control goes first. The suite runs
+// with Wine's checking heap: a freed object that is used again faults at once.
+
+class ActiveXHostWindow : public kittest::ActiveXDialogTest {
+ protected:
+  // The client site of the control, with a reference.
+  static platform::ComPtr<IOleClientSite> ClientSite(CDuiActiveX* control) {
+    platform::ComPtr<IOleClientSite> site;
+    control->GetSite()->QueryInterface(IID_IOleClientSite, site.PutVoid());
+    return site;
+  }
+};
+
+TEST_F(ActiveXHostWindow, AnObjectDeactivatingFromTheWindowsOwnMessageLeavesNothingBehind) {
+  RegisterProbeAs(kActiveXProbeClsid);
+  // Focus asks the object to become UI active; a click asks an object that is not yet
+  // active in place (its window made through GetWindow) to activate. Either verb ends
+  // here with the object deactivated, which takes the window whose message runs it.
+  const struct {
+    const char* name;
+    LONG verb;
+    DWORD miscStatus;
+  } cases[] = {{"focus", OLEIVERB_UIACTIVATE, 0}, {"mouse activation", OLEIVERB_INPLACEACTIVATE, OLEMISC_INVISIBLEATRUNTIME}};
+  for (const auto& c : cases) {
+    ActiveXProbeConfig config;
+    config.deactivateInVerb = c.verb;
+    config.miscStatus = c.miscStatus;
+    Configure(config);
+    Open(300, 200, "<activex name=\"x\" clsid=\"" + ProbeClsidText() + "\" pos=\"10,10,110,60\"/>");
+    auto* control = Named<CDuiActiveX>(L"x");
+    ASSERT_NE(nullptr, control) << c.name;
+    HWND window = nullptr;
+    ASSERT_EQ(S_OK, control->GetSite()->GetWindow(&window)) << c.name;
+    ProbeCalls().clear();
+    if (c.verb == OLEIVERB_UIACTIVATE) {
+      ::SetFocus(window);
+    } else {
+      SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(m_dialog->m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    }
+    Pump();
+    EXPECT_TRUE(Called("Deactivating in verb " + std::to_string(c.verb))) << c.name << " "
+                                                                          << ::testing::PrintToString(ProbeCalls());
+    EXPECT_FALSE(IsWindow(window)) << c.name;
+    EXPECT_EQ(nullptr, control->GetOwnWnd()) << c.name;
+    EXPECT_FALSE(control->GetSite()->IsInPlaceActive()) << c.name;
+    m_dialog.reset();
+    Pump();
+  }
+}
+
+TEST_F(ActiveXHostWindow, AFrameKeptByTheObjectAnswersAfterItsControlIsGone) {
+  ActiveXProbeConfig config;
+  config.keepFrame = TRUE;
+  Configure(config);
+  RegisterProbeAs(kActiveXProbeClsid);
+  Open(300, 200, "<activex name=\"x\" clsid=\"" + ProbeClsidText() + "\" pos=\"10,10,110,60\"/>");
+  HWND window = nullptr;
+  ASSERT_EQ(S_OK, AskKeptFrame(&window, false));
+  EXPECT_EQ(m_dialog->m_hWnd, window) << "the frame is the dialog";
+
+  m_dialog.reset();
+  Pump();
+  EXPECT_TRUE(Called("Destroyed")) << "the object went with its control; only the frame is left";
+  window = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(E_FAIL, AskKeptFrame(&window, true));
+  EXPECT_EQ(nullptr, window);
+}
+
+// An object that asks for its window while the control is hidden gets the control's own
+// child window, inside the dialog and hidden, and is shown with the control.
+TEST_F(ActiveXHostWindow, AnObjectMadeWhileHiddenStaysInTheDialogUntilShown) {
+  RegisterProbeAs(kActiveXProbeClsid);
+  const std::string clsid = "clsid=\"" + ProbeClsidText() + "\"";
+  const struct {
+    const char* name;
+    std::string attributes;
+    void (*after)(CDuiActiveX*);  // what makes the object while hidden
+  } cases[] = {
+      {"made hidden", clsid, nullptr},
+      {"made at its first placement", "delaycreate=\"true\" " + clsid, nullptr},
+      {"made again", clsid, [](CDuiActiveX* x) { x->CreateObject(); }},
+  };
+  for (const auto& c : cases) {
+    ProbeCalls().clear();
+    Open(300, 200, "<div name=\"pane\" show=\"0\" pos=\"0,0,-0,-0\"><activex name=\"x\" " + c.attributes +
+                       " pos=\"40,30,140,90\"/></div>");
+    auto* control = Named<CDuiActiveX>(L"x");
+    auto* pane = Named<CDuiPanel>(L"pane");
+    ASSERT_NE(nullptr, control) << c.name;
+    if (c.after != nullptr) {
+      ProbeCalls().clear();
+      c.after(control);
+    }
+    EXPECT_TRUE(Called("Site window given 0x00000000")) << c.name << " " << ::testing::PrintToString(ProbeCalls());
+    const HWND window = control->GetOwnWnd();
+    ASSERT_NE(nullptr, window) << c.name;
+    EXPECT_EQ(m_dialog->m_hWnd, GetParent(window)) << c.name;
+    EXPECT_FALSE(IsWindowVisible(window)) << c.name;
+    HWND objectWindow = GetWindow(window, GW_CHILD);
+    EXPECT_NE(nullptr, objectWindow) << c.name << ": the object's own window is inside";
+
+    pane->SetVisibleFlag(TRUE);
+    EXPECT_TRUE(IsWindowVisible(window)) << c.name;
+    EXPECT_EQ(CRect(40, 30, 140, 90), WindowRectIn(window, m_dialog->m_hWnd)) << c.name;
+    pane->SetVisibleFlag(FALSE);
+    EXPECT_FALSE(IsWindowVisible(window)) << c.name;
+    m_dialog.reset();
+    Pump();
+  }
+}
+
+TEST_F(ActiveXHostWindow, WindowlessActivationAfterTheWindowExistsKeepsTheControlsOwnWindow) {
+  ActiveXProbeConfig config;
+  config.windowless = TRUE;
+  Configure(config);
+  RegisterProbeAs(kActiveXProbeClsid);
+  Open(300, 200, "<div name=\"pane\" pos=\"0,0,-0,-0\"><activex name=\"x\" clsid=\"" + ProbeClsidText() +
+                     "\" pos=\"40,30,140,90\"/></div>");
+  auto* control = Named<CDuiActiveX>(L"x");
+  ASSERT_NE(nullptr, control);
+  CActiveXCtrl* site = control->GetSite();
+  ASSERT_TRUE(site->IsWindowless());
+
+  // Deactivated, asked for its window (which makes the child), then activated again.
+  platform::ComPtr<IOleInPlaceObject> inPlace;
+  ASSERT_EQ(S_OK, control->GetControl(IID_IOleInPlaceObject, inPlace.PutVoid()));
+  inPlace->InPlaceDeactivate();
+  ASSERT_FALSE(site->IsInPlaceActive());
+  HWND window = nullptr;
+  ASSERT_EQ(S_OK, site->GetWindow(&window));
+  ASSERT_NE(m_dialog->m_hWnd, window);
+  const CRect bounds = control->GetBounds();
+  ASSERT_EQ(S_OK, control->GetObjectInterface()->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, ClientSite(control).Get(), 0,
+                                                        m_dialog->m_hWnd, &bounds));
+  ASSERT_TRUE(site->IsInPlaceActive());
+  EXPECT_TRUE(site->IsWindowless());
+  EXPECT_EQ(window, control->GetOwnWnd()) << "not the dialog";
+
+  // What the object does through the site reaches the child, never the dialog.
+  HWND asked = nullptr;
+  EXPECT_EQ(S_OK, site->GetWindow(&asked));
+  EXPECT_EQ(window, asked);
+  ASSERT_EQ(S_OK, site->SetCapture(TRUE));
+  EXPECT_EQ(window, ::GetCapture());
+  ASSERT_EQ(S_OK, site->SetCapture(FALSE));
+  Named<CDuiPanel>(L"pane")->SetVisibleFlag(FALSE);
+  EXPECT_TRUE(m_dialog->IsWindowVisible()) << "hiding the panel leaves the dialog shown";
 }
 
 // ---------------------------------------------------------------------------------------
