@@ -404,8 +404,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   // A file gives the icon the shell shows for it; a member is decoded as a picture. The
   // caller destroys the icon.
   BOOL LoadSkinIcon(const CString& name, HICON* out);
-  // A new buffer (free it with delete[]) with the file's bytes followed by two zero bytes.
-  BOOL LoadSkinFileBytes(const CString& name, BYTE** out);
+  // A new buffer (free it with delete[]) with the file's bytes followed by two zero bytes;
+  // size, when given, receives the count of the file's bytes.
+  BOOL LoadSkinFileBytes(const CString& name, BYTE** out, DWORD* size = nullptr);
   // Whether name is a plain file name, one that cannot reach outside the program's folder
   // (no separator, drive or parent reference). Modules are loaded only by such names.
   static BOOL IsProgramFolderFileName(const CString& name);

@@ -332,8 +332,9 @@ BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
   return GetFileAssociatedIcon(path, *out);
 }
 
-BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {
+BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out, DWORD* size) {
   *out = nullptr;
+  if (size != nullptr) *size = 0;
   CString path;
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
@@ -343,6 +344,7 @@ BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {
     if (copy == nullptr) return FALSE;
     memcpy(copy, member.buffer, member.size);
     *out = copy;
+    if (size != nullptr) *size = member.size;
     return TRUE;
   }
 
@@ -352,6 +354,7 @@ BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out) {
   if (copy == nullptr) return FALSE;
   if (!bytes.empty()) memcpy(copy, bytes.data(), bytes.size());
   *out = copy;
+  if (size != nullptr) *size = static_cast<DWORD>(bytes.size());
   return TRUE;
 }
 

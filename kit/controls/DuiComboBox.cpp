@@ -225,7 +225,12 @@ void CDuiComboBox::OpenList() {
                   choice.descColor);
   }
   if (!m_listContentFile.IsEmpty()) list->LoadContentFile(m_listContentFile);
-  SelectByValue(m_value);
+  if (m_readOnly) {
+    SelectByValue(m_value);
+  } else if (CPopupList* open = GetOpenList()) {
+    // The list marks the stored value's entry; what was typed stays until one is chosen.
+    open->SelectByValue(m_value);
+  }
   if (CPopupList* open = GetOpenList()) open->ShowWindow(SW_SHOW);
 }
 

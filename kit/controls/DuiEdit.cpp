@@ -41,7 +41,18 @@ void CDuiEdit::InitDefaults() {
   CreateEditFont();
 }
 
-CDuiEdit::~CDuiEdit() { DestroyNativeEdit(); }
+CDuiEdit::~CDuiEdit() {
+  // A dialog's window goes before its controls are deleted, and the native window, its
+  // child, went with it. That is no other thread: there is nothing to read, destroy or
+  // post to, and the old handle may already name another window.
+  const HWND host = m_hostWnd != nullptr ? m_hostWnd : GetHostHwnd();
+  if (m_nativeEdit != nullptr && host != nullptr && !::IsWindow(host)) {
+    m_nativeEdit->Detach();
+    m_nativeEdit.reset();
+    return;
+  }
+  DestroyNativeEdit();
+}
 
 void CDuiEdit::CreateEditFont() {
   LOGFONTW info = {};

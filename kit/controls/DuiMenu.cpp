@@ -3,6 +3,7 @@
 #include "kit/controls/DuiMenu.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
@@ -23,6 +24,26 @@ const Gdiplus::ARGB kSeparatorColor = 0xFEE3E5E6;
 constexpr int kTitleRoom = 4;
 // The id that marks a separator line among the rows.
 constexpr UINT kSeparatorLineId = static_cast<UINT>(-1);
+
+// Names of the menu files whose rows are being made, outermost first (UI thread only). A
+// file that includes itself, directly or through others, would never finish.
+std::vector<CString> g_menuFilesLoading;
+
+bool IsMenuFileLoading(const CString& name) {
+  for (const CString& loading : g_menuFilesLoading) {
+    if (loading.CompareNoCase(name) == 0) return true;
+  }
+  return false;
+}
+
+// Keeps a file on that list while its rows are made.
+class MenuFileLoading {
+ public:
+  explicit MenuFileLoading(const CString& name) { g_menuFilesLoading.push_back(name); }
+  ~MenuFileLoading() { g_menuFilesLoading.pop_back(); }
+  MenuFileLoading(const MenuFileLoading&) = delete;
+  MenuFileLoading& operator=(const MenuFileLoading&) = delete;
+};
 
 }  // namespace
 
@@ -130,7 +151,10 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
-  if (itemName.IsEmpty()) return LoadFromXmlNode(menu, TRUE);
+  if (itemName.IsEmpty()) {
+    const MenuFileLoading loading(xmlFile);
+    return LoadFromXmlNode(menu, TRUE);
+  }
   LoadFromXmlNode(menu, FALSE);
   return FindAndLoadItem(menu, itemName);
 }
@@ -190,10 +214,16 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
 }
 
 BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
+  DuiSystem* system = DuiSystem::ObtainInstance();
+  if (IsMenuFileLoading(xmlFile)) {
+    system->WriteLog(LOGSEV_ERROR, L"CDuiMenu::AppendMenuXml %s skipped, it includes itself", (LPCWSTR)xmlFile);
+    return FALSE;
+  }
   XmlDocumentHolder document;
-  if (!DuiSystem::ObtainInstance()->LoadXmlFile(document, xmlFile)) return FALSE;
+  if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return TRUE;
+  const MenuFileLoading loading(xmlFile);
   if (!itemName.IsEmpty()) {
     LoadFromXmlNode(menu, FALSE);
     FindAndLoadItem(menu, itemName);

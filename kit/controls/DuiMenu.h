@@ -102,7 +102,8 @@ class CDuiMenu : public CDlgPopup {
   // WM_KIT_MENUCLOSED). FALSE when the file does not
   // load, has no "menu" element or no element of that name; no window exists then.
   BOOL LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CString itemName, int x, int y);
-  // Adds the rows of another menu file (or of its element named itemName).
+  // Adds the rows of another menu file (or of its element named itemName). A file already
+  // being loaded into the menu is refused and logged: it would include itself without end.
   BOOL AppendMenuXml(CString xmlFile, CString itemName);
   // One control per child element; menu items remember xmlFile. No layout.
   BOOL CreateItemControls(XmlNodeHandle menuNode, CString xmlFile);

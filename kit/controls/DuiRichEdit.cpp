@@ -4,6 +4,8 @@
 #include <shlwapi.h>
 
 #include <cwchar>
+#include <cstring>
+#include <string>
 
 #include "kit/DlgBase.h"
 #include "kit/DrawUtils.h"
@@ -254,11 +256,16 @@ bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
   m_textFile = path;
   if (m_host == nullptr) return false;
   BYTE* bytes = nullptr;
-  if (!DuiSystem::ObtainInstance()->LoadSkinFileBytes(path, &bytes) || bytes == nullptr) return false;
-  // The buffer ends in two zero bytes, so the text always ends, at the latest, there.
-  SelectEverything();
-  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(bytes), nullptr);
+  DWORD size = 0;
+  if (!DuiSystem::ObtainInstance()->LoadSkinFileBytes(path, &bytes, &size) || bytes == nullptr) return false;
+  // The file is UTF-16 little-endian text up to its first NUL or its last whole character;
+  // an odd last byte is half a character and is dropped.
+  std::wstring text(size / 2, L'\0');
+  if (!text.empty()) memcpy(text.data(), bytes, text.size() * sizeof(wchar_t));
   delete[] bytes;
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  SelectEverything();
+  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
   return true;
 }
 
@@ -448,7 +455,8 @@ BOOL CDuiRichEdit::HandleLeftButtonUp(UINT, CPoint point) {
 // message translation would.
 
 BOOL CDuiRichEdit::HandleKeyDown(UINT key, UINT, UINT modifiers) {
-  if (!IsDialogFocus()) return FALSE;
+  // Disabling leaves the dialog's focus where it was: a disabled box takes no keys.
+  if (m_disable || !IsDialogFocus()) return FALSE;
   if (ChineseInputMethodActive() && ((key & 0x80) != 0 || IsFunctionKey(key))) return FALSE;
   if (IsFunctionKey(key)) {
     SendToTextServices(WM_KEYDOWN, key, modifiers, nullptr);

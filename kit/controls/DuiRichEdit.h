@@ -119,8 +119,9 @@ class CDuiRichEdit : public CDuiPanel {
   // Text
   // Stores text as the title and replaces the whole content with it.
   void ReplaceAllText(LPCWSTR text);
-  // Replaces the content with a UTF-16 little-endian file's text; FALSE without a text
-  // host or when the file cannot be read.
+  // Replaces the content with a UTF-16 little-endian file's text, which ends at its first
+  // NUL or its last whole character; FALSE without a text host or when the file cannot be
+  // read.
   bool LoadTextFromFile(LPCWSTR path);
 
   // Operations for handlers (DuiRichEditText.cpp). Without a text host each answers the

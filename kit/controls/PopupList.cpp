@@ -268,7 +268,11 @@ int CPopupList::GetScrollOffset() const {
     GetClientRect(&client);
     clientHeight = client.Height();
   }
-  return static_cast<int>(static_cast<long long>(m_contentHeight - clientHeight) * m_scrollBar->GetPosition() / range);
+  // Entries deleted while the list is scrolled can leave less content than the window
+  // shows: the entries then start at the top.
+  const int excess = m_contentHeight - clientHeight;
+  if (excess <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(excess) * m_scrollBar->GetPosition() / range);
 }
 
 void CPopupList::LayoutItems() {

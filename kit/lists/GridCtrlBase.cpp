@@ -353,6 +353,8 @@ BOOL CDuiGridCtrlBase::AddSubItemControl(int row, int item, CControlBase* contro
   GridCell* cell = GetSubItem(row, item);
   if (cell == nullptr) return FALSE;
   if (control != nullptr) {
+    // A control made for another parent reports and repaints through the grid from here on.
+    control->SetParentObject(this);
     cell->controls.push_back(control);
     control->SetVisibleAndRedraw(FALSE);
     AppendChild(control);
@@ -715,7 +717,8 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
       }
       Gdiplus::SolidBrush firstBrush{Gdiplus::Color(firstColor)};
       Gdiplus::SolidBrush textBrush{Gdiplus::Color(color)};
-      const BOOL titleFont = cell.useTitleFont && cell.link.IsEmpty();
+      // The title font and colour hold for a link as for a title.
+      const BOOL titleFont = cell.useTitleFont;
       graphics.DrawString(shown, shown.GetLength(), titleFont ? tools.titleFont.get() : tools.cellFont.get(), text,
                           &format, titleFont ? static_cast<Gdiplus::Brush*>(&tools.title) : &firstBrush);
       if (twoLines) {
@@ -797,6 +800,7 @@ int CDuiGridCtrlBase::SubItemAtPoint(const GridLine& row, CPoint pt) const {
 }
 
 CRect CDuiGridCtrlBase::ColumnEdgeZone(int column) const {
+  if (column < 0 || column >= GetColumnCount()) return CRect();
   const CRect& header = m_columns[column].rcHeader;
   CRect zone(header.right - 2, header.top, header.right + m_columnSeparatorImage.width + 2, header.bottom);
   zone.OffsetRect(m_bounds.left - m_scrollX, m_bounds.top);

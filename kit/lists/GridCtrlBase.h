@@ -213,7 +213,8 @@ class CDuiGridCtrlBase : public CDuiPanel {
   BOOL IsPointInRow(const GridLine& row, CPoint pt) const;
   BOOL IsPointInCheckBox(const GridLine& row, CPoint pt) const;
   int SubItemAtPoint(const GridLine& row, CPoint pt) const;
-  // The window rectangle in which a press grabs the column's right edge.
+  // The window rectangle in which a press grabs the column's right edge; empty for an
+  // index that names no column.
   CRect ColumnEdgeZone(int column) const;
   void MoveColumnEdge(int column, int x);
   void ShowSubItemTip(int row, int item, CString text);

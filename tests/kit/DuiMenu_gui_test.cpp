@@ -315,6 +315,73 @@ TEST_F(MenuTest, SimpleItemsAreNumberedFrom100AndWidenTheMenu) {
   menu->DestroyWindow();
 }
 
+TEST_F(MenuTest, IncludeCyclesAreRefusedAndLoggedAndChainsLoadWhole) {
+  m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  DuiSystem::DestroyInstance();
+  m_kit.Start();
+  OpenDialog(100, 100);
+
+  struct File {
+    LPCWSTR name;
+    const char* rows;
+  };
+  struct Case {
+    LPCWSTR open;
+    std::vector<File> files;
+    const char* rows;  // names of the menu's rows in order
+    int refusals;      // lines "... skipped, it includes itself" the load logs
+  };
+  const Case cases[] = {
+      {L"self.xml",
+       {{L"self.xml", R"(<menuitem name="s1"/><menuitem menu="self.xml"/><menuitem name="s2"/>)"}},
+       "s1 s2", 1},
+      {L"two_a.xml",
+       {{L"two_a.xml", R"(<menuitem name="a1"/><menuitem menu="two_b.xml"/><menuitem name="a2"/>)"},
+        {L"two_b.xml", R"(<menuitem name="b1"/><menuitem menu="two_a.xml"/>)"}},
+       "a1 b1 a2", 1},
+      // The last file names the first in other letters: the same file all the same.
+      {L"three_x.xml",
+       {{L"three_x.xml", R"(<menuitem name="x1"/><menuitem menu="three_y.xml"/>)"},
+        {L"three_y.xml", R"(<menuitem menu="three_z.xml"/><menuitem name="y1"/>)"},
+        {L"three_z.xml", R"(<menuitem name="z1"/><menuitem menu="THREE_X.XML"/><menuitem menu="three_y.xml"/>)"}},
+       "x1 z1 y1", 2},
+      {L"deep_1.xml",
+       {{L"deep_1.xml", R"(<menuitem name="d1"/><menuitem menu="deep_2.xml"/>)"},
+        {L"deep_2.xml", R"(<menuitem name="d2"/><menuitem menu="deep_3.xml"/>)"},
+        {L"deep_3.xml", R"(<menuitem name="d3"/><menuitem menu="deep_4.xml"/>)"},
+        {L"deep_4.xml", R"(<menuitem name="d4"/>)"}},
+       "d1 d2 d3 d4", 0},
+      // One file included twice side by side is no cycle.
+      {L"twice.xml",
+       {{L"twice.xml", R"(<menuitem menu="leaf.xml"/><menuitem name="t1"/><menuitem menu="leaf.xml"/>)"},
+        {L"leaf.xml", R"(<menuitem name="l1"/>)"}},
+       "l1 t1 l1", 0},
+  };
+  auto refusals = [this] {
+    const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+    int count = 0;
+    for (size_t at = 0; (at = log.find("skipped, it includes itself", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  for (const Case& c : cases) {
+    const std::string open = kittest::Narrow(c.open);
+    for (const File& file : c.files) {
+      m_kit.Write(file.name, std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu>") + file.rows + "</menu>");
+    }
+    const int before = refusals();
+    CDuiMenu* menu = CDuiMenu::LoadForOpener(m_dialog.get(), m_dialog->GetSafeHwnd(), c.open, CPoint(400, 100), nullptr);
+    ASSERT_NE(nullptr, menu) << open;
+    std::string rows;
+    for (CControlBase* control : menu->GetControls()) {
+      rows += (rows.empty() ? "" : " ") + kittest::Narrow(control->GetObjectName());
+    }
+    EXPECT_EQ(c.rows, rows) << open;
+    EXPECT_EQ(c.refusals, refusals() - before) << open;
+    menu->DestroyWindow();
+    PumpPending();
+  }
+}
+
 TEST_F(MenuTest, PresetsChangeNamedRowsWhenTheWindowIsMade) {
   OpenDialog(100, 100);
   auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);

@@ -143,6 +143,43 @@ TEST_F(ComboBox, DownOpensTheListWhileTheBoxHasTheFocusAndKeysChoose) {
   EXPECT_EQ(nullptr, combo->GetOpenList()) << "the closed list let go of the box";
 }
 
+// What a person typed into an editable box stays while the list opens and closes without
+// a choice; choosing an entry replaces it.
+TEST_F(ComboBox, AnEditableBoxKeepsTypedTextUntilAnEntryIsChosen) {
+  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="b" readonly="0">)"
+                            R"(<item name="Alpha" value="a"/><item name="Beta" value="b"/><item name="Gamma" value="c"/>)"
+                            R"(</combobox>)"));
+  CDuiComboBox* combo = Combo();
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  ASSERT_NE(nullptr, combo->GetNativeEdit()) << "the press also starts the editing";
+  SetWindowTextW(combo->GetNativeEdit()->GetSafeHwnd(), L"typed");
+  CWndRef ref = list->GetWeakRef();
+  list->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }));
+  EXPECT_STREQ(L"typed", combo->GetEditText()) << "closed without a choice";
+
+  // Pressed again above the native window, which covers the middle of the box.
+  m_dialog->SetForegroundWindow();
+  ClickAt(CPoint(120, 22), [&] {
+    return combo->GetOpenList() != nullptr && combo->GetOpenList()->IsWindowVisible() && !m_dialog->IsLeftDown();
+  });
+  list = combo->GetOpenList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(1, list->GetCurrentItem()) << "the stored value's entry is marked";
+  EXPECT_STREQ(L"typed", combo->GetEditText()) << "opening the list changed what was typed";
+  EXPECT_STREQ(L"b", combo->GetValue());
+
+  ref = list->GetWeakRef();
+  MoveTo(ListPointOf(list, 2));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == 2; }));
+  Button(MOUSEEVENTF_LEFTDOWN);
+  Button(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }));
+  EXPECT_STREQ(L"Gamma", combo->GetEditText()) << "a choice replaces the typed text";
+  EXPECT_STREQ(L"c", combo->GetValue());
+}
+
 TEST_F(ComboBox, ADeleteReleaseRemovesTheEntryFromTheOpenListOnly) {
   m_kit.Write(L"del.bmp", kittest::BitmapFileBytes(64, 16, [](int x, int) { return RGB(0, x * 4, 0); }));
   Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="a" del-image="del.bmp">)"

@@ -282,6 +282,25 @@ TEST_F(EditBox, TheNativeWindowFollowsTheBoxWhenItsPanelScrollsAndTheDialogMoves
 // ---------------------------------------------------------------------------------------
 // Threads
 
+// A dialog's window goes before its controls are deleted, taking the native window (its
+// child) with it. A box deleted after that was being edited on this thread all along.
+TEST_F(EditBox, ABoxDeletedAfterItsDialogWindowLogsAndPostsNothing) {
+  CDlgBase& dlg = Open(entrytest::DialogXml(kFlagEdits));
+  CDuiEdit* plain = Edit(L"plain");
+  dlg.MoveKeyboardFocus(plain);
+  HWND native = Native(plain);
+  ASSERT_NE(nullptr, native);
+  dlg.DestroyWindow();
+  ASSERT_FALSE(IsWindow(native));
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+  }
+  m_dialog.reset();
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "a close was posted";
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_EQ(std::string::npos, log.find("left alone on another thread")) << log;
+}
+
 // A window made on a worker would die with that thread, and one the dialog's thread made
 // can only be destroyed there: calls from another thread are logged and go no further.
 TEST_F(EditBox, AnotherThreadNeitherMakesNorReadsTheNativeWindow) {

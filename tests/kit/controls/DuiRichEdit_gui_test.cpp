@@ -128,6 +128,24 @@ TEST_F(RichEditInputTest, EditingKeysAndTheLengthLimit) {
   EXPECT_EQ(CString(L"a"), edit.QueryText());
 }
 
+// Disabling does not move the dialog's focus; the box takes no keys until enabled again.
+TEST_F(RichEditInputTest, DisabledBoxTakesNoKeys) {
+  Open(kOneEdit);
+  CDuiRichEdit& edit = Focused(L"e", L"abc");
+  edit.SetDisabledAndRedraw(TRUE);
+  ASSERT_EQ(&edit, m_dialog->GetKeyboardFocusOwner());
+  Press('Q');
+  Press(VK_BACK);
+  Press(VK_LEFT);
+  Press(VK_DELETE);
+  Press(VK_RETURN);
+  Press('X', testsupport::kControl);
+  EXPECT_EQ(CString(L"abc"), edit.QueryText());
+  edit.SetDisabledAndRedraw(FALSE);
+  Press('Q');
+  EXPECT_EQ(CString(L"abcq"), edit.QueryText()) << "the caret stayed at the end";
+}
+
 // A person clicks into the box and types: the press gives it the dialog's focus.
 TEST_F(RichEditInputTest, ClickThenType) {
   CDlgBase& dlg = Open(kOneEdit);
@@ -185,8 +203,10 @@ TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   EXPECT_EQ(CString(L"keep me"), edit.QuerySelectedText());
   Press('C', testsupport::kControl);
   EXPECT_EQ(CString(L"keep me"), edit.QueryText());
+  // Pasted at the end, the copy shows as a second "keep me".
+  edit.ApplySelectionBounds(-1, -1);
   Press('V', testsupport::kControl);
-  EXPECT_EQ(CString(L"keep me"), edit.QueryText()) << "pasting the copy over itself";
+  EXPECT_EQ(CString(L"keep mekeep me"), edit.QueryText()) << "Ctrl+V pastes what Ctrl+C copied";
   Press('A', testsupport::kControl);
   Press('Z');
   EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";

@@ -262,6 +262,30 @@ TEST_F(RichEditTest, FileBesideTheProgramReplacesTheTitle) {
   EXPECT_EQ(CString(L"from file \x4E2D"), missing.QueryText());
 }
 
+TEST_F(RichEditTest, FileTextEndsAtItsLastWholeCharacterOrFirstNul) {
+  struct Case {
+    std::string bytes;
+    LPCWSTR text;
+  };
+  const Case cases[] = {
+      {std::string("a\0b\0c\0", 6), L"abc"},
+      // The odd last byte is half a character; the text must not run on past the data.
+      {std::string("a\0b\0c\0d", 7), L"abc"},
+      {std::string("\x2D\x4E", 2), L"\x4E2D"},
+      {std::string("\x2D\x4E\x41", 3), L"\x4E2D"},
+      {std::string("a\0b\0\0\0c\0", 8), L"ab"},
+      {std::string("a\0\0\0\x42", 5), L"a"},
+      {std::string("x", 1), L""},
+      {std::string(), L""},
+  };
+  CDuiRichEdit& edit = Make({{L"title", L"title text"}});
+  for (const Case& c : cases) {
+    m_kit.Write(L"odd.txt", c.bytes);
+    EXPECT_TRUE(edit.LoadTextFromFile(m_kit.File(L"odd.txt"))) << c.bytes.size() << " bytes";
+    EXPECT_EQ(kittest::Narrow(c.text), kittest::Narrow(edit.QueryText())) << c.bytes.size() << " bytes";
+  }
+}
+
 TEST_F(RichEditTest, MaximumCharactersBelowOneMeansTheDefault) {
   struct Case {
     LPCWSTR value;

@@ -94,6 +94,21 @@ TEST_F(PopupListLayout, AFixedHeightBelowTheContentNarrowsTheEntriesForTheScroll
   EXPECT_EQ((76 - 50) * 38 / 76, m_list->GetScrollOffset());
 }
 
+// Scrolled to the end of a fixed-height list, deleting entries shrinks the content below
+// the window: the first entry then sits at the top again, never lower.
+TEST_F(PopupListLayout, DeletingWhileScrolledToTheEndNeverPushesTheEntriesDown) {
+  m_list->SetListHeight(50);
+  Fill({L"", L"", L"", L""});
+  CDuiScrollVertical* bar = m_list->GetScrollBar();
+  bar->SetPosition(bar->GetRange());
+  EXPECT_EQ(100 - 50, m_list->GetScrollOffset());
+  const int offsets[] = {76 - 50, 52 - 50, 0, 0};  // after each deletion
+  for (int offset : offsets) {
+    ASSERT_TRUE(m_list->DeleteItem(0));
+    EXPECT_EQ(offset, m_list->GetScrollOffset()) << m_list->GetItemCount() << " entries left";
+  }
+}
+
 // The scroll bar's width answers 1 whatever the phase; its picture answers as loaded, and a
 // text that loads nothing is refused. Names the popup base knows are answered there.
 TEST_F(PopupListLayout, ScrollBarAttributesAnswerBesideThePopupOnes) {

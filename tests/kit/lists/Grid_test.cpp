@@ -220,9 +220,16 @@ TEST_P(GridTest, CellOperations) {
   EXPECT_EQ(1u, grid->GetSubItem(1, 1)->controls.size());
   EXPECT_TRUE(grid->RemoveChild(c)) << "removed by the panel's own path";
   EXPECT_TRUE(grid->GetSubItem(0, 0)->controls.empty());
+  // A control made with the dialog as its parent reports and repaints through the grid.
+  auto* foreign = new CControlBase(m_host, &m_parent);
+  EXPECT_TRUE(grid->AddSubItemControl(1, 0, foreign));
+  EXPECT_EQ(grid.get(), foreign->GetParent());
+  m_parent.redraws.clear();
+  foreign->RequestRedraw(TRUE, TRUE);
+  for (const auto& redraw : m_parent.redraws) EXPECT_NE(foreign, redraw.child) << "a repaint passed the grid by";
   const size_t children = grid->GetChildren().size();
   EXPECT_TRUE(grid->DeleteRow(1));
-  EXPECT_EQ(children - 1, grid->GetChildren().size()) << "the row's controls go with it";
+  EXPECT_EQ(children - 2, grid->GetChildren().size()) << "the row's controls go with it";
   EXPECT_FALSE(grid->DeleteRow(1));
 }
 
@@ -376,6 +383,37 @@ TEST_P(GridTest, HeaderImageAndColumnSeparators) {
   EXPECT_TRUE(Near(canvas.At(201, 60), overRows, 4)) << "over the rows";
   // The edge zone is as wide in both grids: 2 left of the edge to 3 + 2 right of it.
   EXPECT_EQ(CRect(98, 0, 105, 50), grid->ColumnEdgeZone(0));
+  for (int column : {-1, 3, 1000}) EXPECT_EQ(CRect(), grid->ColumnEdgeZone(column)) << column;
+}
+
+// A cell that asks for the title font shows its link in the title font and colour; a
+// plain link cell keeps the link colour.
+TEST_P(GridTest, LinkCellsDrawInTheTitleFontWhenTheCellAsks) {
+  PixelCanvas canvas(420, 320);
+  auto grid = Grid(L"crtext=\"FF0000\" crtitle=\"0000FF\" font-title=\"heading\"",
+                   L"<column width=\"300\"/><column/>" + Rows(2));
+  ASSERT_TRUE(grid->SetSubItem(0, 0, L"", L"", TRUE, -1, 0, L""));
+  ASSERT_TRUE(grid->SetSubItemLink(0, 0, L"WWWW", L"", -1, 0, L""));
+  ASSERT_TRUE(grid->SetSubItemLink(1, 0, L"WWWW", L"", -1, 0, L""));
+  ASSERT_TRUE(grid->GetSubItem(0, 0)->useTitleFont);
+  ASSERT_FALSE(grid->GetSubItem(1, 0)->useTitleFont);
+  PaintGrid(*grid, canvas);
+  // Ink of one hue in a row: pixels where that channel leads the other two clearly.
+  auto ink = [&](int top, int channel) {
+    int count = 0;
+    for (int y = top; y < top + 50; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const COLORREF c = canvas.At(x, y);
+        const int rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        count += (rgb[channel] - rgb[(channel + 1) % 3] > 60 && rgb[channel] - rgb[(channel + 2) % 3] > 60) ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(ink(0, 2), 20) << "the title colour";
+  EXPECT_EQ(0, ink(0, 0)) << "no link colour";
+  EXPECT_GT(ink(50, 0), 20) << "the link colour";
+  EXPECT_EQ(0, ink(50, 2));
 }
 
 TEST_P(GridTest, TextStartOffsetsAndAutomaticLeftPosition) {
