@@ -527,8 +527,11 @@ BOOL CControlBase::FocusHostWindow() {
   return TRUE;
 }
 
-void CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
-  if (m_parent != nullptr) m_parent->OnChildEvent(m_id, event, wParam, lParam);
+BOOL CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
+  if (m_parent == nullptr) return TRUE;
+  const DuiObjectRef self = GetRef();
+  m_parent->OnChildEvent(m_id, event, wParam, lParam);
+  return self.Get() != nullptr ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -559,7 +562,7 @@ BOOL CControlBase::HandleSetCursor(UINT, CPoint point) {
 BOOL CControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   if (m_disable) return FALSE;
   if (m_shortcutKey == 0 || key != m_shortcutKey || modifiers != m_shortcutModifiers) return FALSE;
-  ReportToParent(EVENT_PRESS, 0, 0);
-  ReportToParent(EVENT_CLICK, 0, 0);
+  // A handler of the press may take the control away: then there is nothing to click.
+  if (ReportToParent(EVENT_PRESS, 0, 0)) ReportToParent(EVENT_CLICK, 0, 0);
   return TRUE;
 }

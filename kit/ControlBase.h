@@ -235,8 +235,10 @@ class CControlBase : public CDuiObject {
   // window; NULL without either.
   HWND GetHostHwnd() const;
   void ClientToScreenInHost(POINT* point) const;
-  // Sends a ControlEvent with this control's id to the parent.
-  void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
+  // Sends a ControlEvent with this control's id to the parent. A handler reached through
+  // the report may delete this control, or a container above it: FALSE then, and the
+  // caller returns at once without touching the control again. TRUE while it lives.
+  BOOL ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
 
   // Popups opened by the control (ControlBasePopup.cpp). OpenPopup closes the previous
   // popup, converts rc from the host window's client coordinates to the screen and creates
@@ -404,7 +406,7 @@ class CControlBase : public CDuiObject {
   // Whether the child can be the next keyboard focus in a tab walk.
   static BOOL IsTabCandidate(const CControlBase* child);
   BOOL IsLive() const { return m_show && m_response; }
-  void TakeFocusOnPress();
+  BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
 };

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,27 @@ class DuiObjectRef {
 
   CDuiObject* m_object = nullptr;
   std::weak_ptr<int> m_alive;
+};
+
+// A control's quick pointer to one of its own children, which the child list owns. It
+// reads NULL once the child is deleted, whichever path removed it, so a holder never
+// reaches a freed child and needs no bookkeeping of its own. UI thread only.
+template <class T>
+class ChildRef {
+ public:
+  ChildRef() = default;
+  ChildRef(std::nullptr_t) {}
+  ChildRef(T* child) : m_child(child) {
+    if (child != nullptr) m_ref = child->GetRef();
+  }
+  T* Get() const { return m_ref.Get() != nullptr ? m_child : nullptr; }
+  operator T*() const { return Get(); }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+
+ private:
+  DuiObjectRef m_ref;
+  T* m_child = nullptr;
 };
 
 class CDuiObject {

@@ -399,8 +399,3 @@ LRESULT CDuiPanel::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPAR
   }
   return CControlBaseFont::DispatchControlEvent(id, event, wParam, lParam);
 }
-
-void CDuiPanel::OnChildRemoving(CControlBase* child) {
-  if (child == m_vScroll) m_vScroll = nullptr;
-  if (child == m_hScroll) m_hScroll = nullptr;
-}

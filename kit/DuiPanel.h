@@ -72,8 +72,8 @@ class CDuiPanel : public CControlBaseFont {
   // Measured from the panel's top and left edges; they only grow.
   int m_contentHeight = 0;
   int m_contentWidth = 0;
-  CDuiScrollVertical* m_vScroll = nullptr;    // a child; NULL once removed
-  CDuiScrollHorizontal* m_hScroll = nullptr;  // a child; NULL once removed
+  ChildRef<CDuiScrollVertical> m_vScroll;    // a child; NULL once removed
+  ChildRef<CDuiScrollHorizontal> m_hScroll;  // a child; NULL once removed
   int m_scrollWidth = 8;                      // thickness of both bars, pixels
   int m_lastVerticalOffset = 0;
   int m_lastHorizontalOffset = 0;
@@ -161,7 +161,6 @@ class CDuiPanel : public CControlBaseFont {
   BOOL HandleRightDoubleClick(UINT flags, CPoint point) override;
   BOOL HandleTimerTick() override;
   LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override;
-  void OnChildRemoving(CControlBase* child) override;
   virtual void CreateChildrenFromXml(CRect rc, XmlNodeHandle element);
   // The embedded interface after an AddRef.
   virtual IDuiHostWnd* GetHostInterface();

@@ -71,9 +71,3 @@ int CDuiScrollBar::MoveThumbBy(int delta) {
 int CDuiScrollBar::PlaceThumb() {
   return PlaceThumbAlong(m_axis.vertical);
 }
-
-// Code may remove an arrow like any child: forget it before it is deleted.
-void CDuiScrollBar::OnChildRemoving(CControlBase* child) {
-  if (child == m_firstArrow) m_firstArrow = nullptr;
-  if (child == m_secondArrow) m_secondArrow = nullptr;
-}

@@ -17,8 +17,8 @@ struct ScrollAxis {
 class CDuiScrollBar : public CDuiScroll {
  protected:
   const ScrollAxis& m_axis;
-  CImageButton* m_firstArrow = nullptr;   // also the first child; owned through the list; NULL once removed
-  CImageButton* m_secondArrow = nullptr;  // the second child; NULL once removed
+  ChildRef<CImageButton> m_firstArrow;   // also the first child; owned through the list; NULL once removed
+  ChildRef<CImageButton> m_secondArrow;  // the second child; NULL once removed
   int m_dragAnchor = -1;                  // pointer offset along the bar at the last drag step; -1 when none
 
  public:
@@ -40,7 +40,6 @@ class CDuiScrollBar : public CDuiScroll {
   BOOL SetImageResource(UINT id, CString type) override;
   int MoveThumbBy(int delta) override;
   int PlaceThumb() override;
-  void OnChildRemoving(CControlBase* child) override;
 
  protected:
   // The arrow picture attributes; each direction names them in its table ("upimg" and

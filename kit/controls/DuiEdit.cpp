@@ -330,9 +330,7 @@ void CDuiEdit::ShowOwnedWindow(BOOL show) {
 // Mouse and keys
 
 BOOL CDuiEdit::ReportPart(LPARAM part, LPARAM phase) {
-  DuiObjectRef self = GetRef();
-  ReportToParent(m_id, static_cast<WPARAM>(part), phase);
-  return self.Get() != nullptr ? TRUE : FALSE;
+  return ReportToParent(m_id, static_cast<WPARAM>(part), phase);
 }
 
 BOOL CDuiEdit::RedrawIfStatesChanged(int imageBefore, int editBefore) {

@@ -203,20 +203,20 @@ void CDuiLayout::ApplyBounds(CRect rc) {
     const int end = ClampCoordinate(static_cast<long long>(start) + extent);
     if (vertical) {
       const CRect panelRect(start, rc.top, last ? rc.right : end - 1, rc.bottom);
-      pane.panel->ApplyBounds(panelRect);
+      if (pane.panel != nullptr) pane.panel->ApplyBounds(panelRect);
       pane.splitRect = CRect(end, rc.top, end + m_splitWidth, rc.bottom);
       const int left = end + (m_splitWidth - thumbWidth) / 2;
       const int top = rc.top + (rc.Height() - thumbHeight) / 2;
       pane.thumbRect = CRect(left, top, left + thumbWidth, top + thumbHeight);
     } else {
       const CRect panelRect(rc.left, start, rc.right, last ? rc.bottom : end - 1);
-      pane.panel->ApplyBounds(panelRect);
+      if (pane.panel != nullptr) pane.panel->ApplyBounds(panelRect);
       pane.splitRect = CRect(rc.left, end, rc.right, end + m_splitWidth);
       const int left = rc.left + (rc.Width() - thumbWidth) / 2;
       const int top = end + (m_splitWidth - thumbHeight) / 2;
       pane.thumbRect = CRect(left, top, left + thumbWidth, top + thumbHeight);
     }
-    pane.panel->ReapplyPosition();
+    if (pane.panel != nullptr) pane.panel->ReapplyPosition();
     start = ClampCoordinate(static_cast<long long>(end) + m_splitWidth);
   }
 }
@@ -296,4 +296,16 @@ BOOL CDuiLayout::HandleLeftButtonUp(UINT, CPoint point) {
   if (m_mouseState == previousState) return FALSE;
   RedrawLook();
   return TRUE;
+}
+
+// A pane lives as long as its panel: code that removes the panel (alone, by tag or with
+// all children) takes the pane and the bar after it away, and a drag under way ends.
+void CDuiLayout::OnChildRemoving(CControlBase* child) {
+  const size_t before = m_panes.size();
+  std::erase_if(m_panes, [child](const LayoutPane& pane) { return pane.panel == child; });
+  if (m_panes.size() == before) return;
+  m_draggedPane = -1;
+  m_mouseState = LAYOUT_MOUSE_NORMAL;
+  m_overBar = FALSE;
+  m_imageCurrent = FALSE;
 }

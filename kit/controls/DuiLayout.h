@@ -20,7 +20,7 @@ struct LayoutPane {
   int minimum = 0;    // "min-pos"; 0 for none
   int maximum = 0;    // "max-pos"; 0 for none
   int position = -1;  // the extent in pixels once a drag fixed it; -1 while the division decides
-  CDuiPanel* panel = nullptr;  // also a child of the layout, which owns it
+  ChildRef<CDuiPanel> panel;  // also a child of the layout, which owns it
   CRect splitRect;    // the bar after the pane
   CRect thumbRect;    // the thumb picture on that bar
 };
@@ -103,6 +103,7 @@ class CDuiLayout : public CControlBaseFont {
   BOOL HandleMouseMove(UINT flags, CPoint point) override;
   BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
   BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
+  void OnChildRemoving(CControlBase* child) override;
 
  private:
   static const kit::AttributeRow<CDuiLayout> kAttributes[];

@@ -94,8 +94,10 @@ int CDuiSlider::SetValueFromPoint(int x) {
   m_value = static_cast<int>(v);
   PlaceThumb();
   RedrawLook(TRUE);
-  ReportToParent(EVENT_VALUE_CHANGED, static_cast<WPARAM>(m_value), 0);
-  return m_value;
+  // The handler may take the slider away: the value is not read back afterwards.
+  const int reported = m_value;
+  ReportToParent(EVENT_VALUE_CHANGED, static_cast<WPARAM>(reported), 0);
+  return reported;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -154,7 +156,9 @@ BOOL CDuiSlider::HandleLeftButtonDown(UINT, CPoint point) {
   const int previousState = m_thumbState;
   if (!m_disable) {
     if (m_thumbRect.PtInRect(point)) m_thumbState = SLIDER_THUMB_DRAGGED;
+    const DuiObjectRef self = GetRef();
     SetValueFromPoint(point.x);
+    if (self.Get() == nullptr) return TRUE;
   }
   if (m_thumbState == previousState) return FALSE;
   RedrawLook(FALSE);

@@ -218,12 +218,6 @@ LRESULT CDuiText::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARA
   return CControlBaseFont::DispatchControlEvent(id, event, wParam, lParam);
 }
 
-// Code may remove the bar or the area like any child: forget it before it is deleted.
-void CDuiText::OnChildRemoving(CControlBase* child) {
-  if (child == m_scrollBar) m_scrollBar = nullptr;
-  if (child == m_area) m_area = nullptr;
-}
-
 // ---------------------------------------------------------------------------------------
 // Drawing
 //

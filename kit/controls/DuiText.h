@@ -25,8 +25,8 @@ class CDuiText : public CControlBaseFont {
   static constexpr UINT kAreaId = 2;
 
  protected:
-  CDuiScrollVertical* m_scrollBar = nullptr;  // owned through the child list; NULL once removed
-  CArea* m_area = nullptr;                    // owned through the child list; takes no input; NULL once removed
+  ChildRef<CDuiScrollVertical> m_scrollBar;  // owned through the child list; NULL once removed
+  ChildRef<CArea> m_area;                    // owned through the child list; takes no input; NULL once removed
   BOOL m_scrollImage = FALSE;                 // "img-scroll" loaded a picture into the bar
   int m_scrollWidth = 8;                      // pixels
   BOOL m_hasHoverColor = FALSE;
@@ -102,7 +102,6 @@ class CDuiText : public CControlBaseFont {
   BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
   BOOL HandleScroll(BOOL vertical, UINT direction, CPoint point) override;
   LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override;
-  void OnChildRemoving(CControlBase* child) override;
 
  private:
   static const kit::AttributeRow<CDuiText> kAttributes[];

@@ -360,14 +360,15 @@ BOOL CMenuItem::HandleLeftButtonDown(UINT, CPoint point) {
   if (m_disable || !m_bounds.PtInRect(point)) return FALSE;
   const int before = m_state;
   m_pressed = TRUE;
+  // The handler may take the item away: the answer is settled before the report.
   if (m_checkItem) {
     m_state = HoverState();
-    ReportToParent(EVENT_CHECK_CHANGED, m_checked, 1);
-  } else {
-    m_state = MENU_ITEM_PRESSED;
-    ReportToParent(EVENT_PRESS, 0, 0);
+    const BOOL changed = m_state != before;
+    return ReportToParent(EVENT_CHECK_CHANGED, m_checked, 1) ? changed : TRUE;
   }
-  return m_state != before;
+  m_state = MENU_ITEM_PRESSED;
+  const BOOL changed = m_state != before;
+  return ReportToParent(EVENT_PRESS, 0, 0) ? changed : TRUE;
 }
 
 // The click of a plain item is reported only when the release changes the look, that is

@@ -318,9 +318,7 @@ BOOL CSelectBox::HandleLeftButtonDown(UINT, CPoint point) {
       m_selectedColor = choice.color;
     }
     // Whoever hears the choice may take this control away.
-    DuiObjectRef self = GetRef();
-    ReportToParent(EVENT_PRESS, 0, reinterpret_cast<LPARAM>(&choice));
-    if (self.Get() == nullptr) return TRUE;
+    if (!ReportToParent(EVENT_PRESS, 0, reinterpret_cast<LPARAM>(&choice))) return TRUE;
   }
   RequestRedraw(FALSE, FALSE);
   return TRUE;

@@ -48,11 +48,6 @@ CDuiListCtrl::CDuiListCtrl(HWND host, CDuiObject* parent)
 
 CDuiListCtrl::~CDuiListCtrl() = default;
 
-void CDuiListCtrl::OnChildRemoving(CControlBase* child) {
-  if (child == m_area) m_area = nullptr;
-  CDuiPanel::OnChildRemoving(child);
-}
-
 // ---------------------------------------------------------------------------------------
 // Attributes. Colours and numbers answer 1 whatever the text; the list's flags are plain
 // numbers ("true" reads as 0).
@@ -295,9 +290,7 @@ void CDuiListCtrl::RedrawList() {
 }
 
 BOOL CDuiListCtrl::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  DuiObjectRef self = GetRef();
-  ReportToParent(event, wParam, lParam);
-  return self.Get() != nullptr ? TRUE : FALSE;
+  return ReportToParent(event, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------

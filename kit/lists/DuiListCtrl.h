@@ -46,7 +46,7 @@ struct ListEntry : kit::lists::RowPictures {
 class CDuiListCtrl : public CDuiPanel {
  protected:
   std::vector<ListEntry> m_rows;
-  CArea* m_area = nullptr;  // a child, id 3; NULL once removed
+  ChildRef<CArea> m_area;  // a child, id 3; NULL once removed
   CString m_titleFontFace;
   int m_titleFontSize = 12;
   int m_titleFontStyle = 0;
@@ -156,7 +156,6 @@ class CDuiListCtrl : public CDuiPanel {
   BOOL HandleLeftDoubleClick(UINT flags, CPoint pt) override;
   BOOL HandleScroll(BOOL vertical, UINT direction, CPoint pt) override;
   LRESULT DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) override;
-  void OnChildRemoving(CControlBase* child) override;
 
  private:
   static const kit::AttributeRow<CDuiListCtrl> kAttributes[];

@@ -62,7 +62,6 @@ CDuiTreeCtrlBase::~CDuiTreeCtrlBase() {
 }
 
 void CDuiTreeCtrlBase::OnChildRemoving(CControlBase* child) {
-  if (child == m_area) m_area = nullptr;
   // A cell never lists a control that is gone, whoever removed it.
   for (TreeEntry& node : m_nodes) {
     for (TreeCell& cell : node.cells) {
@@ -780,9 +779,7 @@ void CDuiTreeCtrlBase::Repaint() {
 }
 
 BOOL CDuiTreeCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  DuiObjectRef self = GetRef();
-  ReportToParent(event, wParam, lParam);
-  return self.Get() != nullptr;
+  return ReportToParent(event, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------

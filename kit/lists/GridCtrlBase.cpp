@@ -521,9 +521,7 @@ void CDuiGridCtrlBase::RedrawGrid() {
 }
 
 BOOL CDuiGridCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  DuiObjectRef self = GetRef();
-  ReportToParent(event, wParam, lParam);
-  return self.Get() != nullptr ? TRUE : FALSE;
+  return ReportToParent(event, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -70,13 +70,6 @@ CTabCtrlBase::CTabCtrlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, CSt
 // base destructor deletes.
 CTabCtrlBase::~CTabCtrlBase() = default;
 
-void CTabCtrlBase::OnChildRemoving(CControlBase* child) {
-  for (TabEntry& tab : m_tabs) {
-    if (tab.page == child) tab.page = nullptr;
-  }
-  CControlBaseFont::OnChildRemoving(child);
-}
-
 // ---------------------------------------------------------------------------------------
 // Attributes
 

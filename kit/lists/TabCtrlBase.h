@@ -162,7 +162,6 @@ class CTabCtrlBase : public CControlBaseFont {
   BOOL HandleScroll(BOOL vertical, UINT direction, CPoint point) override;
   BOOL HandleKeyDown(UINT key, UINT repeatCount, UINT modifiers) override;
   BOOL HandleTimerTick() override;
-  void OnChildRemoving(CControlBase* child) override;
 
  protected:
   // What the variant changes.

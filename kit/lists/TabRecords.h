@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "kit/DuiObject.h"
 #include "kit/lists/ListSupport.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
@@ -29,7 +30,7 @@ struct TabEntry {
   int buttonState = 0;  // 0 normal, 1 hover, 2 pressed
   // The title did not fit the last time the strip was rendered.
   BOOL titleClipped = FALSE;
-  CDuiPanel* page = nullptr;  // a child of the control; NULL when no page could be made
+  ChildRef<CDuiPanel> page;  // a child of the control; NULL when no page could be made or once removed
   // The custom strip only: the tab whose entry shows in the selected look while this tab
   // is current; 0 for its own entry.
   int showIconNum = 0;

@@ -2,6 +2,7 @@
 // their clamps, resizes, the mouse states with the cursor, and the bars' pictures.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,57 @@ TEST_F(Layouts, LaterBarDragsWithoutJumping) {
   }
   layout->HandleLeftButtonUp(0, CPoint(50, 50));
   EXPECT_EQ(0, layout->GetPane(1)->position);
+}
+
+// A pane lives as long as its panel. Whichever way code takes panels away, even in the
+// middle of a drag, the panes go with them and the layout, its positions and its bars
+// work on with what is left.
+TEST_F(Layouts, RemovedPanelsTakeTheirPanesAlong) {
+  struct Case {
+    const char* how;
+    void (*remove)(CDuiLayout&);
+    std::vector<std::string> left;  // names of the panels still in panes, in order
+  };
+  const Case cases[] = {
+      {"the dragged pane's panel", [](CDuiLayout& l) { l.RemoveChild(l.FindChildByName(L"b")); }, {"a", "c"}},
+      {"the first panel by name", [](CDuiLayout& l) { l.RemoveChildByIdOrName(L"a", 99999); }, {"b", "c"}},
+      {"every div", [](CDuiLayout& l) { l.RemoveChildrenWithTag(L"div"); }, {}},
+      {"every child", [](CDuiLayout& l) { l.RemoveAllChildren(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto layout = Load("pos=\"0,0,-0,-0\" split-width=\"6\"",
+                       "<layout-div name=\"a\" div-pos=\"100\"/><layout-div name=\"b\" div-pos=\"100\"/>"
+                       "<layout-div name=\"c\"/>");
+    ASSERT_TRUE(layout->HandleLeftButtonDown(0, CPoint(50, 208)));
+    ASSERT_EQ(1, layout->GetDraggedPane());
+
+    c.remove(*layout);
+    ASSERT_EQ(static_cast<int>(c.left.size()), layout->GetPaneCount());
+    for (size_t i = 0; i < c.left.size(); ++i) {
+      CDuiPanel* panel = layout->GetPane(static_cast<int>(i))->panel;
+      ASSERT_NE(nullptr, panel);
+      EXPECT_EQ(CString(c.left[i].c_str()), panel->GetObjectName());
+      EXPECT_TRUE(layout->IsInSubtree(panel));
+    }
+    EXPECT_EQ(-1, layout->GetDraggedPane()) << "the drag ends";
+    EXPECT_EQ(LAYOUT_MOUSE_NORMAL, layout->GetMouseState());
+
+    // The mouse, the positions and a resize, all with the panels that are left.
+    layout->HandleMouseMove(MK_LBUTTON, CPoint(50, 250));
+    layout->HandleLeftButtonUp(0, CPoint(50, 250));
+    layout->SetBounds(CRect(0, 0, 200, 300));
+    layout->HandleLeftButtonDown(0, CPoint(50, 102));
+    layout->HandleMouseMove(MK_LBUTTON, CPoint(50, 50));
+    layout->HandleLeftButtonUp(0, CPoint(50, 50));
+    if (c.left.empty()) {
+      EXPECT_EQ(30, layout->SetPanePosition(0, 30)) << "no pane is left to place";
+      EXPECT_FALSE(layout->HandleLeftButtonDown(0, CPoint(50, 102))) << "no bar is left to drag";
+    } else {
+      EXPECT_EQ(CRect(0, 0, 200, 49), PanelOf(*layout, 0)) << "the dragged bar is at 50";
+      EXPECT_EQ(CRect(0, 56, 200, 300), PanelOf(*layout, 1));
+    }
+  }
 }
 
 TEST_F(Layouts, ResizeKeepsDraggedPanesAndResolvesTheOthersAgain) {
