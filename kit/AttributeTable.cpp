@@ -1,6 +1,7 @@
 #include "kit/AttributeTable.h"
 
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 
 namespace kit {
 
@@ -27,7 +28,7 @@ BOOL LoadAttributeImage(ImageSlot& slot, const CString& value, int imageEcm, int
     return FALSE;
   }
   if (name.Find(L'.') >= 0) return slot.LoadFile(name, imageEcm, frameCount);
-  const UINT id = static_cast<UINT>(_wtol(name));
+  const UINT id = static_cast<UINT>(kit::ParseIntText(name));
   return slot.LoadResource(id, L"PNG", imageEcm, frameCount) || slot.LoadResource(id, L"BMP", imageEcm, frameCount);
 }
 

@@ -27,6 +27,7 @@
 
 #include "kit/ColorText.h"
 #include "kit/ImageSlot.h"
+#include "kit/IntText.h"
 #include "platform/CString.h"
 
 namespace kit {
@@ -51,7 +52,7 @@ inline HRESULT AnswerFor(AttributeAnswer answer, BOOL loading) {
 
 // A flag: a positive number or the exact text "true".
 inline BOOL ParseFlagText(const CString& value) {
-  return (StrToIntW(value) > 0 || value == L"true") ? TRUE : FALSE;
+  return (kit::ParseIntText(value) > 0 || value == L"true") ? TRUE : FALSE;
 }
 
 // Replaces the resource XML's string references ("[name]") in an attribute text.
@@ -127,7 +128,7 @@ struct NumberFlagField {
   template <class T>
   constexpr operator AttributeApply<T>() const {
     return [](T& self, const CString& value, BOOL loading) -> HRESULT {
-      self.*Field = StrToIntW(value) != 0 ? TRUE : FALSE;
+      self.*Field = kit::ParseIntText(value) != 0 ? TRUE : FALSE;
       return AnswerFor(Answer, loading);
     };
   }
@@ -138,7 +139,7 @@ struct IntField {
   template <class T>
   constexpr operator AttributeApply<T>() const {
     return [](T& self, const CString& value, BOOL loading) -> HRESULT {
-      self.*Field = StrToIntW(value);
+      self.*Field = kit::ParseIntText(value);
       return AnswerFor(Answer, loading);
     };
   }

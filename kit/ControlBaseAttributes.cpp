@@ -6,6 +6,7 @@
 #include "kit/ColorText.h"
 #include "kit/ControlBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ HRESULT CControlBase::ApplyAttribute(CString name, CString value, BOOL loading) 
 // Only a positive number disables: "true" leaves the control enabled.
 HRESULT CControlBase::ApplyDisable(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
-  SetDisabledFlag(StrToIntW(value) > 0 ? TRUE : FALSE);
+  SetDisabledFlag(kit::ParseIntText(value) > 0 ? TRUE : FALSE);
   return HandledResult(loading);
 }
 
@@ -76,7 +77,7 @@ HRESULT CControlBase::ApplyPos(const CString& value, BOOL loading) {
 
 HRESULT CControlBase::ApplyWidth(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
-  m_fixedWidth = _wtol(value);
+  m_fixedWidth = kit::ParseIntText(value);
   CRect rc = m_bounds;
   rc.right = ClampCoordinate(static_cast<long long>(rc.left) + m_fixedWidth);
   SetBounds(rc);
@@ -85,7 +86,7 @@ HRESULT CControlBase::ApplyWidth(const CString& value, BOOL loading) {
 
 HRESULT CControlBase::ApplyHeight(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
-  m_fixedHeight = _wtol(value);
+  m_fixedHeight = kit::ParseIntText(value);
   CRect rc = m_bounds;
   rc.bottom = ClampCoordinate(static_cast<long long>(rc.top) + m_fixedHeight);
   SetBounds(rc);

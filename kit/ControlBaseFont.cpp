@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ BOOL CControlBaseFont::SetImageResource(UINT id, CString type) {
 
 BOOL CControlBaseFont::LoadImageBySpec(CString text) {
   if (text.Find(L'.') >= 0) return SetImageFile(text);
-  const UINT id = static_cast<UINT>(_wtol(text));
+  const UINT id = static_cast<UINT>(kit::ParseIntText(text));
   if (SetImageResource(id, L"PNG")) return TRUE;
   return SetImageResource(id, L"BMP");
 }
@@ -151,6 +152,6 @@ HRESULT CControlBaseFont::ApplyAttribute(CString name, CString value, BOOL loadi
 
 // Only the count: the frame width of an image loaded before stays.
 HRESULT CControlBaseFont::ApplyImageCount(const CString& value, BOOL loading) {
-  SetImageFrameCount(StrToIntW(value));
+  SetImageFrameCount(kit::ParseIntText(value));
   return HandledResult(loading);
 }

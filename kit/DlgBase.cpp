@@ -15,6 +15,7 @@
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiRadioButton.h"
+#include "kit/IntText.h"
 #include "platform/ResourceModule.h"
 
 // The owner walk stops at the first window object; only a real dialog answers here (other
@@ -60,7 +61,7 @@ void CDlgBase::LoadDialogIcon() {
     if (DuiSystem::ObtainInstance()->LoadSkinIcon(value, &icon)) m_icon = icon;
     return;
   }
-  int id = _wtoi(value);
+  int id = kit::ParseIntText(value);
   // Icons from LoadIcon are shared and must not be destroyed: take a copy we own.
   HICON shared = LoadIconW(platform::ResourceModule(), MAKEINTRESOURCEW(id));
   if (shared != nullptr) m_icon = CopyIcon(shared);
@@ -126,7 +127,7 @@ HRESULT CDlgBase::ApplyAttribute(CString name, CString value, BOOL bLoading) {
 
 HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
-  m_resize = StrToIntW(value);
+  m_resize = kit::ParseIntText(value);
   if (m_hWnd != nullptr) {
     DWORD style = (GetStyle() & ~WS_CAPTION) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_THICKFRAME |
                   WS_MINIMIZEBOX | WS_MAXIMIZEBOX | 0x8;
@@ -266,9 +267,9 @@ void CDlgBase::ApplyPendingSize() {
   for (const PendingControlSetting& setting : m_pending) {
     if (!setting.controlName.IsEmpty()) continue;
     if (setting.kind == L"width") {
-      m_width = _wtoi(setting.value);
+      m_width = kit::ParseIntText(setting.value);
     } else if (setting.kind == L"height") {
-      m_height = _wtoi(setting.value);
+      m_height = kit::ParseIntText(setting.value);
     } else {
       continue;
     }
@@ -279,12 +280,12 @@ void CDlgBase::ApplyPendingSize() {
 namespace {
 
 void ApplyVisible(CDlgBase&, CControlBase* control, const CString& value) {
-  control->SetVisibleFlag(_wtoi(value));
+  control->SetVisibleFlag(kit::ParseIntText(value));
   if (CDuiObject* parent = control->GetParent()) parent->OnChildRedraw(control->GetBounds(), TRUE, control);
 }
 
 void ApplyDisable(CDlgBase&, CControlBase* control, const CString& value) {
-  control->SetDisabledAndRedraw(_wtoi(value));
+  control->SetDisabledAndRedraw(kit::ParseIntText(value));
 }
 
 // Only controls with a title and an image (text-and-image controls) take these two.

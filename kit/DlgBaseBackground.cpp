@@ -20,6 +20,7 @@
 #include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/SelectBox.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void CDlgBase::InitBackground() {
     CString name = m_bkImage.Left(5) == L"skin:" ? system->LookupSkinImage(m_bkImage) : m_bkImage;
     if (name.Find(L'.') >= 0) {
       LoadBackgroundFile(name);
-    } else if (UINT id = UINT(_wtoi(name)); id != 0) {
+    } else if (UINT id = UINT(kit::ParseIntText(name)); id != 0) {
       LoadBackgroundResource(id, L"PNG");
     } else {
       loadDefault();

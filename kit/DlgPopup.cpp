@@ -14,6 +14,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/XmlAccess.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
   if (value.Find(L'.') >= 0) {
     LoadBackgroundFile(value);
   } else {
-    LoadBackgroundResource(static_cast<UINT>(StrToIntW(value)));
+    LoadBackgroundResource(static_cast<UINT>(kit::ParseIntText(value)));
   }
   return HandledResult(loading);
 }

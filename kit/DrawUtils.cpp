@@ -134,10 +134,34 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
 
 // --- Text -------------------------------------------------------------------------
 
+CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format, const Gdiplus::RectF& layout,
+                      Gdiplus::REAL lineHeight) {
+  const int length = text.GetLength();
+  long long limit = kMaxShownTextLength;
+  if (layout.Width >= 1 && layout.Height >= 1 && lineHeight >= 1 && layout.Width < kMaxShownTextLength &&
+      layout.Height / lineHeight < kMaxShownTextLength) {
+    // Two more characters a line for a line break, one for a glyph cut at the edge.
+    const long long perLine = static_cast<long long>(layout.Width) + 3;
+    const long long lines = static_cast<long long>(layout.Height / lineHeight) + 2;
+    limit = std::min(limit, perLine * lines);
+  }
+  if (length <= limit) return text;
+
+  const int keep = static_cast<int>(limit);
+  Gdiplus::StringAlignment alignment = Gdiplus::StringAlignmentNear;
+  if (format != nullptr) {
+    const bool oneLine = (format->GetFormatFlags() & Gdiplus::StringFormatFlagsNoWrap) != 0 && text.Find(L'\n') < 0;
+    alignment = oneLine ? format->GetAlignment() : format->GetLineAlignment();
+  }
+  if (alignment == Gdiplus::StringAlignmentFar) return text.Right(keep);
+  if (alignment == Gdiplus::StringAlignmentCenter) return text.Mid((length - keep) / 2, keep);
+  return text.Left(keep);
+}
+
 void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,
                          const CString& text) {
   TextOutline outline;
-  if (!MeasureOutline(font, format, Gdiplus::RectF(0, 0, 0, 0), text, outline)) {
+  if (!MeasureOutline(font, format, Gdiplus::RectF(0, 0, 0, 0), ShownTextPart(text, format), outline)) {
     size = CSize();
     return;
   }
@@ -150,7 +174,7 @@ void MeasureWrappedStringExtent(Gdiplus::Font* font, CSize& size,
                                 const CString& text) {
   TextOutline outline;
   const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(layoutWidth), 0);
-  if (!MeasureOutline(font, format, layout, text, outline)) {
+  if (!MeasureOutline(font, format, layout, ShownTextPart(text, format), outline)) {
     size = CSize();
     return;
   }

@@ -11,11 +11,25 @@
 #include "platform/DeviceContext.h"
 #include "platform/Geometry.h"
 
+// The most characters of one text handed to GDI+ to measure or draw: more than a large
+// screen shows in a small font. GDI+ lays out the whole of the text it is given, on every
+// paint, so a text of megabytes would stop the program.
+constexpr int kMaxShownTextLength = 16 * 1024;
+
+// The part of text that can show when drawn in format into layout, lines lineHeight pixels
+// apart: a glyph is at least a pixel wide, so no line shows more characters than the
+// layout is wide, nor more lines than its height holds. A layout or line height below a
+// pixel bounds nothing; kMaxShownTextLength always does. The part kept is the one the
+// alignment shows of a text too long for the layout: its start, middle or end (for text
+// on several lines the line alignment decides, for one line the alignment).
+CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format,
+                      const Gdiplus::RectF& layout = Gdiplus::RectF(), Gdiplus::REAL lineHeight = 0);
+
 // Extents of text drawn with font, from the bounds of the text's outline and the font's
 // line height as GDI+ reports them, with the margins the kit's layouts were made with:
 // cx is the outline's width rounded up; cy is the line height plus 1 when it is whole,
 // else rounded up plus 3. format may be NULL (the default format). A NULL font gives
-// (0, 0).
+// (0, 0). Only the ShownTextPart of text is measured.
 void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,
                          const CString& text);
 // The same with the text wrapped at layoutWidth. cy is the line height rounded up plus 2

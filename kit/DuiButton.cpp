@@ -9,6 +9,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/SharedFonts.h"
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ HRESULT CDuiButton::ApplyButtonImageAttribute(CString value, BOOL loading) {
   if (name.Find(L'.') >= 0) {
     loaded = LoadButtonImageFile(name);
   } else {
-    const UINT id = static_cast<UINT>(_wtol(name));
+    const UINT id = static_cast<UINT>(kit::ParseIntText(name));
     loaded = LoadButtonImageResource(id, L"PNG") || LoadButtonImageResource(id, L"BMP");
   }
   return loaded ? HandledResult(loading) : E_FAIL;
@@ -217,12 +218,14 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
 
   Gdiplus::SolidBrush textBrush{Gdiplus::Color(m_textColor)};
   Gdiplus::SolidBrush greyBrush{Gdiplus::Color(kGreyText)};
+  // Only what can show goes to GDI+: the frames differ in place only, not in size.
+  const Gdiplus::RectF frame(0, 0, static_cast<Gdiplus::REAL>(width - x0), static_cast<Gdiplus::REAL>(extent.cy));
+  const CString shown = ShownTextPart(m_title, &format, frame, font != nullptr ? font->GetHeight(&graphics) : 0);
   for (int j = from; j < to; ++j) {
     const int shift = j == BUTTON_PRESSED ? 1 : 0;
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * width + x0 + shift), static_cast<Gdiplus::REAL>(y0 + shift),
                                 static_cast<Gdiplus::REAL>(width - x0), static_cast<Gdiplus::REAL>(extent.cy));
-    graphics.DrawString(m_title, m_title.GetLength(), font, layout, &format,
-                        j == BUTTON_DISABLED ? &greyBrush : &textBrush);
+    graphics.DrawString(shown, shown.GetLength(), font, layout, &format, j == BUTTON_DISABLED ? &greyBrush : &textBrush);
   }
 }
 

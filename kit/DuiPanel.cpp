@@ -13,13 +13,10 @@
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageSlot.h"
+#include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 
 namespace {
-
-// Names of the XML files being loaded into panels, outermost first (UI thread only). A
-// file whose "div" names itself, directly or through other files, would never finish.
-std::vector<CString> g_xmlFilesLoading;
 
 int ClampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
@@ -114,7 +111,10 @@ BOOL CDuiPanel::LoadXmlFile(CString name) { return LoadXmlContent(name, TRUE); }
 
 BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   DuiSystem* system = DuiSystem::ObtainInstance();
-  if (std::find(g_xmlFilesLoading.begin(), g_xmlFilesLoading.end(), name) != g_xmlFilesLoading.end()) {
+  // A file whose "div" leads back to it, directly or through other files and however its
+  // name is spelt there, would never finish.
+  const CString key = system->GetXmlFileKey(name);
+  if (kit::DialogXmlChain().Contains(key)) {
     system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s skipped, it includes itself", (LPCWSTR)name);
     return FALSE;
   }
@@ -129,9 +129,11 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
     return FALSE;
   }
-  g_xmlFilesLoading.push_back(name);
-  const BOOL loaded = LoadFromXmlNode(div, TRUE);
-  g_xmlFilesLoading.pop_back();
+  BOOL loaded = FALSE;
+  {
+    kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+    loaded = LoadFromXmlNode(div, TRUE);
+  }
   if (!loaded) {
     if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail", (LPCWSTR)name);
     return FALSE;

@@ -8,6 +8,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiButton.h"
 #include "kit/ImageSlot.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -104,13 +105,13 @@ HRESULT CDuiScroll::ApplyAttribute(CString name, CString value, BOOL loading) {
 // Positions stay within 0..range, and a dialog file gives the same bar whatever the order
 // of "curpos" and "maxrange": while loading, a new range clamps the position as written.
 HRESULT CDuiScroll::ApplyMaxRange(const CString& value, BOOL loading) {
-  m_range = StrToIntW(value);
+  m_range = kit::ParseIntText(value);
   m_position = ClampPosition(loading && m_loadingPosition ? m_writtenPosition : m_position);
   return HandledResult(loading);
 }
 
 HRESULT CDuiScroll::ApplyCurPos(const CString& value, BOOL loading) {
-  const int written = StrToIntW(value);
+  const int written = kit::ParseIntText(value);
   if (loading) {
     m_loadingPosition = TRUE;
     m_writtenPosition = written;

@@ -124,6 +124,7 @@ void DuiSystem::StartServices() {
   // The log's file name comes from the index, so it opens only now: nothing that goes
   // wrong while the index is read reaches the log.
   OpenLog();
+  ReportResourceReadLimit();
   kit::MarkStartup(L"kit-log");
 
   if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +86,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   StringTable m_xmlTable;
   StringTable m_imgTable;
   StringTable m_strTable;
+  // Length of the longest name in m_strTable: a longer "[...]" cannot be a reference.
+  int m_longestStringName = 0;
   FontTable m_fontTable;
 
   // The UI package: NULL while plain files are used. A package read from a file keeps the
@@ -137,6 +141,12 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Full paths of the resource files being read, outermost first: an include of one of
   // them would never end, so it is skipped.
   std::vector<CString> m_resourceIndexReading;
+  // Files whose controls were nested too deep, each reported once (ReportNestingLimit).
+  std::set<std::wstring> m_nestingReportedFiles;
+  // Resource files read since the outermost ReadResourceIndex began (kMaxResourceReads).
+  int m_resourceIndexReads = 0;
+  // The first file the budget of reads left out, until the log has said so.
+  CString m_resourceReadLimitFile;
 
   static DuiSystem* s_instance;
   static bool s_destroying;
@@ -393,6 +403,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   void ClearMemberCache();
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
   BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name);
+  // What LoadXmlFile would read for name, as one key for every spelling of it (case,
+  // separators, folder prefix, "xml:" or a table name): the full path of a plain file, or
+  // the package member. Include chains compare these.
+  CString GetXmlFileKey(const CString& name) const;
   // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
   // the name as a path, the package member, the member under "skins\". The name is a file
   // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the
@@ -466,6 +480,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   // that an include cycle can be recognised. FALSE when nothing was found or it did not parse.
   BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey);
   void ReadResourceEntry(const XmlNodeHandle& entry);
+  // Logs the file the last load's budget of reads left out, once.
+  void ReportResourceReadLimit();
+  // Logs, once a file, that controls in it were nested too deep to be created.
+  void ReportNestingLimit(CDuiObject* root);
   void ReadIncludeEntry(const XmlNodeHandle& entry);
   void ReadCfgEntry(const XmlNodeHandle& entry);
   void ReadStyleEntry(const XmlNodeHandle& entry);

@@ -1,7 +1,9 @@
 // The control registry: XML tags to control classes.
 #include <cwchar>
 
+#include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/IncludeChain.h"
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"
@@ -129,7 +131,34 @@ void DuiSystem::ClearControlFactories() {
   }
 }
 
+namespace {
+
+// Controls nest at most this deep below their dialog: loading, drawing and routing input
+// recurse once a level, and a file nested deeper than any real dialog (a few dozen
+// levels) would end the thread's stack. Children below the limit are not created.
+constexpr int kMaxControlNesting = 2000;
+
+// How deep object sits below its dialog (1 for a dialog's own control), counted up to the
+// limit only.
+int NestingDepth(CDuiObject* object, CDuiObject*& root) {
+  int depth = 0;
+  root = object;
+  for (auto* control = dynamic_cast<CControlBase*>(object); control != nullptr && depth < kMaxControlNesting;
+       control = dynamic_cast<CControlBase*>(control->GetParent())) {
+    ++depth;
+    root = control->GetParent();
+  }
+  return depth;
+}
+
+}  // namespace
+
 CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+  CDuiObject* root = nullptr;
+  if (NestingDepth(parent, root) >= kMaxControlNesting) {
+    ReportNestingLimit(root);
+    return nullptr;
+  }
   // By index: a creator may add factories while the search runs.
   for (size_t i = 0; i < m_controlFactories.size(); ++i) {
     ControlFactoryRecord* record = m_controlFactories[i].get();
@@ -137,4 +166,17 @@ CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject*
     if (CControlBase* control = record->creator(tag, host, parent)) return control;
   }
   return nullptr;
+}
+
+// Said once for each file: the innermost XML file being loaded, else the dialog's own.
+void DuiSystem::ReportNestingLimit(CDuiObject* root) {
+  CString file;
+  if (const kit::IncludeChain::Entry* loading = kit::DialogXmlChain().Innermost()) {
+    file = loading->name;
+  } else if (auto* dialog = dynamic_cast<CDlgBase*>(root)) {
+    file = dialog->GetXmlName();
+  }
+  if (!m_nestingReportedFiles.insert(std::wstring(file.GetString())).second) return;
+  WriteLog(LOGSEV_ERROR, L"Load xml %s: controls nested deeper than %d levels are not created", (LPCWSTR)file,
+           kMaxControlNesting);
 }

@@ -6,16 +6,32 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
+#include "platform/ZipArchive.h"
+#include "kit/IntText.h"
 
 namespace {
 
 // Bounds for values whose "[name]" references form a cycle, which would otherwise expand
-// without end: no real text needs more replacements or grows longer than this.
+// without end: no real text needs more replacements, grows longer, or makes the
+// replacements write more characters in all than this.
 constexpr int kMaxReferenceExpansions = 1000;
 constexpr int kMaxExpandedLength = 64 * 1024;
+constexpr long long kMaxExpansionWork = 1024 * 1024;
 
 // Includes nested deeper than this are skipped, whatever their names.
 constexpr size_t kMaxIncludeDepth = 32;
+
+// Resource files read by one load, includes counted each time: files that include the
+// next ones several times each would otherwise be read exponentially often. A real index
+// reads a handful.
+constexpr int kMaxResourceReads = 1000;
+
+// How often reference occurs in text.
+int CountOccurrences(const CString& text, const CString& reference) {
+  int count = 0;
+  for (int at = text.Find(reference); at >= 0; at = text.Find(reference, at + reference.GetLength())) ++count;
+  return count;
+}
 
 bool PathExists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -85,6 +101,7 @@ void DuiSystem::ClearResourceTables() {
   m_xmlTable.clear();
   m_imgTable.clear();
   m_strTable.clear();
+  m_longestStringName = 0;
   m_fontTable.clear();
 }
 
@@ -109,6 +126,19 @@ BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name
 BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
   m_style = style;
 
+  // The outermost call starts a load with a fresh budget of reads.
+  if (m_resourceIndexReading.empty()) m_resourceIndexReads = 0;
+  if (m_resourceIndexReads >= kMaxResourceReads) {
+    // Said once per load; at start-up the log opens only after the index is read, so
+    // the line waits for it (ReportResourceReadLimit).
+    if (m_resourceIndexReads++ == kMaxResourceReads) {
+      m_resourceReadLimitFile = name;
+      if (m_loggingOn) ReportResourceReadLimit();
+    }
+    return FALSE;
+  }
+  ++m_resourceIndexReads;
+
   XmlDocumentHolder doc;
   CString sourceKey;
   if (!LoadResourceDocument(doc, name, sourceKey)) return FALSE;
@@ -128,6 +158,13 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
   }
   m_resourceIndexReading.pop_back();
   return TRUE;
+}
+
+void DuiSystem::ReportResourceReadLimit() {
+  if (m_resourceReadLimitFile.IsEmpty()) return;
+  WriteLog(LOGSEV_ERROR, L"ReadResourceIndex %s skipped, more than %d resource files read",
+           (LPCWSTR)m_resourceReadLimitFile, kMaxResourceReads);
+  m_resourceReadLimitFile.Empty();
 }
 
 void DuiSystem::ReadResourceEntry(const XmlNodeHandle& entry) {
@@ -193,7 +230,7 @@ void DuiSystem::ReadImgEntry(const XmlNodeHandle& entry) {
 
 void DuiSystem::ReadStrEntry(const XmlNodeHandle& entry) {
   if (!LanguageMatches(Attribute(entry, L"lang")) || !StyleMatches(Attribute(entry, L"style"))) return;
-  m_strTable[Attribute(entry, L"name")] = Attribute(entry, L"value");
+  SetStringValue(Attribute(entry, L"name"), Attribute(entry, L"value"));
 }
 
 void DuiSystem::ReadFontEntry(const XmlNodeHandle& entry) {
@@ -211,7 +248,7 @@ void DuiSystem::ReadFontEntry(const XmlNodeHandle& entry) {
   DuiFontInfo font;
   font.name = Attribute(entry, L"name");
   font.face = ResolveFontFace(Attribute(entry, L"font"));
-  font.size = _wtoi(entry.GetAttribute(L"size").GetValue());
+  font.size = kit::ParseIntText(entry.GetAttribute(L"size").GetValue());
   for (const StyleFlag& flag : kStyleFlags) {
     if (Attribute(entry, flag.attribute) == L"true") font.style |= flag.bit;
   }
@@ -232,6 +269,34 @@ CString DuiSystem::LookupXmlFile(const CString& name) const {
   return it != m_xmlTable.end() ? it->second : CString();
 }
 
+// The same search as LoadXmlFile, ending in what it would read: a file by its full path,
+// a package member by its place in the package (which its name finds whatever the case,
+// the separators or the "xml\\" folder it is written with).
+CString DuiSystem::GetXmlFileKey(const CString& name) const {
+  CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
+  if (file.Find(L".xml") < 0) {
+    CString listed = LookupXmlFile(file);
+    if (!listed.IsEmpty()) file = listed;
+  }
+  const CString candidates[] = {GetAppFolder() + file, GetAppXmlFolder() + file, file};
+  for (const CString& path : candidates) {
+    if (PathExists(path)) return FileKey(path);
+  }
+  if (m_package != nullptr) {
+    int index = m_package->FindMember(file);
+    if (index < 0) index = m_package->FindMember(L"xml\\" + file);
+    if (index >= 0) {
+      CString key;
+      key.Format(L"package:%d", index);
+      return key;
+    }
+  }
+  // Nothing to read: the name, folded as the package folds it, still keys it.
+  CString key = file;
+  key.Replace(L'\\', L'/');
+  return L"missing:" + key.MakeLower();
+}
+
 CString DuiSystem::LookupSkinImage(const CString& name) const {
   static const CString kPrefix(L"skin:");
   CString key = name.Left(kPrefix.GetLength()) == kPrefix ? name.Mid(kPrefix.GetLength()) : name;
@@ -246,20 +311,38 @@ CString DuiSystem::LookupString(const CString& name) const {
   return text;
 }
 
-void DuiSystem::SetStringValue(const CString& name, const CString& value) { m_strTable[name] = value; }
+void DuiSystem::SetStringValue(const CString& name, const CString& value) {
+  m_strTable[name] = value;
+  m_longestStringName = std::max(m_longestStringName, name.GetLength());
+}
 
 void DuiSystem::ExpandStringReferences(CString& text) const {
   int expansions = 0;
+  long long work = 0;
+  // The first "]" after a "[" is looked for again only when the text changed or the
+  // search passed it, and a name longer than every table key is not even cut out, so a
+  // long text full of brackets costs one pass.
+  int close = -1;
   for (int open = text.Find(L'['); open >= 0; open = text.Find(L'[', open + 1)) {
-    int close = text.Find(L']', open + 1);
-    if (close <= open + 1) continue;  // no "]", or "[]"
+    if (close <= open) close = text.Find(L']', open + 1);
+    if (close < 0) return;  // no "]" after this "[", so none after a later one either
+    if (close == open + 1 || close - open - 1 > m_longestStringName) continue;  // "[]", or no such name
     CString name = text.Mid(open + 1, close - open - 1);
     auto it = m_strTable.find(name);
     if (it == m_strTable.end()) continue;
-    if (++expansions > kMaxReferenceExpansions || text.GetLength() > kMaxExpandedLength) return;
+    // The length after the replacement is checked before it is made, so no single
+    // replacement can outgrow the bound however often the reference occurs.
+    const CString reference = L"[" + name + L"]";
+    const long long grownLength = text.GetLength() + static_cast<long long>(CountOccurrences(text, reference)) *
+                                                         (it->second.GetLength() - reference.GetLength());
+    work += grownLength;
+    if (++expansions > kMaxReferenceExpansions || grownLength > kMaxExpandedLength || work > kMaxExpansionWork) {
+      return;
+    }
     // Every occurrence at once; the search goes on from just after this "[", so a
     // reference inside the inserted value is expanded in turn.
-    text.Replace(L"[" + name + L"]", it->second);
+    text.Replace(reference, it->second);
+    close = -1;
   }
 }
 

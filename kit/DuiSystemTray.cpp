@@ -6,6 +6,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -132,6 +133,6 @@ HICON DuiSystem::LoadTrayIconImage(const CString& icon) {
   }
   HINSTANCE module = m_moduleInstance != nullptr ? m_moduleInstance : GetModuleHandleW(nullptr);
   // Icons from LoadIcon are shared and must not be destroyed: the record owns a copy.
-  HICON shared = LoadIconW(module, MAKEINTRESOURCEW(_wtoi(icon)));
+  HICON shared = LoadIconW(module, MAKEINTRESOURCEW(kit::ParseIntText(icon)));
   return shared != nullptr ? CopyIcon(shared) : nullptr;
 }

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "kit/DuiSystem.h"
+#include "kit/PictureHeader.h"
 #include "kit/PlainPng.h"
 #include "kit/StartupTrace.h"
 #include "platform/ResourceModule.h"
@@ -30,6 +32,26 @@ class StreamRef {
  private:
   IStream* m_stream = nullptr;
 };
+
+// Whether a picture may go to a decoder: one whose header declares more pixels than
+// kit::kMaxPicturePixels is refused here, with a log line naming source, before any
+// decoder allocates them.
+bool PictureFits(const void* data, size_t size, const CString& source) {
+  uint64_t width = 0;
+  uint64_t height = 0;
+  if (kit::IsPictureWithinLimit(static_cast<const BYTE*>(data), size, &width, &height)) return true;
+  if (DuiSystem::HasInstance()) {
+    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u",
+                                          (LPCWSTR)source, UINT(width), UINT(height), UINT(kit::kMaxPicturePixels));
+  }
+  return false;
+}
+
+CString MemorySource(size_t size) {
+  CString source;
+  source.Format(L"of %u bytes in memory", UINT(size));
+  return source;
+}
 
 // Makes a stream over a movable global block that frees the block when the stream's last
 // reference goes (GDI+ images keep one for as long as they live). fill writes the block.
@@ -72,7 +94,7 @@ bool StreamFromFile(const CString& path, StreamRef& stream) {
         length,
         [&](void* bytes) {
           DWORD read = 0;
-          return ReadFile(file, bytes, length, &read, nullptr) && read == length;
+          return ReadFile(file, bytes, length, &read, nullptr) && read == length && PictureFits(bytes, length, path);
         },
         stream);
   }
@@ -88,6 +110,9 @@ bool StreamFromResource(UINT id, const CString& type, StreamRef& stream) {
   HGLOBAL loaded = LoadResource(module, info);
   const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
   if (data == nullptr) return false;
+  CString source;
+  source.Format(L"resource %u of type %s", id, (LPCWSTR)type);
+  if (!PictureFits(data, size, source)) return false;
   return OpenBlockStream(
       size,
       [&](void* bytes) {
@@ -161,6 +186,7 @@ BOOL CreateImageFromResource(UINT id, const CString& type, BOOL bICM,
 
 BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, const BYTE* data,
                           BOOL bICM) {
+  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
   std::unique_ptr<Gdiplus::Bitmap> plain;
   if (PlainPngFromBytes(data, size, plain)) {
     CountDecoded(plain->GetWidth(), plain->GetHeight());
@@ -173,10 +199,12 @@ BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, cons
 
 // --- GDI bitmaps ------------------------------------------------------------------
 
+// Read into memory first, like every other picture, so its header is checked before GDI+
+// sees it.
 BOOL CreateHBitmapFromImageFile(const CString& path, CBitmap* out, CSize* size) {
   if (out == nullptr) return FALSE;
-  std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(path, FALSE));
-  return Loaded(bitmap) && HBitmapFromGdiplus(*bitmap, out, size);
+  StreamRef stream;
+  return StreamFromFile(path, stream) && HBitmapFromStream(stream.get(), out, size);
 }
 
 BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString& type) {
@@ -187,6 +215,7 @@ BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString
 
 BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut) {
   if (out == nullptr) return FALSE;
+  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
   if (data != nullptr && size > 0) {
     kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
     HBITMAP dib = nullptr;
@@ -229,6 +258,7 @@ BOOL LoadIconResource(UINT id, HICON& icon) {
 }
 
 BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon) {
+  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   if (!PlainPngFromBytes(data, size, bitmap)) {
     StreamRef stream;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kit/DrawUtils.h"
+#include "kit/IntText.h"
 
 // ---------------------------------------------------------------------------------------
 // Construction
@@ -28,7 +29,7 @@ HRESULT CDuiAnimateImage::SetMaxIndex(CString value, BOOL loading) {
   Gdiplus::Image* image = m_image.image.get();
   if (value.IsEmpty() || image == nullptr) return E_FAIL;
   // A count below 1 cuts the strip into nothing.
-  const int n = _wtoi(value);
+  const int n = kit::ParseIntText(value);
   if (n <= 0) return E_FAIL;
   m_frameTotal = n;
   m_frameCount = n;

@@ -8,6 +8,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ HRESULT CDuiEdit::ApplySideImage(BOOL small, const CString& value, BOOL loading)
   if (name.Find(L'.') >= 0) {
     loaded = small ? LoadSmallImageFile(name) : LoadLeftImageFile(name);
   } else {
-    const UINT id = static_cast<UINT>(_wtoi(name));
+    const UINT id = static_cast<UINT>(kit::ParseIntText(name));
     loaded = small ? (LoadSmallImageResource(id, L"PNG") || LoadSmallImageResource(id, L"BMP"))
                    : (LoadLeftImageResource(id, L"PNG") || LoadLeftImageResource(id, L"BMP"));
   }

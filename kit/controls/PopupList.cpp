@@ -12,6 +12,7 @@
 #include "kit/ImageFactory.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/DuiComboBox.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void ListItemFields::ApplyImageText(CString image) {
     imageFile = image;
     imageId = 0;
   } else {
-    imageId = static_cast<UINT>(_wtoi(image));
+    imageId = static_cast<UINT>(kit::ParseIntText(image));
   }
 }
 
@@ -204,7 +205,7 @@ HRESULT CPopupList::ApplyHeadImageAttribute(CString value) {
   CString name;
   if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
   if (name.Find(L'.') >= 0) return LoadHeadImageFile(name) ? 1 : E_FAIL;
-  const UINT id = static_cast<UINT>(_wtoi(name));
+  const UINT id = static_cast<UINT>(kit::ParseIntText(name));
   return (LoadHeadImageResource(id, L"PNG") || LoadHeadImageResource(id, L"BMP")) ? 1 : E_FAIL;
 }
 
@@ -212,7 +213,7 @@ HRESULT CPopupList::ApplyDeleteImageAttribute(CString value) {
   CString name;
   if (!ImageSlot::ResolveAttributeText(value, name)) return E_FAIL;
   if (name.Find(L'.') >= 0) return LoadDeleteImageFile(name) ? 1 : E_FAIL;
-  const UINT id = static_cast<UINT>(_wtoi(name));
+  const UINT id = static_cast<UINT>(kit::ParseIntText(name));
   return (LoadDeleteImageResource(id, L"PNG") || LoadDeleteImageResource(id, L"BMP")) ? 1 : E_FAIL;
 }
 
@@ -223,7 +224,7 @@ HRESULT CPopupList::ApplyScrollImageAttribute(CString value, BOOL loading) {
   if (name.Find(L'.') >= 0) {
     loaded = m_scrollBar->SetImageFile(name);
   } else {
-    const UINT id = static_cast<UINT>(_wtoi(name));
+    const UINT id = static_cast<UINT>(kit::ParseIntText(name));
     loaded = m_scrollBar->SetImageResource(id, L"PNG") || m_scrollBar->SetImageResource(id, L"BMP");
   }
   if (!loaded) return E_FAIL;

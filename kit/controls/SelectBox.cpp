@@ -11,6 +11,7 @@
 #include "kit/ControlEvent.h"
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ HRESULT CSelectBox::ApplyAttribute(CString name, CString value, BOOL loading) {
 
 // Below one cell counts as one.
 HRESULT CSelectBox::ApplyColumns(const CString& value, BOOL) {
-  m_columns = AtLeastOne(StrToIntW(value));
+  m_columns = AtLeastOne(kit::ParseIntText(value));
   return 1;
 }
 
 HRESULT CSelectBox::ApplyRows(const CString& value, BOOL) {
-  m_rows = AtLeastOne(StrToIntW(value));
+  m_rows = AtLeastOne(kit::ParseIntText(value));
   return 1;
 }
 
@@ -92,7 +93,7 @@ BOOL CSelectBox::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
       if (image.Find(L'.') >= 0) {
         LoadCellImage(image, -1);
       } else {
-        const UINT id = static_cast<UINT>(StrToIntW(image));
+        const UINT id = static_cast<UINT>(kit::ParseIntText(image));
         if (!AddImageFromResource(id, L"PNG")) AddImageFromResource(id, L"BMP");
       }
       // The box shows pictures even when this one did not load.

@@ -45,7 +45,8 @@ int TextPainter::MeasureWrappedHeight(const CString& text, int width) {
   if (text.IsEmpty() || width <= 0) return 0;
   const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(width), 1.0e7f);
   Gdiplus::RectF bounds;
-  if (m_graphics.MeasureString(text, text.GetLength(), m_font, layout, &m_format, &bounds) != Gdiplus::Ok) {
+  const CString shown = ShownTextPart(text, &m_format, layout, LineHeight());
+  if (m_graphics.MeasureString(shown, shown.GetLength(), m_font, layout, &m_format, &bounds) != Gdiplus::Ok) {
     return 0;
   }
   // The margin of a one-line measurement, so a text on one line is as tall either way.
@@ -55,10 +56,14 @@ int TextPainter::MeasureWrappedHeight(const CString& text, int width) {
 void TextPainter::Draw(const CString& text, const Gdiplus::RectF& layout, Gdiplus::ARGB color) {
   kit::StartupSpan span(kit::StartupSpanKind::DrawText);
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-  m_graphics.DrawString(text, text.GetLength(), m_font, layout, &m_format, &brush);
+  const CString shown = ShownTextPart(text, &m_format, layout, LineHeight());
+  m_graphics.DrawString(shown, shown.GetLength(), m_font, layout, &m_format, &brush);
 }
 
 void TextPainter::DrawAt(const CString& text, const Gdiplus::PointF& origin, Gdiplus::ARGB color) {
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-  m_graphics.DrawString(text, text.GetLength(), m_font, origin, &m_format, &brush);
+  const CString shown = ShownTextPart(text, &m_format);
+  m_graphics.DrawString(shown, shown.GetLength(), m_font, origin, &m_format, &brush);
 }
+
+Gdiplus::REAL TextPainter::LineHeight() { return m_font != nullptr ? m_font->GetHeight(&m_graphics) : 0; }

@@ -41,9 +41,15 @@ class TextPainter {
   // (the outline of a wrapped text is not reliable on every GDI+); 0 for an empty text or
   // a width without room.
   int MeasureWrappedHeight(const CString& text, int width);
+  // Every measurement and drawing takes only the part of the text that can show
+  // (ShownTextPart): a title of megabytes costs no more than one that fills the layout.
   void Draw(const CString& text, const Gdiplus::RectF& layout, Gdiplus::ARGB color);
   // text starting at origin, laid out by the format from that point.
   void DrawAt(const CString& text, const Gdiplus::PointF& origin, Gdiplus::ARGB color);
+
+ private:
+  // Pixels from one line to the next in this font.
+  Gdiplus::REAL LineHeight();
 };
 
 // The whole rectangle as a GDI+ float rectangle.

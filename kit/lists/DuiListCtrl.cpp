@@ -9,6 +9,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
+#include "kit/IntText.h"
 
 // The GDI+ objects of one paint.
 struct ListPaintTools {
@@ -128,7 +129,7 @@ BOOL CDuiListCtrl::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
     system->ExpandStringReferences(title);
     system->ExpandStringReferences(content);
     const CString checkText = attribute(L"check");
-    const int check = checkText.IsEmpty() ? -1 : _wtoi(checkText);
+    const int check = checkText.IsEmpty() ? -1 : kit::ParseIntText(checkText);
     CString imageFile, rightImageFile;
     int imageIndex = -1, rightImageIndex = -1;
     kit::lists::ReadImageChoice(attribute(L"image"), imageFile, imageIndex);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "kit/XmlAccess.h"
+#include "kit/IntText.h"
 
 BOOL CDuiTabCtrlVorsel::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
@@ -19,7 +20,7 @@ BOOL CDuiTabCtrlVorsel::InsertTabWithImageFile(int frameCount, int id, CString n
 // Text that is no number reads as 0: the tab's own entry.
 int CDuiTabCtrlVorsel::ReadShowIconNum(XmlNodeHandle element) const {
   const CString text = element.GetAttribute(L"show-icon-num").GetValue();
-  return text.IsEmpty() ? 0 : StrToIntW(text);
+  return text.IsEmpty() ? 0 : kit::ParseIntText(text);
 }
 
 // The current tab borrows the rectangle of the tab it names, so the named tab's entry is

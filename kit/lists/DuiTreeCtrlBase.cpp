@@ -11,6 +11,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ BOOL CDuiTreeCtrlBase::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren)
   for (XmlNodeHandle column = element.GetChild(L"column"); column.IsValid();
        column = column.GetNextSiblingNamed(L"column")) {
     const CString width = AttributeText(column, L"width");
-    InsertColumn(ExpandedText(column, L"title"), width.IsEmpty() ? -1 : StrToIntW(width),
+    InsertColumn(ExpandedText(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width),
                  ColorOrZero(AttributeText(column, L"crtext")));
   }
   LoadNodesFromXml(0, element);
@@ -199,7 +200,7 @@ void CDuiTreeCtrlBase::ResolveImageText(const CString& text, SharedImage& image,
       height = static_cast<int>(image->GetHeight());
     }
   } else if (!name.IsEmpty()) {
-    index = StrToIntW(name);
+    index = kit::ParseIntText(name);
   }
 }
 
@@ -209,7 +210,7 @@ void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
     TreeEntry entry;
     entry.key = AttributeText(nodeElement, L"id");
     const CString check = AttributeText(nodeElement, L"check");
-    entry.check = check.IsEmpty() ? -1 : StrToIntW(check);
+    entry.check = check.IsEmpty() ? -1 : kit::ParseIntText(check);
     CString file;
     ResolveImageText(AttributeText(nodeElement, L"image"), entry.image, entry.imageWidth, entry.imageHeight,
                      entry.imageIndex, file);
@@ -230,7 +231,7 @@ void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
       ResolveImageText(AttributeText(item, L"image"), unused, w, h, index, imageFile);
       const Gdiplus::ARGB color = ColorOrZero(AttributeText(item, L"crtext"));
       if (AttributeText(item, L"collapse") == L"1") {
-        SetSubItemToggle(id, column, imageFile, StrToIntW(AttributeText(item, L"img-count")));
+        SetSubItemToggle(id, column, imageFile, kit::ParseIntText(AttributeText(item, L"img-count")));
       } else if (CString link = ExpandedText(item, L"link"); !link.IsEmpty()) {
         SetSubItemLink(id, column, link, ExpandedText(item, L"linkaction"), index, color, imageFile);
       } else {

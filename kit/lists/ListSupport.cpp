@@ -7,6 +7,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiScroll.h"
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 
 namespace kit::lists {
 
@@ -138,7 +139,7 @@ void ReadImageChoice(CString value, CString& file, int& index) {
   if (value.Find(L'.') >= 0) {
     file = value;
   } else if (!value.IsEmpty()) {
-    index = _wtoi(value);
+    index = kit::ParseIntText(value);
   }
 }
 

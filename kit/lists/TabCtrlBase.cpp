@@ -10,16 +10,14 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/IncludeChain.h"
+#include "kit/IntText.h"
 #include "kit/XmlAccess.h"
 
 namespace {
 
 const kit::AttributeWord kTabTypes[] = {{L"horizontal", 0}, {L"vertical", 1}};
 const kit::AttributeWord kTabImageModes[] = {{L"normal", 0}, {L"extrude", 1}, {L"mid", 2}};
-
-// Names of the "tabxml" files being loaded, outermost first (UI thread only). A file that
-// includes itself, directly or through others, would never finish.
-std::vector<CString> g_tabFilesLoading;
 
 // The image of a tab: a frame count of -1 means three; anything below 1 counts as one
 // frame, so the width is never divided by zero.
@@ -110,7 +108,7 @@ HRESULT CTabCtrlBase::ApplyAttribute(CString name, CString value, BOOL loading) 
 
 // A slide of no steps, or of a text that is no number, takes one step.
 HRESULT CTabCtrlBase::ApplyAnimateCount(const CString& value, BOOL) {
-  m_animateCount = std::max(1, StrToIntW(value));
+  m_animateCount = std::max(1, kit::ParseIntText(value));
   return 1;
 }
 
@@ -196,7 +194,7 @@ BOOL CTabCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL loadChildren) {
 void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVisible) {
   auto attribute = [&element](LPCWSTR name) { return CString(element.GetAttribute(name).GetValue()); };
   const CString idText = attribute(L"id");
-  const int id = idText.IsEmpty() ? index : StrToIntW(idText);
+  const int id = idText.IsEmpty() ? index : kit::ParseIntText(idText);
   const CString name = attribute(L"name");
   if (!name.IsEmpty() && FindTabByName(name) != -1) return;
 
@@ -212,10 +210,10 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
   const BOOL outlink = (outlinkText == L"1" || outlinkText == L"true") ? TRUE : FALSE;
   CString image = attribute(L"image");
   const CString imageIndexText = attribute(L"img-index");
-  const int imageIndex = imageIndexText.IsEmpty() ? -1 : StrToIntW(imageIndexText);
+  const int imageIndex = imageIndexText.IsEmpty() ? -1 : kit::ParseIntText(imageIndexText);
   const int showIconNum = ReadShowIconNum(element);
   const CString frameCountText = attribute(L"img-count");
-  const int frameCount = frameCountText.IsEmpty() ? -1 : StrToIntW(frameCountText);
+  const int frameCount = frameCountText.IsEmpty() ? -1 : kit::ParseIntText(frameCountText);
   CString visibleText = attribute(L"visible");
   if (visibleText.IsEmpty()) visibleText = attribute(L"show");
   const BOOL visible = (visibleText.IsEmpty() || visibleText == L"1" || visibleText == L"true") ? TRUE : FALSE;
@@ -242,7 +240,7 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
     InsertTabWithImageIndex(id, name, title, action, imageIndex, page, outlink, 0);
     m_tabs.back().showIconNum = showIconNum;
   } else if (!image.IsEmpty()) {
-    InsertTabWithImageResource(frameCount, id, name, title, action, static_cast<UINT>(_wtol(image)), page, outlink,
+    InsertTabWithImageResource(frameCount, id, name, title, action, static_cast<UINT>(kit::ParseIntText(image)), page, outlink,
                                0, L"PNG");
     m_tabs.back().showIconNum = showIconNum;
   } else {
@@ -266,7 +264,10 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
 
 BOOL CTabCtrlBase::LoadTabXml(CString name) {
   DuiSystem* system = DuiSystem::ObtainInstance();
-  if (std::find(g_tabFilesLoading.begin(), g_tabFilesLoading.end(), name) != g_tabFilesLoading.end()) {
+  // A file that includes itself, directly or through others and however its name is
+  // spelt there, would never finish.
+  const CString key = system->GetXmlFileKey(name);
+  if (kit::DialogXmlChain().Contains(key)) {
     system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s skipped, it includes itself", (LPCWSTR)name);
     return TRUE;
   }
@@ -279,9 +280,8 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
   } else {
     XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
     if (root.IsValid()) {
-      g_tabFilesLoading.push_back(name);
+      kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
       LoadFromXmlNode(root, FALSE);
-      g_tabFilesLoading.pop_back();
     }
   }
   ShowCurrentPage(FALSE, FALSE);

@@ -48,6 +48,13 @@ TEST(ControlAttributes, AnswerAndEffectOfEachName) {
       {L"width", L"", E_FAIL, [](const CControlBase& c) { return c.GetFixedWidth() == 0; }},
       {L"width", L"25px", 1,
        [](const CControlBase& c) { return c.GetFixedWidth() == 25 && c.GetBounds() == CRect(0, 0, 25, 0); }},
+      // Numbers past the integer range are held at the limit, not wrapped around.
+      {L"width", L"99999999999", 1,
+       [](const CControlBase& c) { return c.GetFixedWidth() == 1000000 && c.GetBounds().Width() == 1000000; }},
+      {L"height", L"-99999999999", 1,
+       [](const CControlBase& c) { return c.GetFixedHeight() == -1000000 && c.GetBounds().Height() == -1000000; }},
+      {L"id", L"4294967338", 1, [](const CControlBase& c) { return c.GetObjectId() == 1000000; }},
+      {L"tip-width", L"2147483648", 1, [](const CControlBase& c) { return c.GetTipWidth() == 1000000; }},
       {L"height", L"", E_FAIL, [](const CControlBase& c) { return c.GetFixedHeight() == 0; }},
       {L"height", L"7", 1,
        [](const CControlBase& c) { return c.GetFixedHeight() == 7 && c.GetBounds() == CRect(0, 0, 0, 7); }},

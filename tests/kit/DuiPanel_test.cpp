@@ -405,4 +405,73 @@ TEST_F(Panels, LoadsFurtherContentFromXmlFiles) {
   EXPECT_NE(nullptr, looping->FindChildByName(L"again"));
 }
 
+// How many "needle" lines the log holds.
+size_t CountLines(const std::string& log, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(Panels, EverySpellingOfAFileIsTheSameFileWhenItIncludesItself) {
+  // Eight ways to name xml\pg.xml. Were they eight files, each load would go on with the
+  // seven not yet open: 8! loads.
+  const char* spellings[] = {"pg.xml",    "PG.xml",     "xml\\pg.xml", "XML\\Pg.xml",
+                             "xml/pg.xml", "xml:pg.xml", "Pg.XML",       ".\\PG.xml"};
+  std::string page = R"(<?xml version="1.0"?><div><rect name="leaf" pos="0,0,5,5"/>)";
+  for (const char* spelling : spellings) page += std::string(R"(<div xml=")") + spelling + R"("/>)";
+  m_kit.Write(L"xml\\pg.xml", page + "</div>");
+
+  auto panel = Load(LR"(<div xml="pg.xml" pos="0,0,300,200"/>)");
+  EXPECT_NE(nullptr, panel->FindChildByName(L"leaf"));
+  // Each inner spelling is refused at once: none of them loads the file again.
+  EXPECT_EQ(8u, CountLines(Log(), "skipped, it includes itself"));
+  for (CControlBase* child : panel->GetChildren()) {
+    if (auto* inner = dynamic_cast<CDuiPanel*>(child)) {
+      EXPECT_EQ(nullptr, inner->FindChildByName(L"leaf"));
+    }
+  }
+}
+
+TEST_F(Panels, NestingStopsAtTheLimitAndStillDraws) {
+  // Panels with area, one inside the other, so drawing goes down every level.
+  auto nested = [](int levels) {
+    std::wstring xml;
+    for (int i = 0; i < levels; ++i) xml += L"<div pos=\"0,0,-0,-0\">";
+    for (int i = 0; i < levels; ++i) xml += L"</div>";
+    return xml;
+  };
+  m_kit.Write(L"deep.xml", "<?xml version=\"1.0\"?>" + kittest::Narrow(nested(5000).c_str()));
+  struct Case {
+    std::wstring xml;
+    int depth;  // panels in the chain, the loaded one included
+    const char* logged;
+  };
+  const Case cases[] = {
+      {nested(1000), 1000, nullptr},
+      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000, "Load xml deep.xml: controls nested deeper than 2000"},
+      {nested(100000), 2000, "Load xml : controls nested deeper than 2000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const std::string before = Log();
+    auto panel = Load(c.xml.c_str());
+    int depth = 1;
+    for (CDuiPanel* level = panel.get(); level != nullptr; ++depth) {
+      CDuiPanel* inner = nullptr;
+      for (CControlBase* child : level->GetChildren()) {
+        if (auto* candidate = dynamic_cast<CDuiPanel*>(child)) inner = candidate;
+      }
+      level = inner;
+    }
+    EXPECT_EQ(c.depth, depth - 1);
+    const std::string added = Log().substr(before.size());
+    EXPECT_EQ(c.logged != nullptr ? 1u : 0u, CountLines(added, "controls nested deeper than")) << added;
+    if (c.logged != nullptr) {
+      EXPECT_NE(std::string::npos, added.find(c.logged)) << added;
+    }
+    testsupport::PixelCanvas canvas(300, 300);
+    panel->DrawTree(canvas.dc(), CRect(0, 0, 300, 300));
+  }
+}
+
 }  // namespace

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
@@ -59,6 +62,34 @@ TEST(ResourceIndex, IncludeCyclesAreCutAtTheFirstRepeat) {
   EXPECT_STREQ(L"inc", system->LookupConfig(L"order"));
   EXPECT_STREQ(L"yes", system->LookupConfig(L"inc-end"));
   EXPECT_STREQ(L"yes", system->LookupConfig(L"main-end"));
+}
+
+TEST(ResourceIndex, IncludesThatFanOutStopAtABudgetOfReads) {
+  ScratchKit kit;
+  // Every level includes the next ten times: ten million reads were there no budget. The
+  // entries of the first files read stay; the budget is reported once the log is open.
+  auto includes = [](int level) {
+    std::string entries;
+    for (int i = 0; i < 10; ++i) entries += "<res type=\"res\" file=\"xml\\f" + std::to_string(level) + ".xml\"/>";
+    return entries;
+  };
+  kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>
+    <res type="cfg" name="before" value="yes"/>)" + includes(1) + R"(<res type="cfg" name="after" value="yes"/>)"));
+  for (int level = 1; level < 7; ++level) {
+    kit.Write(CString(L"xml\\f") + CString(std::to_wstring(level).c_str()) + L".xml", ResourceXml(includes(level + 1)));
+  }
+  kit.Write(L"xml\\f7.xml", ResourceXml(R"(<res type="cfg" name="leaf" value="yes"/>)"));
+  DuiSystem* system = kit.Start();
+
+  EXPECT_STREQ(L"yes", system->LookupConfig(L"before"));
+  EXPECT_STREQ(L"yes", system->LookupConfig(L"leaf"));
+  EXPECT_STREQ(L"yes", system->LookupConfig(L"after"));
+  const std::string log = kittest::ReadText(kit.File(L"kit.log"));
+  const std::string line = "skipped, more than 1000 resource files read";
+  const size_t at = log.find(line);
+  ASSERT_NE(std::string::npos, at) << log;
+  EXPECT_NE(std::string::npos, log.rfind("ERROR", at));
+  EXPECT_EQ(std::string::npos, log.find(line, at + 1)) << "reported once";
 }
 
 TEST(ResourceIndex, DocumentSearchOrderAndFailures) {
@@ -314,6 +345,41 @@ TEST(ResourceLookups, CyclicReferencesStopExpanding) {
     system->ExpandStringReferences(text);
     EXPECT_EQ(0, text.Find(c.prefix));
     EXPECT_LT(text.GetLength(), 1 << 20);
+  }
+}
+
+TEST(ResourceLookups, ExpansionStaysWithinItsBudget) {
+  ScratchKit kit;
+  kit.Start();
+  DuiSystem* system = DuiSystem::ObtainInstance();
+  system->SetStringValue(L"big", CString(L'x', 30000));
+  system->SetStringValue(L"fan", L"[big][big][big][big]");
+  system->SetStringValue(L"A", L"[B][B][B][B]");
+  system->SetStringValue(L"B", L"[A][A][A][A]");
+  system->SetStringValue(L"name", L"value");
+
+  // Texts full of brackets: a pass per "[" over the rest of the text would never end.
+  const CString openings = CString(L'[', 1000000) + L"]";
+  const CString unclosed = CString(L'[', 1000000) + L"[name";
+
+  struct Case {
+    const CString text;
+    LPCWSTR prefix;
+  };
+  const Case cases[] = {
+      {L"[fan]", L"[big]"},  // one replacement would grow past the bound: it is not made
+      {L"<[big]>", L"<xxxx"},
+      {L"[A]", L"["},  // "[A]" and "[B]" take turns at the start until the bound
+      {openings, L"[[[["},
+      {unclosed, L"[[[["},
+      {L"[[name]", L"[value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.text.Left(20)));
+    CString text = c.text;
+    system->ExpandStringReferences(text);
+    EXPECT_EQ(0, text.Find(c.prefix));
+    EXPECT_LE(text.GetLength(), std::max(64 * 1024, c.text.GetLength()));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "KitFixture.h"
 #include "PixelCanvas.h"
 #include "platform/ResourceModule.h"
 #include "tests/support/ResourceModuleCopy.h"
@@ -108,6 +109,48 @@ TEST(ImageFactory, CorruptEmptyAndMissingInputFails) {
   HICON icon = nullptr;
   EXPECT_FALSE(CreateHIconFromBytes(Size(kCorrupt), Data(kCorrupt), icon));
   EXPECT_EQ(nullptr, icon);
+}
+
+TEST(ImageFactory, PicturesDeclaringTooManyPixelsNeverReachADecoder) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  kit.Start();
+  auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  // Headers of 20000 x 20000 pictures (1.6 GB decoded) and a few bytes of data each.
+  const std::string headers[] = {
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(20000) + be32(20000) +
+          std::string("\x08\x02\0\0\0\0\0\0\0", 9),
+      "BM" + std::string(12, '\0') + std::string("\x0c\0\0\0", 4) + le16(20000) + le16(20000) + le16(1) + le16(24),
+      "GIF89a" + le16(16) + le16(16) + std::string("\0\0\0\x2c\0\0\0\0", 8) + le16(20000) + le16(20000) +
+          std::string("\0\x02\x02\x44\x01\0\x3b", 7),
+      std::string("\xff\xd8\xff\xc0\0\x0b\x08", 7) + le16(0x204e) + le16(0x204e) + std::string("\x01\x01\x11\0", 4),
+  };
+  int attempts = 0;
+  for (const std::string& bytes : headers) {
+    const CString path = kit.File(L"huge.pic");
+    kit.Write(L"huge.pic", bytes);
+    std::unique_ptr<Gdiplus::Image> image;
+    CBitmap bitmap;
+    HICON icon = nullptr;
+    EXPECT_FALSE(CreateImageFromBytes(Size(bytes), image, Data(bytes), FALSE));
+    EXPECT_FALSE(CreateImageFromFile(path, FALSE, image));
+    EXPECT_FALSE(CreateHBitmapFromBytes(Size(bytes), Data(bytes), &bitmap, nullptr));
+    EXPECT_FALSE(CreateHBitmapFromImageFile(path, &bitmap, nullptr));
+    EXPECT_FALSE(CreateHIconFromBytes(Size(bytes), Data(bytes), icon));
+    attempts += 5;
+    EXPECT_EQ(nullptr, image.get());
+    EXPECT_EQ(nullptr, bitmap.GetSafeHandle());
+    EXPECT_EQ(nullptr, icon);
+  }
+  // Every refusal is one ERROR line saying why.
+  int refusals = 0;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log")))) {
+    if (line.rfind("ERROR", 0) == 0 && line.find("failed, 20000 x 20000 pixels is more than 16777216") != std::string::npos) {
+      ++refusals;
+    }
+  }
+  EXPECT_EQ(attempts, refusals);
 }
 
 TEST(ImageFactory, BitmapsPutTransparencyOnBlack) {

@@ -79,6 +79,30 @@ TEST_F(TabTest, IncludingItselfIsRefusedAndLogged) {
   EXPECT_NE(std::string::npos, log.find("self.xml skipped, it includes itself")) << log;
 }
 
+TEST_F(TabTest, EverySpellingOfAFileIsTheSameFileWhenItIncludesItself) {
+  m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  DuiSystem::DestroyInstance();
+  m_system = m_kit.Start();
+  // Eight ways to name xml\tabs.xml, and a page whose "div" names it once more.
+  const char* spellings[] = {"tabs.xml",    "TABS.xml",     "xml\\tabs.xml", "XML\\Tabs.xml",
+                             "xml/tabs.xml", "xml:tabs.xml", "Tabs.XML",       ".\\TABS.xml"};
+  std::string tabs = "<tab name=\"t\"/><tab name=\"page\" div=\"xml/TABS.XML\"/>";
+  for (const char* spelling : spellings) tabs += std::string("<tab tabxml=\"") + spelling + "\"/>";
+  WriteTabFile(L"xml\\tabs.xml", "tabctrl", "", tabs);
+
+  auto loaded = LoadTabs(L"", L"<tab tabxml=\"tabs.xml\"/>");
+  EXPECT_EQ("t:0 page:1 | cur 0 hover -1 | shown t", Describe(*loaded));
+  loaded.reset();
+  DuiSystem::DestroyInstance();
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  size_t refusals = 0;
+  for (size_t at = log.find("skipped, it includes itself"); at != std::string::npos;
+       at = log.find("skipped, it includes itself", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(9u, refusals) << log;
+}
+
 TEST_F(TabTest, PagesTakeTheTabElementAndTitlesComeFromThem) {
   m_kit.Write(L"page.xml", "<?xml version=\"1.0\"?><div><rect name=\"fromfile\" pos=\"0,0,10,10\"/></div>");
   auto tabs = LoadTabs(L"", L"<tab name=\"a\" title=\"Alpha\" tip=\"about a\" div=\"page.xml\" scroll=\"1\" "

@@ -1,0 +1,202 @@
+#include "kit/PictureHeader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+uint32_t BigEndian32(const BYTE* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint32_t BigEndian16(const BYTE* p) { return (uint32_t(p[0]) << 8) | uint32_t(p[1]); }
+uint32_t LittleEndian16(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+uint32_t LittleEndian32(const BYTE* p) { return LittleEndian16(p) | (LittleEndian16(p + 2) << 16); }
+
+// A signed 32-bit field by its magnitude: a BMP's negative height means rows top-down.
+uint64_t Magnitude32(uint32_t value) {
+  const int64_t signedValue = static_cast<int32_t>(value);
+  return static_cast<uint64_t>(signedValue < 0 ? -signedValue : signedValue);
+}
+
+bool StartsWith(const BYTE* data, size_t size, const char* signature, size_t length) {
+  return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+// Signature, then the IHDR chunk: length, type, width, height (big-endian).
+bool ReadPng(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  width = BigEndian32(data + 16);
+  height = BigEndian32(data + 20);
+  return true;
+}
+
+// The 14-byte file header, then the info header: 12 bytes with 16-bit sizes in the old
+// core form, 32-bit signed sizes in every later one.
+bool ReadBmp(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (size < 18) return false;
+  const uint32_t headerSize = LittleEndian32(data + 14);
+  if (headerSize == 12) {
+    if (size < 22) return false;
+    width = LittleEndian16(data + 18);
+    height = LittleEndian16(data + 20);
+    return true;
+  }
+  if (size < 26) return false;
+  width = Magnitude32(LittleEndian32(data + 18));
+  height = Magnitude32(LittleEndian32(data + 22));
+  return true;
+}
+
+// The logical screen, then the blocks: a frame may reach beyond the screen, and the
+// decoder makes room for it.
+bool ReadGif(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (size < 13) return false;
+  width = LittleEndian16(data + 6);
+  height = LittleEndian16(data + 8);
+  auto colourTableSize = [](BYTE flags) -> size_t { return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0; };
+  size_t at = 13 + colourTableSize(data[10]);
+  // Sub-blocks: a length byte, that many bytes, until a zero length.
+  auto skipSubBlocks = [&]() {
+    while (at < size && data[at] != 0) at += 1 + data[at];
+    ++at;
+  };
+  while (at < size) {
+    const BYTE block = data[at];
+    if (block == 0x2C) {  // a frame
+      if (size - at < 10) break;
+      const uint64_t right = uint64_t(LittleEndian16(data + at + 1)) + LittleEndian16(data + at + 5);
+      const uint64_t bottom = uint64_t(LittleEndian16(data + at + 3)) + LittleEndian16(data + at + 7);
+      width = std::max(width, right);
+      height = std::max(height, bottom);
+      at += 10 + colourTableSize(data[at + 9]) + 1;  // the descriptor, its colours, the code size
+      skipSubBlocks();
+    } else if (block == 0x21) {  // an extension: its label, then sub-blocks
+      at += 2;
+      skipSubBlocks();
+    } else {
+      break;  // the trailer, or damage the decoder will find
+    }
+  }
+  return true;
+}
+
+// The segments up to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), whose
+// height and width follow its length and sample precision.
+bool ReadJpeg(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (data[at] != 0xFF) return false;
+    const BYTE marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or data before any frame
+    const size_t length = BigEndian16(data + at + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > size) return false;
+      height = BigEndian16(data + at + 5);
+      width = BigEndian16(data + at + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// The directory of an icon or cursor file, then each image: a PNG of its own, or a DIB
+// whose header counts the mask's rows too. The largest image counts.
+bool ReadIcon(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (size < 6) return false;
+  const size_t count = LittleEndian16(data + 4);
+  if (count == 0 || 6 + count * 16 > size) return false;
+  uint64_t largest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const BYTE* entry = data + 6 + i * 16;
+    const size_t offset = LittleEndian32(entry + 12);
+    uint64_t w = entry[0] == 0 ? 256 : entry[0];
+    uint64_t h = entry[1] == 0 ? 256 : entry[1];
+    if (offset < size && size - offset >= 24 && std::memcmp(data + offset, "\x89PNG", 4) == 0) {
+      ReadPng(data + offset, size - offset, w, h);
+    } else if (offset < size && size - offset >= 12 && LittleEndian32(data + offset) >= 12) {
+      w = Magnitude32(LittleEndian32(data + offset + 4));
+      h = Magnitude32(LittleEndian32(data + offset + 8)) / 2;
+    }
+    if (w * h >= largest) {
+      largest = w * h;
+      width = w;
+      height = h;
+    }
+  }
+  return true;
+}
+
+// The byte order mark, the first directory's place, then its entries: ImageWidth (256)
+// and ImageLength (257), each a SHORT or a LONG. The decoders show the first directory.
+bool ReadTiff(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (size < 8) return false;
+  const bool little = data[0] == 'I';
+  auto read16 = [&](size_t at) { return little ? LittleEndian16(data + at) : BigEndian16(data + at); };
+  auto read32 = [&](size_t at) { return little ? LittleEndian32(data + at) : BigEndian32(data + at); };
+  const size_t directory = read32(4);
+  if (directory > size || size - directory < 2) return false;
+  const size_t count = read16(directory);
+  bool haveWidth = false;
+  bool haveHeight = false;
+  for (size_t i = 0; i < count && directory + 2 + (i + 1) * 12 <= size; ++i) {
+    const size_t entry = directory + 2 + i * 12;
+    const uint32_t tag = read16(entry);
+    const uint32_t type = read16(entry + 2);
+    if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+    const uint64_t value = type == 3 ? read16(entry + 8) : read32(entry + 8);
+    (tag == 256 ? width : height) = value;
+    (tag == 256 ? haveWidth : haveHeight) = true;
+  }
+  return haveWidth && haveHeight;
+}
+
+}  // namespace
+
+bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  if (data == nullptr) return false;
+  uint64_t w = 0;
+  uint64_t h = 0;
+  bool read = false;
+  if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+    read = ReadPng(data, size, w, h);
+  } else if (StartsWith(data, size, "BM", 2)) {
+    read = ReadBmp(data, size, w, h);
+  } else if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) {
+    read = ReadGif(data, size, w, h);
+  } else if (StartsWith(data, size, "\xFF\xD8", 2)) {
+    read = ReadJpeg(data, size, w, h);
+  } else if (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) {
+    read = ReadIcon(data, size, w, h);
+  } else if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) {
+    read = ReadTiff(data, size, w, h);
+  }
+  if (!read) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool IsPictureWithinLimit(const BYTE* data, size_t size, uint64_t* width, uint64_t* height) {
+  uint64_t w = 0;
+  uint64_t h = 0;
+  if (!ReadPictureDimensions(data, size, w, h)) return true;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  // Each side is below 2^32, so the product cannot overflow.
+  return w * h <= kMaxPicturePixels;
+}
+
+}  // namespace kit

@@ -1,0 +1,112 @@
+#include "kit/PictureHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string Be16(uint32_t v) { return {char(v >> 8), char(v)}; }
+std::string Le16(uint32_t v) { return {char(v), char(v >> 8)}; }
+std::string Le32(uint32_t v) { return Le16(v) + Le16(v >> 16); }
+
+std::string Png(uint32_t w, uint32_t h) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5);
+}
+std::string Bmp(int32_t w, int32_t h) {
+  return "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(24);
+}
+std::string CoreBmp(uint32_t w, uint32_t h) { return "BM" + Le32(0) + Le32(0) + Le32(26) + Le32(12) + Le16(w) + Le16(h); }
+// A logical screen with a two-colour global table, a comment extension, then one frame.
+std::string Gif(uint32_t sw, uint32_t sh, uint32_t left, uint32_t top, uint32_t fw, uint32_t fh) {
+  std::string gif = "GIF89a" + Le16(sw) + Le16(sh) + std::string("\x80\0\0", 3) + std::string(6, '\0');
+  gif += std::string("\x21\xFE\x03" "abc\0", 7);
+  gif += "\x2C" + Le16(left) + Le16(top) + Le16(fw) + Le16(fh) + std::string("\0\x02\x02\x44\x01\0\x3B", 7);
+  return gif;
+}
+// Start, an APP0 segment, fill bytes, then a baseline or progressive frame header.
+std::string Jpeg(BYTE frameMarker, uint32_t w, uint32_t h) {
+  return std::string("\xFF\xD8\xFF\xE0", 4) + Be16(16) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14) +
+         std::string("\xFF\xFF\xFF", 3) + char(frameMarker) + Be16(11) + "\x08" + Be16(h) + Be16(w) +
+         std::string("\x01\x01\x11\0", 4);
+}
+
+// An icon directory of one image: a DIB (its header counts the mask's rows too) or a PNG.
+std::string Icon(const std::string& image) {
+  return std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0", 8) + Le32(uint32_t(image.size())) +
+         Le32(22) + image;
+}
+std::string Dib(uint32_t w, uint32_t h) { return Le32(40) + Le32(w) + Le32(2 * h) + Le16(1) + Le16(32); }
+// A TIFF whose first directory holds the width and height as LONG (little-endian) or
+// SHORT (big-endian) values.
+std::string TiffLittle(uint32_t w, uint32_t h) {
+  return std::string("II*\0", 4) + Le32(8) + Le16(2) + Le16(256) + Le16(4) + Le32(1) + Le32(w) + Le16(257) + Le16(4) +
+         Le32(1) + Le32(h) + Le32(0);
+}
+std::string TiffBig(uint32_t w, uint32_t h) {
+  return std::string("MM\0*", 4) + Be32(8) + Be16(2) + Be16(257) + Be16(3) + Be32(1) + Be16(h) + Be16(0) + Be16(256) +
+         Be16(3) + Be32(1) + Be16(w) + Be16(0) + Be32(0);
+}
+
+TEST(PictureHeader, DimensionsOfEachFormat) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool read;
+    uint64_t width;
+    uint64_t height;
+  };
+  const Case cases[] = {
+      {"png", Png(3, 2), true, 3, 2},
+      {"png huge", Png(0xFFFFFFFF, 0xFFFFFFFF), true, 0xFFFFFFFF, 0xFFFFFFFF},
+      {"png cut", Png(3, 2).substr(0, 20), false, 0, 0},
+      {"bmp", Bmp(640, 480), true, 640, 480},
+      {"bmp top-down", Bmp(640, -480), true, 640, 480},
+      {"bmp most negative", Bmp(1, INT32_MIN), true, 1, 0x80000000u},
+      {"bmp core", CoreBmp(50000, 40000), true, 50000, 40000},
+      {"gif", Gif(10, 20, 0, 0, 10, 20), true, 10, 20},
+      {"gif frame past the screen", Gif(10, 20, 65535, 3, 65535, 60000), true, 131070, 60003},
+      {"gif cut in the frame", Gif(10, 20, 0, 0, 60000, 60000).substr(0, 30), true, 10, 20},
+      {"jpeg baseline", Jpeg(0xC0, 800, 600), true, 800, 600},
+      {"jpeg progressive", Jpeg(0xC2, 65535, 65535), true, 65535, 65535},
+      {"jpeg huffman table is no frame", Jpeg(0xC4, 800, 600), false, 0, 0},
+      {"jpeg cut", Jpeg(0xC0, 800, 600).substr(0, 24), false, 0, 0},
+      {"icon of a dib", Icon(Dib(16, 16)), true, 16, 16},
+      {"icon of a png", Icon(Png(30000, 30000)), true, 30000, 30000},
+      {"icon directory cut", Icon(Dib(16, 16)).substr(0, 12), false, 0, 0},
+      {"tiff little-endian", TiffLittle(70000, 3), true, 70000, 3},
+      {"tiff big-endian", TiffBig(640, 480), true, 640, 480},
+      {"tiff without a height", TiffLittle(5, 5).substr(0, 22) + Le32(0), false, 0, 0},
+      {"unknown", "RIFF\0\0\0\0WEBPVP8 ", false, 0, 0},
+      {"empty", "", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t width = 7;
+    uint64_t height = 7;
+    const bool read =
+        kit::ReadPictureDimensions(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(), width, height);
+    EXPECT_EQ(c.read, read) << c.what;
+    EXPECT_EQ(c.read ? c.width : 7, width) << c.what;
+    EXPECT_EQ(c.read ? c.height : 7, height) << c.what;
+  }
+}
+
+TEST(PictureHeader, LimitCountsPixels) {
+  struct Case {
+    std::string bytes;
+    bool within;
+  };
+  const Case cases[] = {
+      {Png(4096, 4096), true},        {Png(4097, 4096), false}, {Png(1, 16777216), true},
+      {Png(0xFFFFFFFF, 2), false},    {Bmp(40000, -40000), false}, {Gif(1, 1, 0, 0, 20000, 20000), false},
+      {Jpeg(0xC1, 8000, 3000), false}, {Icon(Png(5000, 5000)), false}, {TiffBig(60000, 60000), false},
+      {"not a picture", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.within, kit::IsPictureWithinLimit(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()))
+        << c.bytes.size();
+  }
+}
+
+}  // namespace
