@@ -121,13 +121,17 @@ void CDuiHandlerMain::ApplySettingsToUi(BOOL bRestore) {
     auto* box = dynamic_cast<CCheckButton*>(FindInDialog(binding.control));
     if (box == nullptr) return;
     if (bRestore) m_settings.*binding.value = m_settings.*binding.defaultValue;
-    box->SetChecked(atoi((m_settings.*binding.value).c_str()));
+    // A text that is no number shows unchecked; one out of range (the load refuses those)
+    // is no value at all, and the box keeps its state.
+    int checked = 0;
+    if (ReadDecimalInt(m_settings.*binding.value, checked) != DecimalText::kOutOfRange) box->SetChecked(checked);
   };
   // A radio group takes its default whether or not it has buttons; a value no button
   // carries selects nothing.
   auto applyRadio = [&](const RadioBinding& binding) {
     if (bRestore) m_settings.*binding.value = m_settings.*binding.defaultValue;
-    const int number = atoi((m_settings.*binding.value).c_str());
+    int number = 0;
+    if (ReadDecimalInt(m_settings.*binding.value, number) != DecimalText::kNumber) return;
     if (auto* button = dynamic_cast<CDuiRadioButton*>(FindInDialog(RadioName(binding.prefix, number))))
       button->SetChecked(TRUE);
   };

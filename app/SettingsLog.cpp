@@ -10,24 +10,41 @@
 #include "platform/TextConvert.h"
 #include "platform/WideFormat.h"
 
-CString LogSettingsError(LPCWSTR format, ...) {
+namespace {
+
+CString LogSettingsLine(int severity, LPCWSTR word, LPCWSTR format, va_list args) {
   CString line;
-  va_list args;
-  va_start(args, format);
   try {
     std::wstring message = platform::FormatWideV(format, args);
     line = CString(message);
     // Never build the kit just to report an error: without one (tools, tests) the line goes
     // to the debugger output instead.
     if (DuiSystem::HasInstance()) {
-      DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s", message.c_str());
+      DuiSystem::ObtainInstance()->WriteLog(severity, L"%s", message.c_str());
     } else {
-      message = L"ERROR " + message + L"\n";
+      message = std::wstring(word) + L" " + message + L"\n";
       OutputDebugStringW(message.c_str());
     }
   } catch (...) {
     // Out of memory while reporting an error: nothing better to do than go on.
   }
+  return line;
+}
+
+}  // namespace
+
+CString LogSettingsError(LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  CString line = LogSettingsLine(LOGSEV_ERROR, L"ERROR", format, args);
+  va_end(args);
+  return line;
+}
+
+CString LogSettingsNote(LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  CString line = LogSettingsLine(LOGSEV_INFO, L"INFO", format, args);
   va_end(args);
   return line;
 }

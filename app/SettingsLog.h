@@ -12,5 +12,8 @@
 // (an empty text when even formatting fails).
 CString LogSettingsError(LPCWSTR format, ...);
 
+// The same at INFO severity, for what is normal but worth a line (no settings file yet).
+CString LogSettingsNote(LPCWSTR format, ...);
+
 // What a caught exception says, for the log (the libraries' texts are narrow UTF-8).
 CString DescribeException(const std::exception_ptr& error);

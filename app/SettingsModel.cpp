@@ -15,6 +15,7 @@
 
 #include "SettingsLog.h"
 #include "SettingsModel.h"
+#include "TextConversion.h"
 #include "platform/TextConvert.h"
 
 namespace {
@@ -71,30 +72,112 @@ std::string ToUtf8(const CString& text) {
   return utf8;
 }
 
+// A settings file is about a kilobyte. One far larger is no settings file, and is not read
+// whole (the parser would hold it several times over).
+constexpr LONGLONG kMaxFileBytes = 1024 * 1024;
+
+// Element nesting the parser is given at most. The file nests three deep; the parser's
+// document building and release recurse once per level, so a file nested thousands deep
+// would overflow the stack, which no handler can catch.
+constexpr int kMaxNesting = 256;
+
+enum class ReadFailure { kNone, kOpen, kRead, kTooLarge };
+
 // Reads the whole file. Opened for reading only and shared with readers and writers, so a
 // read-only file or one another program has open still loads.
-bool ReadWholeFile(const CString& path, std::string& bytes, DWORD& error) {
+ReadFailure ReadWholeFile(const CString& path, std::string& bytes, DWORD& error, LONGLONG& size) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = GetLastError();
-    return false;
+    return ReadFailure::kOpen;
+  }
+  ReadFailure failure = ReadFailure::kNone;
+  LARGE_INTEGER length = {};
+  if (!GetFileSizeEx(file, &length)) {
+    error = GetLastError();
+    failure = ReadFailure::kRead;
+  } else if (length.QuadPart > kMaxFileBytes) {
+    size = length.QuadPart;
+    failure = ReadFailure::kTooLarge;
   }
   bytes.clear();
   char chunk[16384];
-  bool ok = true;
-  for (;;) {
+  while (failure == ReadFailure::kNone) {
     DWORD read = 0;
     if (!ReadFile(file, chunk, sizeof(chunk), &read, nullptr)) {
       error = GetLastError();
-      ok = false;
+      failure = ReadFailure::kRead;
       break;
     }
     if (read == 0) break;
     bytes.append(chunk, read);
+    // The file may grow while it is read.
+    if (LONGLONG(bytes.size()) > kMaxFileBytes) {
+      size = LONGLONG(bytes.size());
+      failure = ReadFailure::kTooLarge;
+    }
   }
   CloseHandle(file);
-  return ok;
+  if (failure != ReadFailure::kNone) std::string().swap(bytes);
+  return failure;
+}
+
+// The position of text in bytes at or after from; npos when it is not there.
+size_t FindFrom(const std::string& bytes, size_t from, const char* text) {
+  return from >= bytes.size() ? std::string::npos : bytes.find(text, from);
+}
+
+// Why the parser must not be given the bytes: elements nested deeper than kMaxNesting, or
+// a document type declaration (a settings file has none, and its entities could nest
+// elements without showing them here). Empty when nothing speaks against parsing. Markup
+// is followed as far as needed to count levels; what is not well-formed is left to the
+// parser to report. Zero bytes are skipped, so UTF-16 markup counts the same.
+CString WhyNotParse(const std::string& raw) {
+  std::string bytes;
+  bytes.reserve(raw.size());
+  for (char c : raw) {
+    if (c != '\0') bytes.push_back(c);
+  }
+  int depth = 0;
+  size_t at = 0;
+  while ((at = bytes.find('<', at)) != std::string::npos) {
+    size_t end = std::string::npos;
+    if (bytes.compare(at, 4, "<!--") == 0) {
+      end = FindFrom(bytes, at + 4, "-->");
+    } else if (bytes.compare(at, 9, "<![CDATA[") == 0) {
+      end = FindFrom(bytes, at + 9, "]]>");
+    } else if (bytes.compare(at, 2, "<?") == 0) {
+      end = FindFrom(bytes, at + 2, "?>");
+    } else if (bytes.compare(at, 2, "<!") == 0) {
+      return L"it has a document type declaration";
+    } else if (bytes.compare(at, 2, "</") == 0) {
+      --depth;
+      end = FindFrom(bytes, at + 2, ">");
+    } else {
+      // A start tag: its end is the first ">" outside quoted attribute values.
+      char quote = 0;
+      for (end = at + 1; end < bytes.size(); ++end) {
+        const char c = bytes[end];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (end >= bytes.size()) return CString();
+      if (bytes[end - 1] != '/' && ++depth > kMaxNesting) {
+        CString why;
+        why.Format(L"its elements nest more than %d levels deep", kMaxNesting);
+        return why;
+      }
+    }
+    if (end == std::string::npos) return CString();
+    at = end + 1;
+  }
+  return CString();
 }
 
 // Writes the bytes to a new file beside the target and then puts it in the target's place,
@@ -149,9 +232,32 @@ BOOL CSettingsModel::Load(const CString& folder) {
     const CString path = GetFilePath(folder);
     std::string bytes;
     DWORD error = 0;
-    if (!ReadWholeFile(path, bytes, error)) {
-      LogSettingsError(L"Cannot read the settings file %s (error %lu); the settings stay as they are",
-                       path.GetString(), error);
+    LONGLONG size = 0;
+    switch (ReadWholeFile(path, bytes, error, size)) {
+      case ReadFailure::kNone:
+        break;
+      case ReadFailure::kOpen:
+        // No settings file yet is how every first start begins.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+          LogSettingsNote(L"There is no settings file %s yet; the settings keep their values", path.GetString());
+          return FALSE;
+        }
+        [[fallthrough]];
+      case ReadFailure::kRead:
+        LogSettingsError(L"Cannot read the settings file %s (error %lu); the settings stay as they are",
+                         path.GetString(), error);
+        return FALSE;
+      case ReadFailure::kTooLarge:
+        LogSettingsError(L"The settings file %s is %I64d bytes, far more than settings take; it is left as it is "
+                         L"and the settings stay as they are",
+                         path.GetString(), size);
+        return FALSE;
+    }
+    const CString refused = WhyNotParse(bytes);
+    if (!refused.IsEmpty()) {
+      LogSettingsError(L"The settings file %s is not read: %s; it is left as it is and the settings stay as "
+                       L"they are",
+                       path.GetString(), refused.GetString());
       return FALSE;
     }
 
@@ -177,6 +283,15 @@ BOOL CSettingsModel::Load(const CString& folder) {
           continue;
         }
         std::string text = config->getRawString(key.path);
+        int number = 0;
+        if (key.narrow != nullptr && ReadDecimalInt(text, number) == DecimalText::kOutOfRange) {
+          // Digits beyond any number the settings hold are no value; the text is kept
+          // only when it is no number at all.
+          LogSettingsError(L"The settings file %s gives %s a number out of range; it keeps its current value",
+                           path.GetString(), FromUtf8(key.path).GetString());
+          complete = FALSE;
+          continue;
+        }
         if (key.narrow != nullptr)
           this->*key.narrow = std::move(text);
         else

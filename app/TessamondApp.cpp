@@ -20,6 +20,9 @@ constexpr LPCWSTR kMutexKey = L"appMutex";
 constexpr LPCWSTR kMutexPrefix = L"Global\\";
 constexpr LPCWSTR kMainDialog = L"dlg_main";
 constexpr LPCWSTR kNotifyDialog = L"dlg_notifymsg";
+// The caption and the opening words of the message box of a start that failed.
+constexpr LPCWSTR kProgramName = L"Tessamond";
+constexpr LPCWSTR kStartFailedText = L"程序无法启动：";
 
 }  // namespace
 
@@ -77,6 +80,11 @@ int CTessamondApp::ExitInstance() {
 }
 
 void CTessamondApp::Run(DuiSystem* kit) {
+  // Without its resource index the kit knows no dialog, no mutex name and no log.
+  if (!kit->GetPackageFailure().IsEmpty()) {
+    Fail(kit->GetPackageFailure());
+    return;
+  }
   if (IsAnotherInstanceRunning(kit)) {
     HandOverToRunningInstance(kit);
     return;
@@ -91,10 +99,23 @@ BOOL CTessamondApp::IsAnotherInstanceRunning(DuiSystem* kit) {
   if (name.IsEmpty()) return FALSE;
   SetLastError(ERROR_SUCCESS);
   // The handle stays open on purpose: the mutex marks this instance for as long as the
-  // process lives. A mutex another user created, which we may not open, counts as taken.
-  CreateMutexW(nullptr, TRUE, CString(kMutexPrefix) + name);
+  // process lives, unless the start fails (ReleaseInstanceMutex). A mutex another user
+  // created, which we may not open, counts as taken.
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, CString(kMutexPrefix) + name);
   const DWORD error = GetLastError();
-  return (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) ? TRUE : FALSE;
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+    if (mutex != nullptr) CloseHandle(mutex);
+    return TRUE;
+  }
+  m_instanceMutex = mutex;
+  return FALSE;
+}
+
+void CTessamondApp::ReleaseInstanceMutex() {
+  if (m_instanceMutex == nullptr) return;
+  ReleaseMutex(m_instanceMutex);
+  CloseHandle(m_instanceMutex);
+  m_instanceMutex = nullptr;
 }
 
 void CTessamondApp::HandOverToRunningInstance(DuiSystem* kit) {
@@ -125,16 +146,36 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
   kit::MarkStartup(L"notify-dialog");
   // Building the window builds the dialog from its XML, and the handler loads and shows
   // the settings before the loop starts.
-  if (!dialog->Create(0, nullptr)) {
-    Fail(L"the window of \"dlg_main\" cannot be created");
+  // A dialog whose XML cannot be used gets no window and says why.
+  if (!dialog->Create(0, nullptr) || !::IsWindow(dialog->GetSafeHwnd())) {
+    Fail(dialog->GetBuildFailure().IsEmpty() ? CString(L"the window of \"dlg_main\" cannot be created")
+                                              : dialog->GetBuildFailure());
     return;
   }
   kit::MarkStartup(L"main-window-created");
   m_pMainWnd = dialog;
+  const HWND window = dialog->GetSafeHwnd();
   dialog->RunModalLoop();
+  // The dialog ends through its end message (or a quit message), its window still there;
+  // a window that went some other way is a failure, never a normal end.
+  if (!::IsWindow(window) && dialog->GetModalResult() == -1) {
+    Fail(L"the window of \"dlg_main\" was destroyed before the dialog ended");
+  }
 }
 
-void CTessamondApp::Fail(LPCWSTR what) {
+void CTessamondApp::Fail(const CString& what) {
   m_exitCode = kStartFailed;
-  LogSettingsError(L"CTessamondApp::InitInstance: %s", what);
+  // A start that fails before the package named a log still leaves the reason in the
+  // program's own log.
+  if (DuiSystem::HasInstance() && !DuiSystem::ObtainInstance()->IsLoggingOn()) {
+    DuiSystem::ObtainInstance()->OpenLogFile(DuiSystem::DefaultLogFileName());
+  }
+  LogSettingsError(L"CTessamondApp::InitInstance: %s", what.GetString());
+  // A second start while the user reads the message must become a first start of its own.
+  ReleaseInstanceMutex();
+  TellUser(CString(kStartFailedText) + what);
+}
+
+void CTessamondApp::TellUser(const CString& text) {
+  MessageBoxW(nullptr, text, kProgramName, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

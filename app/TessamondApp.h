@@ -5,7 +5,7 @@
 // main dialog "dlg_main" with its settings handler and the hidden notification dialog,
 // runs the main dialog's modal loop and releases the kit. InitInstance answers FALSE on
 // every path, so the program ends as soon as it returns; the exit code is 0 unless the
-// main dialog could not be shown.
+// main dialog could not be shown, in which case a message box has told the user why.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,8 @@ class CTessamondApp : public CWinApp {
   // Given back by ExitInstance: 0, or kStartFailed when the main dialog could not be
   // shown (the user saw nothing, so a caller must be able to tell).
   int m_exitCode = 0;
+  // The single-instance mutex this instance holds; NULL when it holds none.
+  HANDLE m_instanceMutex = nullptr;
 
  public:
   static constexpr UINT kAppId = 11160;
@@ -36,10 +38,14 @@ class CTessamondApp : public CWinApp {
   // The start-up steps after the kit exists; may throw (InitInstance catches).
   void Run(DuiSystem* kit);
   // TRUE when the single-instance mutex shows another instance running.
-  static BOOL IsAnotherInstanceRunning(DuiSystem* kit);
+  BOOL IsAnotherInstanceRunning(DuiSystem* kit);
+  void ReleaseInstanceMutex();
   static void HandOverToRunningInstance(DuiSystem* kit);
   void RunMainDialog(DuiSystem* kit);
-  void Fail(LPCWSTR what);
+  // The start failed: the reason is logged (in the program's own log when the package
+  // names none), the mutex let go, and the user told; the exit code becomes kStartFailed.
+  void Fail(const CString& what);
+  static void TellUser(const CString& text);
 };
 
 // The first argument after the program's own path in a command line as Windows splits

@@ -41,8 +41,10 @@ CDlgBase::~CDlgBase() {
   // The window goes while the object is still whole, so its destruction runs our handlers
   // (the task queue forgets it) rather than only the base's clean-up.
   if (m_hWnd != nullptr) DestroyWindow();
-  if (m_icon != nullptr) DestroyIcon(m_icon);
-  m_icon = nullptr;
+  for (HICON* icon : {&m_icon, &m_smallIcon}) {
+    if (*icon != nullptr) DestroyIcon(*icon);
+    *icon = nullptr;
+  }
   m_hoveredControl = nullptr;
   m_focusControl = nullptr;
   for (auto* list : {&m_bodyControls, &m_baseControls, &m_bodyDecorations, &m_baseDecorations}) {
@@ -53,18 +55,70 @@ CDlgBase::~CDlgBase() {
   if (m_backgroundPrevious != nullptr) m_backgroundDC.SelectObject(m_backgroundPrevious);
 }
 
+namespace {
+
+// The picture drawn into a square icon of size pixels, its proportions kept and centred;
+// NULL when it cannot be made.
+HICON IconFromPicture(Gdiplus::Image& picture, int size) {
+  const UINT width = picture.GetWidth();
+  const UINT height = picture.GetHeight();
+  if (width == 0 || height == 0 || size <= 0) return nullptr;
+  Gdiplus::Bitmap canvas(size, size, PixelFormat32bppARGB);
+  if (canvas.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  {
+    Gdiplus::Graphics graphics(&canvas);
+    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    const double scale = double(size) / double(width > height ? width : height);
+    const int cx = int(width * scale + 0.5) > 0 ? int(width * scale + 0.5) : 1;
+    const int cy = int(height * scale + 0.5) > 0 ? int(height * scale + 0.5) : 1;
+    graphics.DrawImage(&picture, Gdiplus::Rect((size - cx) / 2, (size - cy) / 2, cx, cy), 0, 0, INT(width),
+                       INT(height), Gdiplus::UnitPixel);
+  }
+  HICON icon = nullptr;
+  return canvas.GetHICON(&icon) == Gdiplus::Ok ? icon : nullptr;
+}
+
+// A copy of the icon at size pixels (the source stays the caller's); NULL on failure.
+HICON IconAtSize(HICON source, int size) {
+  return static_cast<HICON>(CopyImage(source, IMAGE_ICON, size, size, 0));
+}
+
+}  // namespace
+
+// The icon is made at the two sizes the system shows window icons at, never at the
+// picture's own: the window system refuses icons far larger than it uses, and a picture
+// of thousands of pixels made the window manager's request fail.
 void CDlgBase::LoadDialogIcon() {
-  CString value = DuiSystem::ObtainInstance()->LookupSkinImage(L"IDB_TRAY_ICON");
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CString value = kit->LookupSkinImage(L"IDB_TRAY_ICON");
   if (value.IsEmpty()) return;
-  if (value.Find(L'.') >= 0) {
-    HICON icon = nullptr;
-    if (DuiSystem::ObtainInstance()->LoadSkinIcon(value, &icon)) m_icon = icon;
+  const int sizes[] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
+  HICON* const icons[] = {&m_icon, &m_smallIcon};
+  if (value.Find(L'.') < 0) {
+    // Icons from resources are loaded at each size; LoadImage without LR_SHARED hands out
+    // icons we own.
+    const int id = kit::ParseIntText(value);
+    for (int i = 0; i < 2; ++i) {
+      *icons[i] = static_cast<HICON>(
+          LoadImageW(platform::ResourceModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, sizes[i], sizes[i], 0));
+    }
     return;
   }
-  int id = kit::ParseIntText(value);
-  // Icons from LoadIcon are shared and must not be destroyed: take a copy we own.
-  HICON shared = LoadIconW(platform::ResourceModule(), MAKEINTRESOURCEW(id));
-  if (shared != nullptr) m_icon = CopyIcon(shared);
+  // A file beside the program gives the icon the shell shows for it; a package member is
+  // a picture, drawn at each size.
+  const bool isFile = GetFileAttributesW(DuiSystem::GetAppFolder() + value) != INVALID_FILE_ATTRIBUTES ||
+                      GetFileAttributesW(value) != INVALID_FILE_ATTRIBUTES;
+  std::unique_ptr<Gdiplus::Image> picture;
+  if (!isFile && kit->LoadSkinImage(picture, value, FALSE) && picture != nullptr) {
+    for (int i = 0; i < 2; ++i) *icons[i] = IconFromPicture(*picture, sizes[i]);
+    return;
+  }
+  HICON source = nullptr;
+  if (!kit->LoadSkinIcon(value, &source) || source == nullptr) return;
+  for (int i = 0; i < 2; ++i) *icons[i] = IconAtSize(source, sizes[i]);
+  DestroyIcon(source);
 }
 
 void CDlgBase::SetXmlSource(const CString& nameOrText) {
@@ -140,20 +194,46 @@ HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
 // ---------------------------------------------------------------------------------------
 // Building
 
+BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
+  root = XmlNodeHandle();
+  if (m_xmlName.IsEmpty() && m_inlineXml.IsEmpty()) return TRUE;
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CString failure;
+  CString source = m_xmlName;
+  BOOL loaded = !m_xmlName.IsEmpty() && kit->LoadXmlFile(doc, m_xmlName, &failure);
+  if (!loaded && !m_inlineXml.IsEmpty()) {
+    source = L"the dialog's XML text";
+    const pugi::xml_parse_result result = doc.LoadFromText(m_inlineXml, 0x74);
+    loaded = result.status == pugi::status_ok ? TRUE : FALSE;
+    if (!loaded) failure.Format(L"%s is not well-formed XML (%hs at offset %Id)", source.GetString(),
+                                result.description(), ptrdiff_t(result.offset));
+  }
+  if (loaded) {
+    root = doc.GetChild(L"dlg");
+    if (root.IsValid()) return TRUE;
+    failure.Format(L"%s has no \"dlg\" root element", source.GetString());
+  }
+  m_buildFailure.Format(L"The dialog %s cannot be built: %s", (m_name.IsEmpty() ? source : m_name).GetString(),
+                        failure.GetString());
+  kit->WriteLog(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+  return FALSE;
+}
+
 BOOL CDlgBase::OnInitDialog() {
   CDialog::OnInitDialog();
   SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
-  SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_smallIcon));
 
   DuiSystem* kit = DuiSystem::ObtainInstance();
   XmlDocumentHolder doc;
   kit::MarkStartup(L"dialog-window-made");
-  BOOL loaded = kit->LoadXmlFile(doc, m_xmlName);
-  if (!loaded && !m_inlineXml.IsEmpty()) {
-    // A parse error leaves the holder without a document; the lookup below finds nothing.
-    loaded = doc.LoadFromText(m_inlineXml, 0x74) ? TRUE : FALSE;
+  XmlNodeHandle root;
+  if (!LoadDialogXml(doc, root)) {
+    // No window without its XML: an empty window of no size could not be seen, used or
+    // closed. Destroying it here makes the window's creation fail.
+    DestroyWindow();
+    return FALSE;
   }
-  XmlNodeHandle root = loaded ? doc.GetChild(L"dlg") : XmlNodeHandle();
   if (root.IsValid()) {
     LoadFromXmlNode(root, TRUE);
     SetBounds(CRect(0, 0, m_width, m_height));

@@ -37,6 +37,7 @@ class CControlBase;
 class CDlgPopup;
 class CDlgSkin;
 class CDuiHandler;
+class XmlDocumentHolder;
 class XmlNodeHandle;
 
 // A control value queued before the dialog's window exists; applied once while it
@@ -65,7 +66,12 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_height = 0;
   int m_topmost = 0;
   CString m_title;
-  HICON m_icon = nullptr;  // owned
+  // The window's icons at the sizes the system shows them (SM_CXICON and SM_CXSMICON),
+  // made once; owned.
+  HICON m_icon = nullptr;
+  HICON m_smallIcon = nullptr;
+  // Why the window could not be built from the dialog XML; empty when it was.
+  CString m_buildFailure;
   int m_appWin = 0;
   // The popup opened through OpenPopup. Popups delete themselves with their window, so
   // the dialog keeps only a weak reference and checks it before each use.
@@ -184,6 +190,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CSize GetShadowImageSize() const { return CSize(m_shadowImage.width, m_shadowImage.height); }
   const CWndShadow& GetShadow() const { return m_shadow; }
   HICON GetDialogIcon() const { return m_icon; }
+  HICON GetSmallDialogIcon() const { return m_smallIcon; }
+  // A dialog whose XML cannot be loaded (or has no "dlg" root) gets no window: creation
+  // fails and this says which file and why.
+  const CString& GetBuildFailure() const { return m_buildFailure; }
   int GetBorderWidth() const { return m_borderWidth; }
   int GetBorderHeight() const { return m_borderHeight; }
   UINT GetAnimationTimerId() const { return m_animationTimerId; }
@@ -352,6 +362,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void AppendCreated(XmlNodeHandle element, std::vector<CControlBase*>& controls,
                      std::vector<CControlBase*>& decorations);
   void LoadDialogIcon();
+  // Loads the dialog XML into doc; FALSE, with m_buildFailure set and logged, when a
+  // dialog XML was given and cannot be used. A dialog given none is built empty.
+  BOOL LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root);
   void SetUpShadow();
   void StopAutoCloseTimer();
   static CControlBase* FindInList(const std::vector<CControlBase*>& list, UINT id, const CString* name, BOOL deep);

@@ -281,10 +281,18 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
 
 void CDlgBase::OnClose() { HandleCloseRequest(); }
 
+// The system's close command (Alt+F4, the taskbar) always does something, whatever the
+// XML holds: without a close button the dialog ends as that button would end it. Hiding
+// is kept for a dialog that can be shown again, which the main dialog can only be through
+// its tray icon.
 void CDlgBase::HandleCloseRequest() {
   CControlBase* close = FindBaseControlByName(L"button.close");
-  if (close == nullptr) return;
-  if (close->GetActionText() == L"hide-window") {
+  bool hide = close != nullptr && close->GetActionText() == L"hide-window";
+  if (hide && DuiSystem::HasInstance()) {
+    DuiSystem* kit = DuiSystem::ObtainInstance();
+    if (kit->GetDialogAt(0) == this && kit->GetTrayIconRecord().cbSize == 0) hide = false;
+  }
+  if (hide) {
     ShowWindow(SW_HIDE);
   } else {
     PostMessage(WM_KIT_ENDDIALOG, IDCANCEL, 0);

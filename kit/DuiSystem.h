@@ -95,6 +95,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // one in the program's resources is read in place and leaves m_packageBytes empty.
   std::unique_ptr<CZipArchive> m_package;
   std::vector<BYTE> m_packageBytes;
+  // Why the last choice of the package left no resource index; empty when it was read.
+  CString m_packageFailure;
   // Extracted members by lower-case name with "/" separators; owns the buffers.
   std::unordered_map<CString, MemFileInfo> m_memberCache;
 
@@ -397,12 +399,19 @@ class DuiSystem : public Singleton<DuiSystem> {
   // the kit is released. NULL, and *size 0, when there is no package or the member cannot
   // be read. Case is ignored and "\" matches "/".
   BYTE* ExtractPackageMember(const CString& name, DWORD* size);
+  // The same; failure says why when the result is NULL.
+  BYTE* ExtractPackageMember(const CString& name, DWORD* size, CString& failure);
   BOOL FindCachedMember(MemFileInfo& out, const CString& name) const;
   // The cache takes ownership of info.buffer (allocated with new[]).
   void CacheMember(const CString& name, MemFileInfo info);
   void ClearMemberCache();
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
-  BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name);
+  // A failure is logged with its reason (and where a parse stopped); failure, when given,
+  // receives the file and the reason, in words for the user.
+  BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
+  // Why the resource index could not be read at start-up (the package missing, no file,
+  // empty, damaged, its index unreadable); empty when it was read.
+  const CString& GetPackageFailure() const { return m_packageFailure; }
   // What LoadXmlFile would read for name, as one key for every spelling of it (case,
   // separators, folder prefix, "xml:" or a table name): the full path of a plain file, or
   // the package member. Include chains compare these.
@@ -422,7 +431,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // size, when given, receives the count of the file's bytes.
   BOOL LoadSkinFileBytes(const CString& name, BYTE** out, DWORD* size = nullptr);
   // Whether name is a plain file name, one that cannot reach outside the program's folder
-  // (no separator, drive or parent reference). Modules are loaded only by such names.
+  // (no separator, drive or parent reference, and no device name such as "NUL" or "COM1").
+  // Modules are loaded, and the log written, only by such names.
   static BOOL IsProgramFolderFileName(const CString& name);
   // Loads a UI plug-in module from the program's folder and creates its object for the
   // interface. Both outputs are NULL on failure; the caller owns the module.
@@ -442,7 +452,15 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.
+  // A "logfile" that is not a plain file name in the program's folder is refused: the log
+  // then goes to DefaultLogFileName, and says why.
   void OpenLog();
+  // Starts the log in the program's folder under that file name (refused unless it is
+  // one, see IsProgramFolderFileName); nothing when the log is already on. For a start
+  // that has no resource index to name the log.
+  void OpenLogFile(const CString& fileName);
+  // The program's own log name: its file name with ".log" in place of its extension.
+  static CString DefaultLogFileName();
   // printf-style; "%s" takes a wide string. The message is cut at 519 characters.
   void WriteLog(int severity, LPCWSTR format, ...);
   // Writes the end banner and ends logging. Running it again does nothing.
@@ -466,13 +484,13 @@ class DuiSystem : public Singleton<DuiSystem> {
   UINT ChooseTemplateId(CDuiObject* owner, UINT templateId) const;
   void ClosePackage();
   // Reads the package file whole and opens the archive on its bytes.
-  bool OpenPackageFile(const CString& path);
+  bool OpenPackageFile(const CString& path, CString& failure);
   // Opens the archive on a "UI" resource of the program's resource module, in place.
   // FALSE, with no package, when there is no such resource or it is no archive.
   bool OpenPackageResource(UINT resourceId, bool& resourceFound);
   // The member's bytes as UTF-8 text up to the first zero byte, parsed with options 0.
   // FALSE when the member cannot be read or does not parse.
-  BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name);
+  BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
   // One search for LoadSkinFileBytes and the image loaders: a plain file (path set), or a
   // package member (member set). FALSE when neither is found.
   bool FindSkinFile(const CString& name, CString& path, MemFileInfo& member);

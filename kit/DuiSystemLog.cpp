@@ -107,14 +107,43 @@ std::wstring WithCrLf(const std::wstring& text) {
 
 void DuiSystem::OpenLog() {
   if (m_loggingOn) return;
-  CString file = LookupConfig(L"logfile");
+  const CString file = LookupConfig(L"logfile");
   if (file.IsEmpty()) return;
-  m_logPath = GetAppFolder() + file;
+  // The name comes from the package: one that could reach outside the program's folder
+  // (and so make rotation delete or rename some other file) is not used; the lines go to
+  // the program's own log name instead.
+  if (!IsProgramFolderFileName(file)) {
+    const CString fallback = DefaultLogFileName();
+    OpenLogFile(fallback);
+    WriteLog(LOGSEV_ERROR, L"The log file name \"%s\" is not a file name in the program folder; the log is %s",
+             file.GetString(), fallback.GetString());
+    return;
+  }
+  OpenLogFile(file);
+}
+
+void DuiSystem::OpenLogFile(const CString& fileName) {
+  if (m_loggingOn || !IsProgramFolderFileName(fileName)) return;
+  m_logPath = GetAppFolder() + fileName;
   m_logThreshold = _wtoi(LookupConfig(L"loglevel"));
-  InitializeCriticalSection(&m_logLock);
-  m_logLockCreated = true;
+  if (!m_logLockCreated) {
+    InitializeCriticalSection(&m_logLock);
+    m_logLockCreated = true;
+  }
   m_loggingOn = TRUE;
   WriteLog(LOGSEV_DEBUG, kStartBanner);
+}
+
+CString DuiSystem::DefaultLogFileName() {
+  wchar_t module[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  CString name = length > 0 && length < MAX_PATH ? CString(module) : CString();
+  const int slash = name.ReverseFind(L'\\');
+  if (slash >= 0) name = name.Mid(slash + 1);
+  const int dot = name.ReverseFind(L'.');
+  if (dot > 0) name = name.Left(dot);
+  if (name.IsEmpty()) name = L"program";
+  return name + L".log";
 }
 
 void DuiSystem::CloseLog() {

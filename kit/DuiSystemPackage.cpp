@@ -47,11 +47,16 @@ BYTE* AllocateFileBuffer(DWORD size) {
   return buffer;
 }
 
-// Reads a whole file, which another process may read but not write meanwhile.
-bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
+// Reads a whole file, which another process may read but not write meanwhile. error gets
+// the system's error code of a failure (ERROR_FILE_TOO_LARGE for a size the kit refuses).
+bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes, DWORD* error = nullptr) {
+  if (error != nullptr) *error = ERROR_SUCCESS;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (error != nullptr) *error = GetLastError();
+    return false;
+  }
   bool ok = false;
   LARGE_INTEGER length = {};
   // Sizes that do not fit a DWORD are refused: nothing the kit reads comes near that.
@@ -65,9 +70,33 @@ bool ReadWholeFile(const CString& path, std::vector<BYTE>& bytes) {
       ok = false;
     }
   }
+  if (!ok && error != nullptr) *error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_FILE_TOO_LARGE;
   CloseHandle(file);
   if (!ok) std::vector<BYTE>().swap(bytes);
   return ok;
+}
+
+// Where a parse stopped, as "line L, column C" counted in the text's characters.
+CString TextPosition(const wchar_t* text, ptrdiff_t offset) {
+  int line = 1;
+  int column = 1;
+  for (ptrdiff_t i = 0; i < offset && text[i] != L'\0'; ++i) {
+    if (text[i] == L'\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  CString where;
+  where.Format(L"line %d, column %d", line, column);
+  return where;
+}
+
+CString DescribeParseError(const pugi::xml_parse_result& result, const CString& where) {
+  CString why;
+  why.Format(L"is not well-formed XML (%hs at %s)", result.description(), where.GetString());
+  return why;
 }
 
 // Pictures decoded from package members, by member key and colour-profile flag. A member
@@ -99,17 +128,21 @@ BOOL DuiSystem::LoadSkinPackage() {
   // used unless a package opens.
   ClosePackage();
 
+  m_packageFailure.Empty();
   CString indexName = m_resourceFile;
   CString packagePath = GetAppFolder() + m_resourceFile;
+  // Why nothing can be read when the index does not load: filled by the branch below.
+  CString packageProblem;
   if (FileNamePart(m_resourceFile).Find(L".ui") >= 0) {
     if (!PathExists(packagePath)) {
       // No package: the kit reads the plain resource XML beside the program instead.
+      packageProblem.Format(L"the UI package %s is missing", packagePath.GetString());
       m_resourceFile = kPackageIndex;
       indexName = m_resourceFile;
     } else {
       // A package that cannot be opened leaves its own path as the index name, which does
       // not parse: the tables stay empty.
-      indexName = OpenPackageFile(packagePath) ? CString(kPackageIndex) : packagePath;
+      indexName = OpenPackageFile(packagePath, packageProblem) ? CString(kPackageIndex) : packagePath;
     }
   } else if (m_resourceFile.Left(4) == kResourcePackagePrefix) {
     CString number = m_resourceFile.Mid(4);
@@ -125,7 +158,21 @@ BOOL DuiSystem::LoadSkinPackage() {
     }
   }
   kit::MarkStartup(L"kit-package");
-  return ReadResourceIndex(indexName, m_style);
+  const BOOL read = ReadResourceIndex(indexName, m_style);
+  if (!read) {
+    // The log is not open yet (its name comes from the index): the reason is kept for the
+    // program to report.
+    if (packageProblem.IsEmpty() && m_package != nullptr) {
+      XmlDocumentHolder probe;
+      CString why;
+      LoadXmlMember(probe, indexName, &why);
+      packageProblem.Format(L"the resource index of the UI package %s cannot be read: %s", packagePath.GetString(),
+                            why.GetString());
+    }
+    if (packageProblem.IsEmpty()) packageProblem.Format(L"the resource index %s cannot be read", indexName.GetString());
+    m_packageFailure = packageProblem;
+  }
+  return read;
 }
 
 BOOL DuiSystem::IsPackageOpen() const { return m_package != nullptr ? TRUE : FALSE; }
@@ -135,13 +182,28 @@ void DuiSystem::ClosePackage() {
   std::vector<BYTE>().swap(m_packageBytes);
 }
 
-bool DuiSystem::OpenPackageFile(const CString& path) {
+bool DuiSystem::OpenPackageFile(const CString& path, CString& failure) {
   ClosePackage();
-  if (!ReadWholeFile(path, m_packageBytes)) return false;
+  DWORD error = ERROR_SUCCESS;
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failure.Format(L"the UI package %s is a folder, not a file", path.GetString());
+    return false;
+  }
+  if (!ReadWholeFile(path, m_packageBytes, &error)) {
+    failure.Format(L"the UI package %s cannot be read (error %lu)", path.GetString(), error);
+    return false;
+  }
+  if (m_packageBytes.empty()) {
+    failure.Format(L"the UI package %s is empty", path.GetString());
+    return false;
+  }
   auto archive = std::make_unique<CZipArchive>();
-  if (!archive->Open(m_packageBytes.data(), m_packageBytes.size())) {
+  ZipResult result = ZipResult::Ok;
+  if (!archive->Open(m_packageBytes.data(), m_packageBytes.size(), &result)) {
     // Nothing refers to the bytes of an archive that did not open.
     ClosePackage();
+    failure.Format(L"the UI package %s is damaged or no UI package (%s)", path.GetString(), ZipResultText(result));
     return false;
   }
   m_package = std::move(archive);
@@ -172,8 +234,16 @@ bool DuiSystem::OpenPackageResource(UINT resourceId, bool& resourceFound) {
 // Members
 
 BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size) {
+  CString failure;
+  return ExtractPackageMember(name, size, failure);
+}
+
+BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString& failure) {
   if (size != nullptr) *size = 0;
-  if (m_package == nullptr) return nullptr;
+  if (m_package == nullptr) {
+    failure = L"there is no UI package";
+    return nullptr;
+  }
 
   CString memberName = name;
   memberName.Replace(L'\\', L'/');
@@ -185,15 +255,18 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size) {
 
   int index = m_package->FindMember(memberName);
   if (index < 0) {
+    failure = L"the UI package has no such member";
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
     return nullptr;
   }
   DWORD memberSize = m_package->GetMember(index).size;
   if (memberSize == 0) {
+    failure = L"it is empty";
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file is empty", (LPCWSTR)memberName);
     return nullptr;
   }
   if (memberSize > kMaxMemberSize) {
+    failure.Format(L"it is larger than %lu bytes", kMaxMemberSize);
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file too large", (LPCWSTR)memberName);
     return nullptr;
   }
@@ -204,6 +277,8 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size) {
   ZipResult result = m_package->Extract(index, bytes, kMaxMemberSize);
   BYTE* buffer = result == ZipResult::Ok ? AllocateFileBuffer(memberSize) : nullptr;
   if (buffer == nullptr) {
+    failure.Format(L"it cannot be unpacked (%s)",
+                   ZipResultText(result == ZipResult::Ok ? ZipResult::OutOfMemory : result));
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, could not unzip file", (LPCWSTR)memberName);
     return nullptr;
   }
@@ -233,20 +308,34 @@ void DuiSystem::ClearMemberCache() {
   m_memberCache.clear();
 }
 
-BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name) {
+BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure) {
+  CString why;
   DWORD size = 0;
-  BYTE* bytes = ExtractPackageMember(name, &size);
-  if (bytes == nullptr) return FALSE;
-  // The two zero bytes after every member end the text at the latest there.
-  std::wstring text;
-  if (!Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes)), text)) return FALSE;
-  return doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseMinimal).status == pugi::status_ok ? TRUE : FALSE;
+  BYTE* bytes = ExtractPackageMember(name, &size, why);
+  if (bytes != nullptr) {
+    // XML text is UTF-8 and never holds a zero byte: one inside means another encoding
+    // (UTF-16 where UTF-8 is declared) or a damaged file, whose text would end there.
+    const size_t length = strlen(reinterpret_cast<const char*>(bytes));
+    std::wstring text;
+    if (length < size) {
+      why.Format(L"holds a zero byte at offset %lu (dialog and resource files are UTF-8 text)", DWORD(length));
+    } else if (!Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes), length), text)) {
+      why = L"is not UTF-8 text";
+    } else {
+      const pugi::xml_parse_result result = doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseMinimal);
+      if (result.status == pugi::status_ok) return TRUE;
+      why = DescribeParseError(result, TextPosition(text.c_str(), result.offset));
+    }
+    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the member %s", (LPCWSTR)name, (LPCWSTR)why);
+  }
+  if (failure != nullptr) failure->Format(L"%s in the UI package: %s", name.GetString(), why.GetString());
+  return FALSE;
 }
 
 // ---------------------------------------------------------------------------------------
 // Files
 
-BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name) {
+BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
   CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
   if (file.Find(L".xml") < 0) {
     CString listed = LookupXmlFile(file);
@@ -255,20 +344,30 @@ BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name) {
 
   const CString candidates[] = {GetAppFolder() + file, GetAppXmlFolder() + file, file};
   for (const CString& path : candidates) {
-    if (PathExists(path)) return doc.LoadFromFile(path).status == pugi::status_ok ? TRUE : FALSE;
+    if (!PathExists(path)) continue;
+    const pugi::xml_parse_result result = doc.LoadFromFile(path);
+    if (result.status == pugi::status_ok) return TRUE;
+    CString where;
+    where.Format(L"offset %Id", ptrdiff_t(result.offset));
+    const CString why = DescribeParseError(result, where);
+    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the file %s", (LPCWSTR)path, (LPCWSTR)why);
+    if (failure != nullptr) failure->Format(L"%s %s", path.GetString(), why.GetString());
+    return FALSE;
   }
 
   if (m_package == nullptr) {
     WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", (LPCWSTR)file);
+    if (failure != nullptr) failure->Format(L"%s was not found beside the program", file.GetString());
     return FALSE;
   }
   CString member = file;
   if (m_package->FindMember(member) < 0) member = L"xml\\" + file;
   if (m_package->FindMember(member) < 0) {
     WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", (LPCWSTR)file);
+    if (failure != nullptr) failure->Format(L"%s was not found in the UI package", file.GetString());
     return FALSE;
   }
-  return LoadXmlMember(doc, member);
+  return LoadXmlMember(doc, member, failure);
 }
 
 bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& member) {
@@ -365,8 +464,25 @@ BOOL DuiSystem::LoadSkinFileBytes(const CString& name, BYTE** out, DWORD* size) 
 // reach another folder (a separator, a drive or a parent reference) is refused, so a
 // resource file cannot make the kit load a module from anywhere else.
 BOOL DuiSystem::IsProgramFolderFileName(const CString& name) {
-  return (!name.IsEmpty() && name.Find(L'\\') < 0 && name.Find(L'/') < 0 && name.Find(L':') < 0 &&
-         name.Find(L"..") < 0) ? TRUE : FALSE;
+  if (name.IsEmpty() || name.Find(L'\\') >= 0 || name.Find(L'/') >= 0 || name.Find(L':') >= 0 ||
+      name.Find(L"..") >= 0) {
+    return FALSE;
+  }
+  // A device name opens the device in every folder, whatever extension follows it.
+  CString base = name;
+  const int dot = base.Find(L'.');
+  if (dot >= 0) base = base.Left(dot);
+  base.TrimRight();
+  base.MakeUpper();
+  static const LPCWSTR kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  for (LPCWSTR device : kDevices) {
+    if (base == device) return FALSE;
+  }
+  if (base.GetLength() == 4 && (base.Left(3) == L"COM" || base.Left(3) == L"LPT") && base[3] >= L'0' &&
+      base[3] <= L'9') {
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName) {

@@ -145,12 +145,32 @@ void CWindowWnd::SetWindowIcon(UINT resourceId) {
   const struct {
     int widthMetric, heightMetric;
     WPARAM which;
-  } sizes[] = {{SM_CXICON, SM_CYICON, ICON_BIG}, {SM_CXSMICON, SM_CYSMICON, ICON_SMALL}};
+    HICON CWindowWnd::*held;
+  } sizes[] = {{SM_CXICON, SM_CYICON, ICON_BIG, &CWindowWnd::m_bigIcon},
+               {SM_CXSMICON, SM_CYSMICON, ICON_SMALL, &CWindowWnd::m_smallIcon}};
   for (const auto& size : sizes) {
-    HANDLE icon = ::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, ::GetSystemMetrics(size.widthMetric),
-                               ::GetSystemMetrics(size.heightMetric), LR_DEFAULTCOLOR);
-    ::SendMessageW(m_hWnd, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+    HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
+                                                 ::GetSystemMetrics(size.widthMetric),
+                                                 ::GetSystemMetrics(size.heightMetric), LR_DEFAULTCOLOR));
+    HICON previous = reinterpret_cast<HICON>(
+        ::SendMessageW(m_hWnd, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon)));
+    // The window hands back the icon it showed before: ours is destroyed now that nothing
+    // shows it; one someone else set stays theirs.
+    if (previous != nullptr && previous == this->*size.held && previous != icon) ::DestroyIcon(previous);
+    this->*size.held = icon;
   }
+}
+
+void CWindowWnd::DestroyOwnIcons() {
+  for (HICON* icon : {&m_bigIcon, &m_smallIcon}) {
+    if (*icon != nullptr) ::DestroyIcon(*icon);
+    *icon = nullptr;
+  }
+}
+
+CWindowWnd::~CWindowWnd() {
+  // A window still showing the icons goes first.
+  if (!IsWindow()) DestroyOwnIcons();
 }
 
 LRESULT CWindowWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return RouteMessage(msg, wParam, lParam); }
@@ -189,4 +209,7 @@ LRESULT CWindowWnd::OnKillFocusMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; 
 LRESULT CWindowWnd::OnEraseBackgroundMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 LRESULT CWindowWnd::OnPaintMessage(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
-void CWindowWnd::PostNcDestroy() { OnWindowDestroyed(m_lastHandle); }
+void CWindowWnd::PostNcDestroy() {
+  DestroyOwnIcons();
+  OnWindowDestroyed(m_lastHandle);
+}

@@ -14,7 +14,7 @@
 class CWindowWnd : public CWnd {
  public:
   CWindowWnd() = default;
-  ~CWindowWnd() override = default;
+  ~CWindowWnd() override;
 
   // Attributes
   HWND GetHandle() const { return m_hWnd; }
@@ -47,8 +47,12 @@ class CWindowWnd : public CWnd {
   void CenterOnOwner();
   // Sizes the window so that its client area is cx x cy; -1 keeps that dimension.
   void ResizeClientArea(int cx, int cy);
-  // The application's icon resource, large and small.
+  // The application's icon resource, large and small, at the sizes the system shows them.
+  // The icons belong to this object: a later call destroys the ones it replaces, and the
+  // last ones go with the window.
   void SetWindowIcon(UINT resourceId);
+  HICON GetOwnBigIcon() const { return m_bigIcon; }
+  HICON GetOwnSmallIcon() const { return m_smallIcon; }
   LRESULT SendToWindow(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
     return ::SendMessageW(m_hWnd, msg, wParam, lParam);
   }
@@ -82,5 +86,9 @@ class CWindowWnd : public CWnd {
   BOOL RegisterOwnClass();
   BOOL RegisterSuperclass();
 
+  void DestroyOwnIcons();
+
   HWND m_lastHandle = nullptr;  // for OnWindowDestroyed
+  HICON m_bigIcon = nullptr;    // set by SetWindowIcon, owned
+  HICON m_smallIcon = nullptr;
 };

@@ -224,8 +224,42 @@ TEST(SettingsLoad, DamagedOrUnusualFilesNeverThrowAndKeepWhatCannotBeRead) {
   withReference.m_strXiufuFangshi = "${LiulanqiXiufu.XiugaiTishi}";
   withReference.m_strBaocunLujing = L"${application.dir}";
 
+  CSettingsModel outOfRange = StoredModel();
+  outOfRange.m_strTishiKaijiShijian = PrimedModel().m_strTishiKaijiShijian;
+  outOfRange.m_strBaocun_ShanchuMoren = PrimedModel().m_strBaocun_ShanchuMoren;
+  // Nesting below the root: the parser's stack must never see thousands of levels.
+  auto nested = [&](int levels) {
+    std::string inner;
+    for (int i = 0; i < levels; ++i) inner += "<n a='>'>";
+    for (int i = 0; i < levels; ++i) inner += "</n>";
+    return Replaced(stored, "</Shezhi>", "<Extra>" + inner + "</Extra></Shezhi>");
+  };
+  // Far larger than settings take, and still well-formed.
+  const std::string huge = Replaced(stored, "</Shezhi>", "<!--" + std::string(1024 * 1024, '-') + "--></Shezhi>");
+
   const LoadCase cases[] = {
       {"missing file", false, "", PrimedModel(), false},
+      {"numbers out of range", true,
+       Replaced(Replaced(stored, ">0</TishiKaijiShijian>", ">99999999999</TishiKaijiShijian>"),
+                ">8</Baocun_ShanchuMoren>", ">-2147483649x</Baocun_ShanchuMoren>"),
+       outOfRange, false},
+      {"numbers at the ends of the range", true,
+       Replaced(Replaced(stored, ">0</TishiKaijiShijian>", ">2147483647</TishiKaijiShijian>"),
+                ">8</Baocun_ShanchuMoren>", ">-2147483648</Baocun_ShanchuMoren>"),
+       [] {
+         CSettingsModel m = StoredModel();
+         m.m_strTishiKaijiShijian = "2147483647";
+         m.m_strBaocun_ShanchuMoren = "-2147483648";
+         return m;
+       }(),
+       true},
+      {"nested 20000 deep", true, nested(20000), PrimedModel(), false},
+      {"nested just past the limit", true, nested(255), PrimedModel(), false},
+      {"nested deep within the limit", true, nested(254), StoredModel(), true},
+      {"document type declaration", true,
+       Replaced(stored, "<Shezhi>", "<!DOCTYPE Shezhi [<!ENTITY e \"<a>x</a>\">]><Shezhi>"), PrimedModel(),
+       false},
+      {"far larger than a settings file", true, huge, PrimedModel(), false},
       {"empty file", true, "", PrimedModel(), false},
       {"not well-formed", true, Replaced(stored, "</Shezhi>", ""), PrimedModel(), false},
       {"cut in the middle", true, stored.substr(0, stored.size() / 2), PrimedModel(), false},
@@ -360,7 +394,8 @@ TEST(SettingsLog, FailuresAreReportedInTheKitLogAtError) {
 
   CSettingsModel model;
   EXPECT_FALSE(model.Load(kit.Folder()));
-  EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+  // No settings file yet is how every first start begins: no error.
+  EXPECT_TRUE(errorLines().empty());
   size_t count = errorLines().size();
 
   ASSERT_TRUE(WriteFileBytes(settingsFile, "<Shezhi><KaijiXiaozhushou>"));
@@ -386,6 +421,19 @@ TEST(SettingsLog, FailuresAreReportedInTheKitLogAtError) {
   CloseHandle(held);
   EXPECT_EQ(count + 1, errorLines().size());
   EXPECT_TRUE(lastErrorMentions("ShezhiConfig.xml"));
+}
+
+TEST(SettingsLog, MissingFileIsNotedBelowError) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  kit.Start();
+  CSettingsModel model;
+  EXPECT_FALSE(model.Load(kit.Folder()));
+  std::vector<std::string> mentions;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log"))))
+    if (line.find("ShezhiConfig.xml") != std::string::npos) mentions.push_back(line);
+  ASSERT_EQ(1u, mentions.size());
+  EXPECT_EQ(0u, mentions[0].rfind("INFO ", 0)) << mentions[0];
 }
 
 }  // namespace

@@ -98,4 +98,18 @@ std::string ProgramTest::ReadLog() const {
   return log;
 }
 
+CString ProgramTest::CloseStartFailureBox(ProgramRun& run) {
+  // The system's message box: a dialog with the program's name as its caption and its
+  // text in the static control 0xFFFF.
+  HWND box = run.WaitForDialog(kStartTimeoutMs, L"Tessamond");
+  if (box == nullptr) {
+    ADD_FAILURE() << "no message box came";
+    return CString();
+  }
+  wchar_t text[2048] = L"";
+  GetDlgItemTextW(box, 0xFFFF, text, ARRAYSIZE(text));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return CString(text);
+}
+
 }  // namespace e2e

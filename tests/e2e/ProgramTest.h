@@ -54,6 +54,9 @@ class ProgramTest : public testing::Test {
   DWORD ExitCodeOf(ProgramRun& run);
   // The program's log (the file "logfile" of the kit configuration names) as UTF-8.
   std::string ReadLog() const;
+  // Waits for the message box by which the program says it cannot start, reads its text
+  // and closes it; "" (with a test failure) when none comes.
+  CString CloseStartFailureBox(ProgramRun& run);
 };
 
 }  // namespace e2e

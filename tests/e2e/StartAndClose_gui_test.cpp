@@ -44,6 +44,20 @@ TEST_F(StartAndClose, CloseRequestFromOutsideEndsTheProgramWithoutSaving) {
   EXPECT_EQ(GetFileAttributesW(File(kSettingsFile)), INVALID_FILE_ATTRIBUTES);
 }
 
+// Every first start has no settings file yet: that is noted, never logged as an error.
+TEST_F(StartAndClose, FirstStartLogsNoError) {
+  DeleteFileW(File(kSettingsFile));
+  DeleteFileW(File(PackageConfig(L"logfile")));
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  ClickMainControl(main, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+  const std::string log = ReadLog();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
 TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
   const std::string malformed = "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n";
   ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), malformed));
@@ -97,6 +111,9 @@ TEST_F(StartAndClose, PackageWithoutMainDialogEndsWithAnErrorInsteadOfAWindow) {
   });
   ProgramRun run;
   ASSERT_TRUE(run.Start(Exe()));
+  // The user is told, in the system's message box, before the program ends.
+  const CString told = CloseStartFailureBox(run);
+  EXPECT_GE(told.Find(L"dlg_main"), 0) << Utf8(told);
   DWORD code = 0;
   ASSERT_TRUE(run.WaitForExit(kExitTimeoutMs, &code));
   EXPECT_NE(code, 0u);

@@ -214,17 +214,48 @@ TEST_F(DialogTest, BuildsSizeStyleAndControlListsFromXml) {
   EXPECT_NE(nullptr, dlg.GetTooltip().GetSafeHwnd());
 }
 
-TEST_F(DialogTest, WithoutUsableXmlTheDialogIsStillShownAndReady) {
-  for (const std::string& xml : {std::string("<?xml version=\"1.0\"?><dlg width=\"300\""),
-                                 std::string("<?xml version=\"1.0\"?><other width=\"300\"/>")}) {
+// A dialog whose XML cannot be used gets no window at all: an empty one of no size could
+// be neither seen nor closed. The failure names the source and the reason; the handler
+// never hears of a dialog that is not there.
+TEST_F(DialogTest, WithoutUsableXmlTheDialogGetsNoWindow) {
+  m_kit.Write(L"xml\\dlg_cut.xml", "<?xml version=\"1.0\"?>\n<dlg width=\"300\">\n<body>");
+  const struct {
+    const char* label;
+    LPCWSTR fileName;
+    std::string text;
+    LPCWSTR reason;
+  } cases[] = {
+      {"inline text cut short", nullptr, "<?xml version=\"1.0\"?><dlg width=\"300\"", L"not well-formed"},
+      {"inline text with another root", nullptr, "<?xml version=\"1.0\"?><other width=\"300\"/>",
+       L"no \"dlg\" root"},
+      {"file cut short", L"dlg_cut.xml", "", L"not well-formed"},
+      {"file not found", L"dlg_none.xml", "", L"not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     RecordingHandler* own = new RecordingHandler;
     DuiSystem::ObtainInstance()->AddHandlerUnique(own);
-    CDlgBase& dlg = Open(xml, own);
-    EXPECT_TRUE(dlg.IsReady()) << xml;
-    EXPECT_TRUE(dlg.IsWindowVisible()) << xml;
-    EXPECT_EQ(0, dlg.GetDialogSize().cx) << xml;
-    EXPECT_EQ(1, own->readyCalls) << xml;
+    m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+    if (c.fileName != nullptr) m_dialog->SetXmlName(c.fileName);
+    if (!c.text.empty()) m_dialog->SetXmlSource(CString(c.text.c_str()));
+    m_dialog->BindHandler(own);
+    EXPECT_FALSE(m_dialog->Create(kTemplate) && ::IsWindow(m_dialog->GetSafeHwnd()));
+    EXPECT_EQ(nullptr, m_dialog->GetSafeHwnd());
+    EXPECT_FALSE(m_dialog->IsReady());
+    EXPECT_EQ(0, own->readyCalls);
+    EXPECT_GE(m_dialog->GetBuildFailure().Find(c.reason), 0) << m_dialog->GetBuildFailure().GetString();
+    if (c.fileName != nullptr) {
+      EXPECT_GE(m_dialog->GetBuildFailure().Find(c.fileName), 0) << m_dialog->GetBuildFailure().GetString();
+    }
+    // A modal run of such a dialog ends at once.
+    EXPECT_EQ(-1, m_dialog->DoModal());
+    m_dialog.reset();
   }
+  // A dialog given no XML at all is built empty, as code that fills it itself expects.
+  m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+  EXPECT_TRUE(m_dialog->Create(kTemplate));
+  EXPECT_TRUE(m_dialog->IsReady());
+  EXPECT_TRUE(m_dialog->GetBuildFailure().IsEmpty());
 }
 
 TEST_F(DialogTest, XmlFileTakesPrecedenceOverInlineText) {
@@ -447,12 +478,38 @@ TEST_F(DialogWindowTest, CloseButtonEndsOrHidesTheDialog) {
   EXPECT_FALSE(hiding.IsEndRequested());
 }
 
-TEST_F(DialogWindowTest, WithoutCloseButtonWmCloseDoesNothing) {
+// The system close command always does something, whatever the XML holds.
+TEST_F(DialogWindowTest, WithoutCloseButtonWmCloseEndsTheDialog) {
   CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
   dlg.SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return dlg.IsEndRequested(); }));
+  EXPECT_EQ(IDCANCEL, dlg.GetModalResult());
+}
+
+// Hiding on close needs a way back: the main dialog has one only through a tray icon, so
+// without one it ends instead. Other dialogs hide as their XML says.
+TEST_F(DialogWindowTest, MainDialogHidesOnCloseOnlyWithATrayIcon) {
+  const std::string hiding = DialogXml("width=\"200\" height=\"100\"",
+                                       "<base><button name=\"button.close\" action=\"hide-window\" "
+                                       "pos=\"170,0,200,30\"/></base>");
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CDlgBase* main = kit->CreateDialogFromXml(CString(hiding.c_str()), nullptr, L"main", TRUE, kTemplate, TRUE);
+  ASSERT_NE(nullptr, main);
+  ASSERT_EQ(main, kit->GetDialogAt(0));
+  ASSERT_TRUE(main->Create(kTemplate));
+  CDlgBase* other = kit->CreateDialogFromXml(CString(hiding.c_str()), nullptr, L"other", TRUE, kTemplate, TRUE);
+  ASSERT_TRUE(other->Create(kTemplate));
   PumpPending();
-  EXPECT_FALSE(dlg.IsEndRequested());
-  EXPECT_TRUE(dlg.IsWindowVisible());
+  ASSERT_EQ(0u, kit->GetTrayIconRecord().cbSize);
+
+  other->SendMessage(WM_CLOSE);
+  PumpPending();
+  EXPECT_FALSE(other->IsWindowVisible());
+  EXPECT_FALSE(other->IsEndRequested());
+
+  main->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(PumpUntil([&] { return main->IsEndRequested(); }));
+  EXPECT_EQ(IDCANCEL, main->GetModalResult());
 }
 
 // A task that records the thread it ran on and the outcome it was told.

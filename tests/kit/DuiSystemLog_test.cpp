@@ -12,6 +12,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
 #include "kit/SafeLog.h"
+#include "kit/TextConvert.h"
 
 namespace {
 
@@ -294,6 +295,66 @@ TEST(KitLog, NoLogFileNamedMeansNoLog) {
   HANDLE search = FindFirstFileW(kit.File(L"*.log"), &found);
   EXPECT_EQ(INVALID_HANDLE_VALUE, search);
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// The log name comes from the package. One that could leave the program's folder must
+// never reach a file there: rotation would delete the user's ".bak" file, rename the file
+// itself and fill a new one with log lines. The lines go to the program's own log instead.
+TEST(KitLog, LogNameOutsideTheProgramFolderIsRefused) {
+  const LPCWSTR names[] = {L"..\\victim.dat", L"sub\\..\\..\\victim.dat", L"../victim.dat", L"..",
+                           L"C:victim.dat", L"NUL", L"com1.log", L"CONOUT$"};
+  for (LPCWSTR name : names) {
+    SCOPED_TRACE(CString(name).GetString());
+    testsupport::ScratchDir outer;
+    const CString program = outer.File(L"program\\");
+    ASSERT_TRUE(CreateDirectoryW(program, nullptr));
+    // Above the size at which the log moves aside.
+    const std::string victim(0x100000 + 1, 'v');
+    ASSERT_TRUE(testsupport::WriteFileBytes(outer.File(L"victim.dat"), victim));
+    ASSERT_TRUE(testsupport::WriteFileBytes(outer.File(L"victim.dat.bak"), "backup"));
+    std::string utf8;
+    ASSERT_TRUE(WideToUtf8(name, utf8));
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        program + L"resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value=")" + utf8 + "\"/>")));
+    DuiSystem::DestroyInstance();
+    DuiSystem::SetAppFolder(program);
+    DuiSystem* system = new DuiSystem(nullptr, 1033, L"resource.xml", 7, 0, L"");
+    system->WriteLog(LOGSEV_ERROR, L"a line");
+    const CString ownLog = program + DuiSystem::DefaultLogFileName();
+    EXPECT_EQ(ownLog, system->GetLogPath());
+    DuiSystem::DestroyInstance();
+    DuiSystem::SetAppFolder(CString());
+
+    EXPECT_EQ(victim, ReadText(outer.File(L"victim.dat")));
+    EXPECT_EQ("backup", ReadText(outer.File(L"victim.dat.bak")));
+    const std::string log = ReadText(ownLog);
+    EXPECT_NE(std::string::npos, log.find("is not a file name in the program folder")) << log;
+    EXPECT_NE(std::string::npos, log.find(" : a line\r\n")) << log;
+  }
+}
+
+TEST(KitLog, ProgramFolderFileNames) {
+  const struct {
+    LPCWSTR name;
+    BOOL plain;
+  } cases[] = {
+      {L"Tessamond.log", TRUE}, {L"a.b.c", TRUE},      {L"console.log", TRUE}, {L"com10", TRUE},
+      {L"", FALSE},             {L"..\\x.log", FALSE}, {L"x/y.log", FALSE},    {L"C:x.log", FALSE},
+      {L"a..log", FALSE},       {L"nul", FALSE},       {L"NUL.txt", FALSE},    {L"aux .log", FALSE},
+      {L"COM1", FALSE},         {L"lpt9.log", FALSE},  {L"conin$", FALSE},     {L"prn", FALSE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.plain, DuiSystem::IsProgramFolderFileName(c.name)) << CString(c.name).GetString();
+  }
+}
+
+TEST(KitLog, DefaultLogNameIsTheProgramsNameWithLog) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  CString expected = module;
+  expected = expected.Mid(expected.ReverseFind(L'\\') + 1);
+  expected = expected.Left(expected.ReverseFind(L'.')) + L".log";
+  EXPECT_EQ(expected, DuiSystem::DefaultLogFileName());
 }
 
 TEST(KitLog, UnwritableLogFolderLosesLinesQuietly) {

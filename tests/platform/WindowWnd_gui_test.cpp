@@ -67,6 +67,53 @@ TEST(WindowWnd, OwnClassRoutesItsMessagesAndReportsItsEnd) {
   EXPECT_EQ(nullptr, window.GetHandle());
 }
 
+// Each call makes two icons: the ones a later call replaces, and the last ones when the
+// window goes, are destroyed; the window always shows the newest.
+TEST(WindowWnd, WindowIconsAreOwnedAndFreed) {
+  constexpr UINT kIconResource = 201;  // WindowIcon.rc
+  RecordingWindow window;
+  const HWND hwnd = window.CreateNativeWindow(nullptr, L"icons", WS_OVERLAPPEDWINDOW, 0, 10, 10, 200, 100);
+  ASSERT_NE(nullptr, hwnd);
+  auto alive = [](HICON icon) {
+    ICONINFO info = {};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) return false;
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    return true;
+  };
+  auto width = [](HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return int(bitmap.bmWidth);
+  };
+
+  window.SetWindowIcon(kIconResource);
+  const HICON big = window.GetOwnBigIcon();
+  const HICON small = window.GetOwnSmallIcon();
+  ASSERT_TRUE(alive(big));
+  ASSERT_TRUE(alive(small));
+  EXPECT_EQ(GetSystemMetrics(SM_CXICON), width(big));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), width(small));
+  EXPECT_EQ(big, reinterpret_cast<HICON>(window.SendToWindow(WM_GETICON, ICON_BIG)));
+  EXPECT_EQ(small, reinterpret_cast<HICON>(window.SendToWindow(WM_GETICON, ICON_SMALL)));
+
+  window.SetWindowIcon(kIconResource);
+  EXPECT_FALSE(alive(big));
+  EXPECT_FALSE(alive(small));
+  const HICON secondBig = window.GetOwnBigIcon();
+  const HICON secondSmall = window.GetOwnSmallIcon();
+  EXPECT_TRUE(alive(secondBig));
+  EXPECT_EQ(secondBig, reinterpret_cast<HICON>(window.SendToWindow(WM_GETICON, ICON_BIG)));
+
+  window.DestroyNative();
+  EXPECT_FALSE(alive(secondBig));
+  EXPECT_FALSE(alive(secondSmall));
+}
+
 TEST(WindowWnd, SuperclassKeepsTheSystemClassBehaviour) {
   EditSuperclass edit;
   const HWND hwnd = edit.CreateNativeWindow(nullptr, L"typed", WS_POPUP, 0, 0, 0, 100, 20);

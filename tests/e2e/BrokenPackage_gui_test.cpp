@@ -1,0 +1,227 @@
+// The program given a package it cannot use: a UI package that cannot be read at all, a
+// main dialog file that cannot be loaded, a main dialog the system close command must
+// still end, a tray picture far larger than any icon. Each start either shows the main
+// window and ends with 0 when closed, or tells the user what is wrong and ends non-zero;
+// no start leaves a process behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/PackageRewrite.h"
+#include "tests/e2e/ProgramTest.h"
+#include "tests/e2e/UiPackageFile.h"
+
+namespace e2e {
+namespace {
+
+constexpr LPCWSTR kPackage = L"Tessamond.ui";
+constexpr LPCWSTR kOwnLog = L"Tessamond.log";
+
+class BrokenPackage : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_TRUE(ReadPackageMembers(File(kPackage), m_members));
+    UiPackageFile package;
+    ASSERT_TRUE(package.Open(File(kPackage)));
+    m_mainFile = package.LookupXmlEntry(L"dlg_main");
+    ASSERT_FALSE(m_mainFile.IsEmpty());
+  }
+
+  // The package written back with one member changed.
+  void WritePackageWith(const CString& member, const std::function<void(PackageMember&)>& change) {
+    std::vector<PackageMember> members = m_members;
+    PackageMember* found = FindPackageMember(members, member);
+    ASSERT_NE(found, nullptr) << Utf8(member);
+    change(*found);
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kPackage), BuildPackage(members)));
+  }
+
+  std::string OriginalMember(const CString& member) {
+    PackageMember* found = FindPackageMember(m_members, member);
+    return found != nullptr ? found->bytes : std::string();
+  }
+
+  std::string ReadFileText(LPCWSTR name) const {
+    std::string text;
+    testsupport::ReadFileBytes(File(name), text);
+    return text;
+  }
+
+  std::vector<PackageMember> m_members;
+  CString m_mainFile;
+};
+
+// UTF-16 little-endian bytes of UTF-8 text.
+std::string Utf16Of(const std::string& utf8) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsNonZero) {
+  const std::string original = OriginalMember(m_mainFile);
+  ASSERT_FALSE(original.empty());
+  const struct {
+    const char* label;
+    std::function<void(PackageMember&)> change;
+    LPCWSTR told;  // part of the reason the user is given
+  } cases[] = {
+      {"empty", [](PackageMember& m) { m.bytes.clear(); }, L"empty"},
+      {"not XML", [](PackageMember& m) { m.bytes = "these are no dialogs"; }, L"not well-formed"},
+      {"cut short", [&](PackageMember& m) { m.bytes = original.substr(0, original.size() / 2); },
+       L"not well-formed"},
+      {"UTF-16 where UTF-8 is declared", [&](PackageMember& m) { m.bytes = Utf16Of(original); }, L"zero byte"},
+      {"another root element",
+       [](PackageMember& m) { m.bytes = "<?xml version=\"1.0\"?><window width=\"300\" height=\"200\"/>"; },
+       L"\"dlg\" root"},
+      {"a zero byte inside",
+       [&](PackageMember& m) { m.bytes = original.substr(0, 200) + '\0' + original.substr(200); }, L"zero byte"},
+      {"over the member limit",
+       [&](PackageMember& m) { m.bytes = original + "<!--" + std::string(0x400000, '-') + "-->"; },
+       L"larger than"},
+      {"wrong CRC", [](PackageMember& m) { m.wrongCrc = true; }, L"cannot be unpacked"},
+      {"wrong size", [](PackageMember& m) { m.wrongSize = true; }, L"cannot be unpacked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(File(kOwnLog));
+    WritePackageWith(m_mainFile, c.change);
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(Exe()));
+    const CString told = CloseStartFailureBox(run);
+    EXPECT_GE(told.Find(L"dlg_main.xml"), 0) << Utf8(told);
+    EXPECT_GE(told.Find(c.told), 0) << Utf8(told);
+    EXPECT_NE(ExitCodeOf(run), 0u);
+    EXPECT_TRUE(run.VisibleDialogs().empty());
+    const std::string log = ReadFileText(kOwnLog);
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find(Utf8(c.told)), std::string::npos) << log;
+  }
+}
+
+TEST_F(BrokenPackage, ParseErrorIsLoggedWithItsPosition) {
+  WritePackageWith(m_mainFile, [](PackageMember& m) { m.bytes = "<?xml version=\"1.0\"?>\n<dlg>\n  <base></body>"; });
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Exe()));
+  CloseStartFailureBox(run);
+  EXPECT_NE(ExitCodeOf(run), 0u);
+  EXPECT_NE(ReadFileText(kOwnLog).find("line 3, column"), std::string::npos) << ReadFileText(kOwnLog);
+}
+
+// A failed start lets go of the single-instance mutex before it waits for the user: a
+// second start meanwhile is a start of its own, not a hand-over to a program that shows
+// nothing.
+TEST_F(BrokenPackage, FailedStartDoesNotHoldTheSingleInstance) {
+  WritePackageWith(m_mainFile, [](PackageMember& m) { m.bytes = "no XML"; });
+  ProgramRun first;
+  ASSERT_TRUE(first.Start(Exe()));
+  ASSERT_NE(first.WaitForDialog(kStartTimeoutMs, L"Tessamond"), nullptr);
+  ProgramRun second;
+  ASSERT_TRUE(second.Start(Exe()));
+  EXPECT_GE(CloseStartFailureBox(second).Find(L"dlg_main.xml"), 0);
+  EXPECT_NE(ExitCodeOf(second), 0u);
+  CloseStartFailureBox(first);
+  EXPECT_NE(ExitCodeOf(first), 0u);
+}
+
+TEST_F(BrokenPackage, UnreadablePackageIsReportedAndLoggedUnderTheProgramsOwnName) {
+  std::string original;
+  ASSERT_TRUE(testsupport::ReadFileBytes(File(kPackage), original));
+  std::string garbage;
+  for (unsigned i = 0, x = 12345; i < 65536; ++i) garbage.push_back(char((x = x * 1103515245u + 12345u) >> 24));
+  const struct {
+    const char* label;
+    std::function<bool(const CString& path)> make;
+  } cases[] = {
+      {"missing", [](const CString& path) { return DeleteFileW(path) != FALSE; }},
+      {"empty", [](const CString& path) { return testsupport::WriteFileBytes(path, ""); }},
+      {"a folder",
+       [](const CString& path) { return DeleteFileW(path) != FALSE && CreateDirectoryW(path, nullptr) != FALSE; }},
+      {"garbage", [&](const CString& path) { return testsupport::WriteFileBytes(path, garbage); }},
+      {"truncated",
+       [&](const CString& path) { return testsupport::WriteFileBytes(path, original.substr(0, original.size() / 2)); }},
+      {"a lying directory",
+       [&](const CString& path) { return testsupport::WriteFileBytes(path, BuildPackage(m_members, true)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(File(kOwnLog));
+    RemoveDirectoryW(File(kPackage));
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kPackage), original));
+    ASSERT_TRUE(c.make(File(kPackage)));
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(Exe()));
+    const CString told = CloseStartFailureBox(run);
+    EXPECT_GE(told.Find(kPackage), 0) << Utf8(told);
+    EXPECT_NE(ExitCodeOf(run), 0u);
+    const std::string log = ReadFileText(kOwnLog);
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("Tessamond.ui"), std::string::npos) << log;
+  }
+  RemoveDirectoryW(File(kPackage));
+}
+
+// The system close command ends the main dialog even when its XML has no close button.
+TEST_F(BrokenPackage, MainDialogWithoutCloseButtonStillClosesOnAltF4) {
+  WritePackageWith(m_mainFile, [](PackageMember& m) {
+    const size_t at = m.bytes.find("<imgbtn name=\"button.close\"");
+    ASSERT_NE(at, std::string::npos);
+    m.bytes.erase(at, m.bytes.find("/>", at) + 2 - at);
+  });
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+}
+
+// A PNG of size x size opaque pixels.
+std::string SolidPng(unsigned size) {
+  auto put32 = [](std::string& out, unsigned long v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    put32(out, static_cast<unsigned long>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+  };
+  std::string header;
+  put32(header, size);
+  put32(header, size);
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
+  std::string raw;
+  const std::string row = std::string(1, '\0') + std::string(size_t(size) * 4, '\x80');
+  for (unsigned y = 0; y < size; ++y) raw += row;
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           uLong(raw.size()));
+  packed.resize(packedSize);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", std::string());
+  return png;
+}
+
+// Icons are made at the sizes the system shows them: a picture of thousands of pixels
+// once made the window system refuse the icon and end the program with 0.
+TEST_F(BrokenPackage, HugeTrayPictureStillGivesTheWindow) {
+  WritePackageWith(L"skins\\tray.png", [](PackageMember& m) { m.bytes = SolidPng(2100); });
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+}
+
+}  // namespace
+}  // namespace e2e
