@@ -12,7 +12,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
 #include "kit/SafeLog.h"
-#include "kit/TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 
