@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -416,6 +417,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   // separators, folder prefix, "xml:" or a table name): the full path of a plain file, or
   // the package member. Include chains compare these.
   CString GetXmlFileKey(const CString& name) const;
+  // The file an XML name stands for: "xml:" dropped, a name of the xml table replaced by
+  // its file; and the paths tried for it, in order, before the package.
+  CString ResolveXmlFileName(const CString& name) const;
+  static std::array<CString, 3> XmlFileCandidates(const CString& file);
   // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
   // the name as a path, the package member, the member under "skins\". The name is a file
   // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the

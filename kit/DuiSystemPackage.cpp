@@ -336,14 +336,8 @@ BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CStri
 // Files
 
 BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
-  CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
-  if (file.Find(L".xml") < 0) {
-    CString listed = LookupXmlFile(file);
-    if (!listed.IsEmpty()) file = listed;
-  }
-
-  const CString candidates[] = {GetAppFolder() + file, GetAppXmlFolder() + file, file};
-  for (const CString& path : candidates) {
+  const CString file = ResolveXmlFileName(name);
+  for (const CString& path : XmlFileCandidates(file)) {
     if (!PathExists(path)) continue;
     const pugi::xml_parse_result result = doc.LoadFromFile(path);
     if (result.status == pugi::status_ok) return TRUE;

@@ -269,17 +269,25 @@ CString DuiSystem::LookupXmlFile(const CString& name) const {
   return it != m_xmlTable.end() ? it->second : CString();
 }
 
-// The same search as LoadXmlFile, ending in what it would read: a file by its full path,
-// a package member by its place in the package (which its name finds whatever the case,
-// the separators or the "xml\\" folder it is written with).
-CString DuiSystem::GetXmlFileKey(const CString& name) const {
+CString DuiSystem::ResolveXmlFileName(const CString& name) const {
   CString file = name.Left(4) == L"xml:" ? name.Mid(4) : name;
   if (file.Find(L".xml") < 0) {
     CString listed = LookupXmlFile(file);
     if (!listed.IsEmpty()) file = listed;
   }
-  const CString candidates[] = {GetAppFolder() + file, GetAppXmlFolder() + file, file};
-  for (const CString& path : candidates) {
+  return file;
+}
+
+std::array<CString, 3> DuiSystem::XmlFileCandidates(const CString& file) {
+  return {GetAppFolder() + file, GetAppXmlFolder() + file, file};
+}
+
+// The same search as LoadXmlFile, ending in what it would read: a file by its full path,
+// a package member by its place in the package (which its name finds whatever the case,
+// the separators or the "xml\\" folder it is written with).
+CString DuiSystem::GetXmlFileKey(const CString& name) const {
+  const CString file = ResolveXmlFileName(name);
+  for (const CString& path : XmlFileCandidates(file)) {
     if (PathExists(path)) return FileKey(path);
   }
   if (m_package != nullptr) {
