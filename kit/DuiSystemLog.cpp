@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kit/IntText.h"
 #include "kit/DuiSystem.h"
 #include "platform/TextConvert.h"
 #include "platform/WideFormat.h"
@@ -125,7 +126,7 @@ void DuiSystem::OpenLog() {
 void DuiSystem::OpenLogFile(const CString& fileName) {
   if (m_loggingOn || !IsProgramFolderFileName(fileName)) return;
   m_logPath = GetAppFolder() + fileName;
-  m_logThreshold = _wtoi(LookupConfig(L"loglevel"));
+  m_logThreshold = kit::ParseIntText(LookupConfig(L"loglevel"));
   if (!m_logLockCreated) {
     InitializeCriticalSection(&m_logLock);
     m_logLockCreated = true;

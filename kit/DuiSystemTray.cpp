@@ -125,14 +125,20 @@ void DuiSystem::RemoveTrayIconRecord() {
   m_trayIcon = NOTIFYICONDATAW{};
 }
 
+// The notification area shows small icons: the icon is made at that size once, never at the
+// picture's own (a picture of thousands of pixels would travel whole to the window system).
 HICON DuiSystem::LoadTrayIconImage(const CString& icon) {
-  HICON handle = nullptr;
+  const int cx = GetSystemMetrics(SM_CXSMICON);
+  const int cy = GetSystemMetrics(SM_CYSMICON);
   if (icon.Find(L'.') >= 0) {
-    if (!LoadSkinIcon(icon, &handle)) handle = nullptr;
-    return handle;
+    HICON handle = nullptr;
+    if (!LoadSkinIcon(icon, &handle) || handle == nullptr) return nullptr;
+    HICON sized = static_cast<HICON>(CopyImage(handle, IMAGE_ICON, cx, cy, 0));
+    DestroyIcon(handle);
+    return sized;
   }
   HINSTANCE module = m_moduleInstance != nullptr ? m_moduleInstance : GetModuleHandleW(nullptr);
-  // Icons from LoadIcon are shared and must not be destroyed: the record owns a copy.
-  HICON shared = LoadIconW(module, MAKEINTRESOURCEW(kit::ParseIntText(icon)));
-  return shared != nullptr ? CopyIcon(shared) : nullptr;
+  // Without LR_SHARED the icon is the record's own, destroyed with it.
+  return static_cast<HICON>(
+      LoadImageW(module, MAKEINTRESOURCEW(kit::ParseIntText(icon)), IMAGE_ICON, cx, cy, 0));
 }

@@ -8,6 +8,7 @@
 #include "kit/KitMessages.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/PopupList.h"
+#include "kit/IntText.h"
 
 // ---------------------------------------------------------------------------------------
 // Construction
@@ -62,7 +63,7 @@ HRESULT CDuiComboBox::ApplyPictureText(const CString& value, BOOL loading, UINT&
   if (name.Find(L'.') >= 0) {
     file = name;
   } else {
-    id = static_cast<UINT>(_wtoi(name));
+    id = static_cast<UINT>(kit::ParseIntText(name));
   }
   return loading ? 1 : 0;
 }

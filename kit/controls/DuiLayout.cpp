@@ -8,6 +8,7 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ HRESULT CDuiLayout::LoadBarImage(ImageSlot& slot, const CString& value, BOOL loa
   if (name.Find(L'.') >= 0) {
     loaded = slot.LoadFile(name, m_imageEcm, 1);
   } else {
-    const UINT id = static_cast<UINT>(_wtol(name));
+    const UINT id = static_cast<UINT>(kit::ParseIntText(name));
     loaded = slot.LoadResource(id, L"PNG", m_imageEcm, 1) || slot.LoadResource(id, L"BMP", m_imageEcm, 1);
   }
   return loaded ? HandledResult(loading) : E_FAIL;
@@ -173,8 +174,8 @@ BOOL CDuiLayout::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) {
         continue;
       }
       LayoutPane pane;
-      pane.minimum = _wtoi(node.GetAttribute(L"min-pos").GetValue());
-      pane.maximum = _wtoi(node.GetAttribute(L"max-pos").GetValue());
+      pane.minimum = kit::ParseIntText(node.GetAttribute(L"min-pos").GetValue());
+      pane.maximum = kit::ParseIntText(node.GetAttribute(L"max-pos").GetValue());
       ParseEdgeTerm(node.GetAttribute(L"div-pos").GetValue(), &pane.division);
       pane.panel = panel;
       AppendChild(panel);

@@ -1,5 +1,6 @@
 // Sections: construction and lifetime, attributes, loading, rows and layout, presets,
 // lookups, events and closing.
+#include "kit/IntText.h"
 #include "kit/controls/DuiMenu.h"
 
 #include <cwchar>
@@ -205,7 +206,7 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
     if (image.Find(L'.') >= 0) {
       AddItemWithImageFile(title, id, image, FALSE, -1);
     } else if (!image.IsEmpty()) {
-      AddItem(title, id, _wtoi(image), FALSE, -1);
+      AddItem(title, id, kit::ParseIntText(image), FALSE, -1);
     } else {
       AddItem(title, id, -1, FALSE, -1);
     }

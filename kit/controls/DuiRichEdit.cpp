@@ -11,6 +11,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiSystem.h"
 #include "kit/controls/TxtWinHost.h"
+#include "kit/IntText.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ HRESULT CDuiRichEdit::LoadSidePicture(SidePicture& picture, const CString& value
     if (name.Find(L'.') >= 0) {
       loaded = picture.slot.LoadFile(name, m_imageEcm, 1);
     } else {
-      const UINT id = UINT(StrToIntW(name));
+      const UINT id = UINT(kit::ParseIntText(name));
       loaded = picture.slot.LoadResource(id, L"PNG", m_imageEcm, 1) || picture.slot.LoadResource(id, L"BMP", m_imageEcm, 1);
     }
   }

@@ -9,6 +9,7 @@
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
+#include "kit/IntText.h"
 
 
 namespace {
@@ -166,7 +167,7 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       UINT align = 0xFFFF, valign = 0xFFFF;
       LookupAlignWord(kHorizontalWords, raw(column, L"align"), align);
       LookupAlignWord(kVerticalWords, raw(column, L"valign"), valign);
-      AddColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : _wtoi(width), color(column, L"crtext"), align,
+      AddColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width), color(column, L"crtext"), align,
                 valign);
     }
 
@@ -178,7 +179,7 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       kit::lists::ReadImageChoice(raw(rowNode, L"right-img"), rightImage, rightImageIndex);
       const CString check = raw(rowNode, L"check");
       const int row = InsertRow(raw(rowNode, L"id"), imageIndex, color(rowNode, L"crtext"), image, rightImageIndex,
-                                rightImage, check.IsEmpty() ? -1 : _wtoi(check), color(rowNode, L"crback"));
+                                rightImage, check.IsEmpty() ? -1 : kit::ParseIntText(check), color(rowNode, L"crback"));
 
       int number = 0;
       for (XmlNodeHandle item = rowNode.GetChild(L"item"); item.IsValid();

@@ -152,6 +152,17 @@ TEST(TrayIcon, NothingShownWithoutAnIconName) {
   EXPECT_FALSE(ShellKnowsIcon(main.Handle()));
 }
 
+// Whether the icon is as large as the system's small icons.
+bool IsSmallIcon(HICON icon) {
+  ICONINFO info = {};
+  if (!GetIconInfo(icon, &info)) return false;
+  BITMAP bitmap = {};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return bitmap.bmWidth == GetSystemMetrics(SM_CXSMICON) && bitmap.bmWidth > 2;
+}
+
 TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   MainStandIn main;
   TrayKit tray;
@@ -167,6 +178,7 @@ TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP), record.uFlags);
   EXPECT_EQ(static_cast<UINT>(WM_USER + 4), record.uCallbackMessage);
   EXPECT_NE(nullptr, record.hIcon);
+  EXPECT_TRUE(IsSmallIcon(record.hIcon)) << "made at the size the notification area shows";
   EXPECT_EQ(CString(L'x', 127), CString(record.szTip));
   EXPECT_TRUE(ShellKnowsIcon(main.Handle()));
 
@@ -186,6 +198,7 @@ TEST(TrayIcon, RecordAndTipsOfTheShownIcon) {
   EXPECT_EQ(nullptr, record.hIcon);
   EXPECT_TRUE(tray.Kit()->ChangeTrayIcon(L"7001"));
   EXPECT_NE(nullptr, record.hIcon);
+  EXPECT_TRUE(IsSmallIcon(record.hIcon));
 
   // The program's icon is shared by every LoadIcon of it: the record holds a copy of its
   // own, which goes with the record while the shared one stays usable.
