@@ -777,24 +777,13 @@ void CDlgPopup::OnDestroy() {
 }
 
 LRESULT CDlgPopup::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  // Also on the way out of an exception, which the window procedure's entry logs.
-  struct DispatchScope {
-    CDlgPopup* popup;
-    explicit DispatchScope(CDlgPopup* self) : popup(self) { ++popup->m_dispatchDepth; }
-    ~DispatchScope() {
-      if (--popup->m_dispatchDepth == 0 && popup->m_deletePending) delete popup;
-    }
-  } scope(this);
+  platform::DispatchDepth::Scope<CDlgPopup> scope(m_dispatch, this);
   return CWnd::WindowProc(msg, wParam, lParam);
 }
 
 void CDlgPopup::PostNcDestroy() {
   CWnd::PostNcDestroy();
-  if (m_dispatchDepth > 0) {
-    m_deletePending = TRUE;
-    return;
-  }
-  delete this;
+  if (m_dispatch.DeleteNowOrLater()) delete this;
 }
 
 void FreeUnopenedPopup(const CWndRef& popup) {

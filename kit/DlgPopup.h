@@ -32,6 +32,7 @@
 #include "platform/CString.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
+#include "platform/DispatchDepth.h"
 #include "platform/Geometry.h"
 #include "platform/Wnd.h"
 
@@ -85,8 +86,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   BOOL m_closeReported = FALSE;
   // Messages of the popup's window being dispatched, nested ones included, and whether
   // the window went while one was: the object is then freed when the outermost returns.
-  int m_dispatchDepth = 0;
-  BOOL m_deletePending = FALSE;
+  platform::DispatchDepth m_dispatch;
   // The last frame handed to UpdateLayeredWindow: a 32-bit bottom-up DIB section kept
   // between paints (made again when the size changes), with what the update was given.
   CBitmap m_frame;

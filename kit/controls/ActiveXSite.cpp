@@ -513,22 +513,11 @@ STDMETHODIMP CActiveXFrameWnd::SetActiveObject(IOleInPlaceActiveObject* object, 
 void CActiveXWnd::DestroyAndDelete() {
   m_site = nullptr;
   DestroyNative();
-  if (m_dispatchDepth > 0) {
-    m_deletePending = true;
-    return;
-  }
-  delete this;
+  if (m_dispatch.DeleteNowOrLater()) delete this;
 }
 
 LRESULT CActiveXWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  // Also on the way out of an exception, which the window procedure's entry logs.
-  struct DispatchScope {
-    CActiveXWnd* window;
-    explicit DispatchScope(CActiveXWnd* self) : window(self) { ++window->m_dispatchDepth; }
-    ~DispatchScope() {
-      if (--window->m_dispatchDepth == 0 && window->m_deletePending) delete window;
-    }
-  } scope(this);
+  platform::DispatchDepth::Scope<CActiveXWnd> scope(m_dispatch, this);
   return CWindowWnd::WindowProc(msg, wParam, lParam);
 }
 

@@ -14,6 +14,7 @@
 #include <oleidl.h>
 
 #include "kit/DuiObject.h"
+#include "platform/DispatchDepth.h"
 #include "platform/WindowWnd.h"
 
 class CDuiActiveX;
@@ -272,9 +273,9 @@ class CActiveXWnd : public CWindowWnd {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  friend class platform::DispatchDepth::Scope<CActiveXWnd>;  // deletes it after the outermost message
   ~CActiveXWnd() override = default;
 
   CActiveXCtrl* m_site;  // not owned; the site destroys this window before it goes
-  int m_dispatchDepth = 0;     // messages of this window being handled, nested
-  bool m_deletePending = false;
+  platform::DispatchDepth m_dispatch;  // messages of this window being handled, nested
 };
