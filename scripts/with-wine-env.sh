@@ -73,6 +73,17 @@ copy_prefix() {
     cp -al "$prefix/$system" "$1/$system"
 }
 
+# Makes the lane DEST. A lane's display has no window manager, so Wine is told to manage
+# the lane's windows itself: a window it leaves to a manager is waited for, 2 s in vain,
+# every time it is hidden or destroyed.
+lane_mark=.tessamond-lane-v2
+make_lane() {
+  copy_prefix "$1.new" &&
+    WINEPREFIX="$1.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    WINEPREFIX="$1.new" wineserver -w &&
+    touch "$1.new/$lane_mark" && mv "$1.new" "$1"
+}
+
 lanes=0
 if [ "$(basename "${1:-}")" = ctest ]; then
   lanes=${TM_LANES:-$(nproc)}
@@ -98,9 +109,9 @@ if [ "$lanes" -gt 0 ]; then
   for id in "${lane_ids[@]}"; do
     lane="$lanes_root/$id"
     lane_stamp="$lane/$(basename "$stamp")"
-    if [ ! -f "$lane_stamp" ] || [ "$stamp" -nt "$lane_stamp" ]; then
+    if [ ! -f "$lane_stamp" ] || [ "$stamp" -nt "$lane_stamp" ] || [ ! -f "$lane/$lane_mark" ]; then
       rm -rf "$lane" "$lane.new"
-      copy_prefix "$lane.new" && mv "$lane.new" "$lane" &
+      make_lane "$lane" &
     fi
   done
   wait
