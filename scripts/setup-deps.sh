@@ -7,9 +7,17 @@ need_pkgs=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev mingw-w64-tools
-  wine wine32:i386 wine64 fonts-wine fonts-wqy-microhei
+  wine wine64 fonts-wine fonts-wqy-microhei
   xvfb xauth x11-utils dpkg-dev cmake make zip unzip python3 googletest
 )
+# 32-bit Wine (and the i386 architecture it comes from) only where 32-bit programs run:
+# elsewhere it is about 130 MB to fetch and 700 MB to unpack for nothing.
+here=$(cd "$(dirname "$0")/.." && pwd)
+want_i386=0
+if bash "$here/scripts/runs-32bit.sh"; then
+  want_i386=1
+  need_pkgs+=(wine32:i386)
+fi
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -21,7 +29,7 @@ for f in /etc/apt/sources.list.d/debian.sources; do
     sources_changed=1
   fi
 done
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ $want_i386 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
   sources_changed=1
 fi

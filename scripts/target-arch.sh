@@ -5,7 +5,7 @@
 # TM_ARCH=i686 or TM_ARCH=x86_64 chooses by hand.
 if [ -n "${TM_ARCH:-}" ]; then
   echo "$TM_ARCH"
-elif [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+elif bash "$(dirname "$0")/runs-32bit.sh"; then
   echo i686
 else
   echo x86_64
