@@ -8,14 +8,15 @@ set_target_properties(tm_pugixml PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS PUGIXML_WCHAR_MODE)
 
 add_library(tm_poco INTERFACE)
-# Util before XML before Foundation: static libraries resolve left to right.
-foreach(lib Util JSON XML Foundation)
+# Util before XML before Foundation: static libraries resolve left to right. Util is built
+# without its JSON configuration, which nothing here reads.
+foreach(lib Util XML Foundation)
   add_library(tm_poco_${lib} STATIC IMPORTED GLOBAL)
   set_target_properties(tm_poco_${lib} PROPERTIES IMPORTED_LOCATION ${TM_DEPS_DIR}/lib/libPoco${lib}.a)
   target_link_libraries(tm_poco INTERFACE tm_poco_${lib})
 endforeach()
 target_include_directories(tm_poco SYSTEM INTERFACE ${TM_DEPS_DIR}/include)
-target_compile_definitions(tm_poco INTERFACE POCO_STATIC POCO_NO_AUTOMATIC_LIBS)
+target_compile_definitions(tm_poco INTERFACE POCO_STATIC POCO_NO_AUTOMATIC_LIBS POCO_UTIL_NO_JSONCONFIGURATION)
 # POCO's headers include <Winsock2.h> and <Iphlpapi.h>; mingw ships them in lower case.
 set(TM_POCO_CASEFIX ${CMAKE_BINARY_DIR}/poco-casefix)
 file(WRITE ${TM_POCO_CASEFIX}/Winsock2.h "#include <winsock2.h>\n")

@@ -8,7 +8,7 @@ need_pkgs=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev mingw-w64-tools
   wine wine64 fonts-wine fonts-wqy-microhei
-  xvfb xauth x11-utils dpkg-dev cmake make zip unzip python3 googletest
+  xvfb xauth x11-utils dpkg-dev cmake ninja-build make zip unzip python3 googletest
 )
 # 32-bit Wine (and the i386 architecture it comes from) only where 32-bit programs run:
 # elsewhere it is about 130 MB to fetch and 700 MB to unpack for nothing.
