@@ -6,12 +6,18 @@ here=${here:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export TM_ARCH=${TM_ARCH:-$(bash "$here/scripts/target-arch.sh")}
 if [ "$TM_ARCH" = x86_64 ]; then
   export WINEARCH=win64
-  # One folder per user, made once and left for later runs.
-  TM_WINE_SHIM=${TMPDIR:-/tmp}/tm-wine64-shim-$(id -u)
+  # The loader runs with address randomization off. Debian's 64-bit loader is a fixed-address
+  # program at 0x7d000000 without Wine's preloader; the kernel starts its C heap anywhere in
+  # the gigabyte above it, and about once in a few thousand starts that heap lies where Wine
+  # must map the shared user data (0x7ffe0000): the process then dies at once with "failed to
+  # map the shared user data". Without randomization the heap starts right after the loader.
+  # Programs started from Wine inherit the setting. One folder per user and version of this
+  # shim, made once and left for later runs.
+  TM_WINE_SHIM=${TMPDIR:-/tmp}/tm-wine64-shim-v2-$(id -u)
   if [ ! -x "$TM_WINE_SHIM/wine-stable" ]; then
     mkdir -p "$TM_WINE_SHIM"
     for name in wine wine-stable; do
-      printf '#!/bin/sh\nexport WINELOADER=/usr/lib/wine/wine64\nexec /usr/lib/wine/wine64 "$@"\n' >"$TM_WINE_SHIM/$name.$$"
+      printf '#!/bin/sh\nexport WINELOADER=/usr/lib/wine/wine64\nexec setarch x86_64 -R /usr/lib/wine/wine64 "$@"\n' >"$TM_WINE_SHIM/$name.$$"
       chmod +x "$TM_WINE_SHIM/$name.$$"
       mv -f "$TM_WINE_SHIM/$name.$$" "$TM_WINE_SHIM/$name"
     done
