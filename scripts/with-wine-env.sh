@@ -78,7 +78,9 @@ copy_prefix() {
 # every time it is hidden or destroyed.
 lane_mark=.tessamond-lane-v2
 make_lane() {
-  copy_prefix "$1.new" &&
+  # tar keeps whole seconds of a file's time: the lane's stamp takes the prefix's own, or
+  # the lane would look older than its prefix and be made again at every run.
+  copy_prefix "$1.new" && touch -r "$stamp" "$1.new/$(basename "$stamp")" &&
     WINEPREFIX="$1.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
     WINEPREFIX="$1.new" wineserver -w &&
     touch "$1.new/$lane_mark" && mv "$1.new" "$1"
