@@ -118,6 +118,13 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s skipped, it includes itself", (LPCWSTR)name);
     return FALSE;
   }
+  if (kit::DialogXmlChain().BudgetSpent()) {
+    if (kit::DialogXmlChain().FirstRefusalInLoad()) {
+      system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s skipped, one load includes at most %d files",
+                       (LPCWSTR)name, int(kit::IncludeChain::kMaxFilesPerLoad));
+    }
+    return FALSE;
+  }
   XmlDocumentHolder doc;
   if (!system->LoadXmlFile(doc, name)) {
     if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);

@@ -205,7 +205,7 @@ class DuiSystem : public Singleton<DuiSystem> {
   // or chooses plain files, and reads the resource index.
   BOOL LoadSkinPackage();
   // Reads one resource XML into the tables. TRUE when a document was found and parsed.
-  BOOL ReadResourceIndex(const CString& name, const CString& style);
+  BOOL ReadResourceIndex(const CString& name, const CString& style, CString* failure = nullptr);
 
   CString LookupConfig(const CString& name) const;
   CString LookupXmlFile(const CString& name) const;
@@ -496,12 +496,15 @@ class DuiSystem : public Singleton<DuiSystem> {
   // The member's bytes as UTF-8 text up to the first zero byte, parsed with options 0.
   // FALSE when the member cannot be read or does not parse.
   BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
+  // Parses the plain file PATH; on failure WHY says where it is not well-formed.
+  static BOOL ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, CString& why);
   // One search for LoadSkinFileBytes and the image loaders: a plain file (path set), or a
   // package member (member set). FALSE when neither is found.
   bool FindSkinFile(const CString& name, CString& path, MemFileInfo& member);
   // Finds the resource XML of that name and parses it. sourceKey names what was read, so
   // that an include cycle can be recognised. FALSE when nothing was found or it did not parse.
-  BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey);
+  BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey,
+                            CString* failure = nullptr);
   void ReadResourceEntry(const XmlNodeHandle& entry);
   // Logs the file the last load's budget of reads left out, once.
   void ReportResourceReadLimit();

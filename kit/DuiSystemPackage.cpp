@@ -158,14 +158,12 @@ BOOL DuiSystem::LoadSkinPackage() {
     }
   }
   kit::MarkStartup(L"kit-package");
-  const BOOL read = ReadResourceIndex(indexName, m_style);
+  CString why;
+  const BOOL read = ReadResourceIndex(indexName, m_style, &why);
   if (!read) {
     // The log is not open yet (its name comes from the index): the reason is kept for the
     // program to report.
     if (packageProblem.IsEmpty() && m_package != nullptr) {
-      XmlDocumentHolder probe;
-      CString why;
-      LoadXmlMember(probe, indexName, &why);
       packageProblem.Format(L"the resource index of the UI package %s cannot be read: %s", packagePath.GetString(),
                             why.GetString());
     }
@@ -335,15 +333,21 @@ BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CStri
 // ---------------------------------------------------------------------------------------
 // Files
 
+BOOL DuiSystem::ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, CString& why) {
+  const pugi::xml_parse_result result = doc.LoadFromFile(path);
+  if (result.status == pugi::status_ok) return TRUE;
+  CString where;
+  where.Format(L"offset %Id", ptrdiff_t(result.offset));
+  why = DescribeParseError(result, where);
+  return FALSE;
+}
+
 BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
   const CString file = ResolveXmlFileName(name);
   for (const CString& path : XmlFileCandidates(file)) {
     if (!PathExists(path)) continue;
-    const pugi::xml_parse_result result = doc.LoadFromFile(path);
-    if (result.status == pugi::status_ok) return TRUE;
-    CString where;
-    where.Format(L"offset %Id", ptrdiff_t(result.offset));
-    const CString why = DescribeParseError(result, where);
+    CString why;
+    if (ParsePlainXmlFile(doc, path, why)) return TRUE;
     WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the file %s", (LPCWSTR)path, (LPCWSTR)why);
     if (failure != nullptr) failure->Format(L"%s %s", path.GetString(), why.GetString());
     return FALSE;

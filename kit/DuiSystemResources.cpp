@@ -105,14 +105,17 @@ void DuiSystem::ClearResourceTables() {
   m_fontTable.clear();
 }
 
-BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey) {
+BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey,
+                                     CString* failure) {
   // Plain files come first, beside the program, then in its "xml" folder, then the name
   // as a path of its own.
-  const CString candidates[] = {GetAppFolder() + name, GetAppXmlFolder() + name, name};
-  for (const CString& path : candidates) {
+  for (const CString& path : XmlFileCandidates(name)) {
     if (!PathExists(path)) continue;
     sourceKey = FileKey(path);
-    return doc.LoadFromFile(path).status == pugi::status_ok ? TRUE : FALSE;
+    CString why;
+    if (ParsePlainXmlFile(doc, path, why)) return TRUE;
+    if (failure != nullptr) failure->Format(L"%s %s", path.GetString(), why.GetString());
+    return FALSE;
   }
   // Then the package member of that name. Members and files never share a key, so a plain
   // file that overrides a member is still read once in a cycle through both.
@@ -120,10 +123,10 @@ BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name
   CString member = name;
   member.Replace(L'\\', L'/');
   sourceKey = L"package:" + member.MakeLower();
-  return LoadXmlMember(doc, name);
+  return LoadXmlMember(doc, name, failure);
 }
 
-BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
+BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style, CString* failure) {
   m_style = style;
 
   // The outermost call starts a load with a fresh budget of reads.
@@ -141,7 +144,7 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style) {
 
   XmlDocumentHolder doc;
   CString sourceKey;
-  if (!LoadResourceDocument(doc, name, sourceKey)) return FALSE;
+  if (!LoadResourceDocument(doc, name, sourceKey, failure)) return FALSE;
 
   // A file that includes itself, directly or through others, is read once: the include
   // that would start it again is skipped.

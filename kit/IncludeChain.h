@@ -1,7 +1,9 @@
 // The files being loaded inside one another, outermost first. A file that includes
 // itself, directly or through others, would never finish loading, so a file already in
-// the chain is not entered again. Files are compared by a key that names each file once
-// however its name is spelt (for dialog XML, DuiSystem::GetXmlFileKey). UI thread only.
+// the chain is not entered again. Nor would files that each include the next one twice,
+// level after level, in any time worth waiting: one outermost load enters at most
+// kMaxFilesPerLoad files. Files are compared by a key that names each file once however
+// its name is spelt (for dialog XML, DuiSystem::GetXmlFileKey). UI thread only.
 #pragma once
 
 #include <vector>
@@ -17,15 +19,16 @@ class IncludeChain {
     CString name;  // as written, for log lines
   };
 
-  // Holds a file in the chain for the scope's life, unless it is in the chain already.
+  static constexpr size_t kMaxFilesPerLoad = 1000;
+
+  // Holds a file in the chain for the scope's life, unless it is in the chain already or
+  // the outermost load has entered its share of files.
   class Scope {
    public:
     Scope(IncludeChain& chain, const CString& key, const CString& name);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
-    // False when the file was being loaded already: it must not be loaded again.
-    bool Entered() const { return m_entered; }
 
    private:
     IncludeChain& m_chain;
@@ -33,16 +36,23 @@ class IncludeChain {
   };
 
   bool Contains(const CString& key) const;
-  size_t Depth() const { return m_entries.size(); }
+  // True while the outermost load has entered kMaxFilesPerLoad files: no further file is.
+  bool BudgetSpent() const { return !m_entries.empty() && m_enteredInLoad >= kMaxFilesPerLoad; }
+  // True the first time it is asked during one outermost load: the refusal worth a log line.
+  bool FirstRefusalInLoad();
   // The file being loaded innermost; NULL when none is.
   const Entry* Innermost() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
 
  private:
   std::vector<Entry> m_entries;
+  size_t m_enteredInLoad = 0;
+  bool m_refusalNoted = false;
 };
 
 // The chain of dialog XML files loaded into panels ("xml", a page's "div") and tab
 // controls ("tabxml"): one chain for both, so a cycle through either kind ends.
 IncludeChain& DialogXmlChain();
+// The chain of menu files, whose rows may include further menu files.
+IncludeChain& MenuXmlChain();
 
 }  // namespace kit

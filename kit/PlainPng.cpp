@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/ImageFactory.h"
+#include "kit/PictureHeader.h"
 #include "platform/InflateWatch.h"
 
 namespace kit {
@@ -18,7 +19,6 @@ namespace {
 constexpr BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Larger pictures are left to GDI+; the limits keep every size below far from overflow.
 constexpr UINT32 kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
 
 UINT32 ReadBigEndian32(const BYTE* p) {
   return (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | UINT32(p[3]);
@@ -70,7 +70,7 @@ bool ReadLayout(const BYTE* data, size_t size, bool opaqueOnly, PlainLayout& lay
     return false;
   }
   if (layout.width == 0 || layout.height == 0 || layout.width > kMaxSide || layout.height > kMaxSide ||
-      uint64_t(layout.width) * uint64_t(layout.height) > kMaxPixels) {
+      uint64_t(layout.width) * uint64_t(layout.height) > kit::kMaxPicturePixels) {
     return false;
   }
   layout.alpha = colour == 6;

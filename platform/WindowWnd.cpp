@@ -169,8 +169,12 @@ void CWindowWnd::DestroyOwnIcons() {
 }
 
 CWindowWnd::~CWindowWnd() {
-  // A window still showing the icons goes first.
-  if (!IsWindow()) DestroyOwnIcons();
+  // A window that outlives this object stops showing the icons before they are destroyed.
+  if (IsWindow()) {
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
+  }
+  DestroyOwnIcons();
 }
 
 LRESULT CWindowWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return RouteMessage(msg, wParam, lParam); }

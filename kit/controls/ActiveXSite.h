@@ -265,9 +265,6 @@ class CActiveXWnd : public CWindowWnd {
 
   // IOleObject::DoVerb on the owner's object with the site and the owner's bounds.
   void RunObjectVerb(LONG verb);
-  // The site lets go before it destroys the window: focus moving while the window goes
-  // must not activate the object again.
-  void DetachSite() { m_site = nullptr; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

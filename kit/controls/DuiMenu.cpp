@@ -10,6 +10,7 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
+#include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/TextPainter.h"
@@ -25,26 +26,6 @@ const Gdiplus::ARGB kSeparatorColor = 0xFEE3E5E6;
 constexpr int kTitleRoom = 4;
 // The id that marks a separator line among the rows.
 constexpr UINT kSeparatorLineId = static_cast<UINT>(-1);
-
-// Names of the menu files whose rows are being made, outermost first (UI thread only). A
-// file that includes itself, directly or through others, would never finish.
-std::vector<CString> g_menuFilesLoading;
-
-bool IsMenuFileLoading(const CString& name) {
-  for (const CString& loading : g_menuFilesLoading) {
-    if (loading.CompareNoCase(name) == 0) return true;
-  }
-  return false;
-}
-
-// Keeps a file on that list while its rows are made.
-class MenuFileLoading {
- public:
-  explicit MenuFileLoading(const CString& name) { g_menuFilesLoading.push_back(name); }
-  ~MenuFileLoading() { g_menuFilesLoading.pop_back(); }
-  MenuFileLoading(const MenuFileLoading&) = delete;
-  MenuFileLoading& operator=(const MenuFileLoading&) = delete;
-};
 
 }  // namespace
 
@@ -153,7 +134,8 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
   if (itemName.IsEmpty()) {
-    const MenuFileLoading loading(xmlFile);
+    const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), DuiSystem::ObtainInstance()->GetXmlFileKey(xmlFile),
+                                           xmlFile);
     return LoadFromXmlNode(menu, TRUE);
   }
   LoadFromXmlNode(menu, FALSE);
@@ -216,15 +198,26 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
 
 BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
   DuiSystem* system = DuiSystem::ObtainInstance();
-  if (IsMenuFileLoading(xmlFile)) {
+  // A file that includes itself, directly or through others and however its name is spelt
+  // there, would never finish; nor would files that each include the next twice.
+  kit::IncludeChain& chain = kit::MenuXmlChain();
+  const CString key = system->GetXmlFileKey(xmlFile);
+  if (chain.Contains(key)) {
     system->WriteLog(LOGSEV_ERROR, L"CDuiMenu::AppendMenuXml %s skipped, it includes itself", (LPCWSTR)xmlFile);
+    return FALSE;
+  }
+  if (chain.BudgetSpent()) {
+    if (chain.FirstRefusalInLoad()) {
+      system->WriteLog(LOGSEV_ERROR, L"CDuiMenu::AppendMenuXml %s skipped, one load includes at most %d files",
+                       (LPCWSTR)xmlFile, int(kit::IncludeChain::kMaxFilesPerLoad));
+    }
     return FALSE;
   }
   XmlDocumentHolder document;
   if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return TRUE;
-  const MenuFileLoading loading(xmlFile);
+  const kit::IncludeChain::Scope loading(chain, key, xmlFile);
   if (!itemName.IsEmpty()) {
     LoadFromXmlNode(menu, FALSE);
     FindAndLoadItem(menu, itemName);

@@ -271,6 +271,13 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s skipped, it includes itself", (LPCWSTR)name);
     return TRUE;
   }
+  if (kit::DialogXmlChain().BudgetSpent()) {
+    if (kit::DialogXmlChain().FirstRefusalInLoad()) {
+      system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s skipped, one load includes at most %d files", (LPCWSTR)name,
+                       int(kit::IncludeChain::kMaxFilesPerLoad));
+    }
+    return TRUE;
+  }
   for (const TabEntry& tab : m_tabs) {
     if (tab.page != nullptr) tab.page->SetVisibleFlag(FALSE);
   }

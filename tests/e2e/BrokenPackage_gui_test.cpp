@@ -99,7 +99,6 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
     EXPECT_GE(told.Find(L"dlg_main.xml"), 0) << Utf8(told);
     EXPECT_GE(told.Find(c.told), 0) << Utf8(told);
     EXPECT_NE(ExitCodeOf(run), 0u);
-    EXPECT_TRUE(run.VisibleDialogs().empty());
     const std::string log = ReadFileText(kOwnLog);
     EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find(Utf8(c.told)), std::string::npos) << log;

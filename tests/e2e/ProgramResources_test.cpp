@@ -208,6 +208,45 @@ TEST_F(ProgramResources, ManifestAsksForNoElevationAndDeclaresDpiAwareness) {
   EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
 }
 
+TEST_F(ProgramResources, VersionBlockNamesTheProgramInChinesePrc) {
+  const CString path = ProgramPath();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                             &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(translation[0], 0x0804);
+  EXPECT_EQ(translation[1], 936);
+
+  const struct {
+    LPCWSTR key;
+    LPCWSTR value;
+  } strings[] = {
+      {L"FileDescription", L"Tessamond"}, {L"InternalName", L"Tessamond"},   {L"ProductName", L"Tessamond"},
+      {L"OriginalFilename", L"Tessamond.exe"}, {L"FileVersion", L"1.0.0.1"}, {L"ProductVersion", L"1.0.0.1"},
+  };
+  for (const auto& s : strings) {
+    LPCWSTR text = nullptr;
+    const CString query = CString(L"\\StringFileInfo\\080403a8\\") + s.key;
+    ASSERT_TRUE(VerQueryValueW(block.data(), query, reinterpret_cast<void**>(const_cast<LPWSTR*>(&text)), &length))
+        << s.key;
+    EXPECT_STREQ(text, s.value) << s.key;
+  }
+}
+
 // Windows binds a program's own manifest only when the architecture it names is the
 // program's.
 TEST_F(ProgramResources, ManifestNamesTheArchitectureTheProgramIsBuiltFor) {

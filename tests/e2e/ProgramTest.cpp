@@ -106,6 +106,8 @@ CString ProgramTest::CloseStartFailureBox(ProgramRun& run) {
     ADD_FAILURE() << "no message box came";
     return CString();
   }
+  // A start that failed shows the box alone: no dialog window, empty or not, beside it.
+  EXPECT_EQ(std::vector<HWND>{box}, run.VisibleDialogs()) << "only the message box shows";
   wchar_t text[2048] = L"";
   GetDlgItemTextW(box, 0xFFFF, text, ARRAYSIZE(text));
   PostMessageW(box, WM_COMMAND, IDOK, 0);

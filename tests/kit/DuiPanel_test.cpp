@@ -432,6 +432,34 @@ TEST_F(Panels, EverySpellingOfAFileIsTheSameFileWhenItIncludesItself) {
   }
 }
 
+// Panels below PANEL (itself included) that loaded a file.
+int PanelsLoadedFromFiles(CControlBase* control) {
+  int count = 0;
+  if (auto* panel = dynamic_cast<CDuiPanel*>(control); panel != nullptr && !panel->GetXmlName().IsEmpty()) ++count;
+  for (CControlBase* child : control->GetChildren()) count += PanelsLoadedFromFiles(child);
+  return count;
+}
+
+TEST_F(Panels, FilesThatIncludeTheNextTwiceStopAtABudgetPerLoad) {
+  // fan<k>.xml includes fan<k-1>.xml twice: fan30.xml stands for 2^31 - 1 loads.
+  m_kit.Write(L"fan0.xml", R"(<?xml version="1.0"?><div><rect name="leaf" pos="0,0,5,5"/></div>)");
+  for (int k = 1; k <= 30; ++k) {
+    const std::string inner = "<div xml=\"fan" + std::to_string(k - 1) + ".xml\"/>";
+    m_kit.Write((L"fan" + std::to_wstring(k) + L".xml").c_str(),
+                "<?xml version=\"1.0\"?><div>" + inner + inner + "</div>");
+  }
+  const char refusal[] = "skipped, one load includes at most 1000 files";
+
+  auto fan = Load(LR"(<div xml="fan30.xml" pos="0,0,300,200"/>)");
+  EXPECT_EQ(1000, PanelsLoadedFromFiles(fan.get()));
+  EXPECT_EQ(1u, CountLines(Log(), refusal)) << "one line per load";
+
+  // The next load has a budget of its own: a small fan loads whole.
+  auto small = Load(LR"(<div xml="fan3.xml" pos="0,0,300,200"/>)");
+  EXPECT_EQ(15, PanelsLoadedFromFiles(small.get()));
+  EXPECT_EQ(1u, CountLines(Log(), refusal));
+}
+
 TEST_F(Panels, NestingStopsAtTheLimitAndStillDraws) {
   // Panels with area, one inside the other, so drawing goes down every level.
   auto nested = [](int levels) {

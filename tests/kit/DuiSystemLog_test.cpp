@@ -349,12 +349,7 @@ TEST(KitLog, ProgramFolderFileNames) {
 }
 
 TEST(KitLog, DefaultLogNameIsTheProgramsNameWithLog) {
-  wchar_t module[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  CString expected = module;
-  expected = expected.Mid(expected.ReverseFind(L'\\') + 1);
-  expected = expected.Left(expected.ReverseFind(L'.')) + L".log";
-  EXPECT_EQ(expected, DuiSystem::DefaultLogFileName());
+  EXPECT_EQ(CString(L"kit_tests.log"), DuiSystem::DefaultLogFileName());
 }
 
 TEST(KitLog, UnwritableLogFolderLosesLinesQuietly) {

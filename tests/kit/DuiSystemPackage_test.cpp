@@ -144,6 +144,17 @@ TEST(SkinPackage, IndexComesFromThePackageUnlessAPlainFileOverridesIt) {
     EXPECT_STREQ(L"plain", system->LookupConfig(L"from"));
     EXPECT_STREQ(L"", system->LookupConfig(L"inc"));
   }
+  {
+    // A damaged plain index is the one that failed, and the reason given names it.
+    ScratchKit kit;
+    kit.Write(L"Tessamond.ui", package);
+    kit.Write(L"xml\\resource.xml", "<?xml version=\"1.0\"?><root><res type=\"cfg\"</root>");
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    const CString failure = system->GetPackageFailure();
+    EXPECT_GE(failure.Find(L"xml\\resource.xml"), 0) << kittest::Narrow(failure.GetString());
+    EXPECT_GE(failure.Find(L"offset"), 0) << kittest::Narrow(failure.GetString());
+    EXPECT_LT(failure.Find(L"in the UI package"), 0) << kittest::Narrow(failure.GetString());
+  }
 }
 
 TEST(SkinPackage, IncludeCyclesInsideThePackageEnd) {

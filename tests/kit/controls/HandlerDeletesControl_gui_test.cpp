@@ -22,6 +22,7 @@
 #include "kit/XmlAccess.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PixelCanvas.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -183,16 +184,8 @@ class HandlerDeletesControl : public ::testing::TestWithParam<Reporter> {
     control->LoadFromXmlNode(doc.GetChild(CString(reporter.tag)), TRUE);
     holder->AppendChild(control);
     // Painted once: some buttons take the mouse only over their title as drawn.
-    CDC screen;
-    screen.AttachBorrowed(::GetDC(nullptr));
-    CDC canvas;
-    canvas.CreateCompatibleDC(&screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, 300, 200);
-    HGDIOBJ previous = ::SelectObject(canvas.GetSafeHdc(), bitmap.GetSafeHandle());
-    holder->DrawTree(&canvas, CRect(0, 0, 300, 200));
-    ::SelectObject(canvas.GetSafeHdc(), previous);
-    ::ReleaseDC(nullptr, screen.Detach());
+    testsupport::PixelCanvas canvas(300, 200);
+    holder->DrawTree(canvas.dc(), CRect(0, 0, 300, 200));
     m_handler->deleteOn = deleteOn;
     m_handler->deleted = false;
     m_handler->heard.clear();
@@ -215,7 +208,6 @@ class HandlerDeletesControl : public ::testing::TestWithParam<Reporter> {
     if (gesture == Gesture::kKeys) {
       for (UINT key : {UINT('Q'), UINT(VK_SPACE), UINT(VK_DOWN), UINT(VK_RETURN)}) {
         CControlBase::KeyPressScope scope;
-        std::fprintf(stderr, "\n");
         holder->RouteKeyDown(key, 1, 0);
       }
       testsupport::PumpPending();
