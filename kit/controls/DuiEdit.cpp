@@ -42,18 +42,7 @@ void CDuiEdit::InitDefaults() {
   CreateEditFont();
 }
 
-CDuiEdit::~CDuiEdit() {
-  // A dialog's window goes before its controls are deleted, and the native window, its
-  // child, went with it. That is no other thread: there is nothing to read, destroy or
-  // post to, and the old handle may already name another window.
-  const HWND host = m_hostWnd != nullptr ? m_hostWnd : GetHostHwnd();
-  if (m_nativeEdit != nullptr && host != nullptr && !::IsWindow(host)) {
-    m_nativeEdit->Detach();
-    m_nativeEdit.reset();
-    return;
-  }
-  DestroyNativeEdit();
-}
+CDuiEdit::~CDuiEdit() { DestroyNativeEdit(); }
 
 void CDuiEdit::CreateEditFont() {
   LOGFONTW info = {};
@@ -265,6 +254,16 @@ void CDuiEdit::CreateNativeEdit() {
 
 void CDuiEdit::DestroyNativeEdit() {
   if (m_nativeEdit == nullptr) return;
+  // A dialog's window goes before its controls are deleted, and the native window, its
+  // child, went with it. That is no other thread: there is nothing to read, destroy or
+  // post to, and the old handle may already name another window.
+  const HWND host = m_hostWnd != nullptr ? m_hostWnd : GetHostHwnd();
+  if (host != nullptr && !::IsWindow(host)) {
+    m_nativeEdit->Detach();
+    m_nativeEdit.reset();
+    m_nativePlace = {};
+    return;
+  }
   if (!OnOwnerThread()) {
     // Its own thread destroys it; the text typed so far is not read across threads.
     HWND window = m_nativeEdit->Detach();

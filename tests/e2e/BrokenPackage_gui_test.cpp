@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConvert.h"
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramTest.h"
 #include "tests/e2e/UiPackageFile.h"
@@ -59,9 +60,8 @@ class BrokenPackage : public ProgramTest {
 
 // UTF-16 little-endian bytes of UTF-8 text.
 std::string Utf16Of(const std::string& utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring wide(size_t(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+  std::wstring wide;
+  Utf8ToWide(utf8, wide);
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 

@@ -2,19 +2,13 @@
 
 #include <zlib.h>
 
+#include "platform/TextConvert.h"
 #include "platform/ZipArchive.h"
 #include "tests/support/TestPaths.h"
 
 namespace e2e {
 
 namespace {
-
-std::string Utf8Of(const CString& text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), out.data(), bytes, nullptr, nullptr);
-  return out;
-}
 
 void Put16(std::string& out, unsigned value) {
   out.push_back(char(value & 0xFF));
@@ -38,7 +32,7 @@ bool ReadPackageMembers(const CString& path, std::vector<PackageMember>& members
     std::vector<BYTE> data;
     if (archive.Extract(i, data, 0x4000000) != ZipResult::Ok) return false;
     PackageMember member;
-    member.name = Utf8Of(archive.GetMember(i).name);
+    WideToUtf8(std::wstring(archive.GetMember(i).name.GetString()), member.name);
     member.bytes.assign(data.begin(), data.end());
     members.push_back(std::move(member));
   }
@@ -48,7 +42,8 @@ bool ReadPackageMembers(const CString& path, std::vector<PackageMember>& members
 PackageMember* FindPackageMember(std::vector<PackageMember>& members, const CString& name) {
   CString wanted = name;
   wanted.Replace(L'\\', L'/');
-  const std::string key = Utf8Of(wanted.MakeLower());
+  std::string key;
+  WideToUtf8(std::wstring(wanted.MakeLower().GetString()), key);
   for (PackageMember& member : members) {
     std::string lower = member.name;
     for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
