@@ -56,6 +56,26 @@ const wchar_t kPathSource[] = L"baocunlujing";   // the patch folder is read bac
 const wchar_t kFolderPickerTitle[] = L"请选择补丁保存目录：";
 const wchar_t kInstanceTextPrefix[] = L"执行了命令行参数:";
 const wchar_t kSaveFailedPrefix[] = L"设置未能保存：";
+const wchar_t kSaveFailedSuffix[] = L"原有的设置文件未被更改。";
+
+// What the user is told for the common causes of a failed save. The log keeps the English
+// line with the file and the system's number; the box speaks the window's language only.
+struct SaveFailureSentence {
+  DWORD error;
+  LPCWSTR sentence;
+};
+
+const SaveFailureSentence kSaveFailureSentences[] = {
+    {ERROR_ACCESS_DENIED, L"没有写入设置文件的权限。"},
+    {ERROR_FILE_READ_ONLY, L"设置文件被设为只读。"},
+    {ERROR_SHARING_VIOLATION, L"设置文件正被其他程序使用。"},
+    {ERROR_LOCK_VIOLATION, L"设置文件正被其他程序使用。"},
+    {ERROR_DISK_FULL, L"磁盘空间不足。"},
+    {ERROR_HANDLE_DISK_FULL, L"磁盘空间不足。"},
+    {ERROR_PATH_NOT_FOUND, L"找不到设置文件所在的文件夹。"},
+    {0, L"设置中有无法写入文件的字符。"},
+};
+const wchar_t kSaveFailureOther[] = L"保存时出错，详细原因已记入日志。";
 
 CString RadioName(LPCWSTR prefix, int number) {
   CString name;
@@ -112,7 +132,7 @@ BOOL CDuiHandlerMain::LoadSettings() {
   return m_settings.Load(DuiSystem::GetAppFolder());
 }
 
-BOOL CDuiHandlerMain::SaveSettings(CString* failure) {
+BOOL CDuiHandlerMain::SaveSettings(SettingsSaveFailure* failure) {
   return m_settings.Save(DuiSystem::GetAppFolder(), failure);
 }
 
@@ -315,13 +335,24 @@ CControlBase* CDuiHandlerMain::FindInDialog(const CString& name) const {
   return dialog != nullptr ? dialog->FindControlByName(name) : nullptr;
 }
 
+CString CDuiHandlerMain::SaveFailureText(const SettingsSaveFailure& failure) {
+  LPCWSTR sentence = kSaveFailureOther;
+  for (const SaveFailureSentence& row : kSaveFailureSentences) {
+    if (row.error == failure.error) {
+      sentence = row.sentence;
+      break;
+    }
+  }
+  return CString(kSaveFailedPrefix) + sentence + kSaveFailedSuffix;
+}
+
 BOOL CDuiHandlerMain::SaveOrTellUser() {
-  CString reason;
+  SettingsSaveFailure reason;
   if (SaveSettings(&reason)) return TRUE;
   LogSettingsError(L"CDuiHandlerMain: the settings were not saved; the window stays open (%s)",
-                   reason.GetString());
-  DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), CString(kSaveFailedPrefix) + reason, L"",
-                                                 MB_ICONERROR, 0, 0);
+                   reason.detail.GetString());
+  DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), SaveFailureText(reason), L"", MB_ICONERROR, 0,
+                                                 0);
   return FALSE;
 }
 

@@ -78,7 +78,10 @@ class CDuiHandlerMain : public CDuiHandler {
   // The settings file lies in the program's folder (DuiSystem::GetAppFolder).
   BOOL LoadSettings();
   // FALSE when the file could not be written; failure then holds the reason.
-  BOOL SaveSettings(CString* failure = nullptr);
+  BOOL SaveSettings(SettingsSaveFailure* failure = nullptr);
+  // What the message box of a failed save says: a short sentence for the common causes,
+  // without the file's path or the system's number, which the log keeps.
+  static CString SaveFailureText(const SettingsSaveFailure& failure);
   // Values to controls; with bRestore every default is first copied into its value.
   void ApplySettingsToUi(BOOL bRestore);
   // Controls to values; a control that is missing leaves its value as it is.

@@ -10,6 +10,8 @@
 #include <Poco/Util/XMLConfiguration.h>
 #include <Poco/XML/XMLWriter.h>
 
+#include <cstdarg>
+#include <cwchar>
 #include <exception>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "SettingsModel.h"
 #include "TextConversion.h"
 #include "platform/TextConvert.h"
+#include "platform/WideFormat.h"
 
 namespace {
 
@@ -180,9 +183,129 @@ CString WhyNotParse(const std::string& raw) {
   return CString();
 }
 
+// How long a settings file that another program holds without sharing is tried again at
+// start (milliseconds), and the pause between tries. Programs that copy, back up or scan
+// the folder hold a file for moments like that.
+constexpr ULONGLONG kInUseRetryMs = 1000;
+constexpr DWORD kInUseRetryPauseMs = 50;
+
+bool IsInUseError(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Kept copies of unreadable files tried before a save gives up rather than overwrite one.
+constexpr int kMaxKeptFiles = 100;
+
+// The failure of a save, logged at ERROR.
+SettingsSaveFailure SaveFailure(DWORD error, LPCWSTR format, ...) {
+  SettingsSaveFailure failure;
+  failure.error = error;
+  va_list args;
+  va_start(args, format);
+  try {
+    failure.detail = LogSettingsError(L"%s", platform::FormatWideV(format, args).c_str());
+  } catch (...) {
+    // Out of memory while reporting: the number alone still tells the user something.
+  }
+  va_end(args);
+  return failure;
+}
+
+// The process of that id has ended (or never was): it can no longer be writing a file.
+bool IsProcessGone(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return gone;
+}
+
+// The process id in the name of a save's temporary file, "<settings file>.<pid>-<n>.tmp";
+// 0 when the name is not of that form.
+DWORD TempFileOwner(const std::wstring& name, const std::wstring& prefix) {
+  const std::wstring suffix = L".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) != 0 ||
+      _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
+    return 0;
+  const std::wstring middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t dash = middle.find(L'-');
+  if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size() || dash > 10) return 0;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    if (i != dash && (middle[i] < L'0' || middle[i] > L'9')) return 0;
+  }
+  const unsigned long long pid = wcstoull(middle.substr(0, dash).c_str(), nullptr, 10);
+  return pid <= MAXDWORD ? DWORD(pid) : 0;
+}
+
+// A save killed between writing its temporary file and putting it in place leaves that file
+// for good; the next save removes those whose process has ended. One of a process still
+// running may be a save in progress (a second instance cannot run, but a tool may save),
+// so it stays, as does every file of another form.
+void RemoveStaleTempFiles(const CString& folder) {
+  const std::wstring prefix = std::wstring(CSettingsModel::kFileName) + L".";
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(folder + CSettingsModel::kFileName + L".*.tmp", &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const DWORD owner = TempFileOwner(data.cFileName, prefix);
+    if (owner == 0 || owner == GetCurrentProcessId() || !IsProcessGone(owner)) continue;
+    const CString temp = folder + data.cFileName;
+    if (DeleteFileW(temp)) {
+      LogSettingsNote(L"Removed %s, left by a save that did not finish", temp.GetString());
+    } else {
+      LogSettingsError(L"Cannot remove %s, left by a save that did not finish (error %lu)", temp.GetString(),
+                       GetLastError());
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+}
+
+// Copies the settings file the load could not read to the first kept-copy name not taken, so
+// the save that follows cannot lose what it held. A copy, not a rename: the settings file is
+// there at every moment. True when it is kept or is no longer there.
+bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
+  const CString path = CSettingsModel::GetFilePath(folder);
+  for (int number = 1; number <= kMaxKeptFiles; ++number) {
+    const CString kept = folder + CSettingsModel::KeptFileName(number);
+    if (CopyFileW(path, kept, TRUE)) {
+      LogSettingsNote(L"The settings file %s could not be read at start; it is kept as %s before the new "
+                      L"settings replace it",
+                      path.GetString(), kept.GetString());
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) {
+      LogSettingsNote(L"The settings file %s that could not be read at start is gone; there is nothing to keep",
+                      path.GetString());
+      return true;
+    }
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      failure = SaveFailure(error, L"Cannot keep the unreadable settings file %s as %s (error %lu); it is unchanged",
+                            path.GetString(), kept.GetString(), error);
+      return false;
+    }
+  }
+  failure = SaveFailure(ERROR_FILE_EXISTS,
+                        L"Cannot keep the unreadable settings file %s: %d kept copies are there already; it is "
+                        L"unchanged",
+                        path.GetString(), kMaxKeptFiles);
+  return false;
+}
+
+// Another program has the file open without letting it be deleted or renamed over.
+bool IsOpenElsewhere(const CString& path) {
+  HANDLE file = CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return IsInUseError(GetLastError());
+  CloseHandle(file);
+  return false;
+}
+
 // Writes the bytes to a new file beside the target and then puts it in the target's place,
 // so that the target is either the old file or the complete new one, never a part.
-bool ReplaceFileWith(const CString& path, const std::string& bytes, CString& failure) {
+bool ReplaceFileWith(const CString& path, const std::string& bytes, SettingsSaveFailure& failure) {
   static LONG counter = 0;
   CString temp;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -195,7 +318,7 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes, CString& fai
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    failure = LogSettingsError(L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
+    failure = SaveFailure(error, L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   DWORD written = 0;
@@ -206,14 +329,23 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes, CString& fai
   CloseHandle(file);
   if (!ok) {
     DeleteFileW(temp);
-    failure = LogSettingsError(L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
+    failure = SaveFailure(error, L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   if (!MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
     DeleteFileW(temp);
-    failure = LogSettingsError(L"Cannot replace the settings file %s (error %lu); it is unchanged",
-                               path.GetString(), error);
+    // A rename onto a file another program holds open answers "access denied"; the user is
+    // better told the file is in use.
+    if (error == ERROR_ACCESS_DENIED && IsOpenElsewhere(path)) {
+      failure = SaveFailure(ERROR_SHARING_VIOLATION,
+                            L"Cannot replace the settings file %s (error %lu): another program has it open; it "
+                            L"is unchanged",
+                            path.GetString(), error);
+    } else {
+      failure = SaveFailure(error, L"Cannot replace the settings file %s (error %lu); it is unchanged",
+                            path.GetString(), error);
+    }
     return false;
   }
   return true;
@@ -228,17 +360,35 @@ CString CSettingsModel::GetFilePath(const CString& folder) {
 }
 
 BOOL CSettingsModel::Load(const CString& folder) {
+  // Until the file is read, whatever it holds counts as unread: every way out below but a
+  // missing or empty file and a read of some values leaves it so.
+  m_keepUnreadFile = true;
   try {
     const CString path = GetFilePath(folder);
     std::string bytes;
     DWORD error = 0;
     LONGLONG size = 0;
-    switch (ReadWholeFile(path, bytes, error, size)) {
+    ReadFailure read = ReadFailure::kNone;
+    const ULONGLONG start = GetTickCount64();
+    for (bool told = false;; told = true) {
+      read = ReadWholeFile(path, bytes, error, size);
+      if (read == ReadFailure::kNone || read == ReadFailure::kTooLarge || !IsInUseError(error) ||
+          GetTickCount64() - start >= kInUseRetryMs)
+        break;
+      if (!told) {
+        LogSettingsNote(L"The settings file %s is in use by another program (error %lu); trying again for a "
+                        L"second",
+                        path.GetString(), error);
+      }
+      Sleep(kInUseRetryPauseMs);
+    }
+    switch (read) {
       case ReadFailure::kNone:
         break;
       case ReadFailure::kOpen:
         // No settings file yet is how every first start begins.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+          m_keepUnreadFile = false;
           LogSettingsNote(L"There is no settings file %s yet; the settings keep their values", path.GetString());
           return FALSE;
         }
@@ -253,6 +403,8 @@ BOOL CSettingsModel::Load(const CString& folder) {
                          path.GetString(), size);
         return FALSE;
     }
+    // An empty file holds nothing that a save could lose.
+    if (bytes.empty()) m_keepUnreadFile = false;
     const CString refused = WhyNotParse(bytes);
     if (!refused.IsEmpty()) {
       LogSettingsError(L"The settings file %s is not read: %s; it is left as it is and the settings stay as "
@@ -296,6 +448,8 @@ BOOL CSettingsModel::Load(const CString& folder) {
           this->*key.narrow = std::move(text);
         else
           this->*key.wide = FromUtf8(text);
+        // A file of which a value was read is a settings file: a save replaces it.
+        m_keepUnreadFile = false;
       } catch (...) {
         LogSettingsError(L"Cannot read %s from the settings file %s (%s)", FromUtf8(key.path).GetString(),
                          path.GetString(), DescribeException(std::current_exception()).GetString());
@@ -310,8 +464,17 @@ BOOL CSettingsModel::Load(const CString& folder) {
   }
 }
 
-BOOL CSettingsModel::Save(const CString& folder, CString* failure) const {
-  CString reason;
+CString CSettingsModel::KeptFileName(int number) {
+  CString name;
+  if (number <= 1)
+    name.Format(L"%s.unreadable", kFileName);
+  else
+    name.Format(L"%s.unreadable-%d", kFileName, number);
+  return name;
+}
+
+BOOL CSettingsModel::Save(const CString& folder, SettingsSaveFailure* failure) {
+  SettingsSaveFailure reason;
   try {
     const CString path = GetFilePath(folder);
     // The whole document is built before the file is touched, so a value the writer refuses
@@ -322,13 +485,25 @@ BOOL CSettingsModel::Save(const CString& folder, CString* failure) const {
       bytes = Serialize();
       built = true;
     } catch (...) {
-      reason = LogSettingsError(L"Cannot write the settings (%s); %s is unchanged",
-                                DescribeException(std::current_exception()).GetString(), path.GetString());
+      reason = SaveFailure(0, L"Cannot write the settings (%s); %s is unchanged",
+                           DescribeException(std::current_exception()).GetString(), path.GetString());
     }
-    if (built && ReplaceFileWith(path, bytes, reason)) return TRUE;
+    if (built) {
+      // Read-only is how a user pins the settings; the rename below would replace such a
+      // file all the same.
+      const DWORD attributes = GetFileAttributesW(path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        reason = SaveFailure(ERROR_FILE_READ_ONLY, L"The settings file %s is marked read-only; it is unchanged",
+                             path.GetString());
+      } else {
+        RemoveStaleTempFiles(folder);
+        if (m_keepUnreadFile && KeepUnreadFile(folder, reason)) m_keepUnreadFile = false;
+        if (!m_keepUnreadFile && ReplaceFileWith(path, bytes, reason)) return TRUE;
+      }
+    }
   } catch (...) {
-    reason = LogSettingsError(L"Saving the settings failed (%s)",
-                              DescribeException(std::current_exception()).GetString());
+    reason = SaveFailure(0, L"Saving the settings failed (%s)",
+                         DescribeException(std::current_exception()).GetString());
   }
   if (failure != nullptr) *failure = reason;
   return FALSE;

@@ -19,6 +19,15 @@
 
 #include "platform/CString.h"
 
+// Why a save failed: the line the log received (English, naming the file and the system's
+// error number) and that number, from which the window picks what to tell the user.
+struct SettingsSaveFailure {
+  // ERROR_FILE_READ_ONLY for a file marked read-only; 0 when no system call failed (a value
+  // the XML writer refused).
+  DWORD error = 0;
+  CString detail;
+};
+
 class CSettingsModel {
  public:
   // Data, in file order.
@@ -50,16 +59,29 @@ class CSettingsModel {
   // Operations
   // Replaces the values with those of the settings file in folder. Whatever cannot be read
   // (no file, a file that is not well-formed, a missing key) keeps its current value and is
-  // logged; the file is never created or changed. TRUE when every value was read.
+  // logged; the file is never created or changed. A file another program holds without
+  // sharing is tried again for about a second. TRUE when every value was read.
   // Never throws.
   BOOL Load(const CString& folder);
 
   // Replaces the settings file in folder with the values. The old file stays as it was
-  // unless the new one was written completely; a failure is logged and gives FALSE, and
-  // failure (when given) receives the logged reason. Never throws.
-  BOOL Save(const CString& folder, CString* failure = nullptr) const;
+  // unless the new one was written completely, and a file marked read-only is not replaced.
+  // When the last load found a file it could not read at all, that file is first kept
+  // beside the new one under a name of its own (KeptFileName). Temporary files that saves
+  // of ended processes left behind are removed. A failure is logged and gives FALSE, and
+  // failure (when given) receives the reason. Never throws.
+  BOOL Save(const CString& folder, SettingsSaveFailure* failure = nullptr);
+
+  // The name under which a settings file the load could not read is kept: number 1 is
+  // "ShezhiConfig.xml.unreadable", later ones "ShezhiConfig.xml.unreadable-<number>".
+  static CString KeptFileName(int number);
 
  private:
+  // Data
+  // The last load found a settings file with content but could read none of it: the next
+  // save keeps that file before it replaces it.
+  bool m_keepUnreadFile = false;
+
   // Implementation
   std::string Serialize() const;
 };

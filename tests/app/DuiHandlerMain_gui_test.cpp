@@ -602,35 +602,86 @@ TEST_F(MainHandlerEvents, RowsMatchOnNameAndCodeAndTheInstanceIdComesFirst) {
 // ---------------------------------------------------------------------------------------
 // Dialogs the handler opens: the message box, the login dialog
 
+// The box tells the cause in the window's language; the file and the system's number go to
+// the log.
 TEST_F(MainHandlerEvents, FailedSaveTellsTheUserAndKeepsTheWindowOpen) {
+  const CString file = m_kit.File(L"ShezhiConfig.xml");
   struct Case {
     LPCWSTR button;
     const char* label;
-  } cases[] = {{L"btnyes", "save and close"}, {L"huifumoren", "restore the defaults"}};
+    bool readOnly;  // marked read-only; otherwise held open by another program
+    LPCWSTR told;
+    const char* logged;
+  } cases[] = {
+      {L"btnyes", "save and close, file held by another program", false,
+       L"设置未能保存：设置文件正被其他程序使用。原有的设置文件未被更改。", "(error "},
+      {L"huifumoren", "restore the defaults, file held by another program", false,
+       L"设置未能保存：设置文件正被其他程序使用。原有的设置文件未被更改。", "(error "},
+      {L"btnyes", "save and close, file marked read-only", true,
+       L"设置未能保存：设置文件被设为只读。原有的设置文件未被更改。", "read-only"},
+  };
   CDuiHandlerMain& handler = Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const size_t errorsBefore = LogLines("ERROR").size();
-    // Another program holds the file: it cannot be replaced.
-    HANDLE held =
-        CreateFileW(m_kit.File(L"ShezhiConfig.xml"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const size_t notSavedBefore = LogLines("not saved").size();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.readOnly) {
+      ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+    } else {
+      held = CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
     ModalDialogCloser closer(L"msgbox.text");
     Click(c.button);
-    CloseHandle(held);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    const bool stillReadOnly = (GetFileAttributesW(file) & FILE_ATTRIBUTE_READONLY) != 0;
+    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
 
     ASSERT_EQ(1u, closer.Texts().size()) << "one message box, closed by the user";
     const CString text = closer.Texts()[0];
-    EXPECT_EQ(0, text.Find(L"设置未能保存：")) << kittest::Narrow(text);
-    EXPECT_LT(0, text.Find(L"ShezhiConfig.xml")) << "the reason names the file";
+    EXPECT_STREQ(c.told, text) << kittest::Narrow(text);
     EXPECT_EQ(m_dialog->GetSafeHwnd(), closer.Owner()) << "the box belongs to the main dialog";
     PumpPending();
     EXPECT_FALSE(m_dialog->IsEndRequested());
     EXPECT_TRUE(m_dialog->IsWindowVisible());
     EXPECT_TRUE(handler.IsTrackerRunning());
     EXPECT_EQ(SettingsFile(kStored), ReadSettings());
+    EXPECT_EQ(c.readOnly, stillReadOnly) << "the file keeps its mark";
     EXPECT_LT(errorsBefore, LogLines("ERROR").size());
-    EXPECT_FALSE(LogLines("not saved").empty());
+    const std::vector<std::string> notSaved = LogLines("not saved");
+    ASSERT_EQ(notSavedBefore + 1, notSaved.size());
+    EXPECT_NE(std::string::npos, notSaved.back().find("ShezhiConfig.xml")) << "the log names the file";
+    EXPECT_NE(std::string::npos, notSaved.back().find(c.logged)) << notSaved.back();
+  }
+}
+
+// Causes a test cannot bring about on this machine (a full disk, a folder gone): each common
+// one has its own sentence, and none shows a number or English.
+TEST(SaveFailureText, CommonCausesHaveASentenceOfTheirOwnAndTheRestPointToTheLog) {
+  const struct {
+    DWORD error;
+    LPCWSTR sentence;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, L"没有写入设置文件的权限。"},
+      {ERROR_SHARING_VIOLATION, L"设置文件正被其他程序使用。"},
+      {ERROR_LOCK_VIOLATION, L"设置文件正被其他程序使用。"},
+      {ERROR_DISK_FULL, L"磁盘空间不足。"},
+      {ERROR_HANDLE_DISK_FULL, L"磁盘空间不足。"},
+      {ERROR_PATH_NOT_FOUND, L"找不到设置文件所在的文件夹。"},
+      {ERROR_FILE_READ_ONLY, L"设置文件被设为只读。"},
+      {0, L"设置中有无法写入文件的字符。"},
+      {ERROR_INVALID_NAME, L"保存时出错，详细原因已记入日志。"},
+      {ERROR_NOT_READY, L"保存时出错，详细原因已记入日志。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    SettingsSaveFailure failure;
+    failure.error = c.error;
+    failure.detail = L"Cannot replace the settings file C:\\x\\ShezhiConfig.xml (error 5); it is unchanged";
+    const CString text = CDuiHandlerMain::SaveFailureText(failure);
+    EXPECT_STREQ(CString(L"设置未能保存：") + c.sentence + L"原有的设置文件未被更改。", text)
+        << kittest::Narrow(text);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kit/KitFixture.h"
@@ -325,6 +327,176 @@ TEST(SettingsLoad, FileHeldExclusivelyByAnotherKeepsTheValues) {
   ExpectSameValues(StoredModel(), model);
 }
 
+// Another program holds the file for a moment at start (a backup, a scan): the load waits for
+// it rather than fall back to the initial values.
+TEST(SettingsLoad, FileHeldForAMomentAtStartIsReadOnceReleased) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                                       R"(<res type="cfg" name="loglevel" value="2"/>)"));
+  kit.Start();
+  const CString file = kit.File(L"ShezhiConfig.xml");
+  ASSERT_TRUE(WriteFileBytes(file, kStoredFile));
+  HANDLE held = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+
+  CSettingsModel model = PrimedModel();
+  BOOL result = FALSE;
+  std::thread loader([&] { result = model.Load(kit.Folder()); });
+  // Released once the load has found the file in use, as a program that holds it briefly.
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  bool waiting = false;
+  while (!waiting && GetTickCount64() < deadline) {
+    waiting = kittest::ReadText(kit.File(L"kit.log")).find("in use") != std::string::npos;
+    if (!waiting) Sleep(1);
+  }
+  CloseHandle(held);
+  loader.join();
+  EXPECT_TRUE(waiting) << "the load said nothing of the file in use";
+  EXPECT_TRUE(result);
+  ExpectSameValues(StoredModel(), model);
+}
+
+// A settings file that exists but cannot be read at all gives the initial values; the first
+// save must not lose what it held: it is kept byte for byte beside the new file, once, and
+// never over a copy kept before.
+struct UnreadCase {
+  const char* label;
+  std::string content;
+  bool holdThroughLoad;  // another program holds it without sharing for longer than the load waits
+  bool kept;
+};
+
+TEST(SettingsSave, FileTheLoadCouldNotReadIsKeptBesideTheNewOne) {
+  const std::string stored = kStoredFile;
+  // The same settings in GBK, which the parser does not know.
+  const std::string gbk = Replaced(Replaced(stored, "encoding='UTF-8'", "encoding='GBK'"),
+                                   "\xE8\xA1\xA5\xE4\xB8\x81", "\xB2\xB9\xB6\xA1");
+  auto nestedOpen = [](int levels) {
+    std::string open;
+    for (int i = 0; i < levels; ++i) open += "<n>";
+    return open;
+  };
+  const UnreadCase cases[] = {
+      {"unknown encoding", gbk, false, true},
+      {"far larger than a settings file", Replaced(stored, "</Shezhi>", "<!--" + std::string(1100000, ' ') + "--></Shezhi>"),
+       false, true},
+      {"cut in the middle", stored.substr(0, stored.size() / 2), false, true},
+      {"not XML at all", "TishiKaijiShijian=0\r\n", false, true},
+      {"nested past the limit", Replaced(stored, "</Shezhi>", nestedOpen(300) + "</Shezhi>"), false, true},
+      {"held by another program through the load", stored, true, true},
+      // Nothing of these is lost by replacing them.
+      {"one key missing", Replaced(stored, "\t\t<XiugaiTishi>3</XiugaiTishi>\r\n", ""), false, false},
+      {"empty file", "", false, false},
+  };
+
+  for (const UnreadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    const CString file = dir.File(L"ShezhiConfig.xml");
+    ASSERT_TRUE(WriteFileBytes(file, c.content));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.holdThroughLoad) {
+      held = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
+    CSettingsModel model;
+    model.Load(dir.Path());
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    // The user changes one box and presses OK.
+    model.m_strTixingFangshi = "2";
+    ASSERT_TRUE(model.Save(dir.Path()));
+
+    CSettingsModel reread;
+    EXPECT_TRUE(reread.Load(dir.Path()));
+    EXPECT_EQ("2", reread.m_strTixingFangshi);
+    std::string kept;
+    EXPECT_EQ(c.kept, ReadFileBytes(dir.File(L"ShezhiConfig.xml.unreadable"), kept) != FALSE);
+    if (c.kept) {
+      EXPECT_TRUE(kept == c.content) << "the kept copy holds the stored bytes";
+    }
+
+    // Later saves replace the file they wrote and keep nothing more.
+    model.m_strTixingFangshi = "3";
+    ASSERT_TRUE(model.Save(dir.Path()));
+    std::vector<std::wstring> expected = {L"ShezhiConfig.xml"};
+    if (c.kept) expected.push_back(L"ShezhiConfig.xml.unreadable");
+    EXPECT_EQ(expected, FolderEntries(dir.Path()));
+  }
+}
+
+TEST(SettingsSave, CopyKeptBeforeIsNeverOverwritten) {
+  ScratchDir dir;
+  const std::string first = "first unreadable file";
+  const std::string second = "<Shezhi><KaijiXiaozhushou>";
+  ASSERT_TRUE(WriteFileBytes(dir.File(L"ShezhiConfig.xml.unreadable"), first));
+  ASSERT_TRUE(WriteFileBytes(dir.File(L"ShezhiConfig.xml"), second));
+  CSettingsModel model;
+  EXPECT_FALSE(model.Load(dir.Path()));
+  ASSERT_TRUE(model.Save(dir.Path()));
+
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(dir.File(L"ShezhiConfig.xml.unreadable"), bytes));
+  EXPECT_EQ(first, bytes);
+  ASSERT_TRUE(ReadFileBytes(dir.File(L"ShezhiConfig.xml.unreadable-2"), bytes));
+  EXPECT_EQ(second, bytes);
+  EXPECT_EQ(3u, FolderEntries(dir.Path()).size());
+}
+
+// A save killed before it put its temporary file in place leaves that file; a later save
+// removes those of processes that have ended, and nothing else.
+TEST(SettingsSave, RemovesTemporaryFilesOfSavesWhoseProcessEnded) {
+  // Two processes of this program, held suspended: one ended by the test, one still there.
+  // The handles stay open until the end, so neither id can be given to another process.
+  wchar_t self[MAX_PATH] = {};
+  ASSERT_NE(0u, GetModuleFileNameW(nullptr, self, MAX_PATH));
+  auto startSuspended = [&](PROCESS_INFORMATION& info) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_list_tests";
+    return CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                          &startup, &info) != FALSE;
+  };
+  PROCESS_INFORMATION ended = {}, running = {};
+  ASSERT_TRUE(startSuspended(running));
+  ASSERT_TRUE(startSuspended(ended));
+  TerminateProcess(ended.hProcess, 1);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ended.hProcess, 10000));
+
+  ScratchDir dir;
+  auto tempName = [](DWORD pid, int n) {
+    CString name;
+    name.Format(L"ShezhiConfig.xml.%lu-%d.tmp", pid, n);
+    return std::wstring(name.GetString());
+  };
+  const std::vector<std::wstring> removed = {tempName(ended.dwProcessId, 1), tempName(ended.dwProcessId, 7)};
+  const std::vector<std::wstring> staying = {
+      tempName(running.dwProcessId, 1),
+      tempName(GetCurrentProcessId(), 999),
+      L"ShezhiConfig.xml.unreadable",
+      L"ShezhiConfig.xml.x-1.tmp",
+      L"ShezhiConfig.xml.tmp",
+      L"Other.xml." + std::to_wstring(ended.dwProcessId) + L"-1.tmp",
+  };
+  for (const auto& name : removed) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "left"));
+  for (const auto& name : staying) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "kept"));
+
+  CSettingsModel model;
+  ASSERT_TRUE(model.Save(dir.Path()));
+  std::vector<std::wstring> expected = staying;
+  expected.push_back(L"ShezhiConfig.xml");
+  std::vector<std::wstring> actual = FolderEntries(dir.Path());
+  std::sort(expected.begin(), expected.end());
+  std::sort(actual.begin(), actual.end());
+  EXPECT_EQ(expected, actual);
+
+  TerminateProcess(running.hProcess, 1);
+  WaitForSingleObject(running.hProcess, 10000);
+  for (PROCESS_INFORMATION* info : {&ended, &running}) {
+    CloseHandle(info->hThread);
+    CloseHandle(info->hProcess);
+  }
+}
+
 // A save that cannot complete reports failure and leaves the old file byte for byte, with
 // no temporary file beside it.
 struct SaveFailureCase {
@@ -340,6 +512,13 @@ TEST(SettingsSave, FailureLeavesTheOldFileIntact) {
          return CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
        },
        [](CSettingsModel&) {}},
+      // Read-only is how a user pins the settings.
+      {"file marked read-only",
+       [](const CString& file) {
+         SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY);
+         return INVALID_HANDLE_VALUE;
+       },
+       [](CSettingsModel&) {}},
       {"value the XML writer refuses", [](const CString&) { return INVALID_HANDLE_VALUE; },
        [](CSettingsModel& m) { m.m_strXiugaiTishi = "bad\x01value"; }},
       {"path the XML writer refuses", [](const CString&) { return INVALID_HANDLE_VALUE; },
@@ -352,6 +531,7 @@ TEST(SettingsSave, FailureLeavesTheOldFileIntact) {
     const CString file = dir.File(L"ShezhiConfig.xml");
     ASSERT_TRUE(WriteFileBytes(file, kStoredFile));
     HANDLE held = c.obstruct(file);
+    const DWORD attributes = GetFileAttributesW(file);
 
     CSettingsModel model;
     model.m_strTixingFangshi = "3";
@@ -365,6 +545,8 @@ TEST(SettingsSave, FailureLeavesTheOldFileIntact) {
     ASSERT_TRUE(ReadFileBytes(file, after));
     EXPECT_EQ(std::string(kStoredFile), after);
     EXPECT_EQ(std::vector<std::wstring>{L"ShezhiConfig.xml"}, FolderEntries(dir.Path()));
+    EXPECT_EQ(attributes, GetFileAttributesW(file)) << "whatever the file was marked with stays";
+    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
   }
 }
 

@@ -69,6 +69,10 @@ HWND ProgramTest::StartMain(ProgramRun& run, const CString& arguments) {
     ADD_FAILURE() << "the program cannot be started";
     return nullptr;
   }
+  return WaitForMain(run);
+}
+
+HWND ProgramTest::WaitForMain(ProgramRun& run) {
   HWND dialog = run.WaitForDialog(kStartTimeoutMs, m_mainLayout.GetTitle());
   if (dialog == nullptr || !run.WaitForPaint(dialog, kStartTimeoutMs) || !run.WaitForInputIdle(kStartTimeoutMs)) {
     ADD_FAILURE() << "the main dialog did not appear";

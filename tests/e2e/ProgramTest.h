@@ -48,6 +48,8 @@ class ProgramTest : public testing::Test {
   // Starts the program with the arguments and waits until its main dialog is painted and
   // waits for input; NULL (with a test failure) when it does not come.
   HWND StartMain(ProgramRun& run, const CString& arguments = CString());
+  // The same wait for a program the test has started itself.
+  HWND WaitForMain(ProgramRun& run);
   // A real click on the named control of the main dialog.
   void ClickMainControl(HWND dialog, LPCWSTR name);
   // The exit code; a test failure and ~0u when the program does not end in time.

@@ -1,5 +1,5 @@
 // The program's run from start to end: how it ends through its own buttons, what it does
-// with an unreadable settings file, and a package without the main dialog.
+// with a settings file it cannot read or must wait for, and a package without the main dialog.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +97,95 @@ TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
   };
   for (const auto& e : expected) {
     EXPECT_STREQ(saved.first_element_by_path(e.path).text().get(), e.value) << Utf8(e.path);
+  }
+}
+
+// Settings unlike the initial values: 0 / 4 / a path / 3 and their defaults.
+const char kStoredSettings[] =
+    "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n"
+    "\t<KaijiXiaozhushou>\r\n\t\t<TishiKaijiShijian>0</TishiKaijiShijian>\r\n"
+    "\t\t<TishiKaijiShijianMoren>1</TishiKaijiShijianMoren>\r\n\t</KaijiXiaozhushou>\r\n"
+    "\t<LiulanqiXiufu>\r\n\t\t<XiugaiTishi>0</XiugaiTishi>\r\n"
+    "\t\t<XiugaiTishiMoren>1</XiugaiTishiMoren>\r\n\t</LiulanqiXiufu>\r\n"
+    "\t<LoudongXiufuFangshi>\r\n\t\t<XiufuFangshi>4</XiufuFangshi>\r\n"
+    "\t\t<XiufuFangshiMoren>1</XiufuFangshiMoren>\r\n\t</LoudongXiufuFangshi>\r\n"
+    "\t<BudingBaocunWeizhi>\r\n\t\t<BaocunLujing>E:\\\xE8\xA1\xA5\xE4\xB8\x81\\</BaocunLujing>\r\n"
+    "\t\t<BaocunLujingMoren>D:\\Quorvane\\</BaocunLujingMoren>\r\n"
+    "\t\t<Baocun_Shanchu>2</Baocun_Shanchu>\r\n\t\t<Baocun_ShanchuMoren>1</Baocun_ShanchuMoren>\r\n"
+    "\t</BudingBaocunWeizhi>\r\n"
+    "\t<ZiqidongTixing>\r\n\t\t<TixingFangshi>3</TixingFangshi>\r\n"
+    "\t\t<TixingFangshiMoren>1</TixingFangshiMoren>\r\n\t</ZiqidongTixing>\r\n</Shezhi>\r\n";
+
+std::string SavedValue(const CString& file, LPCWSTR path) {
+  pugi::xml_document saved;
+  if (!saved.load_file(file.GetString())) return "(not well-formed)";
+  return Utf8(saved.first_element_by_path(path).text().get());
+}
+
+// A backup or scan holds the settings file for a moment as the program starts: the program
+// waits for it, shows the stored settings, and OK saves them.
+TEST_F(StartAndClose, SettingsFileHeldForAMomentAtStartIsReadOnceReleased) {
+  ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), kStoredSettings));
+  HANDLE held = CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Exe()));
+  const bool waiting = WaitFor([&] { return ReadLog().find("is in use by another program") != std::string::npos; },
+                               kStartTimeoutMs);
+  CloseHandle(held);
+  ASSERT_TRUE(waiting) << "the program did not wait for the file: " << ReadLog();
+  HWND main = WaitForMain(run);
+  ASSERT_NE(main, nullptr);
+  ClickMainControl(main, L"btnyes");
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+
+  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/LoudongXiufuFangshi/XiufuFangshi"), "4");
+  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "3");
+  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/BudingBaocunWeizhi/BaocunLujing"), "E:\\\xE8\xA1\xA5\xE4\xB8\x81\\");
+  EXPECT_EQ(GetFileAttributesW(File(L"ShezhiConfig.xml.unreadable")), INVALID_FILE_ATTRIBUTES);
+}
+
+// A settings file the program cannot read at start shows the initial values (the window
+// cannot show what it could not read), and the first OK keeps the stored bytes beside the
+// file it writes.
+TEST_F(StartAndClose, SettingsFileUnreadableAtStartSurvivesTheFirstOk) {
+  const std::string gbk = [] {
+    std::string text = kStoredSettings;
+    text.replace(text.find("UTF-8"), 5, "GBK");
+    text.replace(text.find("\xE8\xA1\xA5\xE4\xB8\x81"), 6, "\xB2\xB9\xB6\xA1");
+    return text;
+  }();
+  const struct {
+    const char* label;
+    std::string content;
+    bool heldThroughStart;
+  } cases[] = {
+      {"held by another program until the window shows", kStoredSettings, true},
+      {"unknown encoding", gbk, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(File(L"ShezhiConfig.xml.unreadable"));
+    DeleteFileW(File(PackageConfig(L"logfile")));
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), c.content));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.heldThroughStart) {
+      held = CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    ProgramRun run;
+    HWND main = StartMain(run);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, L"btnyes");
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+
+    std::string kept;
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(L"ShezhiConfig.xml.unreadable"), kept));
+    EXPECT_TRUE(kept == c.content) << "the stored bytes survive";
+    EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "1");
+    EXPECT_NE(ReadLog().find("is kept as"), std::string::npos) << ReadLog();
   }
 }
 
