@@ -225,7 +225,8 @@ bool IsProcessGone(DWORD pid) {
 // 0 when the name is not of that form.
 DWORD TempFileOwner(const std::wstring& name, const std::wstring& prefix) {
   const std::wstring suffix = L".tmp";
-  if (name.size() <= prefix.size() + suffix.size() || _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) != 0 ||
+  if (name.size() <= prefix.size() + suffix.size() ||
+      _wcsnicmp(name.c_str(), prefix.c_str(), prefix.size()) != 0 ||
       _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
     return 0;
   const std::wstring middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -270,27 +271,31 @@ bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
   for (int number = 1; number <= kMaxKeptFiles; ++number) {
     const CString kept = folder + CSettingsModel::KeptFileName(number);
     if (CopyFileW(path, kept, TRUE)) {
-      LogSettingsNote(L"The settings file %s could not be read at start; it is kept as %s before the new "
-                      L"settings replace it",
-                      path.GetString(), kept.GetString());
+      LogSettingsNote(
+          L"The settings file %s could not be read at start; it is kept as %s before the new "
+          L"settings replace it",
+          path.GetString(), kept.GetString());
       return true;
     }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
-      LogSettingsNote(L"The settings file %s that could not be read at start is gone; there is nothing to keep",
-                      path.GetString());
+      LogSettingsNote(
+          L"The settings file %s that could not be read at start is gone; there is nothing to keep",
+          path.GetString());
       return true;
     }
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      failure = SaveFailure(error, L"Cannot keep the unreadable settings file %s as %s (error %lu); it is unchanged",
+      failure = SaveFailure(error,
+                            L"Cannot keep the unreadable settings file %s as %s (error %lu); it is unchanged",
                             path.GetString(), kept.GetString(), error);
       return false;
     }
   }
-  failure = SaveFailure(ERROR_FILE_EXISTS,
-                        L"Cannot keep the unreadable settings file %s: %d kept copies are there already; it is "
-                        L"unchanged",
-                        path.GetString(), kMaxKeptFiles);
+  failure =
+      SaveFailure(ERROR_FILE_EXISTS,
+                  L"Cannot keep the unreadable settings file %s: %d kept copies are there already; it is "
+                  L"unchanged",
+                  path.GetString(), kMaxKeptFiles);
   return false;
 }
 
@@ -318,7 +323,8 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes, SettingsSave
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    failure = SaveFailure(error, L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
+    failure =
+        SaveFailure(error, L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   DWORD written = 0;
@@ -329,7 +335,8 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes, SettingsSave
   CloseHandle(file);
   if (!ok) {
     DeleteFileW(temp);
-    failure = SaveFailure(error, L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
+    failure =
+        SaveFailure(error, L"Cannot write %s to save the settings (error %lu)", temp.GetString(), error);
     return false;
   }
   if (!MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -338,10 +345,11 @@ bool ReplaceFileWith(const CString& path, const std::string& bytes, SettingsSave
     // A rename onto a file another program holds open answers "access denied"; the user is
     // better told the file is in use.
     if (error == ERROR_ACCESS_DENIED && IsOpenElsewhere(path)) {
-      failure = SaveFailure(ERROR_SHARING_VIOLATION,
-                            L"Cannot replace the settings file %s (error %lu): another program has it open; it "
-                            L"is unchanged",
-                            path.GetString(), error);
+      failure =
+          SaveFailure(ERROR_SHARING_VIOLATION,
+                      L"Cannot replace the settings file %s (error %lu): another program has it open; it "
+                      L"is unchanged",
+                      path.GetString(), error);
     } else {
       failure = SaveFailure(error, L"Cannot replace the settings file %s (error %lu); it is unchanged",
                             path.GetString(), error);
@@ -376,9 +384,10 @@ BOOL CSettingsModel::Load(const CString& folder) {
           GetTickCount64() - start >= kInUseRetryMs)
         break;
       if (!told) {
-        LogSettingsNote(L"The settings file %s is in use by another program (error %lu); trying again for a "
-                        L"second",
-                        path.GetString(), error);
+        LogSettingsNote(
+            L"The settings file %s is in use by another program (error %lu); trying again for a "
+            L"second",
+            path.GetString(), error);
       }
       Sleep(kInUseRetryPauseMs);
     }
@@ -493,8 +502,8 @@ BOOL CSettingsModel::Save(const CString& folder, SettingsSaveFailure* failure) {
       // file all the same.
       const DWORD attributes = GetFileAttributesW(path);
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        reason = SaveFailure(ERROR_FILE_READ_ONLY, L"The settings file %s is marked read-only; it is unchanged",
-                             path.GetString());
+        reason = SaveFailure(ERROR_FILE_READ_ONLY,
+                             L"The settings file %s is marked read-only; it is unchanged", path.GetString());
       } else {
         RemoveStaleTempFiles(folder);
         if (m_keepUnreadFile && KeepUnreadFile(folder, reason)) m_keepUnreadFile = false;

@@ -378,8 +378,8 @@ TEST(SettingsSave, FileTheLoadCouldNotReadIsKeptBesideTheNewOne) {
   };
   const UnreadCase cases[] = {
       {"unknown encoding", gbk, false, true},
-      {"far larger than a settings file", Replaced(stored, "</Shezhi>", "<!--" + std::string(1100000, ' ') + "--></Shezhi>"),
-       false, true},
+      {"far larger than a settings file",
+       Replaced(stored, "</Shezhi>", "<!--" + std::string(1100000, ' ') + "--></Shezhi>"), false, true},
       {"cut in the middle", stored.substr(0, stored.size() / 2), false, true},
       {"not XML at all", "TishiKaijiShijian=0\r\n", false, true},
       {"nested past the limit", Replaced(stored, "</Shezhi>", nestedOpen(300) + "</Shezhi>"), false, true},
@@ -470,12 +470,9 @@ TEST(SettingsSave, RemovesTemporaryFilesOfSavesWhoseProcessEnded) {
   };
   const std::vector<std::wstring> removed = {tempName(ended.dwProcessId, 1), tempName(ended.dwProcessId, 7)};
   const std::vector<std::wstring> staying = {
-      tempName(running.dwProcessId, 1),
-      tempName(GetCurrentProcessId(), 999),
-      L"ShezhiConfig.xml.unreadable",
-      L"ShezhiConfig.xml.x-1.tmp",
-      L"ShezhiConfig.xml.tmp",
-      L"Other.xml." + std::to_wstring(ended.dwProcessId) + L"-1.tmp",
+      tempName(running.dwProcessId, 1), tempName(GetCurrentProcessId(), 999),
+      L"ShezhiConfig.xml.unreadable",   L"ShezhiConfig.xml.x-1.tmp",
+      L"ShezhiConfig.xml.tmp",          L"Other.xml." + std::to_wstring(ended.dwProcessId) + L"-1.tmp",
   };
   for (const auto& name : removed) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "left"));
   for (const auto& name : staying) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "kept"));

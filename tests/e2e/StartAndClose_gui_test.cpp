@@ -126,13 +126,13 @@ std::string SavedValue(const CString& file, LPCWSTR path) {
 // waits for it, shows the stored settings, and OK saves them.
 TEST_F(StartAndClose, SettingsFileHeldForAMomentAtStartIsReadOnceReleased) {
   ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), kStoredSettings));
-  HANDLE held = CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE held =
+      CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ProgramRun run;
   ASSERT_TRUE(run.Start(Exe()));
-  const bool waiting = WaitFor([&] { return ReadLog().find("is in use by another program") != std::string::npos; },
-                               kStartTimeoutMs);
+  const bool waiting = WaitFor(
+      [&] { return ReadLog().find("is in use by another program") != std::string::npos; }, kStartTimeoutMs);
   CloseHandle(held);
   ASSERT_TRUE(waiting) << "the program did not wait for the file: " << ReadLog();
   HWND main = WaitForMain(run);
@@ -142,7 +142,8 @@ TEST_F(StartAndClose, SettingsFileHeldForAMomentAtStartIsReadOnceReleased) {
 
   EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/LoudongXiufuFangshi/XiufuFangshi"), "4");
   EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "3");
-  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/BudingBaocunWeizhi/BaocunLujing"), "E:\\\xE8\xA1\xA5\xE4\xB8\x81\\");
+  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/BudingBaocunWeizhi/BaocunLujing"),
+            "E:\\\xE8\xA1\xA5\xE4\xB8\x81\\");
   EXPECT_EQ(GetFileAttributesW(File(L"ShezhiConfig.xml.unreadable")), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -171,7 +172,8 @@ TEST_F(StartAndClose, SettingsFileUnreadableAtStartSurvivesTheFirstOk) {
     ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), c.content));
     HANDLE held = INVALID_HANDLE_VALUE;
     if (c.heldThroughStart) {
-      held = CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      held = CreateFileW(File(kSettingsFile), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
     }
     ProgramRun run;
