@@ -371,6 +371,14 @@ TEST_F(PackageMembers, SizeLimitsAndDamagedMembersAreLoggedFailures) {
   }
 }
 
+// The name a printf pattern gives the i-th member.
+std::string MemberText(const char* pattern, int i) {
+  char name[64];
+  snprintf(name, sizeof(name), pattern, i);
+  return name;
+}
+CString MemberName(const char* pattern, int i) { return CString(MemberText(pattern, i).c_str()); }
+
 // A member of kMaxMemberSize bytes, deflated once and stored under every name given, so a
 // package of hundreds of them is built in moments and takes a few megabytes.
 std::vector<PackageMember> LargeMembers(const char* pattern, int count) {
@@ -381,18 +389,10 @@ std::vector<PackageMember> LargeMembers(const char* pattern, int count) {
   member.unpackedCrc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
   std::vector<PackageMember> members;
   for (int i = 0; i < count; ++i) {
-    char name[64];
-    snprintf(name, sizeof(name), pattern, i);
-    member.name = name;
+    member.name = MemberText(pattern, i);
     members.push_back(member);
   }
   return members;
-}
-
-CString MemberName(const char* pattern, int i) {
-  char name[64];
-  snprintf(name, sizeof(name), pattern, i);
-  return CString(name);
 }
 
 // The memory the process has in use now (its working set), in bytes.
@@ -434,8 +434,8 @@ TEST_F(PackageMembers, MembersThatTogetherOutgrowTheBudgetAreRefusedOnce) {
 
   const std::string budget = "the UI package's members together unpack to more than 268435456 bytes";
   EXPECT_EQ(1u, CountLogged(m_kit, budget));
-  EXPECT_EQ(1u, CountLogged(m_kit, "Load zip file skins/p" + std::to_string(10000 + firstRefused).substr(1) +
-                                       ".png failed, " + budget));
+  const std::string refused = MemberText("skins/p%04d.png", firstRefused);
+  EXPECT_EQ(1u, CountLogged(m_kit, "Load zip file " + refused + " failed, " + budget));
 
   // The member unpacked last is still answered from the cache; the package chosen again
   // starts a fresh budget.
