@@ -16,6 +16,7 @@
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiRadioButton.h"
 #include "kit/IntText.h"
+#include "kit/PathNames.h"
 #include "platform/ResourceModule.h"
 
 // The owner walk stops at the first window object; only a real dialog answers here (other
@@ -108,8 +109,11 @@ void CDlgBase::LoadDialogIcon() {
   }
   // A file beside the program gives the icon the shell shows for it; a package member is
   // a picture, drawn at each size.
-  const bool isFile = GetFileAttributesW(DuiSystem::GetAppFolder() + value) != INVALID_FILE_ATTRIBUTES ||
-                      GetFileAttributesW(value) != INVALID_FILE_ATTRIBUTES;
+  // Asking about a network name already reaches the host: such a name is no file here,
+  // and the loaders below report it.
+  const bool isFile = !kit::IsNetworkOrDeviceName(value) &&
+                      (GetFileAttributesW(DuiSystem::GetAppFolder() + value) != INVALID_FILE_ATTRIBUTES ||
+                       GetFileAttributesW(value) != INVALID_FILE_ATTRIBUTES);
   std::unique_ptr<Gdiplus::Image> picture;
   if (!isFile && kit->LoadSkinImage(picture, value, FALSE) && picture != nullptr) {
     for (int i = 0; i < 2; ++i) *icons[i] = IconFromPicture(*picture, sizes[i]);

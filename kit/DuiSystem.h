@@ -78,6 +78,12 @@ class DuiSystem : public Singleton<DuiSystem> {
   using ControlFactoryList = std::vector<std::unique_ptr<ControlFactoryRecord>>;
   // The largest package member the kit extracts, in bytes (inclusive).
   static constexpr DWORD kMaxMemberSize = 0x400000;
+  // The most bytes the kit unpacks from one package while it is open, members unpacked
+  // again after the cache dropped them counted again, and the most the member cache
+  // holds. Members that each fit may together not: past the budget nothing more is
+  // unpacked. A whole skin unpacks to well under a megabyte.
+  static constexpr DWORD64 kMaxUnpackedBytes = DWORD64(256) << 20;
+  static constexpr DWORD64 kMaxCachedMemberBytes = DWORD64(64) << 20;
 
  private:
   // Resources (keys are exact and case-sensitive).
@@ -98,8 +104,19 @@ class DuiSystem : public Singleton<DuiSystem> {
   std::vector<BYTE> m_packageBytes;
   // Why the last choice of the package left no resource index; empty when it was read.
   CString m_packageFailure;
-  // Extracted members by lower-case name with "/" separators; owns the buffers.
-  std::unordered_map<CString, MemFileInfo> m_memberCache;
+  // Extracted members by lower-case name with "/" separators; owns the buffers. Each
+  // remembers when it was last asked for, so the cache drops the longest unused first.
+  struct CachedMember {
+    MemFileInfo info;
+    DWORD64 lastUse = 0;
+  };
+  std::unordered_map<CString, CachedMember> m_memberCache;
+  DWORD64 m_cachedMemberBytes = 0;
+  DWORD64 m_memberUses = 0;
+  // Bytes unpacked from the open package (kMaxUnpackedBytes), and whether the log has
+  // said that the budget ran out.
+  DWORD64 m_unpackedBytes = 0;
+  bool m_unpackBudgetReported = false;
 
   HINSTANCE m_moduleInstance = nullptr;
   UINT m_appId = 0;
@@ -150,6 +167,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   int m_resourceIndexReads = 0;
   // The first file the budget of reads left out, until the log has said so.
   CString m_resourceReadLimitFile;
+  // ERROR lines of loads made before the log opened (ReportLoadError), a bounded few.
+  std::vector<CString> m_pendingLoadErrors;
 
   static DuiSystem* s_instance;
   static bool s_destroying;
@@ -396,14 +415,16 @@ class DuiSystem : public Singleton<DuiSystem> {
   // UI package and file loading. Plain files beside the program come before package
   // members of the same name; failures are logged at LOGSEV_ERROR.
   BOOL IsPackageOpen() const;
-  // The member's bytes, owned by the cache and valid until the package is chosen again or
-  // the kit is released. NULL, and *size 0, when there is no package or the member cannot
-  // be read. Case is ignored and "\" matches "/".
+  // The member's bytes, owned by the cache and valid until the package is chosen again, the
+  // kit is released or, once the cache holds kMaxCachedMemberBytes, the next member is
+  // unpacked. NULL, and *size 0, when there is no package or the member cannot be read
+  // (or would take the package past kMaxUnpackedBytes). Case is ignored and "\" matches "/".
   BYTE* ExtractPackageMember(const CString& name, DWORD* size);
   // The same; failure says why when the result is NULL.
   BYTE* ExtractPackageMember(const CString& name, DWORD* size, CString& failure);
   BOOL FindCachedMember(MemFileInfo& out, const CString& name) const;
-  // The cache takes ownership of info.buffer (allocated with new[]).
+  // The cache takes ownership of info.buffer (allocated with new[]). Past
+  // kMaxCachedMemberBytes the members asked for longest ago are dropped, never this one.
   void CacheMember(const CString& name, MemFileInfo info);
   void ClearMemberCache();
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
@@ -420,7 +441,17 @@ class DuiSystem : public Singleton<DuiSystem> {
   // The file an XML name stands for: "xml:" dropped, a name of the xml table replaced by
   // its file; and the paths tried for it, in order, before the package.
   CString ResolveXmlFileName(const CString& name) const;
-  static std::array<CString, 3> XmlFileCandidates(const CString& file);
+  // The plain files a name may be read from, first match first: beside the program, in
+  // the given further folder (none when empty), then the name as a path of its own. None
+  // for a network or device name (kit/PathNames.h): such a name is looked for in the
+  // package only. A name that begins with the program's folder is judged by the rest.
+  static std::vector<CString> PlainFileCandidates(const CString& name, const CString& folder);
+  static std::vector<CString> XmlFileCandidates(const CString& file);
+  // PlainFileCandidates for a loader: a network or device name is reported here, once.
+  std::vector<CString> DiskCandidates(const CString& name, const CString& folder);
+  // An ERROR line now, or, while the resource index is read before the log opens, as
+  // soon as it opens.
+  void ReportLoadError(const CString& message);
   // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
   // the name as a path, the package member, the member under "skins\". The name is a file
   // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the
@@ -506,8 +537,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   BOOL LoadResourceDocument(XmlDocumentHolder& doc, const CString& name, CString& sourceKey,
                             CString* failure = nullptr);
   void ReadResourceEntry(const XmlNodeHandle& entry);
-  // Logs the file the last load's budget of reads left out, once.
+  // Logs the file the last load's budget of reads left out, once, and the loading errors
+  // kept while the log was not yet open.
   void ReportResourceReadLimit();
+
   // Logs, once a file, that controls in it were nested too deep to be created.
   void ReportNestingLimit(CDuiObject* root);
   void ReadIncludeEntry(const XmlNodeHandle& entry);

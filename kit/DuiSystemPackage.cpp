@@ -10,6 +10,7 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/PathNames.h"
 #include "kit/StartupTrace.h"
 #include "platform/TextConvert.h"
 #include "kit/XmlAccess.h"
@@ -178,6 +179,8 @@ BOOL DuiSystem::IsPackageOpen() const { return m_package != nullptr ? TRUE : FAL
 void DuiSystem::ClosePackage() {
   m_package.reset();
   std::vector<BYTE>().swap(m_packageBytes);
+  m_unpackedBytes = 0;
+  m_unpackBudgetReported = false;
 }
 
 bool DuiSystem::OpenPackageFile(const CString& path, CString& failure) {
@@ -245,10 +248,11 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
 
   CString memberName = name;
   memberName.Replace(L'\\', L'/');
-  MemFileInfo cached;
-  if (FindCachedMember(cached, memberName)) {
-    if (size != nullptr) *size = cached.size;
-    return cached.buffer;
+  auto cached = m_memberCache.find(MemberKey(memberName));
+  if (cached != m_memberCache.end()) {
+    cached->second.lastUse = ++m_memberUses;
+    if (size != nullptr) *size = cached->second.info.size;
+    return cached->second.info.buffer;
   }
 
   int index = m_package->FindMember(memberName);
@@ -268,6 +272,22 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file too large", (LPCWSTR)memberName);
     return nullptr;
   }
+
+  if (m_unpackedBytes + memberSize > kMaxUnpackedBytes) {
+    failure.Format(L"the UI package has already unpacked %I64u of its %I64u bytes", m_unpackedBytes,
+                   kMaxUnpackedBytes);
+    // Said once a package: every later member is refused for the same reason.
+    if (!m_unpackBudgetReported) {
+      m_unpackBudgetReported = true;
+      CString message;
+      message.Format(L"Load zip file %s failed, the UI package's members together unpack to more than %I64u bytes; "
+                     L"no more members are unpacked",
+                     memberName.GetString(), kMaxUnpackedBytes);
+      ReportLoadError(message);
+    }
+    return nullptr;
+  }
+  m_unpackedBytes += memberSize;
 
   // The archive checks the data against the sizes and CRC-32 its directory states, so a
   // damaged member fails here rather than handing out wrong bytes.
@@ -290,20 +310,39 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
 BOOL DuiSystem::FindCachedMember(MemFileInfo& out, const CString& name) const {
   auto it = m_memberCache.find(MemberKey(name));
   if (it == m_memberCache.end()) return FALSE;
-  out = it->second;
+  out = it->second.info;
   return TRUE;
 }
 
 void DuiSystem::CacheMember(const CString& name, MemFileInfo info) {
-  MemFileInfo& slot = m_memberCache[MemberKey(name)];
-  if (slot.buffer != info.buffer) delete[] slot.buffer;
-  slot = info;
+  const CString key = MemberKey(name);
+  CachedMember& slot = m_memberCache[key];
+  if (slot.info.buffer != info.buffer) delete[] slot.info.buffer;
+  m_cachedMemberBytes = m_cachedMemberBytes - slot.info.size + info.size;
+  slot.info = info;
+  slot.lastUse = ++m_memberUses;
+
+  // The kit's loaders use a member's bytes at once and keep nothing of them (pictures
+  // decoded from them are kept apart), so any other member may go. A scan is enough:
+  // the cache overflows only for packages far beyond any skin.
+  while (m_cachedMemberBytes > kMaxCachedMemberBytes && m_memberCache.size() > 1) {
+    auto oldest = m_memberCache.end();
+    for (auto it = m_memberCache.begin(); it != m_memberCache.end(); ++it) {
+      if (it->first != key && (oldest == m_memberCache.end() || it->second.lastUse < oldest->second.lastUse)) {
+        oldest = it;
+      }
+    }
+    m_cachedMemberBytes -= oldest->second.info.size;
+    delete[] oldest->second.info.buffer;
+    m_memberCache.erase(oldest);
+  }
 }
 
 void DuiSystem::ClearMemberCache() {
   DecodedMembers().clear();
-  for (auto& entry : m_memberCache) delete[] entry.second.buffer;
+  for (auto& entry : m_memberCache) delete[] entry.second.info.buffer;
   m_memberCache.clear();
+  m_cachedMemberBytes = 0;
 }
 
 BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure) {
@@ -344,7 +383,7 @@ BOOL DuiSystem::ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, C
 
 BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
   const CString file = ResolveXmlFileName(name);
-  for (const CString& path : XmlFileCandidates(file)) {
+  for (const CString& path : DiskCandidates(file, GetAppXmlFolder())) {
     if (!PathExists(path)) continue;
     CString why;
     if (ParsePlainXmlFile(doc, path, why)) return TRUE;
@@ -368,11 +407,15 @@ BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString
   return LoadXmlMember(doc, member, failure);
 }
 
+// A member's picture is checked here, where its name is known, so the refusal names it.
+static bool MemberPictureFits(const CString& name, const MemFileInfo& member) {
+  return CheckPictureLimits(member.buffer, member.size, L"the UI package member " + name) != FALSE;
+}
+
 bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& member) {
   path.Empty();
   member = MemFileInfo();
-  const CString candidates[] = {GetAppFolder() + name, name};
-  for (const CString& candidate : candidates) {
+  for (const CString& candidate : DiskCandidates(name, CString())) {
     if (PathExists(candidate)) {
       path = candidate;
       return true;
@@ -393,6 +436,7 @@ BOOL DuiSystem::LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CStrin
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
   if (member.buffer != nullptr) {
+    if (!MemberPictureFits(name, member)) return FALSE;
     const auto key = std::make_pair(std::wstring(MemberKey(name).GetString()), bUseEmbeddedColorManagement ? TRUE : FALSE);
     auto& decoded = DecodedMembers();
     auto found = decoded.find(key);
@@ -416,6 +460,7 @@ BOOL DuiSystem::LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
   if (member.buffer != nullptr) {
+    if (!MemberPictureFits(name, member)) return FALSE;
     return CreateHBitmapFromBytes(static_cast<int>(member.size), member.buffer, &bitmap, &size);
   }
   return CreateHBitmapFromImageFile(path, &bitmap, &size);
@@ -425,7 +470,10 @@ BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
   CString path;
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
-  if (member.buffer != nullptr) return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out);
+  if (member.buffer != nullptr) {
+    if (!MemberPictureFits(name, member)) return FALSE;
+    return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out);
+  }
   return GetFileAssociatedIcon(path, *out);
 }
 
@@ -467,20 +515,7 @@ BOOL DuiSystem::IsProgramFolderFileName(const CString& name) {
     return FALSE;
   }
   // A device name opens the device in every folder, whatever extension follows it.
-  CString base = name;
-  const int dot = base.Find(L'.');
-  if (dot >= 0) base = base.Left(dot);
-  base.TrimRight();
-  base.MakeUpper();
-  static const LPCWSTR kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-  for (LPCWSTR device : kDevices) {
-    if (base == device) return FALSE;
-  }
-  if (base.GetLength() == 4 && (base.Left(3) == L"COM" || base.Left(3) == L"LPT") && base[3] >= L'0' &&
-      base[3] <= L'9') {
-    return FALSE;
-  }
-  return TRUE;
+  return kit::IsDeviceFileName(name) ? FALSE : TRUE;
 }
 
 BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& name, const CString& interfaceName) {

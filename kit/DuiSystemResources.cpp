@@ -8,6 +8,7 @@
 #include "kit/XmlAccess.h"
 #include "platform/ZipArchive.h"
 #include "kit/IntText.h"
+#include "kit/PathNames.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ BOOL DuiSystem::LoadResourceDocument(XmlDocumentHolder& doc, const CString& name
                                      CString* failure) {
   // Plain files come first, beside the program, then in its "xml" folder, then the name
   // as a path of its own.
-  for (const CString& path : XmlFileCandidates(name)) {
+  for (const CString& path : DiskCandidates(name, GetAppXmlFolder())) {
     if (!PathExists(path)) continue;
     sourceKey = FileKey(path);
     CString why;
@@ -163,7 +164,22 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style, CSt
   return TRUE;
 }
 
+// Enough to show what went wrong; a package that repeats one fault thousands of times
+// adds nothing by having each kept.
+constexpr size_t kMaxPendingLoadErrors = 100;
+
+void DuiSystem::ReportLoadError(const CString& message) {
+  if (m_loggingOn) {
+    WriteLog(LOGSEV_ERROR, L"%s", message.GetString());
+  } else if (m_pendingLoadErrors.size() < kMaxPendingLoadErrors) {
+    m_pendingLoadErrors.push_back(message);
+  }
+}
+
 void DuiSystem::ReportResourceReadLimit() {
+  std::vector<CString> pending;
+  pending.swap(m_pendingLoadErrors);
+  for (const CString& message : pending) ReportLoadError(message);
   if (m_resourceReadLimitFile.IsEmpty()) return;
   WriteLog(LOGSEV_ERROR, L"ReadResourceIndex %s skipped, more than %d resource files read",
            (LPCWSTR)m_resourceReadLimitFile, kMaxResourceReads);
@@ -281,8 +297,31 @@ CString DuiSystem::ResolveXmlFileName(const CString& name) const {
   return file;
 }
 
-std::array<CString, 3> DuiSystem::XmlFileCandidates(const CString& file) {
-  return {GetAppFolder() + file, GetAppXmlFolder() + file, file};
+std::vector<CString> DuiSystem::PlainFileCandidates(const CString& name, const CString& folder) {
+  // The program's folder may itself be a share; only what follows it came from markup.
+  const CString appFolder = GetAppFolder();
+  const bool inAppFolder = !appFolder.IsEmpty() && name.Left(appFolder.GetLength()).CompareNoCase(appFolder) == 0;
+  if (kit::IsNetworkOrDeviceName(inAppFolder ? name.Mid(appFolder.GetLength()) : name)) return {};
+  std::vector<CString> candidates{appFolder + name};
+  if (!folder.IsEmpty()) candidates.push_back(folder + name);
+  candidates.push_back(name);
+  return candidates;
+}
+
+std::vector<CString> DuiSystem::XmlFileCandidates(const CString& file) {
+  return PlainFileCandidates(file, GetAppXmlFolder());
+}
+
+std::vector<CString> DuiSystem::DiskCandidates(const CString& name, const CString& folder) {
+  std::vector<CString> candidates = PlainFileCandidates(name, folder);
+  if (candidates.empty()) {
+    CString message;
+    message.Format(L"The file name %s is refused: network and device names are never opened, the UI package is "
+                   L"searched instead",
+                   name.GetString());
+    ReportLoadError(message);
+  }
+  return candidates;
 }
 
 // The same search as LoadXmlFile, ending in what it would read: a file by its full path,

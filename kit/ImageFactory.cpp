@@ -33,18 +33,9 @@ class StreamRef {
   IStream* m_stream = nullptr;
 };
 
-// Whether a picture may go to a decoder: one whose header declares more pixels than
-// kit::kMaxPicturePixels is refused here, with a log line naming source, before any
-// decoder allocates them.
+// Whether a picture may go to a decoder (see CheckPictureLimits).
 bool PictureFits(const void* data, size_t size, const CString& source) {
-  uint64_t width = 0;
-  uint64_t height = 0;
-  if (kit::IsPictureWithinLimit(static_cast<const BYTE*>(data), size, &width, &height)) return true;
-  if (DuiSystem::HasInstance()) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u",
-                                          (LPCWSTR)source, UINT(width), UINT(height), UINT(kit::kMaxPicturePixels));
-  }
-  return false;
+  return CheckPictureLimits(static_cast<const BYTE*>(data), size, source) != FALSE;
 }
 
 CString MemorySource(size_t size) {
@@ -172,6 +163,24 @@ bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size) {
 }  // namespace
 
 // --- GDI+ images ------------------------------------------------------------------
+
+BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source) {
+  kit::PictureExtent extent;
+  if (kit::IsPictureWithinLimit(data, size, &extent)) return TRUE;
+  if (!DuiSystem::HasInstance()) return FALSE;
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  if (extent.frames <= 1) {
+    kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u", (LPCWSTR)source,
+                  UINT(extent.width), UINT(extent.height), UINT(kit::kMaxPicturePixels));
+  } else {
+    kit->WriteLog(LOGSEV_ERROR,
+                  L"Load picture %s failed, %I64u frames of %I64u pixels in all on %I64u x %I64u is more than %u "
+                  L"frames or %u pixels",
+                  (LPCWSTR)source, extent.frames, extent.pixels, extent.width, extent.height,
+                  UINT(kit::kMaxPictureFrames), UINT(kit::kMaxPicturePixels));
+  }
+  return FALSE;
+}
 
 BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
   StreamRef stream;

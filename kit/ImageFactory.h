@@ -17,6 +17,12 @@
 #include "platform/GdiObject.h"
 #include "platform/Geometry.h"
 
+// Whether a picture may go to a decoder: one whose header declares more pixels or frames
+// than the kit allows (kit/PictureHeader.h) is refused with one ERROR line naming source
+// and the limit, before any decoder allocates them. The creators below check their input
+// this way; a caller that knows the picture's name checks first to have it named.
+BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source);
+
 // GDI+ images. An image GDI+ decodes keeps the memory block it was decoded from until it
 // is deleted. From memory blocks, a plain PNG (kit/PlainPng.h) is read without GDI+'s
 // codecs into the same bitmap.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace kit {
 
@@ -18,6 +19,13 @@ uint32_t LittleEndian32(const BYTE* p) { return LittleEndian16(p) | (LittleEndia
 uint64_t Magnitude32(uint32_t value) {
   const int64_t signedValue = static_cast<int32_t>(value);
   return static_cast<uint64_t>(signedValue < 0 ? -signedValue : signedValue);
+}
+
+// Frames are added up without wrapping: an icon may list 65535 images of 2^32 x 2^32.
+void AddFrame(PictureExtent& extent, uint64_t width, uint64_t height) {
+  const uint64_t pixels = width * height;  // each side is below 2^32
+  extent.pixels = pixels > UINT64_MAX - extent.pixels ? UINT64_MAX : extent.pixels + pixels;
+  ++extent.frames;
 }
 
 bool StartsWith(const BYTE* data, size_t size, const char* signature, size_t length) {
@@ -50,9 +58,11 @@ bool ReadBmp(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
 }
 
 // The logical screen, then the blocks: a frame may reach beyond the screen, and the
-// decoder makes room for it.
-bool ReadGif(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+// decoder makes room for it. The decoder unpacks every frame at its own size up front.
+bool ReadGif(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 13) return false;
+  uint64_t& width = extent.width;
+  uint64_t& height = extent.height;
   width = LittleEndian16(data + 6);
   height = LittleEndian16(data + 8);
   auto colourTableSize = [](BYTE flags) -> size_t { return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0; };
@@ -70,6 +80,7 @@ bool ReadGif(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
       const uint64_t bottom = uint64_t(LittleEndian16(data + at + 3)) + LittleEndian16(data + at + 7);
       width = std::max(width, right);
       height = std::max(height, bottom);
+      AddFrame(extent, LittleEndian16(data + at + 5), LittleEndian16(data + at + 7));
       at += 10 + colourTableSize(data[at + 9]) + 1;  // the descriptor, its colours, the code size
       skipSubBlocks();
     } else if (block == 0x21) {  // an extension: its label, then sub-blocks
@@ -113,8 +124,9 @@ bool ReadJpeg(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) 
 }
 
 // The directory of an icon or cursor file, then each image: a PNG of its own, or a DIB
-// whose header counts the mask's rows too. The largest image counts.
-bool ReadIcon(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+// whose header counts the mask's rows too. The largest image is the canvas; every image
+// is a frame.
+bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 6) return false;
   const size_t count = LittleEndian16(data + 4);
   if (count == 0 || 6 + count * 16 > size) return false;
@@ -132,71 +144,99 @@ bool ReadIcon(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) 
     }
     if (w * h >= largest) {
       largest = w * h;
-      width = w;
-      height = h;
+      extent.width = w;
+      extent.height = h;
     }
+    AddFrame(extent, w, h);
   }
   return true;
 }
 
-// The byte order mark, the first directory's place, then its entries: ImageWidth (256)
-// and ImageLength (257), each a SHORT or a LONG. The decoders show the first directory.
-bool ReadTiff(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+// The byte order mark, the first directory's place, then the chain of directories, one a
+// page: ImageWidth (256) and ImageLength (257), each a SHORT or a LONG, then the next
+// directory's place (0 at the end). The first directory is the canvas, which the decoders
+// show; a chain that comes back to a directory already read ends there.
+bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 8) return false;
   const bool little = data[0] == 'I';
   auto read16 = [&](size_t at) { return little ? LittleEndian16(data + at) : BigEndian16(data + at); };
   auto read32 = [&](size_t at) { return little ? LittleEndian32(data + at) : BigEndian32(data + at); };
-  const size_t directory = read32(4);
-  if (directory > size || size - directory < 2) return false;
-  const size_t count = read16(directory);
-  bool haveWidth = false;
-  bool haveHeight = false;
-  for (size_t i = 0; i < count && directory + 2 + (i + 1) * 12 <= size; ++i) {
-    const size_t entry = directory + 2 + i * 12;
-    const uint32_t tag = read16(entry);
-    const uint32_t type = read16(entry + 2);
-    if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
-    const uint64_t value = type == 3 ? read16(entry + 8) : read32(entry + 8);
-    (tag == 256 ? width : height) = value;
-    (tag == 256 ? haveWidth : haveHeight) = true;
+  std::set<size_t> seen;
+  for (size_t directory = read32(4); directory != 0 && seen.insert(directory).second;) {
+    if (directory > size || size - directory < 2) break;
+    const size_t count = read16(directory);
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool haveWidth = false;
+    bool haveHeight = false;
+    for (size_t i = 0; i < count && directory + 2 + (i + 1) * 12 <= size; ++i) {
+      const size_t entry = directory + 2 + i * 12;
+      const uint32_t tag = read16(entry);
+      const uint32_t type = read16(entry + 2);
+      if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
+      const uint64_t value = type == 3 ? read16(entry + 8) : read32(entry + 8);
+      (tag == 256 ? width : height) = value;
+      (tag == 256 ? haveWidth : haveHeight) = true;
+    }
+    if (extent.frames == 0) {
+      if (!haveWidth || !haveHeight) return false;
+      extent.width = width;
+      extent.height = height;
+    }
+    AddFrame(extent, width, height);
+    // One past the limit is enough to refuse the picture.
+    if (extent.frames > kMaxPictureFrames) break;
+    const size_t next = directory + 2 + count * 12;
+    if (next > size || size - next < 4) break;
+    directory = read32(next);
   }
-  return haveWidth && haveHeight;
+  return extent.frames > 0;
 }
 
 }  // namespace
 
-bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+bool ReadPictureExtent(const BYTE* data, size_t size, PictureExtent& extent) {
   if (data == nullptr) return false;
-  uint64_t w = 0;
-  uint64_t h = 0;
-  bool read = false;
+  PictureExtent read;
+  bool known = false;
+  auto single = [&](bool (*reader)(const BYTE*, size_t, uint64_t&, uint64_t&)) {
+    if (!reader(data, size, read.width, read.height)) return false;
+    AddFrame(read, read.width, read.height);
+    return true;
+  };
   if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
-    read = ReadPng(data, size, w, h);
+    known = single(ReadPng);
   } else if (StartsWith(data, size, "BM", 2)) {
-    read = ReadBmp(data, size, w, h);
+    known = single(ReadBmp);
   } else if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) {
-    read = ReadGif(data, size, w, h);
+    known = ReadGif(data, size, read);
   } else if (StartsWith(data, size, "\xFF\xD8", 2)) {
-    read = ReadJpeg(data, size, w, h);
+    known = single(ReadJpeg);
   } else if (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) {
-    read = ReadIcon(data, size, w, h);
+    known = ReadIcon(data, size, read);
   } else if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) {
-    read = ReadTiff(data, size, w, h);
+    known = ReadTiff(data, size, read);
   }
-  if (!read) return false;
-  width = w;
-  height = h;
+  if (!known) return false;
+  extent = read;
   return true;
 }
 
-bool IsPictureWithinLimit(const BYTE* data, size_t size, uint64_t* width, uint64_t* height) {
-  uint64_t w = 0;
-  uint64_t h = 0;
-  if (!ReadPictureDimensions(data, size, w, h)) return true;
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-  // Each side is below 2^32, so the product cannot overflow.
-  return w * h <= kMaxPicturePixels;
+bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
+  PictureExtent extent;
+  if (!ReadPictureExtent(data, size, extent)) return false;
+  width = extent.width;
+  height = extent.height;
+  return true;
+}
+
+bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent) {
+  PictureExtent read;
+  if (!ReadPictureExtent(data, size, read)) return true;
+  if (extent != nullptr) *extent = read;
+  // Each side is below 2^32, so the canvas's product cannot overflow.
+  return read.width * read.height <= kMaxPicturePixels && read.pixels <= kMaxPicturePixels &&
+         read.frames <= kMaxPictureFrames;
 }
 
 }  // namespace kit

@@ -14,14 +14,34 @@ namespace kit {
 // picture (the quick PNG reader keeps the same limit).
 constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 24;
 
-// The width and height a PNG, BMP, GIF, JPEG, icon or TIFF declares: the header's for
-// PNG and BMP, the logical screen grown to every frame's extent for GIF, the first frame
-// header's for JPEG, the largest image's for an icon, the first directory's for TIFF.
-// False for other formats and for a header cut short.
+// The most frames (animation frames, pages, icon images) a picture may hold. Decoders
+// keep every frame, so the pixel limit is on all of them together; this bounds the frames
+// of a few pixels each, whose cost is their number. Skin animations have a few dozen.
+constexpr uint64_t kMaxPictureFrames = 1000;
+
+// What a picture declares before it is decoded.
+struct PictureExtent {
+  // The canvas: for GIF the logical screen grown to every frame's extent, for an icon its
+  // largest image, for TIFF the first directory's, otherwise the one image.
+  uint64_t width = 0;
+  uint64_t height = 0;
+  // Frames, pages or icon images, and their pixels added up (saturating, never wrapping).
+  uint64_t frames = 0;
+  uint64_t pixels = 0;
+};
+
+// The extent a PNG, BMP, GIF, JPEG, icon or TIFF declares: GIF frames, icon images and
+// TIFF directories are each a frame; the other formats hold one. False for other formats
+// and for a header cut short (a GIF or TIFF cut after its first frame still counts the
+// frames before the cut).
+bool ReadPictureExtent(const BYTE* data, size_t size, PictureExtent& extent);
+
+// The canvas of ReadPictureExtent alone.
 bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height);
 
-// False when the picture declares more than kMaxPicturePixels; true for anything else,
-// which is left to the decoders (a format not read here, a header they will refuse).
-bool IsPictureWithinLimit(const BYTE* data, size_t size, uint64_t* width = nullptr, uint64_t* height = nullptr);
+// False when the picture's canvas or its frames together hold more than
+// kMaxPicturePixels, or it holds more than kMaxPictureFrames frames; true for anything
+// else, which is left to the decoders (a format not read here, a header they will refuse).
+bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent = nullptr);
 
 }  // namespace kit

@@ -231,9 +231,12 @@ void CDuiRichEdit::CreateTextHost() {
   }
 
   if (!m_textFile.IsEmpty()) {
-    CString path = DuiSystem::GetAppFolder() + m_textFile;
-    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-      path = GetFileAttributesW(m_textFile) != INVALID_FILE_ATTRIBUTES ? m_textFile : CString();
+    CString path;
+    for (const CString& candidate : DuiSystem::ObtainInstance()->DiskCandidates(m_textFile, CString())) {
+      if (GetFileAttributesW(candidate) != INVALID_FILE_ATTRIBUTES) {
+        path = candidate;
+        break;
+      }
     }
     if (!path.IsEmpty()) LoadTextFromFile(path);
   }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <psapi.h>
 #include <gdiplus.h>
 #include <zlib.h>
 
@@ -13,7 +14,9 @@
 
 #include "KitFixture.h"
 #include "PackageBuilder.h"
+#include "PictureBytes.h"
 #include "kit/ImageFactory.h"
+#include "kit/PathNames.h"
 #include "platform/TextConvert.h"
 #include "kit/XmlAccess.h"
 #include "platform/ResourceModule.h"
@@ -368,6 +371,107 @@ TEST_F(PackageMembers, SizeLimitsAndDamagedMembersAreLoggedFailures) {
   }
 }
 
+// The name a printf pattern gives the i-th member.
+std::string MemberText(const char* pattern, int i) {
+  char name[64];
+  snprintf(name, sizeof(name), pattern, i);
+  return name;
+}
+CString MemberName(const char* pattern, int i) { return CString(MemberText(pattern, i).c_str()); }
+
+// A member of kMaxMemberSize bytes, deflated once and stored under every name given, so a
+// package of hundreds of them is built in moments and takes a few megabytes.
+std::vector<PackageMember> LargeMembers(const char* pattern, int count) {
+  const std::string bytes(DuiSystem::kMaxMemberSize, 'm');
+  PackageMember member;
+  member.packed = kittest::RawDeflate(bytes);
+  member.unpackedSize = DuiSystem::kMaxMemberSize;
+  member.unpackedCrc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+  std::vector<PackageMember> members;
+  for (int i = 0; i < count; ++i) {
+    member.name = MemberText(pattern, i);
+    members.push_back(member);
+  }
+  return members;
+}
+
+// The memory the process has in use now (its working set), in bytes.
+SIZE_T WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+}
+
+size_t CountLogged(const ScratchKit& kit, const std::string& part) {
+  size_t count = 0;
+  for (const std::string& message : LogMessages(kit)) count += message.find(part) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+// 1,200 members that each fit unpack to 4.7 GB together: unpacking stops at the budget,
+// said once, and the cache holds no more than its cap meanwhile.
+TEST_F(PackageMembers, MembersThatTogetherOutgrowTheBudgetAreRefusedOnce) {
+  DuiSystem* system = Open(LargeMembers("skins/p%04d.png", 1200));
+  const SIZE_T before = WorkingSet();
+  ASSERT_NE(0u, before);
+  SIZE_T peak = before;
+  int unpacked = 0;
+  int firstRefused = -1;
+  for (int i = 0; i < 1200; ++i) {
+    DWORD size = 0;
+    BYTE* bytes = system->ExtractPackageMember(MemberName("skins/p%04d.png", i), &size);
+    if (bytes != nullptr) {
+      ++unpacked;
+      EXPECT_EQ(firstRefused, -1) << "member " << i << " unpacked after one was refused";
+    } else if (firstRefused < 0) {
+      firstRefused = i;
+    }
+    peak = std::max(peak, WorkingSet());
+  }
+  // The index took a few hundred bytes of the budget first.
+  EXPECT_EQ(int(DuiSystem::kMaxUnpackedBytes / DuiSystem::kMaxMemberSize) - 1, unpacked);
+  EXPECT_LT(peak - before, SIZE_T(DuiSystem::kMaxCachedMemberBytes + (48 << 20)));
+
+  const std::string budget = "the UI package's members together unpack to more than 268435456 bytes";
+  EXPECT_EQ(1u, CountLogged(m_kit, budget));
+  const std::string refused = MemberText("skins/p%04d.png", firstRefused);
+  EXPECT_EQ(1u, CountLogged(m_kit, "Load zip file " + refused + " failed, " + budget));
+
+  // The member unpacked last is still answered from the cache; the package chosen again
+  // starts a fresh budget.
+  DWORD size = 0;
+  EXPECT_NE(nullptr, system->ExtractPackageMember(MemberName("skins/p%04d.png", unpacked - 1), &size));
+  ASSERT_TRUE(system->LoadSkinPackage());
+  EXPECT_NE(nullptr, system->ExtractPackageMember(MemberName("skins/p%04d.png", 1199), &size));
+}
+
+// Past its cap the cache drops the members asked for longest ago; a dropped member is
+// unpacked again when asked for, with the same bytes.
+TEST_F(PackageMembers, CacheDropsTheLongestUnusedMembersPastItsCap) {
+  const int capacity = int(DuiSystem::kMaxCachedMemberBytes / DuiSystem::kMaxMemberSize);
+  DuiSystem* system = Open(LargeMembers("m%02d.bin", capacity + 4));
+  DWORD size = 0;
+  for (int i = 0; i < capacity + 4; ++i) {
+    ASSERT_NE(nullptr, system->ExtractPackageMember(MemberName("m%02d.bin", i), &size)) << i;
+    // The first member is asked for all along, so it is never the longest unused.
+    ASSERT_NE(nullptr, system->ExtractPackageMember(L"m00.bin", &size));
+  }
+  MemFileInfo cached;
+  EXPECT_TRUE(system->FindCachedMember(cached, L"m00.bin"));
+  EXPECT_FALSE(system->FindCachedMember(cached, L"m01.bin"));
+  EXPECT_TRUE(system->FindCachedMember(cached, MemberName("m%02d.bin", capacity + 3)));
+  int held = 0;
+  for (int i = 0; i < capacity + 4; ++i) held += system->FindCachedMember(cached, MemberName("m%02d.bin", i)) ? 1 : 0;
+  EXPECT_LE(held, capacity);
+
+  BYTE* again = system->ExtractPackageMember(L"m01.bin", &size);
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(DuiSystem::kMaxMemberSize, size);
+  EXPECT_EQ('m', again[0]);
+  EXPECT_EQ('m', again[size - 1]);
+  EXPECT_EQ(0, again[size]);
+}
+
 TEST(PackageMembersWithoutPackage, AnswerNullWithoutALogLine) {
   ScratchKit kit;
   kit.Write(L"xml\\resource.xml", ResourceXml(kLogEntry));
@@ -615,6 +719,131 @@ TEST(SkinImages, EveryCallerOwnsItsPictureOfAMember) {
 
 // ---------------------------------------------------------------------------------------
 // Plug-ins
+
+// A picture of many frames that each fit but together do not is refused before any
+// decoder sees it, with one line naming it and the limits, whichever loader asks.
+TEST(SkinImages, PicturesWhoseFramesTogetherOutgrowTheLimitAreRefused) {
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"skins/spinner.gif", kittest::AnimatedGif(200, 4096, 4096)},
+                             }));
+  kit.Write(L"pages.tif", kittest::MultiPageTiff(3, 4096, 4096));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+
+  struct Case {
+    CString name;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {L"spinner.gif",
+       "Load picture the UI package member spinner.gif failed, 200 frames of 3355443200 pixels in all on 4096 x 4096 "
+       "is more than 1000 frames or 16777216 pixels"},
+      {L"pages.tif", "Load picture " + kittest::Narrow(kit.File(L"pages.tif")) +
+                         " failed, 3 frames of 50331648 pixels in all on 4096 x 4096 is more than 1000 frames or "
+                         "16777216 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const size_t before = LogMessages(kit).size();
+    std::unique_ptr<Gdiplus::Image> image;
+    EXPECT_FALSE(system->LoadSkinImage(image, c.name, FALSE));
+    EXPECT_EQ(nullptr, image);
+    CBitmap bitmap;
+    CSize size(-1, -1);
+    EXPECT_FALSE(system->LoadSkinBitmap(c.name, bitmap, size));
+    HICON icon = nullptr;
+    if (c.name.Find(L".gif") >= 0) {  // a file gives the icon the shell shows for it
+      EXPECT_FALSE(system->LoadSkinIcon(c.name, &icon));
+    }
+    // One line a loader (besides the member not found outside "skins\").
+    std::vector<std::string> refusals;
+    const std::vector<std::string> messages = LogMessages(kit);
+    for (size_t i = before; i < messages.size(); ++i) {
+      if (messages[i].rfind("Load picture", 0) == 0) refusals.push_back(messages[i]);
+    }
+    EXPECT_EQ(std::vector<std::string>(c.name.Find(L".gif") >= 0 ? 3 : 2, c.logged), refusals);
+  }
+}
+
+// A name from markup or the resource index that is a network or device name is never
+// opened, nor asked about: each lookup says so once and goes on to the package, as if the
+// file did not exist. Device-syntax names lead to real files here, which must not be read.
+TEST(RemoteNames, AreLookedForInThePackageOnly) {
+  ScratchKit kit;
+  const CString folder = kit.Folder();
+  CString slashed = folder;
+  slashed.Replace(L'\\', L'/');
+  const CString names[] = {
+      L"\\\\?\\" + folder + L"x",  L"\\\\.\\" + folder + L"x", L"\\??\\" + folder + L"x", L"//?/" + slashed + L"x",
+      L"\\\\tmhost\\share\\x",      L"//tmhost/share/x",        L"\\/tmhost/share\\x",    L"skins\\NUL",
+  };
+  std::vector<PackageMember> members = {{"xml/resource.xml", ""}};
+  std::string includes;
+  for (const CString& name : names) {
+    std::string member = kittest::Narrow(name);
+    std::replace(member.begin(), member.end(), '\\', '/');
+    members.push_back({member + ".txt", "from the package"});
+    members.push_back({member + ".png", RedPng(3, 2)});
+    members.push_back({member + ".xml", ResourceXml(R"(<res type="cfg" name="from" value="package"/>)")});
+    includes += "<res type=\"res\" file=\"" + kittest::Narrow(name) + ".xml\"/>";
+  }
+  members[0].data = ResourceXml(kLogEntry + includes);
+  kit.Write(L"Tessamond.ui", BuildPackage(members));
+  kit.Write(L"x.txt", "from the disk");
+  kit.Write(L"x.png", RedPng(5, 5));
+  kit.Write(L"x.xml", ResourceXml(R"(<res type="cfg" name="from" value="disk"/>)"));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  EXPECT_STREQ(L"package", system->LookupConfig(L"from"));
+
+  for (const CString& name : names) {
+    SCOPED_TRACE(kittest::Narrow(name));
+    const std::string refusal = "is refused: network and device names are never opened";
+    // Each include was refused once while the index was read, before the log opened.
+    EXPECT_EQ(1u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".xml " + refusal));
+
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(system->LoadSkinFileBytes(name + L".txt", &bytes, &size));
+    EXPECT_EQ("from the package", AsText(bytes, size));
+    delete[] bytes;
+    EXPECT_EQ(1u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".txt " + refusal));
+
+    std::unique_ptr<Gdiplus::Image> image;
+    ASSERT_TRUE(system->LoadSkinImage(image, name + L".png", FALSE));
+    EXPECT_EQ(3u, image->GetWidth());
+    EXPECT_EQ(1u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".png " + refusal));
+
+    XmlDocumentHolder doc;
+    ASSERT_TRUE(system->LoadXmlFile(doc, name + L".xml"));
+    EXPECT_STREQ(L"package", doc.GetChild(L"root").GetChild(L"res").GetAttribute(L"value").GetValue());
+    EXPECT_EQ(2u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".xml " + refusal));
+  }
+
+  // A local path keeps its meaning.
+  BYTE* bytes = nullptr;
+  ASSERT_TRUE(system->LoadSkinFileBytes(folder + L"x.txt", &bytes));
+  EXPECT_STREQ("from the disk", reinterpret_cast<const char*>(bytes));
+  delete[] bytes;
+}
+
+TEST(RemoteNames, AreToldFromLocalNames) {
+  struct Case {
+    LPCWSTR name;
+    bool remote;
+  };
+  const Case cases[] = {
+      {L"\\\\host\\share\\x.png", true}, {L"//host/x", true},          {L"\\/host/x", true},
+      {L"\\\\?\\C:\\x.png", true},       {L"\\\\.\\pipe\\x", true},    {L"\\??\\UNC\\host\\x", true},
+      {L"NUL", true},                    {L"skins\\con.png", true},    {L"C:\\dir\\COM1.xml", true},
+      {L"lpt9 .txt", true},              {L"C:NUL", true},             {L"AUX:", true},
+      {L"x.png", false},                 {L"skins\\x.png", false},     {L"..\\x.png", false},
+      {L"C:\\dir\\x.png", false},        {L"\\dir\\x.png", false},     {L"/dir/x.png", false},
+      {L"C:x.png", false},               {L"console.png", false},      {L"COM10.png", false},
+      {L"", false},                      {L"\\?x", false},             {L"dir\\\\x.png", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.remote, kit::IsNetworkOrDeviceName(c.name)) << kittest::Narrow(c.name);
+}
 
 class PluginModules : public ::testing::Test {
  protected:

@@ -16,6 +16,11 @@ struct PackageMember {
   std::string data;
   WORD method = 8;   // 0 stored, 8 deflate
   WORD flags = 0;
+  // Already deflated data stored as it is, with the size and CRC-32 of what it unpacks to
+  // (data is then not used): many large members cost their packed size only.
+  std::string packed{};
+  DWORD unpackedSize = 0;
+  DWORD unpackedCrc = 0;
 };
 
 // Where each record of the last member list was put, for damaging one field.
@@ -63,9 +68,12 @@ inline std::string BuildPackage(const std::vector<PackageMember>& members, Packa
   PackageLayout l;
   std::string zip, central;
   for (const PackageMember& m : members) {
-    const std::string payload = m.method == 8 ? RawDeflate(m.data) : m.data;
-    const DWORD crc = crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(m.data.data()),
-                            static_cast<uInt>(m.data.size()));
+    const bool prepacked = !m.packed.empty();
+    const std::string payload = prepacked ? m.packed : m.method == 8 ? RawDeflate(m.data) : m.data;
+    const DWORD crc = prepacked ? m.unpackedCrc
+                                : crc32(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(m.data.data()),
+                                        static_cast<uInt>(m.data.size()));
+    const DWORD unpackedSize = prepacked ? m.unpackedSize : static_cast<DWORD>(m.data.size());
     std::string fixed;
     AppendLe(fixed, 20, 2);  // version needed
     AppendLe(fixed, m.flags, 2);
@@ -73,7 +81,7 @@ inline std::string BuildPackage(const std::vector<PackageMember>& members, Packa
     AppendLe(fixed, 0, 4);  // time and date
     AppendLe(fixed, crc, 4);
     AppendLe(fixed, static_cast<DWORD>(payload.size()), 4);
-    AppendLe(fixed, static_cast<DWORD>(m.data.size()), 4);
+    AppendLe(fixed, unpackedSize, 4);
     AppendLe(fixed, static_cast<DWORD>(m.name.size()), 2);
     AppendLe(fixed, 0, 2);  // extra length
 

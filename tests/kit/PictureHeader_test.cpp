@@ -1,10 +1,15 @@
 #include "kit/PictureHeader.h"
 
+#include "PictureBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using kittest::AnimatedGif;
+using kittest::MultiPageTiff;
 
 std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string Be16(uint32_t v) { return {char(v >> 8), char(v)}; }
@@ -25,6 +30,17 @@ std::string Gif(uint32_t sw, uint32_t sh, uint32_t left, uint32_t top, uint32_t 
   gif += "\x2C" + Le16(left) + Le16(top) + Le16(fw) + Le16(fh) + std::string("\0\x02\x02\x44\x01\0\x3B", 7);
   return gif;
 }
+// An icon directory of that many entries, all of them one PNG image of the given size.
+std::string ManyImageIcon(uint32_t images, uint32_t w, uint32_t h) {
+  std::string icon = std::string("\0\0\1\0", 4) + Le16(images);
+  const uint32_t offset = 6 + 16 * images;
+  const std::string png = Png(w, h);
+  for (uint32_t i = 0; i < images; ++i) {
+    icon += std::string("\0\0\0\0\1\0\x20\0", 8) + Le32(uint32_t(png.size())) + Le32(offset);
+  }
+  return icon + png;
+}
+
 // Start, an APP0 segment, fill bytes, then a baseline or progressive frame header.
 std::string Jpeg(BYTE frameMarker, uint32_t w, uint32_t h) {
   return std::string("\xFF\xD8\xFF\xE0", 4) + Be16(16) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14) +
@@ -107,6 +123,50 @@ TEST(PictureHeader, LimitCountsPixels) {
     EXPECT_EQ(c.within, kit::IsPictureWithinLimit(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()))
         << c.bytes.size();
   }
+}
+
+// Decoders keep every frame of a picture, so the limit is on the frames together: a few
+// kilobytes of frames of 4096 x 4096 each would otherwise pass, frame by frame.
+TEST(PictureHeader, FramesCountTogetherAgainstTheLimit) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t frames;
+    bool within;
+  };
+  const Case cases[] = {
+      {"gif one full frame", AnimatedGif(1, 4096, 4096), 1, true},
+      {"gif two frames just at the limit", AnimatedGif(2, 4096, 2048), 2, true},
+      {"gif two frames a row over", AnimatedGif(2, 4096, 2049), 2, false},
+      {"gif 200 full frames", AnimatedGif(200, 4096, 4096), 200, false},
+      {"gif most frames", AnimatedGif(1000, 4, 4), 1000, true},
+      {"gif one frame too many", AnimatedGif(1001, 4, 4), 1001, false},
+      {"gif without frames", AnimatedGif(0, 64, 64), 0, true},
+      {"tiff one full page", MultiPageTiff(1, 4096, 4096), 1, true},
+      {"tiff two pages at the limit", MultiPageTiff(2, 2048, 4096), 2, true},
+      {"tiff two full pages", MultiPageTiff(2, 4096, 4096), 2, false},
+      {"tiff one page too many", MultiPageTiff(1001, 1, 1), 1001, false},
+      {"tiff pages in a loop count once", MultiPageTiff(3, 4096, 1024, true), 3, true},
+      {"icon images at the limit", ManyImageIcon(4, 2048, 2048), 4, true},
+      {"icon images over the limit", ManyImageIcon(5, 2048, 2048), 5, false},
+      {"icon of too many images", ManyImageIcon(1001, 16, 16), 1001, false},
+      {"icon of the most images", ManyImageIcon(1000, 16, 16), 1000, true},
+  };
+  for (const Case& c : cases) {
+    kit::PictureExtent extent;
+    ASSERT_TRUE(kit::ReadPictureExtent(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(), extent))
+        << c.what;
+    EXPECT_EQ(c.frames, extent.frames) << c.what;
+    EXPECT_EQ(c.within, kit::IsPictureWithinLimit(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()))
+        << c.what;
+  }
+  // The first page or largest image is still the size the picture shows.
+  uint64_t width = 0;
+  uint64_t height = 0;
+  const std::string tiff = MultiPageTiff(3, 640, 480);
+  ASSERT_TRUE(kit::ReadPictureDimensions(reinterpret_cast<const BYTE*>(tiff.data()), tiff.size(), width, height));
+  EXPECT_EQ(640u, width);
+  EXPECT_EQ(480u, height);
 }
 
 }  // namespace

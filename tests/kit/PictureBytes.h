@@ -1,0 +1,38 @@
+// Picture files of many frames, built from their headers alone: enough for the readers
+// that check a picture's size before any decoder sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kittest {
+
+inline std::string Le16Bytes(uint32_t v) { return {char(v), char(v >> 8)}; }
+inline std::string Le32Bytes(uint32_t v) { return Le16Bytes(v) + Le16Bytes(v >> 16); }
+
+// A logical screen of the first frame's size, then that many frames of one size, each
+// behind a graphic control extension as animations have.
+inline std::string AnimatedGif(uint32_t frames, uint32_t w, uint32_t h) {
+  std::string gif = "GIF89a" + Le16Bytes(w) + Le16Bytes(h) + std::string("\x80\0\0", 3) + std::string(6, '\0');
+  for (uint32_t i = 0; i < frames; ++i) {
+    gif += std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+    gif += "\x2C" + Le16Bytes(0) + Le16Bytes(0) + Le16Bytes(w) + Le16Bytes(h);
+    gif += std::string("\0\x02\x02\x44\x01\0", 6);  // no colour table, code size, one sub-block
+  }
+  return gif + "\x3B";
+}
+// A little-endian TIFF of that many pages of one size; with loop the last page leads back
+// to the first.
+inline std::string MultiPageTiff(uint32_t pages, uint32_t w, uint32_t h, bool loop = false) {
+  std::string tiff = std::string("II*\0", 4) + Le32Bytes(8);
+  for (uint32_t i = 0; i < pages; ++i) {
+    const uint32_t next = i + 1 < pages ? 8 + 30 * (i + 1) : loop ? 8 : 0;
+    tiff += Le16Bytes(2);  // two entries: width and height, each one LONG
+    tiff += Le16Bytes(256) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(w);
+    tiff += Le16Bytes(257) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(h);
+    tiff += Le32Bytes(next);
+  }
+  return tiff;
+}
+
+}  // namespace kittest
