@@ -58,6 +58,41 @@ TEST_F(StartAndClose, FirstStartLogsNoError) {
   EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
+// The package names the log; a name that is the user's settings file or the package
+// itself would have log lines appended to it (and the file renamed at 1 MiB). Such a name
+// is refused: the lines go to the program's own log, which says why.
+TEST_F(StartAndClose, LogNamedAfterTheSettingsFileOrThePackageLeavesThemUntouched) {
+  const std::string settings =
+      "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n\t\t<TishiKaijiShijian>0"
+      "</TishiKaijiShijian>\r\n\t</KaijiXiaozhushou>\r\n</Shezhi>\r\n";
+  std::string package;
+  ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.ui"), package));
+  for (LPCWSTR name : {kSettingsFile, L"Tessamond.ui", L"Tessamond.exe", L"tessamond.UI"}) {
+    SCOPED_TRACE(Utf8(name));
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), settings));
+    DeleteFileW(File(L"Tessamond.log"));
+    OverrideResourceIndex([name](pugi::xml_node root) {
+      AppendConfig(root, L"logfile", name);
+      AppendConfig(root, L"loglevel", L"0");
+    });
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, L"SetClose");
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+
+    std::string after;
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), after));
+    EXPECT_EQ(after, settings);
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.ui"), after));
+    EXPECT_TRUE(after == package) << "the package changed";
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.log"), log));
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + Utf8(name) + "\" does not end in \".log\""), std::string::npos) << log;
+  }
+}
+
 TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
   const std::string malformed = "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n";
   ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), malformed));
