@@ -14,7 +14,17 @@ namespace {
 
 constexpr LPCWSTR kSettingsFile = L"ShezhiConfig.xml";
 
-class StartAndClose : public ProgramTest {};
+class StartAndClose : public ProgramTest {
+ protected:
+  // One run of the program: started, then ended by a click on the button.
+  void RunUntilClickOn(LPCWSTR button) {
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, button);
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+  }
+};
 
 TEST_F(StartAndClose, OwnButtonsEndTheProgramWithExitCodeZero) {
   const struct {
@@ -75,11 +85,7 @@ TEST_F(StartAndClose, LogNamedAfterTheSettingsFileOrThePackageLeavesThemUntouche
       AppendConfig(root, L"logfile", name);
       AppendConfig(root, L"loglevel", L"0");
     });
-    ProgramRun run;
-    HWND main = StartMain(run);
-    ASSERT_NE(main, nullptr);
-    ClickMainControl(main, L"SetClose");
-    EXPECT_EQ(ExitCodeOf(run), 0u);
+    ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"SetClose"));
 
     std::string after;
     ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), after));
@@ -96,25 +102,13 @@ TEST_F(StartAndClose, LogNamedAfterTheSettingsFileOrThePackageLeavesThemUntouche
 TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
   const std::string malformed = "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n";
   ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), malformed));
-  {
-    ProgramRun run;
-    HWND main = StartMain(run);
-    ASSERT_NE(main, nullptr);
-    ClickMainControl(main, L"SetClose");
-    EXPECT_EQ(ExitCodeOf(run), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"SetClose"));
   std::string kept;
   ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), kept));
   EXPECT_EQ(kept, malformed);
 
   // Saving writes what the window showed: the initial values.
-  {
-    ProgramRun run;
-    HWND main = StartMain(run);
-    ASSERT_NE(main, nullptr);
-    ClickMainControl(main, L"btnyes");
-    EXPECT_EQ(ExitCodeOf(run), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"btnyes"));
   pugi::xml_document saved;
   ASSERT_TRUE(saved.load_file(File(kSettingsFile).GetString()));
   const struct {
