@@ -10,7 +10,9 @@
 #include <Poco/Util/XMLConfiguration.h>
 #include <Poco/XML/XMLWriter.h>
 
+#include <cctype>
 #include <cstdarg>
+#include <cstring>
 #include <cwchar>
 #include <exception>
 #include <sstream>
@@ -126,58 +128,121 @@ ReadFailure ReadWholeFile(const CString& path, std::string& bytes, DWORD& error,
   return failure;
 }
 
-// The position of text in bytes at or after from; npos when it is not there.
-size_t FindFrom(const std::string& bytes, size_t from, const char* text) {
-  return from >= bytes.size() ? std::string::npos : bytes.find(text, from);
+// The position of text in the file's characters at or after from; npos when it is not there.
+size_t FindFrom(const std::wstring& text, size_t from, const wchar_t* what) {
+  return from >= text.size() ? std::wstring::npos : text.find(what, from);
 }
 
-// Why the parser must not be given the bytes: elements nested deeper than kMaxNesting, or
-// a document type declaration (a settings file has none, and its entities could nest
-// elements without showing them here). Empty when nothing speaks against parsing. Markup
-// is followed as far as needed to count levels; what is not well-formed is left to the
-// parser to report. Zero bytes are skipped, so UTF-16 markup counts the same.
-CString WhyNotParse(const std::string& raw) {
-  std::string bytes;
-  bytes.reserve(raw.size());
-  for (char c : raw) {
-    if (c != '\0') bytes.push_back(c);
+// The encoding named in the XML declaration at the start of 8-bit text; empty when there
+// is no declaration or it names none.
+std::string DeclaredEncoding(const std::string& bytes, size_t from) {
+  if (bytes.compare(from, 5, "<?xml") != 0) return std::string();
+  const size_t end = bytes.find("?>", from);
+  const std::string declaration = bytes.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  size_t at = declaration.find("encoding");
+  if (at == std::string::npos) return std::string();
+  at = declaration.find_first_not_of(" \t\r\n", at + 8);
+  if (at == std::string::npos || declaration[at] != '=') return std::string();
+  at = declaration.find_first_not_of(" \t\r\n", at + 1);
+  if (at == std::string::npos || (declaration[at] != '"' && declaration[at] != '\'')) return std::string();
+  const size_t close = declaration.find(declaration[at], at + 1);
+  return declaration.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+}
+
+// Whether an 8-bit encoding of that name keeps every byte below 0x80 a character of its
+// own, the same as in ASCII: then markup can be found in the bytes as they are.
+bool IsAsciiCompatibleEncoding(std::string name) {
+  for (char& c : name) c = char(toupper(static_cast<unsigned char>(c)));
+  if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII") return true;
+  for (const char* family : {"ISO-8859-", "ISO8859-", "LATIN", "WINDOWS-125", "CP125"}) {
+    if (name.compare(0, strlen(family), family) == 0) return true;
   }
+  return false;
+}
+
+// The file's characters as the parser will read them, told by the byte order mark, by how
+// the first character "<" is written, or else by the encoding the declaration names. Code
+// units of UTF-16 stand for themselves; 8-bit text keeps one character per byte, which
+// shows every piece of markup. FALSE, with why, for an encoding that is not read here.
+bool DecodeSettingsText(const std::string& raw, std::wstring& text, CString& why) {
+  const auto byte = [&raw](size_t i) { return i < raw.size() ? static_cast<unsigned char>(raw[i]) : 0x100u; };
+  int unitOrder = 0;  // 1 little-endian, 2 big-endian UTF-16
+  size_t from = 0;
+  if (byte(0) == 0xFF && byte(1) == 0xFE) {
+    unitOrder = 1;
+    from = 2;
+  } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+    unitOrder = 2;
+    from = 2;
+  } else if (byte(0) == '<' && byte(1) == 0) {
+    unitOrder = 1;
+  } else if (byte(0) == 0 && byte(1) == '<') {
+    unitOrder = 2;
+  }
+  text.clear();
+  if (unitOrder != 0) {
+    text.reserve((raw.size() - from) / 2);
+    for (size_t i = from; i + 1 < raw.size(); i += 2) {
+      text.push_back(unitOrder == 1 ? wchar_t(byte(i) | (byte(i + 1) << 8)) : wchar_t((byte(i) << 8) | byte(i + 1)));
+    }
+    return true;
+  }
+  if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) from = 3;
+  const std::string encoding = DeclaredEncoding(raw, from);
+  if (!IsAsciiCompatibleEncoding(encoding)) {
+    why.Format(L"it is written in the encoding \"%s\", which is not read", FromUtf8(encoding).GetString());
+    return false;
+  }
+  text.reserve(raw.size() - from);
+  for (size_t i = from; i < raw.size(); ++i) text.push_back(wchar_t(byte(i)));
+  return true;
+}
+
+// Why the parser must not be given the bytes: an encoding that is not read here, elements
+// nested deeper than kMaxNesting, or a document type declaration (a settings file has none,
+// and its entities could nest elements without showing them here). Empty when nothing
+// speaks against parsing. The text is decoded first, so that no byte of a character is
+// taken for a quote or a bracket. Markup is followed as far as needed to count levels;
+// what is not well-formed is left to the parser to report.
+CString WhyNotParse(const std::string& raw) {
+  std::wstring text;
+  CString why;
+  if (!DecodeSettingsText(raw, text, why)) return why;
   int depth = 0;
   size_t at = 0;
-  while ((at = bytes.find('<', at)) != std::string::npos) {
-    size_t end = std::string::npos;
-    if (bytes.compare(at, 4, "<!--") == 0) {
-      end = FindFrom(bytes, at + 4, "-->");
-    } else if (bytes.compare(at, 9, "<![CDATA[") == 0) {
-      end = FindFrom(bytes, at + 9, "]]>");
-    } else if (bytes.compare(at, 2, "<?") == 0) {
-      end = FindFrom(bytes, at + 2, "?>");
-    } else if (bytes.compare(at, 2, "<!") == 0) {
+  while ((at = text.find(L'<', at)) != std::wstring::npos) {
+    size_t end = std::wstring::npos;
+    if (text.compare(at, 4, L"<!--") == 0) {
+      end = FindFrom(text, at + 4, L"-->");
+    } else if (text.compare(at, 9, L"<![CDATA[") == 0) {
+      end = FindFrom(text, at + 9, L"]]>");
+    } else if (text.compare(at, 2, L"<?") == 0) {
+      end = FindFrom(text, at + 2, L"?>");
+    } else if (text.compare(at, 2, L"<!") == 0) {
       return L"it has a document type declaration";
-    } else if (bytes.compare(at, 2, "</") == 0) {
+    } else if (text.compare(at, 2, L"</") == 0) {
       --depth;
-      end = FindFrom(bytes, at + 2, ">");
+      end = FindFrom(text, at + 2, L">");
     } else {
       // A start tag: its end is the first ">" outside quoted attribute values.
-      char quote = 0;
-      for (end = at + 1; end < bytes.size(); ++end) {
-        const char c = bytes[end];
+      wchar_t quote = 0;
+      for (end = at + 1; end < text.size(); ++end) {
+        const wchar_t c = text[end];
         if (quote != 0) {
           if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
+        } else if (c == L'"' || c == L'\'') {
           quote = c;
-        } else if (c == '>') {
+        } else if (c == L'>') {
           break;
         }
       }
-      if (end >= bytes.size()) return CString();
-      if (bytes[end - 1] != '/' && ++depth > kMaxNesting) {
-        CString why;
+      if (end >= text.size()) return CString();
+      if (text[end - 1] != L'/' && ++depth > kMaxNesting) {
         why.Format(L"its elements nest more than %d levels deep", kMaxNesting);
         return why;
       }
     }
-    if (end == std::string::npos) return CString();
+    if (end == std::wstring::npos) return CString();
     at = end + 1;
   }
   return CString();

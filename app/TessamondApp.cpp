@@ -6,6 +6,7 @@
 
 #include "app/DuiHandlerMain.h"
 #include "app/SettingsLog.h"
+#include "app/SettingsModel.h"
 #include "app/TessamondResources.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
@@ -56,6 +57,8 @@ BOOL CTessamondApp::InitInstance() {
     CWinApp::InitInstance();
     // ActiveX hosting needs no switch here: the kit initialises COM itself.
     SetRegistryKey(kRegistryKey);
+    // The package chooses the log's name; it must never choose the user's settings.
+    DuiSystem::SetFilesKeptFromLog({CSettingsModel::kFileName});
     // The kit makes itself the singleton; DestroyInstance below deletes it.
     auto* kit = new DuiSystem(m_hInstance, 0, kPackage, kAppId, IDD_TESSAMOND_DIALOG, L"");
     Run(kit);

@@ -5,6 +5,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "kit/ColorText.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
@@ -223,6 +225,71 @@ BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
   return FALSE;
 }
 
+namespace {
+
+// Window coordinates are 16-bit: no window side beyond this can be shown or moved.
+constexpr int kLargestWindowSide = 32767;
+// A side below one pixel is given this many instead, enough to see the dialog and reach it.
+constexpr int kSmallestShownSide = 100;
+
+struct SideLimit {
+  int largest;  // the largest side accepted
+  int shown;    // the side a dialog too large is given instead: the whole screen area
+};
+
+// A side of up to four times the screens together is taken as the skin gives it (centring
+// keeps its top-left corner on the work area); beyond that no screen shows it.
+SideLimit SideLimitFor(int virtualScreenMetric, int screenMetric) {
+  int screen = GetSystemMetrics(virtualScreenMetric);
+  if (screen <= 0) screen = GetSystemMetrics(screenMetric);
+  if (screen <= 0) return {kLargestWindowSide, kLargestWindowSide};
+  return {std::min(kLargestWindowSide, 4 * screen), std::min(kLargestWindowSide, screen)};
+}
+
+}  // namespace
+
+BOOL CDlgBase::HasGivenSize(const XmlNodeHandle& root) const {
+  if (root.IsValid()) return TRUE;
+  for (const PendingControlSetting& setting : m_pending) {
+    if (setting.controlName.IsEmpty() && (setting.kind == L"width" || setting.kind == L"height")) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CDlgBase::FitSizeToScreens() {
+  const SideLimit across = SideLimitFor(SM_CXVIRTUALSCREEN, SM_CXSCREEN);
+  const SideLimit down = SideLimitFor(SM_CYVIRTUALSCREEN, SM_CYSCREEN);
+  CString problem;
+  int width = m_width;
+  int height = m_height;
+  auto check = [&problem](LPCWSTR what, int& side, const SideLimit& limit) {
+    if (side >= 1 && side <= limit.largest) return;
+    if (!problem.IsEmpty()) problem += L" and ";
+    problem.AppendFormat(L"its %s %d is outside 1..%d", what, side, limit.largest);
+    side = side < 1 ? std::min(kSmallestShownSide, limit.shown) : limit.shown;
+  };
+  check(L"width", width, across);
+  check(L"height", height, down);
+  if (problem.IsEmpty()) return TRUE;
+
+  const CString source = m_xmlName.IsEmpty() ? CString(L"the dialog's XML text") : m_xmlName;
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  // Without its main dialog the program has nothing to show: it says so and ends rather
+  // than run on with a window nobody can see.
+  if (kit->GetDialogAt(0) == this) {
+    const CString named = m_name.IsEmpty() ? source : m_name + L" (" + source + L")";
+    m_buildFailure.Format(L"The dialog %s cannot be built: %s", named.GetString(), problem.GetString());
+    kit->WriteLog(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+    return FALSE;
+  }
+  kit->WriteLog(LOGSEV_ERROR, L"The dialog %s: %s; it is made %d x %d", source.GetString(), problem.GetString(),
+                width, height);
+  m_width = width;
+  m_height = height;
+  SetBounds(CRect(0, 0, m_width, m_height));
+  return TRUE;
+}
+
 BOOL CDlgBase::OnInitDialog() {
   CDialog::OnInitDialog();
   SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
@@ -244,6 +311,10 @@ BOOL CDlgBase::OnInitDialog() {
   }
   kit::MarkStartup(L"dialog-xml-and-attributes");
   ApplyPendingSize();
+  if (HasGivenSize(root) && !FitSizeToScreens()) {
+    DestroyWindow();
+    return FALSE;
+  }
   SetWindowText(m_title);
   SetWindowPos(m_topmost != 0 ? HWND_TOPMOST : HWND_TOP, 0, 0, m_width, m_height, SWP_NOMOVE | SWP_HIDEWINDOW);
   CRect rcClient;

@@ -365,6 +365,12 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // Loads the dialog XML into doc; FALSE, with m_buildFailure set and logged, when a
   // dialog XML was given and cannot be used. A dialog given none is built empty.
   BOOL LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root);
+  // Whether the XML or the queue gave the dialog a size (a dialog without either is filled
+  // and sized by code of its own).
+  BOOL HasGivenSize(const XmlNodeHandle& root) const;
+  // A width or height no screen can show is refused for the main dialog (FALSE, with
+  // m_buildFailure set and logged) and made visible for any other, with an ERROR line.
+  BOOL FitSizeToScreens();
   void SetUpShadow();
   void StopAutoCloseTimer();
   static CControlBase* FindInList(const std::vector<CControlBase*>& list, UINT id, const CString* name, BOOL deep);

@@ -174,6 +174,7 @@ class DuiSystem : public Singleton<DuiSystem> {
   static bool s_destroying;
   static UINT s_defaultDialogTemplateId;
   static CString s_appFolderOverride;
+  static std::vector<CString> s_filesKeptFromLog;
   static ULONG_PTR s_gdiplusToken;
   static LANGID (*s_systemLanguageSource)();
 
@@ -488,15 +489,23 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Log
   // Starts the log when the cfg table names a "logfile"; writes the start banner.
-  // A "logfile" that is not a plain file name in the program's folder is refused: the log
-  // then goes to DefaultLogFileName, and says why.
+  // A "logfile" the log may not use (WhyNotLogFileName) is refused: the log then goes to
+  // DefaultLogFileName, and says why.
   void OpenLog();
-  // Starts the log in the program's folder under that file name (refused unless it is
-  // one, see IsProgramFolderFileName); nothing when the log is already on. For a start
-  // that has no resource index to name the log.
+  // Starts the log in the program's folder under that file name (refused when
+  // WhyNotLogFileName has a reason); nothing when the log is already on. For a start that
+  // has no resource index to name the log.
   void OpenLogFile(const CString& fileName);
   // The program's own log name: its file name with ".log" in place of its extension.
   static CString DefaultLogFileName();
+  // Why the log must not be written under that name, empty when it may: the log appends
+  // to its file and at 1 MiB renames it, so it only ever takes a plain ".log" name in the
+  // program's folder, and never one of the program's own files (the program, its debug
+  // file, the package, and the files the program names through SetFilesKeptFromLog).
+  CString WhyNotLogFileName(const CString& name) const;
+  // Names of files in the program's folder that hold the user's data (the settings file).
+  // Set by the program before it makes the kit, as the log opens while the kit is made.
+  static void SetFilesKeptFromLog(std::vector<CString> names);
   // printf-style; "%s" takes a wide string. The message is cut at 519 characters.
   void WriteLog(int severity, LPCWSTR format, ...);
   // Writes the end banner and ends logging. Running it again does nothing.

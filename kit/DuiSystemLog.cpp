@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/IntText.h"
 #include "kit/DuiSystem.h"
@@ -106,25 +108,30 @@ std::wstring WithCrLf(const std::wstring& text) {
 
 }  // namespace
 
+std::vector<CString> DuiSystem::s_filesKeptFromLog;
+
+void DuiSystem::SetFilesKeptFromLog(std::vector<CString> names) { s_filesKeptFromLog = std::move(names); }
+
 void DuiSystem::OpenLog() {
   if (m_loggingOn) return;
   const CString file = LookupConfig(L"logfile");
   if (file.IsEmpty()) return;
-  // The name comes from the package: one that could reach outside the program's folder
-  // (and so make rotation delete or rename some other file) is not used; the lines go to
-  // the program's own log name instead.
-  if (!IsProgramFolderFileName(file)) {
+  // The name comes from the package. One that could reach outside the program's folder
+  // (and so make rotation delete or rename some other file), or that names a file the
+  // program or the user needs, is not used: the lines go to the program's own log instead.
+  const CString why = WhyNotLogFileName(file);
+  if (!why.IsEmpty()) {
     const CString fallback = DefaultLogFileName();
     OpenLogFile(fallback);
-    WriteLog(LOGSEV_ERROR, L"The log file name \"%s\" is not a file name in the program folder; the log is %s",
-             file.GetString(), fallback.GetString());
+    WriteLog(LOGSEV_ERROR, L"The log file name \"%s\" %s; the log is %s", file.GetString(), why.GetString(),
+             fallback.GetString());
     return;
   }
   OpenLogFile(file);
 }
 
 void DuiSystem::OpenLogFile(const CString& fileName) {
-  if (m_loggingOn || !IsProgramFolderFileName(fileName)) return;
+  if (m_loggingOn || !WhyNotLogFileName(fileName).IsEmpty()) return;
   m_logPath = GetAppFolder() + fileName;
   m_logThreshold = kit::ParseIntText(LookupConfig(L"loglevel"));
   if (!m_logLockCreated) {
@@ -135,16 +142,50 @@ void DuiSystem::OpenLogFile(const CString& fileName) {
   WriteLog(LOGSEV_DEBUG, kStartBanner);
 }
 
-CString DuiSystem::DefaultLogFileName() {
+namespace {
+
+// The program's file name without its folder; empty when it cannot be read.
+CString ProgramFileName() {
   wchar_t module[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
   CString name = length > 0 && length < MAX_PATH ? CString(module) : CString();
   const int slash = name.ReverseFind(L'\\');
-  if (slash >= 0) name = name.Mid(slash + 1);
+  return slash >= 0 ? name.Mid(slash + 1) : name;
+}
+
+// The name without its last extension.
+CString WithoutExtension(const CString& name) {
   const int dot = name.ReverseFind(L'.');
-  if (dot > 0) name = name.Left(dot);
+  return dot > 0 ? name.Left(dot) : name;
+}
+
+}  // namespace
+
+CString DuiSystem::DefaultLogFileName() {
+  CString name = WithoutExtension(ProgramFileName());
   if (name.IsEmpty()) name = L"program";
   return name + L".log";
+}
+
+CString DuiSystem::WhyNotLogFileName(const CString& name) const {
+  if (!IsProgramFolderFileName(name)) return L"is not a file name in the program folder";
+  static const wchar_t kEnding[] = L".log";
+  const int endingLength = int(ARRAYSIZE(kEnding)) - 1;
+  if (name.GetLength() <= endingLength || name.Right(endingLength).CompareNoCase(kEnding) != 0) {
+    return L"does not end in \".log\"";
+  }
+  // The ".log" ending already keeps these out under the names they have now; a program
+  // or package renamed to end in ".log" must still not be written into.
+  const CString program = ProgramFileName();
+  CString package = m_resourceFile;
+  const int slash = package.ReverseFind(L'\\');
+  if (slash >= 0) package = package.Mid(slash + 1);
+  std::vector<CString> kept = {program, WithoutExtension(program) + L".debug", package};
+  kept.insert(kept.end(), s_filesKeptFromLog.begin(), s_filesKeptFromLog.end());
+  for (const CString& file : kept) {
+    if (!file.IsEmpty() && name.CompareNoCase(file) == 0) return L"names one of the program's own files";
+  }
+  return CString();
 }
 
 void DuiSystem::CloseLog() {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/TextConvert.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -218,6 +219,30 @@ struct LoadCase {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
 };
 
+void ExpectLoad(const LoadCase& c) {
+  SCOPED_TRACE(c.label);
+  ScratchDir dir;
+  const CString file = dir.File(L"ShezhiConfig.xml");
+  if (c.fileExists) {
+    ASSERT_TRUE(WriteFileBytes(file, c.content));
+    SetFileAttributesW(file, c.attributes);
+  }
+
+  CSettingsModel model = PrimedModel();
+  BOOL result = TRUE;
+  EXPECT_NO_THROW(result = model.Load(dir.Path()));
+  EXPECT_EQ(c.complete, result != FALSE);
+  ExpectSameValues(c.expected, model);
+
+  // The load neither creates nor rewrites the file.
+  std::string after;
+  EXPECT_EQ(c.fileExists, ReadFileBytes(file, after) != FALSE);
+  if (c.fileExists) {
+    EXPECT_EQ(c.content, after);
+  }
+  SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(SettingsLoad, DamagedOrUnusualFilesNeverThrowAndKeepWhatCannotBeRead) {
   const std::string stored = kStoredFile;
   CSettingsModel oneMissing = StoredModel();
@@ -286,29 +311,77 @@ TEST(SettingsLoad, DamagedOrUnusualFilesNeverThrowAndKeepWhatCannotBeRead) {
        withReference, true},
   };
 
-  for (const LoadCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    ScratchDir dir;
-    const CString file = dir.File(L"ShezhiConfig.xml");
-    if (c.fileExists) {
-      ASSERT_TRUE(WriteFileBytes(file, c.content));
-      SetFileAttributesW(file, c.attributes);
-    }
+  for (const LoadCase& c : cases) ExpectLoad(c);
+}
 
-    CSettingsModel model = PrimedModel();
-    BOOL result = TRUE;
-    EXPECT_NO_THROW(result = model.Load(dir.Path()));
-    EXPECT_EQ(c.complete, result != FALSE);
-    ExpectSameValues(c.expected, model);
-
-    // The load neither creates nor rewrites the file.
-    std::string after;
-    EXPECT_EQ(c.fileExists, ReadFileBytes(file, after) != FALSE);
-    if (c.fileExists) {
-      EXPECT_EQ(c.content, after);
+// Each encoding the parser reads, with a character before the nesting one of whose bytes is
+// a quote or a bracket: U+4E22 (0x22 '"' and 0x4E 'N' in either byte order) opens a quote
+// that would hide everything after it from a check that reads the bytes as ASCII.
+TEST(SettingsLoad, NestingAndDocumentTypeAreFoundInEveryEncoding) {
+  const std::string stored = kStoredFile;
+  const std::string quoteMaker = "\xE4\xB8\xA2";  // U+4E22
+  const std::string deep = [] {
+    std::string inner;
+    for (int i = 0; i < 300; ++i) inner += "<n>";
+    for (int i = 0; i < 300; ++i) inner += "</n>";
+    return inner;
+  }();
+  const struct Shape {
+    const char* label;
+    std::string text;  // UTF-8, declared so
+    bool read;
+  } shapes[] = {
+      {"nested past the limit", Replaced(stored, "</Shezhi>", "<Extra a=\"" + quoteMaker + "\">" + deep + "</Extra></Shezhi>"),
+       false},
+      {"document type declaration",
+       Replaced(stored, "<Shezhi>",
+                "<!-- " + quoteMaker + " --><?note a=\"" + quoteMaker + "\"?><!DOCTYPE Shezhi [<!ENTITY e \"<a>x</a>\">]><Shezhi>"),
+       false},
+      {"shallow", Replaced(stored, "</Shezhi>", "<Extra a=\"" + quoteMaker + "\"><n><n/></n></Extra></Shezhi>"), true},
+  };
+  enum class Units { kBytes, kLittleEndian, kBigEndian };
+  const struct Encoding {
+    const char* label;
+    const char* declared;
+    Units units;
+    std::string mark;
+  } encodings[] = {
+      {"UTF-8", "UTF-8", Units::kBytes, ""},
+      {"UTF-8 with mark", "UTF-8", Units::kBytes, "\xEF\xBB\xBF"},
+      {"UTF-8 undeclared", nullptr, Units::kBytes, ""},
+      {"UTF-16LE with mark", "UTF-16", Units::kLittleEndian, "\xFF\xFE"},
+      {"UTF-16LE without mark", "UTF-16", Units::kLittleEndian, ""},
+      {"UTF-16BE with mark", "UTF-16", Units::kBigEndian, "\xFE\xFF"},
+      {"UTF-16BE without mark", "UTF-16", Units::kBigEndian, ""},
+  };
+  for (const Encoding& e : encodings) {
+    for (const Shape& shape : shapes) {
+      const std::string declaration = "<?xml version='1.0' encoding='UTF-8'?>";
+      std::string text = Replaced(shape.text, declaration,
+                                  e.declared != nullptr ? "<?xml version='1.0' encoding='" + std::string(e.declared) + "'?>"
+                                                        : "<?xml version='1.0'?>");
+      std::string bytes = e.mark;
+      if (e.units == Units::kBytes) {
+        bytes += text;
+      } else {
+        std::wstring wide;
+        ASSERT_TRUE(Utf8ToWide(text, wide));
+        for (wchar_t unit : wide) {
+          const char low = char(unit & 0xFF);
+          const char high = char((unit >> 8) & 0xFF);
+          bytes += e.units == Units::kLittleEndian ? std::string{low, high} : std::string{high, low};
+        }
+      }
+      const std::string label = std::string(e.label) + ", " + shape.label;
+      ExpectLoad({label.c_str(), true, bytes, shape.read ? StoredModel() : PrimedModel(), shape.read});
     }
-    SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
   }
+  // An 8-bit encoding that is not read here is refused before the parser, as the parser
+  // would refuse it.
+  ExpectLoad({"GBK", true, Replaced(stored, "encoding='UTF-8'", "encoding='GBK'"), PrimedModel(), false});
+  ExpectLoad({"windows-1252", true, Replaced(Replaced(stored, "encoding='UTF-8'", "encoding='windows-1252'"),
+                                             "E:\\\xE8\xA1\xA5\xE4\xB8\x81\\", "E:\\&#x8865;&#x4E01;\\"),
+              StoredModel(), true});
 }
 
 TEST(SettingsLoad, FileHeldExclusivelyByAnotherKeepsTheValues) {

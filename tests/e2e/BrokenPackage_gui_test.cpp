@@ -105,6 +105,38 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
   }
 }
 
+// A main dialog of a size no screen shows would be a window nobody can see, holding the
+// single instance: the user is told instead, as for a main dialog that cannot be read.
+TEST_F(BrokenPackage, MainDialogOfImpossibleSizeIsReportedAndTheProgramEndsNonZero) {
+  const std::string original = OriginalMember(m_mainFile);
+  const std::string size = "width=\"680\" height=\"460\"";
+  ASSERT_NE(original.find(size), std::string::npos);
+  const struct {
+    const char* label;
+    const char* size;
+    const char* told;
+  } cases[] = {
+      {"huge width", "width=\"99999999999\" height=\"460\"", "its width 1000000 is outside 1.."},
+      {"negative height", "width=\"680\" height=\"-99999999999\"", "its height -1000000 is outside 1.."},
+      {"both", "width=\"99999999999\" height=\"-99999999999\"", "its width 1000000 is outside 1.."},
+      {"zero", "width=\"0\" height=\"0\"", "its width 0 is outside 1.."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(File(kOwnLog));
+    WritePackageWith(m_mainFile, [&](PackageMember& m) { m.bytes.replace(m.bytes.find(size), size.size(), c.size); });
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(Exe()));
+    const CString told = CloseStartFailureBox(run);
+    EXPECT_GE(told.Find(L"dlg_main.xml"), 0) << Utf8(told);
+    EXPECT_GE(told.Find(CString(c.told)), 0) << Utf8(told);
+    EXPECT_EQ(ExitCodeOf(run), 1u);
+    const std::string log = ReadFileText(kOwnLog);
+    EXPECT_NE(log.find(std::string("ERROR")), std::string::npos) << log;
+    EXPECT_NE(log.find(c.told), std::string::npos) << log;
+  }
+}
+
 TEST_F(BrokenPackage, ParseErrorIsLoggedWithItsPosition) {
   WritePackageWith(m_mainFile, [](PackageMember& m) { m.bytes = "<?xml version=\"1.0\"?>\n<dlg>\n  <base></body>"; });
   ProgramRun run;

@@ -14,7 +14,17 @@ namespace {
 
 constexpr LPCWSTR kSettingsFile = L"ShezhiConfig.xml";
 
-class StartAndClose : public ProgramTest {};
+class StartAndClose : public ProgramTest {
+ protected:
+  // One run of the program: started, then ended by a click on the button.
+  void RunUntilClickOn(LPCWSTR button) {
+    ProgramRun run;
+    HWND main = StartMain(run);
+    ASSERT_NE(main, nullptr);
+    ClickMainControl(main, button);
+    EXPECT_EQ(ExitCodeOf(run), 0u);
+  }
+};
 
 TEST_F(StartAndClose, OwnButtonsEndTheProgramWithExitCodeZero) {
   const struct {
@@ -58,28 +68,47 @@ TEST_F(StartAndClose, FirstStartLogsNoError) {
   EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
+// The package names the log; a name that is the user's settings file or the package
+// itself would have log lines appended to it (and the file renamed at 1 MiB). Such a name
+// is refused: the lines go to the program's own log, which says why.
+TEST_F(StartAndClose, LogNamedAfterTheSettingsFileOrThePackageLeavesThemUntouched) {
+  const std::string settings =
+      "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n\t\t<TishiKaijiShijian>0"
+      "</TishiKaijiShijian>\r\n\t</KaijiXiaozhushou>\r\n</Shezhi>\r\n";
+  std::string package;
+  ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.ui"), package));
+  for (LPCWSTR name : {kSettingsFile, L"Tessamond.ui", L"Tessamond.exe", L"tessamond.UI"}) {
+    SCOPED_TRACE(Utf8(name));
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), settings));
+    DeleteFileW(File(L"Tessamond.log"));
+    OverrideResourceIndex([name](pugi::xml_node root) {
+      AppendConfig(root, L"logfile", name);
+      AppendConfig(root, L"loglevel", L"0");
+    });
+    ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"SetClose"));
+
+    std::string after;
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), after));
+    EXPECT_EQ(after, settings);
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.ui"), after));
+    EXPECT_TRUE(after == package) << "the package changed";
+    std::string log;
+    ASSERT_TRUE(testsupport::ReadFileBytes(File(L"Tessamond.log"), log));
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + Utf8(name) + "\" does not end in \".log\""), std::string::npos) << log;
+  }
+}
+
 TEST_F(StartAndClose, MalformedSettingsFileStaysUntouchedUntilTheUserSaves) {
   const std::string malformed = "<?xml version='1.0' encoding='UTF-8'?>\r\n<Shezhi>\r\n\t<KaijiXiaozhushou>\r\n";
   ASSERT_TRUE(testsupport::WriteFileBytes(File(kSettingsFile), malformed));
-  {
-    ProgramRun run;
-    HWND main = StartMain(run);
-    ASSERT_NE(main, nullptr);
-    ClickMainControl(main, L"SetClose");
-    EXPECT_EQ(ExitCodeOf(run), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"SetClose"));
   std::string kept;
   ASSERT_TRUE(testsupport::ReadFileBytes(File(kSettingsFile), kept));
   EXPECT_EQ(kept, malformed);
 
   // Saving writes what the window showed: the initial values.
-  {
-    ProgramRun run;
-    HWND main = StartMain(run);
-    ASSERT_NE(main, nullptr);
-    ClickMainControl(main, L"btnyes");
-    EXPECT_EQ(ExitCodeOf(run), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RunUntilClickOn(L"btnyes"));
   pugi::xml_document saved;
   ASSERT_TRUE(saved.load_file(File(kSettingsFile).GetString()));
   const struct {

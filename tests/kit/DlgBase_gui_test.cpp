@@ -2,6 +2,7 @@
 // the kit's private messages, and input routed to the controls.
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "kit/TaskQueue.h"
 #include "kit/controls/CheckButton.h"
 #include "platform/MessagePump.h"
+#include "platform/TextConvert.h"
 
 namespace {
 
@@ -256,6 +258,78 @@ TEST_F(DialogTest, WithoutUsableXmlTheDialogGetsNoWindow) {
   EXPECT_TRUE(m_dialog->Create(kTemplate));
   EXPECT_TRUE(m_dialog->IsReady());
   EXPECT_TRUE(m_dialog->GetBuildFailure().IsEmpty());
+}
+
+// A width or height that no screen can show: the main dialog is refused like one whose XML
+// cannot be used (the program then says why and ends); any other dialog is logged and made a
+// size that shows, with its corner on the work area.
+TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  DuiSystem* system = kit.Start();
+  const int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  ASSERT_GT(screenWidth, 0);
+  const std::string widthLimit = "1.." + std::to_string(std::min(32767, 4 * screenWidth));
+  const std::string heightLimit = "1.." + std::to_string(std::min(32767, 4 * screenHeight));
+  const struct Case {
+    const char* label;
+    std::string attributes;
+    CSize shown;          // the other dialog's window size
+    std::string problem;  // empty: the size is used as given
+  } cases[] = {
+      {"huge width", "width=\"99999999999\" height=\"300\"", CSize(screenWidth, 300),
+       "its width 1000000 is outside " + widthLimit},
+      {"negative height", "width=\"400\" height=\"-99999999999\"", CSize(400, 100),
+       "its height -1000000 is outside " + heightLimit},
+      {"both", "width=\"99999999999\" height=\"-99999999999\"", CSize(screenWidth, 100),
+       "its width 1000000 is outside " + widthLimit + " and its height -1000000 is outside " + heightLimit},
+      {"zero width", "width=\"0\" height=\"300\"", CSize(100, 300), "its width 0 is outside " + widthLimit},
+      {"no size at all", "", CSize(100, 100),
+       "its width 0 is outside " + widthLimit + " and its height 0 is outside " + heightLimit},
+      {"four screens wide", "width=\"" + std::to_string(4 * screenWidth) + "\" height=\"1\"",
+       CSize(4 * screenWidth, 1), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+    const CString xml(DialogXml(c.attributes, "").c_str());
+    CDlgBase* main = system->CreateDialogFromXml(xml, nullptr, L"", TRUE, kTemplate, TRUE);
+    ASSERT_EQ(main, system->GetDialogAt(0));
+    const bool mainBuilt = main->Create(kTemplate) && ::IsWindow(main->GetSafeHwnd());
+    EXPECT_EQ(c.problem.empty(), mainBuilt);
+    CDlgBase* other = system->CreateDialogFromXml(xml, nullptr, L"other", TRUE, kTemplate, TRUE);
+    ASSERT_TRUE(other->Create(kTemplate));
+    PumpPending();
+
+    CRect window;
+    other->GetWindowRect(&window);
+    EXPECT_EQ(c.shown, window.Size());
+    EXPECT_EQ(CRect(0, 0, c.shown.cx, c.shown.cy), other->GetBounds());
+    CRect workArea;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    EXPECT_TRUE(workArea.PtInRect(window.TopLeft())) << window.left << "," << window.top;
+
+    const std::string log = kittest::ReadText(kit.File(L"kit.log"));
+    if (c.problem.empty()) {
+      EXPECT_TRUE(main->GetBuildFailure().IsEmpty());
+      EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+    } else {
+      std::string failure;
+      ASSERT_TRUE(WideToUtf8(main->GetBuildFailure().GetString(), failure));
+      EXPECT_EQ("The dialog the dialog's XML text cannot be built: " + c.problem, failure);
+      // One ERROR line for each: the main dialog refused, the other one resized.
+      const std::string resized = c.problem + "; it is made " + std::to_string(c.shown.cx) + " x " +
+                                  std::to_string(c.shown.cy);
+      std::vector<std::string> errors;
+      for (const std::string& line : kittest::SplitCrLf(log)) {
+        if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
+      }
+      EXPECT_EQ((std::vector<std::string>{failure, "The dialog the dialog's XML text: " + resized}), errors) << log;
+    }
+    system->DeleteDialog(other);
+    system->DeleteDialog(main);
+  }
 }
 
 TEST_F(DialogTest, XmlFileTakesPrecedenceOverInlineText) {

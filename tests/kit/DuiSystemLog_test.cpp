@@ -333,6 +333,72 @@ TEST(KitLog, LogNameOutsideTheProgramFolderIsRefused) {
   }
 }
 
+// A log name in the program's folder may still name a file the log must never append to
+// or rename at 1 MiB: the user's settings, the package, the resource index. Only a ".log"
+// name that is none of the program's own files is used; otherwise the program's own log
+// says why and the file keeps its bytes.
+TEST(KitLog, LogNameOfAProgramFileIsRefused) {
+  struct Case {
+    LPCWSTR logName;
+    LPCWSTR resourceFile;  // the kit's resource index, a file in the program's folder
+    std::vector<CString> keptFiles;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {L"ShezhiConfig.xml", L"index.xml", {L"ShezhiConfig.xml"}, "does not end in \".log\""},
+      {L"ShezhiConfig.xml", L"index.xml", {}, "does not end in \".log\""},
+      {L"index.xml", L"index.xml", {}, "does not end in \".log\""},
+      {L"notes.log.txt", L"index.xml", {}, "does not end in \".log\""},
+      {L"notes.log.", L"index.xml", {}, "does not end in \".log\""},
+      {L"notes.log ", L"index.xml", {}, "does not end in \".log\""},
+      {L".log", L"index.xml", {}, "does not end in \".log\""},
+      {L"INDEX.LOG", L"index.log", {}, "names one of the program's own files"},
+      {L"User.Log", L"index.xml", {L"user.log", L"other.log"}, "names one of the program's own files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.logName).GetString());
+    ScratchKit kit;
+    DuiSystem::SetFilesKeptFromLog(c.keptFiles);
+    std::string utf8;
+    ASSERT_TRUE(WideToUtf8(c.logName, utf8));
+    const std::string index =
+        ResourceXml(R"(<res type="cfg" name="logfile" value=")" + utf8 + R"("/><res type="cfg" name="loglevel" value="0"/>)");
+    kit.Write(c.resourceFile, index);
+    // The file the name points at, above the size at which the log moves aside.
+    const CString target = kit.File(c.logName);
+    std::string stored = index;
+    if (target.CompareNoCase(kit.File(c.resourceFile)) != 0) {
+      stored = std::string(0x100000 + 1, 's');
+      ASSERT_TRUE(testsupport::WriteFileBytes(target, stored));
+    }
+    DuiSystem* system = kit.Start(c.resourceFile);
+    system->WriteLog(LOGSEV_ERROR, L"a line");
+    const CString ownLog = kit.File(DuiSystem::DefaultLogFileName());
+    EXPECT_STREQ(ownLog, system->GetLogPath());
+    DuiSystem::DestroyInstance();
+    DuiSystem::SetFilesKeptFromLog({});
+
+    EXPECT_EQ(stored, ReadText(target));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(target + L".bak"));
+    const std::string log = ReadText(ownLog);
+    EXPECT_NE(std::string::npos, log.find("ERROR")) << log;
+    EXPECT_NE(std::string::npos, log.find(utf8 + "\" " + c.reason)) << log;
+    EXPECT_NE(std::string::npos, log.find(" : a line\r\n")) << log;
+  }
+}
+
+TEST(KitLog, LogNameEndingInLogInAnyCaseIsUsed) {
+  ScratchKit kit;
+  DuiSystem::SetFilesKeptFromLog({L"ShezhiConfig.xml"});
+  kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value="Kit.LOG"/>)"));
+  DuiSystem* system = kit.Start();
+  system->WriteLog(LOGSEV_ERROR, L"a line");
+  EXPECT_STREQ(kit.File(L"Kit.LOG"), system->GetLogPath());
+  DuiSystem::DestroyInstance();
+  DuiSystem::SetFilesKeptFromLog({});
+  EXPECT_NE(std::string::npos, ReadText(kit.File(L"Kit.LOG")).find(" : a line\r\n"));
+}
+
 TEST(KitLog, ProgramFolderFileNames) {
   const struct {
     LPCWSTR name;
