@@ -56,8 +56,11 @@ int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
 }
 
 void CDlgBase::OnDestroy() {
-  TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
-  if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
+  // A dialog outliving the kit's release must not start a new kit on its way out.
+  if (DuiSystem::HasInstance()) {
+    TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
+    if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
+  }
   Default();
   StopAllTimers();
   m_animationTimerId = 0;
@@ -359,8 +362,11 @@ LRESULT CDlgBase::OnEndDialogMessage(WPARAM result) {
   return 0;
 }
 
+// Any process can send this message number: the kit's queue runs only its own worker's
+// hand-over and ignores the rest.
 LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
-  return TaskQueue::RunOnUiThread(reinterpret_cast<Orlenta::IBaseTask*>(task), reinterpret_cast<TaskQueue*>(queue));
+  if (!DuiSystem::HasInstance()) return 0;
+  return DuiSystem::ObtainInstance()->GetTaskQueue()->AnswerHandOver(task, queue);
 }
 
 LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {

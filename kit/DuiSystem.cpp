@@ -58,17 +58,17 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   kit::MarkStartup(L"kit-notify-host");
 }
 
-// Release runs in the reverse order of dependence: the objects that may still call into
-// the kit go first (handlers, then dialogs), then the tables and the package with its
-// cached members, the tray icon and the rich edit library, COM, the control factories,
-// and last the services that everything above may have used: the task worker, the log
-// and GDI+. The dialogs go before the worker stops, so it never waits on a dialog.
+// Release runs so that nothing reads what is already gone. The task worker stops first: a
+// task it runs may read anything below (a task it is handing to the main dialog meanwhile
+// still runs, everything in place). Then the dialogs, with the menus and popups their
+// windows own, which may still reach their handlers on the way out; then the handlers;
+// then the tables and the package with its cached members, the tray icon and the rich
+// edit library, COM, the control factories, and last the log and GDI+.
 DuiSystem::~DuiSystem() {
-  DeleteHandlers();
-  // Destroying a dialog delivers no events, so the handler pointers its objects still
-  // hold are never followed.
+  m_taskQueue->StopForRelease();
   DeleteDialogs();
   RemoveNotifyHost();
+  DeleteHandlers();
   ClearResourceTables();
   ClearMemberCache();
   ClosePackage();
@@ -87,6 +87,8 @@ DuiSystem::~DuiSystem() {
 
   platform::SetWindowErrorSink(nullptr);
   StopServices();
+  // Released from inside a task, the queue stays until that task's hand-over returns.
+  TaskQueue::Dispose(std::move(m_taskQueue));
 
   // Deleted directly rather than through DestroyInstance: forget the object here.
   if (s_instance == this && !s_destroying) s_instance = nullptr;
@@ -127,7 +129,7 @@ void DuiSystem::StartServices() {
   ReportResourceReadLimit();
   kit::MarkStartup(L"kit-log");
 
-  if (!m_taskQueue.IsWorkerRunning()) m_taskQueue.StartWorker();
+  if (!m_taskQueue->IsWorkerRunning()) m_taskQueue->StartWorker();
   ConnectActionTasks(true);
   kit::MarkStartup(L"kit-worker");
 }
@@ -135,7 +137,7 @@ void DuiSystem::StartServices() {
 void DuiSystem::StopServices() {
   // Tasks still queued are told they were cancelled; they may still write to the log.
   ConnectActionTasks(false);
-  m_taskQueue.StopWorker();
+  m_taskQueue->StopForRelease();
   CloseLog();
   if (s_gdiplusToken != 0) {
     kit::ReleaseSharedFonts();

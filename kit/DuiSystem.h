@@ -133,8 +133,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   bool m_logLockCreated = false;
   std::atomic<int> m_logWritersInside{0};
 
-  // Its worker starts with the services and stops with them.
-  TaskQueue m_taskQueue;
+  // Its worker starts with the services and stops first at the release. Held apart from the
+  // object: released from inside a task, the queue outlives the object until the worker,
+  // which waits for that task, has ended.
+  std::unique_ptr<TaskQueue> m_taskQueue = std::make_unique<TaskQueue>();
 
   bool m_comInitialized = false;
 
@@ -477,7 +479,7 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Tasks. The queue's reference is the only one the posting functions create; the
   // worker is woken at once.
-  TaskQueue* GetTaskQueue() { return &m_taskQueue; }
+  TaskQueue* GetTaskQueue() { return m_taskQueue.get(); }
   // Joins the controls' "taskmsg" events to the queue and back (UI thread).
   void ConnectActionTasks(bool connect);
   // A control's event carried out later on the UI thread (its action, else its handler).

@@ -129,12 +129,12 @@ void DuiSystem::ForgetDialog(CDlgBase* dialog) {
 void DuiSystem::PublishMainDialogWindow() {
   CDlgBase* main = GetDialogAt(0);
   HWND window = main != nullptr ? main->GetSafeHwnd() : nullptr;
-  m_taskQueue.SetMainDialogWindow(::IsWindow(window) ? window : nullptr);
+  m_taskQueue->SetMainDialogWindow(::IsWindow(window) ? window : nullptr);
 }
 
 void DuiSystem::DeleteDialogs() {
   // No task is handed to a dialog that is about to go.
-  m_taskQueue.SetMainDialogWindow(nullptr);
+  m_taskQueue->SetMainDialogWindow(nullptr);
   m_notifyDialog = nullptr;
   // Each dialog leaves the list before it is deleted, so nothing its destruction runs
   // finds it, or one deleted before it, there.

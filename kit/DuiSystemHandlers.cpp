@@ -29,6 +29,8 @@ LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg,
   const size_t count = m_handlers.size();
   for (size_t i = 0; i < count && i < m_handlers.size(); ++i) {
     if (m_handlers[i] != nullptr) m_handlers[i]->DeliverDuiMessage(uID, name, uMsg, wParam, lParam);
+    // A handler may release the kit (an exit from the tray): nothing of it is left to walk.
+    if (s_instance != this) break;
   }
   return 0;
 }
@@ -39,6 +41,7 @@ void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) 
   const size_t count = m_handlers.size();
   for (size_t i = 0; i < count && i < m_handlers.size(); ++i) {
     if (m_handlers[i] != nullptr) m_handlers[i]->DeliverTimerEvent(timerId, timerName);
+    if (s_instance != this) break;
   }
 }
 

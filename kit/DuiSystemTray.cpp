@@ -34,7 +34,7 @@ void DestroyRecordIcon(NOTIFYICONDATAW& record) {
 }  // namespace
 
 BOOL DuiSystem::CreateTrayIcon(CDuiHandler* menuHandler, CString icon, CString tip, CString menuXml) {
-  HWND window = m_taskQueue.GetMainDialogWindow();
+  HWND window = m_taskQueue->GetMainDialogWindow();
   if (window == nullptr) return FALSE;
   // The main dialog keeps what its tray menu opens with.
   if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) {

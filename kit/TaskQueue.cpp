@@ -233,6 +233,60 @@ void TaskQueue::CancelTasks(std::list<Orlenta::IBaseTask*>& tasks, TaskQueue* qu
   tasks.clear();
 }
 
+struct TaskQueue::HandOverReturn {
+  std::unique_ptr<TaskQueue> released;  // set when the owner let go of the queue meanwhile
+};
+
+bool TaskQueue::IsInsideHandOver() const {
+  return m_handOverReturn != nullptr && m_handOverThreadId.load() == GetCurrentThreadId();
+}
+
+void TaskQueue::StopForRelease() {
+  if (!IsInsideHandOver()) {
+    StopWorker();
+    return;
+  }
+  // The worker sees the flag as soon as the hand-over returns and takes no further task.
+  m_stopRequested.store(TRUE);
+  SetEvent(m_wakeEvent);
+  CancelAll();
+}
+
+void TaskQueue::Dispose(std::unique_ptr<TaskQueue> queue) {
+  if (queue != nullptr && queue->IsInsideHandOver() && queue->IsWorkerRunning()) {
+    HandOverReturn* handOverReturn = queue->m_handOverReturn;
+    handOverReturn->released = std::move(queue);
+  }
+}
+
+// The values are compared, never followed, until they are known to be this queue and the
+// task its worker is sending: a message from anywhere else cannot make this thread call
+// through a pointer of its choosing.
+LRESULT TaskQueue::AnswerHandOver(WPARAM wParam, LPARAM lParam) {
+  auto* task = reinterpret_cast<Orlenta::IBaseTask*>(wParam);
+  Orlenta::IBaseTask* expected = task;
+  if (lParam != reinterpret_cast<LPARAM>(this) || task == nullptr ||
+      !m_handOver.compare_exchange_strong(expected, nullptr)) {
+    LogSafely(LOGSEV_DEBUG, L"Ignored a task message that is not the worker's hand-over");
+    return 0;
+  }
+  HandOverReturn handOverReturn;
+  HandOverReturn* outer = m_handOverReturn;
+  m_handOverReturn = &handOverReturn;
+  const LRESULT result = RunOnUiThread(task, this);
+  if (handOverReturn.released == nullptr) {
+    m_handOverReturn = outer;
+    return result;
+  }
+  // The owner let go of the queue inside the task. The worker waits for this very call:
+  // answered now, it sees the stop, ends, and only then does the queue go.
+  std::unique_ptr<TaskQueue> self = std::move(handOverReturn.released);
+  m_handOverReturn = outer;
+  ReplyMessage(result);
+  self->StopWorker();
+  return result;
+}
+
 LRESULT TaskQueue::RunOnUiThread(Orlenta::IBaseTask* task, TaskQueue* queue) {
   if (task == nullptr || queue == nullptr) return 0;
   DWORD previous = queue->m_handOverThreadId.exchange(GetCurrentThreadId());
@@ -270,7 +324,13 @@ void TaskQueue::ProcessTask(Orlenta::IBaseTask* task) {
     HWND window = m_mainDialogWindow.load();
     if (window != nullptr && IsWindow(window)) {
       // The dialog runs and finishes the task; this thread waits for it.
+      m_handOver.store(task);
       SendMessageW(window, WM_KIT_RUNTASK, reinterpret_cast<WPARAM>(task), reinterpret_cast<LPARAM>(this));
+      // Not taken: the window went meanwhile, or it was not a dialog that answers tasks.
+      if (m_handOver.exchange(nullptr) == task) {
+        LogSafely(LOGSEV_INFO, L"Task %u cancelled: the main dialog window did not take it", task->GetTaskId());
+        FinishGuarded(task, this, TASK_CANCELLED);
+      }
     } else {
       // Nothing can run it: it leaves the queue unrun, as tasks left at a stop do.
       LogSafely(LOGSEV_INFO, L"Task %u cancelled: there is no main dialog window", task->GetTaskId());

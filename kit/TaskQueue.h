@@ -3,7 +3,7 @@
 //
 // Threads: tasks may be added from any thread. The worker runs plain tasks itself; a task
 // that must touch windows is sent (blocking) to the main dialog's window, whose handler of
-// WM_KIT_RUNTASK calls TaskQueue::RunOnUiThread. The worker never reads the kit's dialog
+// WM_KIT_RUNTASK calls TaskQueue::AnswerHandOver. The worker never reads the kit's dialog
 // list: the main dialog publishes its window with SetMainDialogWindow. While there is no
 // such window, a task for the UI thread is cancelled (on the worker) instead of run.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 
 #include "kit/DuiObject.h"
 #include "platform/CString.h"
@@ -99,6 +100,13 @@ class TaskQueue {
   // The UI thread running a task the worker handed over, 0 when none: stopping from
   // inside such a task would wait for the worker that waits for this very call.
   std::atomic<DWORD> m_handOverThreadId{0};
+  // The task the worker is sending to the main dialog's window at this moment, NULL
+  // otherwise: the one WM_KIT_RUNTASK that may be acted on, and only once.
+  std::atomic<Orlenta::IBaseTask*> m_handOver{nullptr};
+  // While AnswerHandOver runs a task (UI thread only): where the queue is kept when its
+  // owner releases it from inside that task.
+  struct HandOverReturn;
+  HandOverReturn* m_handOverReturn = nullptr;
 
  public:
   TaskQueue();
@@ -136,14 +144,28 @@ class TaskQueue {
   void Unlock() { LeaveCriticalSection(&m_lock); }
   // The first task with the queue's reference, which passes to the caller; NULL when empty.
   Orlenta::IBaseTask* PopFront();
+  // For an owner that is going away, before it frees anything a task may read: the worker
+  // ends and the queued tasks are cancelled. From inside a task the worker handed over to
+  // this thread the worker cannot be waited for (it waits for this very call): it is told
+  // to stop and ends once the hand-over has returned (see Dispose).
+  void StopForRelease();
+  // Deletes a queue whose owner goes away. Inside a task its worker handed over, the queue
+  // lives on until that hand-over returns, which answers the worker, waits for it to end
+  // and then deletes the queue: no worker outlives its queue.
+  static void Dispose(std::unique_ptr<TaskQueue> queue);
   // Every listed task leaves the queue and is told TASK_CANCELLED, then released.
   void CancelAll();
   // The same for the tasks of one type; the others keep their order.
   void CancelByType(int type);
   void CancelByTypeUnlocked(int type);
 
-  // The body of the main dialog's WM_KIT_RUNTASK handler, on the UI thread: runs the task
-  // and tells it the outcome. The result is what RunTask gave (0 for a NULL argument).
+  // The main dialog's answer to WM_KIT_RUNTASK, on the UI thread. Any process can send that
+  // message number: only the hand-over this queue's worker is making at this moment (lParam
+  // this queue, wParam the task being sent) is run, once; anything else is ignored (0).
+  // Otherwise the result is what RunTask gave.
+  LRESULT AnswerHandOver(WPARAM wParam, LPARAM lParam);
+  // Runs a task on the calling thread and tells it the outcome. The result is what RunTask
+  // gave (0 for a NULL argument).
   static LRESULT RunOnUiThread(Orlenta::IBaseTask* task, TaskQueue* queue);
 
  private:
@@ -152,6 +174,7 @@ class TaskQueue {
   void WorkerLoop();
   void ProcessTask(Orlenta::IBaseTask* task);
   static void CancelTasks(std::list<Orlenta::IBaseTask*>& tasks, TaskQueue* queue);
+  bool IsInsideHandOver() const;
   void WaitForWorkerHandlingSentMessages(HANDLE worker);
 };
 

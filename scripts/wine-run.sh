@@ -45,4 +45,10 @@ if [ "$rc" -gt 128 ] && grep -qxF "${completion}0" <(tr -d '\r' <"$log"); then
   echo "note: the program completed with status 0; Wine then died with signal $((rc - 128)) while ending the process"
   rc=0
 fi
+# Wine may end a program that an unhandled fault took down with status 0: a test program
+# that never printed its completion line did not finish, whatever its status says.
+if ! grep -qF "$completion" <(tr -d '\r' <"$log"); then
+  echo "wine-run: the program ended without its completion line (status $rc): a fault or a kill ended it"
+  if [ "$rc" -eq 0 ]; then rc=1; fi
+fi
 exit "$rc"

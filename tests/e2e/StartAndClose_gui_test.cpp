@@ -54,6 +54,33 @@ TEST_F(StartAndClose, CloseRequestFromOutsideEndsTheProgramWithoutSaving) {
   EXPECT_EQ(GetFileAttributesW(File(kSettingsFile)), INVALID_FILE_ATTRIBUTES);
 }
 
+// The number of the kit's task hand-over is an ordinary message number that any program on
+// the desktop can send or post to the window: arbitrary values in it are ignored, and the
+// program goes on working.
+TEST_F(StartAndClose, ForeignTaskMessagesLeaveTheProgramWorking) {
+  constexpr UINT kTaskHandOver = WM_USER + 3;
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  const struct {
+    WPARAM wParam;
+    LPARAM lParam;
+  } foreign[] = {{0x10, 0x20}, {0, 0x20}, {0x10, 0}, {WPARAM(-1), LPARAM(-1)}, {0x7FFE0000, 0x7FFE0000}};
+  for (const auto& message : foreign) {
+    SCOPED_TRACE(message.wParam);
+    DWORD_PTR answer = 1;
+    EXPECT_NE(0, SendMessageTimeoutW(main, kTaskHandOver, message.wParam, message.lParam, SMTO_ABORTIFHUNG,
+                                     kExitTimeoutMs, &answer))
+        << "the program stopped answering";
+    EXPECT_EQ(0u, answer);
+    PostMessageW(main, kTaskHandOver, message.wParam, message.lParam);
+  }
+  ASSERT_TRUE(run.WaitForInputIdle(kStartTimeoutMs));
+  ASSERT_FALSE(run.HasExited());
+  ClickMainControl(main, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+}
+
 // Every first start has no settings file yet: that is noted, never logged as an error.
 TEST_F(StartAndClose, FirstStartLogsNoError) {
   DeleteFileW(File(kSettingsFile));

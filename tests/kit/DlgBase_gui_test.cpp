@@ -586,10 +586,10 @@ TEST_F(DialogWindowTest, MainDialogHidesOnCloseOnlyWithATrayIcon) {
   EXPECT_EQ(IDCANCEL, main->GetModalResult());
 }
 
-// A task that records the thread it ran on and the outcome it was told.
+// A task for the UI thread that records the thread it ran on and the outcome it was told.
 class RecordingTask : public Orlenta::IBaseTask {
  public:
-  explicit RecordingTask(BOOL result) : IBaseTask(1), m_result(result) {}
+  explicit RecordingTask(BOOL result) : IBaseTask(1), m_result(result) { SetRunsOnUiThread(); }
   BOOL RunTask(TaskQueue*) override {
     ranOn = GetCurrentThreadId();
     return m_result;
@@ -602,7 +602,7 @@ class RecordingTask : public Orlenta::IBaseTask {
   BOOL m_result;
 };
 
-TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
+TEST_F(DialogWindowTest, RunsOnlyTheTasksItsKitsWorkerHandsOver) {
   CDlgBase& dlg = Open(DialogXml("width=\"200\" height=\"100\"", ""));
   TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
   EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a dialog the kit does not list is not its main dialog";
@@ -610,16 +610,39 @@ TEST_F(DialogWindowTest, RunsTasksHandedOverThroughItsWindow) {
   DuiSystem::ObtainInstance()->AppendDialog(&dlg);
   EXPECT_EQ(dlg.m_hWnd, queue->GetMainDialogWindow());
   for (BOOL result : {TRUE, FALSE}) {
-    RecordingTask task(result);
-    task.AddRef();
-    EXPECT_EQ(LRESULT(result), dlg.SendMessage(WM_KIT_RUNTASK, WPARAM(&task), LPARAM(queue)));
-    EXPECT_EQ(GetCurrentThreadId(), task.ranOn);
-    EXPECT_EQ(result ? 3u : 1u, task.finished);
+    auto* task = new RecordingTask(result);
+    task->AddRef();
+    queue->AddTask(task);
+    queue->WakeWorker();
+    ASSERT_TRUE(PumpUntil([&] { return task->finished != 0; }));
+    EXPECT_EQ(GetCurrentThreadId(), task->ranOn);
+    EXPECT_EQ(result ? 3u : 1u, task->finished);
+    task->Release();
   }
+
+  // Any process can send this message number to the window: what is not the worker's
+  // hand-over is ignored, and none of its values is followed as a pointer.
   RecordingTask task(TRUE);
-  EXPECT_EQ(0, dlg.SendMessage(WM_KIT_RUNTASK, WPARAM(&task), 0));
-  EXPECT_EQ(0u, task.ranOn);
-  EXPECT_EQ(0, dlg.SendMessage(WM_KIT_RUNTASK, 0, LPARAM(queue)));
+  task.AddRef();
+  const struct {
+    WPARAM wParam;
+    LPARAM lParam;
+  } foreign[] = {
+      {WPARAM(&task), LPARAM(queue)},  // a live task and the kit's queue, yet nothing handed over
+      {WPARAM(&task), 0},
+      {0, LPARAM(queue)},
+      {0x10, 0x20},
+      {0x10, LPARAM(queue)},
+      {WPARAM(&task), 0x20},
+  };
+  for (const auto& message : foreign) {
+    SCOPED_TRACE(message.wParam);
+    EXPECT_EQ(0, dlg.SendMessage(WM_KIT_RUNTASK, message.wParam, message.lParam));
+    PostMessageW(dlg.m_hWnd, WM_KIT_RUNTASK, message.wParam, message.lParam);
+    PumpPending();
+    EXPECT_EQ(0u, task.ranOn);
+    EXPECT_EQ(0u, task.finished);
+  }
 
   m_dialog->DestroyWindow();
   EXPECT_EQ(nullptr, queue->GetMainDialogWindow()) << "a destroyed dialog no longer receives tasks";

@@ -497,8 +497,15 @@ TEST_F(KitDialogList, TheFirstListedDialogIsTheMainDialogAndReceivesTasks) {
   ASSERT_TRUE(main->Create(kTemplate));
   EXPECT_EQ(main->GetSafeHwnd(), queue->GetMainDialogWindow());
   CountingTask task;
-  EXPECT_EQ(1, m_system->SendToMainDialog(WPARAM(&task), LPARAM(queue)));
-  EXPECT_EQ(1, task.runs);
+  EXPECT_EQ(0, m_system->SendToMainDialog(WPARAM(&task), LPARAM(queue)))
+      << "only the worker's own hand-over is run";
+  EXPECT_EQ(0, task.runs);
+  auto* queued = new CountingTask;
+  queued->SetRunsOnUiThread();
+  queue->AddTask(queued);
+  queue->WakeWorker();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return queued->runs == 1; }));
+  queued->Release();
 
   // The main dialog goes: the next one takes its place.
   m_system->DeleteDialog(main);
@@ -533,7 +540,7 @@ TEST_F(KitDialogList, DeletingDialogsListedOnceTwiceOrNotAtAll) {
   EXPECT_EQ(second->GetSafeHwnd(), m_system->GetTaskQueue()->GetMainDialogWindow());
 }
 
-TEST_F(KitDialogList, ReleaseDeletesHandlersThenEveryListedDialog) {
+TEST_F(KitDialogList, ReleaseDeletesEveryListedDialogThenTheHandlers) {
   CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
   m_system->CreateNotifyWindow(L"dlg_notifymsg", L"");
   DuiObjectRef mainRef = main->GetRef();
@@ -544,7 +551,7 @@ TEST_F(KitDialogList, ReleaseDeletesHandlersThenEveryListedDialog) {
   ASSERT_TRUE(m_system->AttachHandler(main, handler, L"", FALSE));
 
   DuiSystem::DestroyInstance();
-  EXPECT_EQ(2, dialogsWhenHandlerWent) << "handlers go while the dialogs are still listed";
+  EXPECT_EQ(0, dialogsWhenHandlerWent) << "dialogs, which may still call their handlers, go first";
   EXPECT_EQ(nullptr, mainRef.Get());
   EXPECT_EQ(nullptr, notifyRef.Get());
 }

@@ -47,8 +47,8 @@ LRESULT CALLBACK MainStandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return 0;
   }
   if (message == WM_KIT_RUNTASK) {
-    return TaskQueue::RunOnUiThread(reinterpret_cast<Orlenta::IBaseTask*>(wParam),
-                                    reinterpret_cast<TaskQueue*>(lParam));
+    // Only the kit's queue sends here.
+    return reinterpret_cast<TaskQueue*>(lParam)->AnswerHandOver(wParam, lParam);
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -1,5 +1,5 @@
 // Tasks handed by the worker to the UI thread through a window, the way the main dialog
-// receives them: a plain test window forwards WM_KIT_RUNTASK to TaskQueue::RunOnUiThread.
+// receives them: a plain test window answers WM_KIT_RUNTASK with TaskQueue::AnswerHandOver.
 #include <windows.h>
 
 #include <functional>
@@ -19,8 +19,8 @@ constexpr UINT WM_TEST_POSTED = WM_APP + 77;
 
 LRESULT CALLBACK ForwardingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KIT_RUNTASK) {
-    return TaskQueue::RunOnUiThread(reinterpret_cast<Orlenta::IBaseTask*>(wParam),
-                                    reinterpret_cast<TaskQueue*>(lParam));
+    // Only the tests' own queues send here.
+    return reinterpret_cast<TaskQueue*>(lParam)->AnswerHandOver(wParam, lParam);
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -199,6 +199,47 @@ TEST(TaskQueueUiThread, StopWhileTheWorkerIsBlockedInSendMessage) {
   EXPECT_EQ((std::vector<std::string>{"run ui", "finish ui 3", "delete ui", "finish queued 2", "delete queued"}),
             owned->journal.Events());
   EXPECT_TRUE(s.postedMessageKept) << "the stop answers sent messages only";
+}
+
+// Sends the window the hand-over message again from inside its own run, with its own
+// values and with those of a task that is only queued: neither is the hand-over the worker
+// is making, so neither runs.
+class RepeatingProbe : public Orlenta::IBaseTask {
+ public:
+  RepeatingProbe(Journal& journal, HWND window, Orlenta::IBaseTask* queued)
+      : IBaseTask(TASK_TYPE_ACTION), m_journal(journal), m_window(window), m_queued(queued) {
+    SetRunsOnUiThread();
+  }
+  BOOL RunTask(TaskQueue* queue) override {
+    m_journal.Add("run repeating");
+    for (Orlenta::IBaseTask* task : {static_cast<Orlenta::IBaseTask*>(this), m_queued}) {
+      const LRESULT answer = SendMessageW(m_window, WM_KIT_RUNTASK, WPARAM(task), LPARAM(queue));
+      m_journal.Add("answer " + std::to_string(answer));
+    }
+    return TRUE;
+  }
+
+ private:
+  Journal& m_journal;
+  HWND m_window;
+  Orlenta::IBaseTask* m_queued;
+};
+
+TEST(TaskQueueUiThread, OnlyTheHandOverInProgressRunsAndOnlyOnce) {
+  Journal journal;
+  ForwardingWindow window;
+  TaskQueue queue;
+  queue.SetMainDialogWindow(window.Handle());
+  auto* queued = new ThreadProbe(journal, "queued", true);
+  queue.AddTask(new RepeatingProbe(journal, window.Handle(), queued));
+  queue.AddTask(queued);
+  ASSERT_TRUE(queue.StartWorker());
+  queue.WakeWorker();
+  ASSERT_TRUE(PumpUntil([&] { return journal.Has("delete queued"); }, journal.changed));
+  EXPECT_EQ((std::vector<std::string>{"run repeating", "answer 0", "answer 0", "run queued", "finish queued 3",
+                                      "delete queued"}),
+            journal.Events());
+  EXPECT_TRUE(queue.StopWorker());
 }
 
 TEST(TaskQueueUiThread, UiTaskIsCancelledWhenTheMainWindowIsGone) {

@@ -504,7 +504,7 @@ int LineEndingWith(const std::vector<std::string>& lines, const std::string& tex
   return -1;
 }
 
-TEST(KitTasks, KitStartsTheWorkerAndStopsItBetweenFactoriesAndEndBanner) {
+TEST(KitTasks, KitStartsTheWorkerAndStopsItFirstAtTheRelease) {
   ScratchKit kit;
   kit.Write(L"xml\\resource.xml", ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
                                               R"(<res type="cfg" name="loglevel" value="0"/>)"));
@@ -528,8 +528,9 @@ TEST(KitTasks, KitStartsTheWorkerAndStopsItBetweenFactoriesAndEndBanner) {
   int end = LineEndingWith(lines, kEndBanner);
   EXPECT_EQ(0, LineEndingWith(lines, kStartBanner));
   ASSERT_GE(cleanup, 0);
-  EXPECT_EQ(cleanup + 1, cancelled) << "the worker stops right after the control factories go";
-  EXPECT_EQ(cancelled + 1, end) << "and right before the end banner";
+  ASSERT_GE(cancelled, 0);
+  EXPECT_LT(cancelled, cleanup) << "the worker stops, cancelling what is queued, before anything else goes";
+  EXPECT_EQ(cleanup + 1, end) << "the control factories go right before the end banner";
   EXPECT_EQ(static_cast<int>(lines.size()) - 1, end);
 }
 

@@ -1,0 +1,198 @@
+// The kit's release: the order in which it lets go of what it holds, a release asked for
+// from inside a task the worker handed over, and dialogs of the program that outlive it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "KitFixture.h"
+#include "kit/DlgBase.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
+#include "kit/KitMessages.h"
+#include "kit/TaskQueue.h"
+#include "kit/controls/DuiMenu.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+constexpr UINT kTemplate = 102;
+constexpr DWORD kWaitMs = 5000;
+
+const char kDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="160" height="90"><body>
+  <button name="ok" pos="10,10,70,30" title="OK"/>
+  <text name="note" pos="10,40,150,60" title="Note"/>
+</body></dlg>
+)";
+
+const char kMenuXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<menu width="120"><menuitem name="exit" id="31" title="Exit"/></menu>
+)";
+
+// A task for the UI thread that counts its runs and keeps the outcome it was told. It lives
+// on the test's stack: the reference taken here keeps the queue from deleting it.
+class CountingTask : public Orlenta::IBaseTask {
+ public:
+  CountingTask() : IBaseTask(TASK_TYPE_ACTION) {
+    SetRunsOnUiThread();
+    AddRef();
+  }
+  BOOL RunTask(TaskQueue*) override {
+    ++runs;
+    return TRUE;
+  }
+  void FinishTask(TaskQueue*, UINT outcome) override { finished = outcome; }
+  int runs = 0;
+  UINT finished = 0;
+};
+
+class KitRelease : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml("<res type=\"cfg\" name=\"probe\" value=\"kept\"/>\n"));
+    m_kit.Write(L"menu_release.xml", kMenuXml);
+    m_kit.Start(L"", 1033, L"", kTemplate);
+  }
+  void TearDown() override {
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+  }
+
+  // A modeless dialog with its window; listed, the first one is the kit's main dialog.
+  static CDlgBase* Open(LPCWSTR name, BOOL listed) {
+    CDlgBase* dialog =
+        DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kDialogXml), nullptr, name, FALSE, 0, listed);
+    EXPECT_TRUE(dialog != nullptr && dialog->IsWindow());
+    testsupport::PumpPending();
+    return dialog;
+  }
+
+  kittest::ScratchKit m_kit;
+};
+
+// A program may keep a dialog of its own past the release: deleting it then must not build
+// a whole new kit (package, worker, GDI+, COM) that nothing would release.
+TEST_F(KitRelease, DialogDeletedAfterTheReleaseStartsNoNewKit) {
+  CDlgBase* loose = Open(L"loose", FALSE);
+  ASSERT_NE(nullptr, loose);
+  DuiSystem::DestroyInstance();
+  ASSERT_FALSE(DuiSystem::HasInstance());
+  delete loose;
+  testsupport::PumpPending();
+  EXPECT_FALSE(DuiSystem::HasInstance()) << "the dialog's way out started a new kit";
+}
+
+// Answers the tray icon's click by releasing the kit, as an "exit" entry of a program does.
+// The click reaches the handlers as a task the worker hands to the main dialog.
+class ReleasingHandler : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT, CString name, UINT, WPARAM, LPARAM) override {
+    if (name == L"tray.icon") DuiSystem::DestroyInstance();
+    return 0;
+  }
+};
+
+TEST_F(KitRelease, ReleaseFromInsideAHandedOverTaskEndsTheWorkerBeforeItsQueueGoes) {
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CDlgBase* main = Open(L"dlg_main", TRUE);
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(kit->AttachHandler(main, new ReleasingHandler, L"", FALSE));
+  TaskQueue* queue = kit->GetTaskQueue();
+  HANDLE worker = OpenThread(SYNCHRONIZE, FALSE, queue->GetWorkerThreadId());
+  ASSERT_NE(nullptr, worker);
+
+  // The click as the tray icon reports it to the main dialog's window, and a task behind it.
+  CountingTask later;
+  main->SendMessage(WM_KIT_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+  queue->AddTask(&later);
+  queue->WakeWorker();
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !DuiSystem::HasInstance(); }, kWaitMs));
+
+  // The release completed inside the message that handed the task over: by the time that
+  // message was answered, the worker had ended.
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 0)) << "the worker outlived its queue";
+  CloseHandle(worker);
+  EXPECT_EQ(0, later.runs) << "a task queued behind the release is never handed to a dialog that is gone";
+  EXPECT_EQ(UINT(TASK_CANCELLED), later.finished);
+  EXPECT_FALSE(DuiSystem::HasInstance());
+}
+
+// What the release had already let go of when a handler was deleted.
+struct HandlerDeletion {
+  bool seen = false;
+  int dialogs = -1;
+  bool menuOpen = true;
+  CString config;
+};
+
+class OrderHandler : public CDuiHandler {
+ public:
+  OrderHandler(HandlerDeletion& record, CWndRef menu) : m_record(record), m_menu(menu) {}
+  ~OrderHandler() override {
+    m_record.seen = true;
+    m_record.dialogs = DuiSystem::ObtainInstance()->GetDialogCount();
+    m_record.menuOpen = m_menu.Get() != nullptr;
+    m_record.config = DuiSystem::ObtainInstance()->LookupConfig(L"probe");
+  }
+  void SetMenu(CWndRef menu) { m_menu = menu; }
+
+ private:
+  HandlerDeletion& m_record;
+  CWndRef m_menu;
+};
+
+// A program's own task on the worker that reads the kit's tables. It says it runs, then
+// waits until the UI thread answers sent messages again, which it does only inside the
+// release, and reads then.
+class TableReadingTask : public Orlenta::IBaseTask {
+ public:
+  TableReadingTask(HANDLE running, HWND uiWindow, CString& config, int& dialogs)
+      : IBaseTask(TASK_TYPE_ACTION), m_running(running), m_uiWindow(uiWindow), m_config(config), m_dialogs(dialogs) {}
+  BOOL RunTask(TaskQueue*) override {
+    SetEvent(m_running);
+    SendMessageW(m_uiWindow, WM_NULL, 0, 0);
+    m_config = DuiSystem::ObtainInstance()->LookupConfig(L"probe");
+    m_dialogs = DuiSystem::ObtainInstance()->GetDialogCount();
+    return TRUE;
+  }
+
+ private:
+  HANDLE m_running;
+  HWND m_uiWindow;
+  CString& m_config;
+  int& m_dialogs;
+};
+
+// Nothing released reads what the release has already let go of: the worker stops first
+// (a task it runs may read anything), then the dialogs with the menus their windows own
+// (a menu still open gives its borrowed handler back on its way out), then the handlers,
+// then the tables.
+TEST_F(KitRelease, WorkerStopsFirstThenDialogsAndMenusThenHandlersThenTables) {
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CDlgBase* main = Open(L"dlg_main", TRUE);
+  ASSERT_NE(nullptr, main);
+  HandlerDeletion deletion;
+  auto* handler = new OrderHandler(deletion, CWndRef());
+  ASSERT_TRUE(kit->AttachHandler(main, handler, L"", FALSE));
+  CDuiMenu* menu = CDuiMenu::LoadForOpener(main, main->GetSafeHwnd(), L"menu_release.xml", CPoint(20, 20), handler);
+  ASSERT_NE(nullptr, menu);
+  handler->SetMenu(menu->GetWeakRef());
+
+  HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  CString taskConfig;
+  int taskDialogs = -1;
+  kit->GetTaskQueue()->AddTask(new TableReadingTask(running, main->GetSafeHwnd(), taskConfig, taskDialogs));
+  kit->GetTaskQueue()->WakeWorker();
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(running, kWaitMs));
+
+  DuiSystem::DestroyInstance();
+  CloseHandle(running);
+  EXPECT_STREQ(L"kept", taskConfig) << "the worker's task read the tables after they were emptied";
+  EXPECT_EQ(1, taskDialogs) << "the worker's task ran while the dialogs were being deleted";
+  ASSERT_TRUE(deletion.seen);
+  EXPECT_FALSE(deletion.menuOpen) << "the handler went while a menu still held it";
+  EXPECT_EQ(0, deletion.dialogs) << "the handler went while dialogs that call it were listed";
+  EXPECT_STREQ(L"kept", deletion.config) << "the handler went after the tables were emptied";
+}
+
+}  // namespace
