@@ -35,6 +35,20 @@ CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent)
   LoadDialogIcon();
 }
 
+// The window and the timers go at once, so nothing new reaches a dialog that is only
+// waiting for the routes still running on it to return.
+void CDlgBase::DeleteSafely() {
+  if (m_dispatch.DeleteNowOrLater()) {
+    delete this;
+    return;
+  }
+  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);
+  StopAllTimers();
+  m_animationTimerId = 0;
+  m_autoCloseTimerId = 0;
+  if (m_hWnd != nullptr) DestroyWindow();
+}
+
 CDlgBase::~CDlgBase() {
   // A listed dialog deleted by someone other than the kit leaves the kit's list first, so
   // the kit never reaches it again.

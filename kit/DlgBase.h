@@ -13,7 +13,11 @@
 // events of controls).
 //
 // UI thread only. The object is owned by whoever constructed it (the kit), never by its
-// window: destroying the window leaves the object alive.
+// window: destroying the window leaves the object alive. A dialog deleted while one of its
+// own messages, ticks or control events is being handled (a click handler closing its
+// dialog) goes through DeleteSafely: it loses its window and timers at once and the object
+// lives until the outermost of them returns, so the routes still on the stack read a
+// whole dialog.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +34,7 @@
 #include "kit/WndShadow.h"
 #include "platform/DeviceContext.h"
 #include "platform/Dialog.h"
+#include "platform/DispatchDepth.h"
 #include "platform/GdiObject.h"
 #include "platform/ToolTipCtrl.h"
 
@@ -55,7 +60,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   BOOL m_showWhenReady = TRUE;  // FALSE: the window stays hidden once it is built
   CString m_xmlName;
   CString m_inlineXml;
-  CDuiObject* m_ownerObject = nullptr;  // not owned
+  // The object that opened the dialog (a control's "dlg:" action): it may be deleted
+  // while the dialog is up, so only a weak reference is kept.
+  DuiObjectRef m_ownerObject;
   DWORD m_uiThreadId;
   UINT m_animationTimerId = 0;
   UINT m_autoCloseTimerId = 0;
@@ -114,6 +121,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   UINT m_autoCloseDelay = 0;
   int m_imageEcm = 0;
   CToolTipCtrl m_tooltip;
+  // This dialog's messages, ticks and control events being handled, nested.
+  platform::DispatchDepth m_dispatch;
   UINT m_tooltipOwnerId = 0;
   CDuiHandler* m_trayMenuHandler = nullptr;  // not owned
   CString m_trayMenuXml;
@@ -158,6 +167,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // Construction
   explicit CDlgBase(UINT nIDTemplate, CWnd* pParent = nullptr);
   ~CDlgBase() override;
+  // Deletes the dialog now or, while one of its own messages, ticks or control events is
+  // being handled, when the outermost of them returns. Either way it leaves the kit's
+  // list and loses its timers and window at once. Calling it again meanwhile does nothing.
+  void DeleteSafely();
 
   // Attributes
   BOOL IsReady() const { return m_ready; }
@@ -170,7 +183,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // A text beginning with "<?xml" becomes the inline XML, anything else the XML name.
   void SetXmlSource(const CString& nameOrText);
   void SetObjectName(const CString& name) { m_name = name; }
-  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner; }
+  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner != nullptr ? owner->GetRef() : DuiObjectRef(); }
   void SetDialogSize(int cx, int cy) { m_width = cx, m_height = cy; }
   SIZE GetDialogSize() const { return SIZE{m_width, m_height}; }
   const CString& GetTitle() const { return m_title; }
@@ -267,7 +280,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void BuildBackgroundCache(CBitmap* picture);
 
   // Overridables (dialog)
-  virtual CDuiObject* GetOwnerObject() const override { return m_ownerObject; }
+  virtual CDuiObject* GetOwnerObject() const override { return m_ownerObject.Get(); }
   virtual CControlBase* SetControlBounds(CControlBase* control, CRect rc);
   virtual CControlBase* SetControlBoundsById(UINT id, CRect rc);
   virtual CControlBase* ShowControl(CControlBase* control, BOOL bShow);

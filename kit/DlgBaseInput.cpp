@@ -252,6 +252,7 @@ void CDlgBase::RefreshHoverAtCursor() {
 // Keys
 
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
+  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   switch (msg->message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -440,7 +441,10 @@ void CDlgBase::ClosePopup() {
 // ---------------------------------------------------------------------------------------
 // Events of controls
 
+// An event may arrive through another window's message (a popup of one of the controls):
+// it holds the dialog as its own messages do.
 LRESULT CDlgBase::OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) {
+  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   CControlBase* base = FindBaseControlById(uID);
   if (base == nullptr) {
     if (FindControlById(uID) != nullptr) RouteEventToControl(uID, uEvent, wParam, lParam);

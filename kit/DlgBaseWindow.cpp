@@ -27,6 +27,7 @@ DWORD FrameStyle(DWORD style, int resize) {
 // Message dispatch of the kit's private messages
 
 LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   switch (msg) {
     case WM_KIT_ENDDIALOG:
       return OnEndDialogMessage(wParam);
@@ -408,11 +409,13 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 // Timers
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
+  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   DuiSystem::ObtainInstance()->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {
   if (uTimerID == 0) return;
+  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   if (uTimerID == m_animationTimerId) {
     for (auto* list : {&m_baseControls, &m_bodyControls}) {
       for (CControlBase* control : *list) control->RouteTimerTick();

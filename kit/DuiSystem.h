@@ -316,7 +316,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Appends without checking for duplicates.
   void AppendDialog(CDlgBase* dialog);
   // Takes the first entry of the dialog out of the list, then deletes the dialog, listed
-  // or not. NULL does nothing.
+  // or not (CDlgBase::DeleteSafely: from inside one of its own messages, only once that
+  // message returns). NULL does nothing.
   void DeleteDialog(CDlgBase* dialog);
   // NULL for an index outside the list.
   CDlgBase* GetDialogAt(int index) const;

@@ -111,8 +111,9 @@ void DuiSystem::DeleteDialog(CDlgBase* dialog) {
     if (dialog == m_notifyDialog) m_notifyDialog = nullptr;
     if (wasMain) PublishMainDialogWindow();
   }
-  // Its destructor takes out any further entry of it (the list allows duplicates).
-  delete dialog;
+  // Any further entry of it leaves the list too (the list allows duplicates). Deleted from
+  // inside one of its own messages, it lives on, windowless, until that message returns.
+  dialog->DeleteSafely();
 }
 
 void DuiSystem::ForgetDialog(CDlgBase* dialog) {

@@ -98,15 +98,16 @@ void ClickControl(CDlgBase* dialog, CControlBase* control) {
 }
 
 // Works a modal dialog of the kit from a thread timer, which its modal loop dispatches:
-// once the last listed dialog is ready it records what the dialog shows and presses a
-// button. A dialog still open after about four seconds is ended with kTimedOut, so a
+// once the last listed dialog is ready it records what the dialog shows, runs whileOpen
+// (when given) and presses a button. A dialog still open after about four seconds is ended with kTimedOut, so a
 // broken test fails instead of hanging.
 class ModalDriver {
  public:
   static constexpr int kTimedOut = 99;
 
   // group: the name of the control holding the button ("" for the dialog's body).
-  ModalDriver(CString group, CString button) : m_group(group), m_button(button) {
+  ModalDriver(CString group, CString button, std::function<void(CDlgBase*)> whileOpen = {})
+      : m_group(group), m_button(button), m_whileOpen(std::move(whileOpen)) {
     s_current = this;
     m_timer = SetTimer(nullptr, 0, 20, &ModalDriver::Tick);
   }
@@ -149,6 +150,7 @@ class ModalDriver {
     seen = true;
     m_target = dialog->GetRef();
     Record(kit, dialog);
+    if (m_whileOpen) m_whileOpen(dialog);
     CControlBase* holder = m_group.IsEmpty() ? nullptr : Named(dialog, m_group);
     CControlBase* button = nullptr;
     if (holder != nullptr) {
@@ -184,6 +186,7 @@ class ModalDriver {
   static ModalDriver* s_current;
   CString m_group;
   CString m_button;
+  std::function<void(CDlgBase*)> m_whileOpen;
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
   DuiObjectRef m_target;
@@ -368,6 +371,43 @@ TEST_F(KitDialogCreation, DialogActionOpensTheDialogModallyOverItsOpener) {
   EXPECT_TRUE(main->IsWindowEnabled());
   ASSERT_EQ(1, m_system->GetDialogCount());
   EXPECT_EQ(main, m_system->GetDialogAt(0));
+}
+
+// A dialog keeps only a weak reference to the object that opened it. A handler may open a
+// dialog for a control (the owner of a dialog need not be a dialog); that control deleted
+// while the dialog is up leaves it without owner, and the events of its controls, which
+// look for a handler through the owner, reach the kit's handlers instead.
+TEST_F(KitDialogCreation, OpenerDeletedWhileItsDialogIsUpLeavesTheDialogWithoutOwner) {
+  m_kit.Write(L"xml\\pick.xml", InlineDialog("width=\"200\" height=\"100\"",
+                                              "<button name=\"pick\" pos=\"10,10,90,40\"/>"
+                                              "<button name=\"button.ok\" pos=\"100,50,180,80\"/>"));
+  CDlgBase* main = OpenListed(InlineDialog("width=\"300\" height=\"200\"",
+                                           "<div name=\"holder\" pos=\"0,0,-0,-0\">"
+                                           "<button name=\"open\" pos=\"10,10,90,40\"/></div>"),
+                              L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  auto* handler = new RecordingHandler;
+  m_system->AddHandlerUnique(handler);
+  CDuiObject* ownerWhileOpen = nullptr;
+  CDuiObject* ownerAfterDeletion = main;
+  ModalDriver driver(L"", L"button.ok", [&](CDlgBase* dialog) {
+    ownerWhileOpen = dialog->GetOwnerObject();
+    CControlBase* holder = Named(main, L"holder");
+    ASSERT_NE(nullptr, holder);
+    EXPECT_TRUE(holder->RemoveChild(holder->FindChildByName(L"open")));
+    ownerAfterDeletion = dialog->GetOwnerObject();
+    ClickControl(dialog, Named(dialog, L"pick"));
+  });
+  CControlBase* opener = Named(main, L"open");
+  ASSERT_NE(nullptr, opener);
+  EXPECT_EQ(IDOK, m_system->ShowDialogFromXml(L"pick.xml", opener, L"", TRUE));
+  ASSERT_TRUE(driver.seen);
+  EXPECT_EQ(opener, ownerWhileOpen);
+  EXPECT_EQ(nullptr, ownerAfterDeletion);
+  bool pickHeard = false;
+  for (const Reported& r : handler->messages) pickHeard = pickHeard || (r.name == L"pick" && r.msg == EVENT_CLICK);
+  EXPECT_TRUE(pickHeard) << "the click in the dialog reaches the kit's handlers";
+  EXPECT_EQ(1, m_system->GetDialogCount());
 }
 
 // ---------------------------------------------------------------------------------------
