@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogClicks.h"
 #include "KitFixture.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
@@ -31,14 +32,7 @@ std::string InlineDialog(const std::string& body) {
          "</body></dlg>\n";
 }
 
-// A plain left click at the centre of a control, sent to its dialog's window.
-void ClickControl(CDlgBase* dialog, CControlBase* control) {
-  const CPoint p = control->GetBounds().CenterPoint();
-  const LPARAM at = MAKELPARAM(p.x, p.y);
-  dialog->SendMessage(WM_MOUSEMOVE, 0, at);
-  dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  dialog->SendMessage(WM_LBUTTONUP, 0, at);
-}
+using kittest::ClickControl;
 
 // Looks for "go" through every operation of the base class each time it is told of
 // something, as an application's handler does when the tray icon or a timer calls.
