@@ -3,6 +3,7 @@
 // suites run with Wine's heap checks, so a read of what was deleted faults.
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,9 @@ class LoggingHandler : public CDuiHandler {
 class KitHandlerLifetime : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(
+                    R"(<res type="cfg" name="logfile" value="kit.log"/><res type="cfg" name="loglevel" value="0"/>)"));
     m_kit.Start(L"", 1033, L"", kTemplate);
     m_system = DuiSystem::ObtainInstance();
   }
@@ -269,6 +272,34 @@ TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
     EXPECT_EQ(std::vector<char>(log.size(), 'w'), log) << "the press and the click reach the listed handler only";
     m_system->DeleteDialog(served);
   }
+}
+
+// A menu is built with its handler attached, so the handler hears that it is ready while
+// the tray message that opens it is still being dispatched.
+TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) {
+  class ThrowingWhenReady : public CDuiHandler {
+   public:
+    void OnObjectReady() override { throw std::runtime_error("menu handler broke"); }
+  };
+  m_kit.Write(L"tray_menu.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
+  auto* handler = new ThrowingWhenReady;
+  m_system->AddHandlerUnique(handler);
+  main->SetTrayMenuHandler(handler);
+
+  main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  PumpPending();
+  CDuiMenu* menu = OpenMenuOfThisThread();
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ(handler, menu->GetHandler());
+  ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("OnObjectReady")) << log;
+  EXPECT_NE(std::string::npos, log.find("menu handler broke")) << log;
 }
 
 TEST_F(KitHandlerLifetime, HandlerDroppedWhileTheHandlersAreToldLeavesTheOthersTold) {
