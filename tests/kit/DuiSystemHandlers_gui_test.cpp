@@ -87,9 +87,10 @@ class LoggingHandler : public CDuiHandler {
 class KitHandlerLifetime : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_kit.Write(L"xml\\resource.xml",
-                kittest::ResourceXml(
-                    R"(<res type="cfg" name="logfile" value="kit.log"/><res type="cfg" name="loglevel" value="0"/>)"));
+    m_kit.Write(
+        L"xml\\resource.xml",
+        kittest::ResourceXml(
+            R"(<res type="cfg" name="logfile" value="kit.log"/><res type="cfg" name="loglevel" value="0"/>)"));
     m_kit.Start(L"", 1033, L"", kTemplate);
     m_system = DuiSystem::ObtainInstance();
   }
@@ -193,6 +194,19 @@ CDuiMenu* OpenMenuOfThisThread() {
   return menu;
 }
 
+// The tray icon's right click, sent to the main dialog's window: the menu it opened.
+CDuiMenu* OpenTrayMenu(CDlgBase* main) {
+  main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  PumpPending();
+  return OpenMenuOfThisThread();
+}
+
+// Closes the menu and waits until its window is gone.
+bool CloseMenu(CDuiMenu* menu) {
+  ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  return PumpUntil([] { return OpenMenuOfThisThread() == nullptr; });
+}
+
 TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
   enum class Held { ByDialog, ByControl, ByTrayMenu, ByOpenMenu };
   struct Case {
@@ -236,9 +250,7 @@ TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
       case Held::ByOpenMenu:
         m_system->AddHandlerUnique(handler);
         main->SetTrayMenuHandler(handler);
-        main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
-        PumpPending();
-        menu = OpenMenuOfThisThread();
+        menu = OpenTrayMenu(main);
         ASSERT_NE(nullptr, menu);
         ASSERT_EQ(handler, menu->GetHandler());
         break;
@@ -251,25 +263,22 @@ TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
     EXPECT_EQ(nullptr, main->GetTrayMenuHandler());
     if (menu != nullptr) {
       EXPECT_EQ(nullptr, menu->GetHandler());
-      ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
-      ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
+      ASSERT_TRUE(CloseMenu(menu));
     }
     if (c.held == Held::ByTrayMenu) {
       // The menu opens without a handler; its file is there, so it does open.
-      main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
-      PumpPending();
-      CDuiMenu* opened = OpenMenuOfThisThread();
+      CDuiMenu* opened = OpenTrayMenu(main);
       ASSERT_NE(nullptr, opened);
       EXPECT_EQ(nullptr, opened->GetHandler());
-      ::SendMessageW(opened->GetSafeHwnd(), WM_CLOSE, 0, 0);
-      ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
+      ASSERT_TRUE(CloseMenu(opened));
     }
 
     // With its handler gone, a click in the dialog goes to every listed handler.
     log.clear();
     ClickControl(served, go);
     ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
-    EXPECT_EQ(std::vector<char>(log.size(), 'w'), log) << "the press and the click reach the listed handler only";
+    EXPECT_EQ(std::vector<char>(log.size(), 'w'), log)
+        << "the press and the click reach the listed handler only";
     m_system->DeleteDialog(served);
   }
 }
@@ -290,13 +299,10 @@ TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) 
   m_system->AddHandlerUnique(handler);
   main->SetTrayMenuHandler(handler);
 
-  main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
-  PumpPending();
-  CDuiMenu* menu = OpenMenuOfThisThread();
+  CDuiMenu* menu = OpenTrayMenu(main);
   ASSERT_NE(nullptr, menu);
   EXPECT_EQ(handler, menu->GetHandler());
-  ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
+  ASSERT_TRUE(CloseMenu(menu));
   const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
   EXPECT_NE(std::string::npos, log.find("OnObjectReady")) << log;
   EXPECT_NE(std::string::npos, log.find("menu handler broke")) << log;
