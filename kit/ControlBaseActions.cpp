@@ -88,7 +88,7 @@ LRESULT CControlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
 // A dialog or popup without a handler hands the walk to the object that opened it, so
 // the events of a dialog without a handler reach the handler of its opener.
 LRESULT CControlBase::NotifyHandler(UINT event, WPARAM wParam, LPARAM lParam) {
-  CDuiHandler* handler = m_handler;
+  CDuiHandler* handler = GetHandler();
   for (CDuiObject* object = m_parent; handler == nullptr && object != nullptr;) {
     if (object->GetHandler() != nullptr) {
       handler = object->GetHandler();

@@ -149,6 +149,10 @@ void CDlgBase::SetXmlSource(const CString& nameOrText) {
   }
 }
 
+void CDlgBase::SetTrayMenuHandler(CDuiHandler* handler) {
+  m_trayMenuHandler = handler != nullptr ? handler->GetRef() : DuiHandlerRef();
+}
+
 void CControlBase::TestMainThread() const {
   if (const CDlgBase* dialog = GetOwnerDialog(TRUE)) dialog->TestMainThread();
 }
@@ -367,7 +371,7 @@ BOOL CDlgBase::OnInitDialog() {
   if (kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
 
   kit::MarkStartup(L"dialog-timer-tooltip");
-  if (m_handler != nullptr) m_handler->DeliverObjectReady();
+  if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
   kit::MarkStartup(L"dialog-handler-ready");
   return TRUE;
 }

@@ -124,7 +124,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // This dialog's messages, ticks and control events being handled, nested.
   platform::DispatchDepth m_dispatch;
   UINT m_tooltipOwnerId = 0;
-  CDuiHandler* m_trayMenuHandler = nullptr;  // not owned
+  DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
 
   std::vector<CControlBase*> m_bodyControls;      // owned
@@ -233,9 +233,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }
   // What the tray menu opens with; the tray icon's creation sets both.
-  void SetTrayMenuHandler(CDuiHandler* handler) { m_trayMenuHandler = handler; }
+  void SetTrayMenuHandler(CDuiHandler* handler);
   void SetTrayMenuXml(const CString& xml) { m_trayMenuXml = xml; }
-  CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler; }
+  CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler.Get(); }
   const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
   BOOL IsComposedPictureCurrent() const { return m_composedCurrent.load() ? TRUE : FALSE; }
   // Tells the dialog of that window (when it is one) that what it shows is changing, so

@@ -386,7 +386,7 @@ void CDlgBase::OpenTrayMenu() {
   SetForegroundWindow();
   POINT cursor = {};
   ::GetCursorPos(&cursor);
-  CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), m_trayMenuHandler);
+  CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), GetTrayMenuHandler());
   if (menu == nullptr) {
     DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;

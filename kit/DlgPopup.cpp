@@ -134,7 +134,7 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (bLoadChildren) {
     CDuiObject::SetBounds(CRect(0, 0, m_width, m_height));
     if (node.IsValid()) CreateChildrenFromXml(m_bounds, node);
-    if (m_handler != nullptr) m_handler->OnObjectReady();
+    if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
   }
   return TRUE;
 }

@@ -17,12 +17,16 @@ void LogHandlerFailure(LPCWSTR entry, const char* what) noexcept {
 
 LRESULT CDuiHandler::OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
 
+void CDuiHandler::AttachObject(CDuiObject* object) {
+  m_object = object != nullptr ? object->GetRef() : DuiObjectRef();
+}
+
 CControlBase* CDuiHandler::FindControlById(UINT id) {
-  return DuiSystem::ObtainInstance()->FindControlById(id, m_object);
+  return DuiSystem::ObtainInstance()->FindControlById(id, GetAttachedObject());
 }
 
 CControlBase* CDuiHandler::FindControlByName(CString name) {
-  return DuiSystem::ObtainInstance()->FindControlByName(name, m_object);
+  return DuiSystem::ObtainInstance()->FindControlByName(name, GetAttachedObject());
 }
 
 // The parent repaints whether the control is now shown or hidden: hidden, the area it

@@ -9,6 +9,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "kit/LivenessRef.h"
 #include "platform/CString.h"
 
 class CControlBase;
@@ -16,7 +19,11 @@ class CDuiObject;
 
 class CDuiHandler {
  protected:
-  CDuiObject* m_object = nullptr;  // the dialog or control served; not owned
+  // The dialog or control served, not owned. A handler outlives the dialogs the kit
+  // deletes, so it forgets the object when the object goes: its lookups then find nothing.
+  DuiObjectRef m_object;
+  // Lives exactly as long as the handler; what holds the handler watches it (DuiHandlerRef).
+  std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
 
  public:
   CDuiHandler() = default;
@@ -25,8 +32,9 @@ class CDuiHandler {
   CDuiHandler& operator=(const CDuiHandler&) = delete;
 
   // Attributes
-  CDuiObject* GetAttachedObject() const { return m_object; }
-  void AttachObject(CDuiObject* object) { m_object = object; }
+  CDuiObject* GetAttachedObject() const { return m_object.Get(); }
+  void AttachObject(CDuiObject* object);
+  DuiHandlerRef GetRef() { return DuiHandlerRef(this, m_aliveToken); }
 
   // Operations on the controls under the attached object, found by the kit's lookups.
   CControlBase* FindControlById(UINT id);

@@ -12,7 +12,7 @@ CDuiObject::CDuiObject() : m_id(s_nextObjectId++) {}
 
 BOOL CDuiObject::BindHandler(CDuiHandler* handler) {
   if (handler == nullptr) return FALSE;
-  m_handler = handler;
+  m_handler = handler->GetRef();
   handler->AttachObject(this);
   return TRUE;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/AttributeTable.h"
+#include "kit/LivenessRef.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
@@ -18,22 +19,6 @@ class CControlBase;
 class CDuiHandler;
 class CDuiObject;
 class XmlNodeHandle;
-
-// A reference to a kit object that reads NULL once the object is deleted. Work that runs
-// later (a queued task, an opened popup) keeps one instead of a plain pointer. UI thread
-// only: the object may not be deleted while Get's result is in use.
-class DuiObjectRef {
- public:
-  DuiObjectRef() = default;
-  CDuiObject* Get() const { return m_alive.expired() ? nullptr : m_object; }
-
- private:
-  friend class CDuiObject;
-  DuiObjectRef(CDuiObject* object, const std::shared_ptr<int>& alive) : m_object(object), m_alive(alive) {}
-
-  CDuiObject* m_object = nullptr;
-  std::weak_ptr<int> m_alive;
-};
 
 // A control's quick pointer to one of its own children, which the child list owns. It
 // reads NULL once the child is deleted, whichever path removed it, so a holder never
@@ -63,7 +48,8 @@ class CDuiObject {
   // In the client coordinates of the host window; for the children of a scrolling panel,
   // in the panel's content coordinates.
   CRect m_bounds;
-  CDuiHandler* m_handler = nullptr;  // not owned
+  // Not owned: the kit owns listed handlers, and dropping one leaves this reading NULL.
+  DuiHandlerRef m_handler;
   // Lives exactly as long as the object; DuiObjectRef watches it.
   std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
 
@@ -79,7 +65,7 @@ class CDuiObject {
   // Attributes
   CString GetObjectName() const { return m_name; }
   UINT GetObjectId() const { return m_id; }
-  CDuiHandler* GetHandler() const { return m_handler; }
+  CDuiHandler* GetHandler() const { return m_handler.Get(); }
   DuiObjectRef GetRef() { return DuiObjectRef(this, m_aliveToken); }
 
   // Operations

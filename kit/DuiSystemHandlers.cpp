@@ -7,12 +7,35 @@
 #include "kit/DuiSystem.h"
 #include "kit/SkinWindowExchange.h"
 
+namespace {
+
+// Tells the handlers listed when the call began, in list order. A handler may attach
+// another while it is told (told next time) or drop one, itself included: a dropped
+// handler is not told any more and every other one still is. A handler that releases
+// the kit (an exit from the tray) deletes every handler with it, so no one is told after
+// that and nothing of the kit is read.
+template <class Tell>
+void TellListedHandlers(const std::vector<CDuiHandler*>& handlers, Tell tell) {
+  std::vector<DuiHandlerRef> listed;
+  listed.reserve(handlers.size());
+  for (CDuiHandler* handler : handlers) {
+    if (handler != nullptr) listed.push_back(handler->GetRef());
+  }
+  for (const DuiHandlerRef& ref : listed) {
+    if (CDuiHandler* handler = ref.Get()) tell(*handler);
+  }
+}
+
+}  // namespace
+
 void DuiSystem::AddHandlerUnique(CDuiHandler* handler) {
   if (handler == nullptr) return;
   if (std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end()) return;
   m_handlers.push_back(handler);
 }
 
+// What held the handler (dialogs, controls, menus, the tray menu) holds it weakly and
+// reads NULL from here on, so no walk over them is needed.
 BOOL DuiSystem::DropHandler(CDuiHandler* handler) {
   auto it = std::find(m_handlers.begin(), m_handlers.end(), handler);
   if (handler == nullptr || it == m_handlers.end()) return FALSE;
@@ -23,26 +46,18 @@ BOOL DuiSystem::DropHandler(CDuiHandler* handler) {
 
 CDuiHandler* DuiSystem::GetFirstHandler() const { return m_handlers.empty() ? nullptr : m_handlers.front(); }
 
-// A handler may attach another handler while it is told, which grows the list: walk by
-// index and tell only those listed when the broadcast began.
-LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  const size_t count = m_handlers.size();
-  for (size_t i = 0; i < count && i < m_handlers.size(); ++i) {
-    if (m_handlers[i] != nullptr) m_handlers[i]->DeliverDuiMessage(uID, name, uMsg, wParam, lParam);
-    // A handler may release the kit (an exit from the tray): nothing of it is left to walk.
-    if (s_instance != this) break;
-  }
+LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam,
+                                       LPARAM lParam) {
+  TellListedHandlers(
+      m_handlers, [&](CDuiHandler& handler) { handler.DeliverDuiMessage(uID, name, uMsg, wParam, lParam); });
   return 0;
 }
 
 // The main dialog's timer ticks are posted to the UI thread, so this runs there and walks
-// the list without a lock; a handler may still attach another while it is told.
+// the list without a lock.
 void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) {
-  const size_t count = m_handlers.size();
-  for (size_t i = 0; i < count && i < m_handlers.size(); ++i) {
-    if (m_handlers[i] != nullptr) m_handlers[i]->DeliverTimerEvent(timerId, timerName);
-    if (s_instance != this) break;
-  }
+  TellListedHandlers(m_handlers,
+                     [&](CDuiHandler& handler) { handler.DeliverTimerEvent(timerId, timerName); });
 }
 
 // Each handler leaves the list before it is deleted, so a destructor that reaches the

@@ -36,8 +36,9 @@ CDuiMenu::CDuiMenu(CString fontFace, int fontSize, int fontStyle)
     : m_fontFace(fontFace), m_fontSize(fontSize), m_fontStyle(fontStyle) {}
 
 CDuiMenu::~CDuiMenu() {
-  if (m_handler != nullptr && m_handlerBorrowed && m_handler->GetAttachedObject() == this) {
-    m_handler->AttachObject(m_handlerPreviousObject.Get());
+  CDuiHandler* handler = GetHandler();
+  if (handler != nullptr && m_handlerBorrowed && handler->GetAttachedObject() == this) {
+    handler->AttachObject(m_handlerPreviousObject.Get());
   }
   // The rows hold the images only while they draw; they go with the popup base.
   m_presets.clear();

@@ -90,7 +90,7 @@ class RecordingHandler : public CDuiHandler {
  public:
   void OnObjectReady() override {
     ++readyCalls;
-    auto* dialog = dynamic_cast<CDlgBase*>(m_object);
+    auto* dialog = dynamic_cast<CDlgBase*>(GetAttachedObject());
     readyWhenReady = dialog != nullptr && dialog->IsReady();
     controlsWhenReady = dialog != nullptr ? dialog->GetBodyControls().size() : 0;
     timerWhenReady = dialog != nullptr && dialog->HasTimerId(dialog->GetAnimationTimerId());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "BitmapFile.h"
+#include "DialogClicks.h"
 #include "KitFixture.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
@@ -88,14 +89,7 @@ CControlBase* Named(CDlgBase* dialog, LPCWSTR name) {
   return control != nullptr ? control : dialog->FindBaseControlByName(name);
 }
 
-// A plain left click at the centre of a control, sent to its dialog's window.
-void ClickControl(CDlgBase* dialog, CControlBase* control) {
-  const CPoint p = control->GetBounds().CenterPoint();
-  const LPARAM at = MAKELPARAM(p.x, p.y);
-  dialog->SendMessage(WM_MOUSEMOVE, 0, at);
-  dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  dialog->SendMessage(WM_LBUTTONUP, 0, at);
-}
+using kittest::ClickControl;
 
 // Works a modal dialog of the kit from a thread timer, which its modal loop dispatches:
 // once the last listed dialog is ready it records what the dialog shows, runs whileOpen

@@ -1,0 +1,348 @@
+// Handlers and the objects they serve going at different times: a handler whose dialog or
+// control was deleted, and dialogs, controls and menus whose handler was dropped. The
+// suites run with Wine's heap checks, so a read of what was deleted faults.
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DialogClicks.h"
+#include "KitFixture.h"
+#include "kit/ControlBase.h"
+#include "kit/ControlEvent.h"
+#include "kit/DlgBase.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
+#include "kit/KitMessages.h"
+#include "kit/controls/DuiMenu.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+using testsupport::PumpPending;
+using testsupport::PumpUntil;
+
+constexpr UINT kTemplate = 102;
+constexpr UINT kGoId = 4100;
+
+std::string InlineDialog(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"200\" height=\"100\"><body>" + body +
+         "</body></dlg>\n";
+}
+
+using kittest::ClickControl;
+
+// Looks for "go" through every operation of the base class each time it is told of
+// something, as an application's handler does when the tray icon or a timer calls.
+class LookupHandler : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) override {
+    LookUp();
+    return 0;
+  }
+  void OnTimerEvent(UINT, CString) override { LookUp(); }
+
+  int calls = 0;
+  int found = 0;  // calls in which any operation reached a control
+
+  void LookUp() {
+    ++calls;
+    const bool any = FindControlByName(L"go") != nullptr || FindControlById(kGoId) != nullptr ||
+                     !GetControlTitle(L"go").IsEmpty();
+    ShowControl(L"go", FALSE);
+    SetControlDisabled(L"go", TRUE);
+    SetControlTitle(L"go", L"changed");
+    if (any) ++found;
+  }
+};
+
+// Writes its tag to a log the test owns, which outlives the handler, and may drop a
+// handler (itself included) when told; nothing of it is read after the drop.
+class LoggingHandler : public CDuiHandler {
+ public:
+  LoggingHandler(std::vector<char>* log, char tag) : m_log(log), m_tag(tag) {}
+  LRESULT OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) override {
+    Told();
+    return 0;
+  }
+  void OnTimerEvent(UINT, CString) override { Told(); }
+
+  CDuiHandler* dropWhenTold = nullptr;
+
+ private:
+  void Told() {
+    m_log->push_back(m_tag);
+    CDuiHandler* drop = dropWhenTold;
+    dropWhenTold = nullptr;
+    if (drop != nullptr) DuiSystem::ObtainInstance()->DropHandler(drop);
+  }
+
+  std::vector<char>* m_log;
+  char m_tag;
+};
+
+class KitHandlerLifetime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_kit.Write(
+        L"xml\\resource.xml",
+        kittest::ResourceXml(
+            R"(<res type="cfg" name="logfile" value="kit.log"/><res type="cfg" name="loglevel" value="0"/>)"));
+    m_kit.Start(L"", 1033, L"", kTemplate);
+    m_system = DuiSystem::ObtainInstance();
+  }
+  void TearDown() override {
+    DuiSystem::DestroyInstance();
+    PumpPending();
+  }
+
+  // A listed modeless dialog with a window, shown so that it takes clicks.
+  CDlgBase* OpenListed(const std::string& body, LPCWSTR name) {
+    CDlgBase* dialog =
+        m_system->CreateDialogFromXml(CString(InlineDialog(body).c_str()), nullptr, name, FALSE, 0, TRUE);
+    EXPECT_NE(nullptr, dialog);
+    PumpPending();
+    return dialog;
+  }
+
+  kittest::ScratchKit m_kit;
+  DuiSystem* m_system = nullptr;
+};
+
+// The main dialog has no handler: its button's clicks go to every listed handler.
+const char kMainBody[] = "<button name=\"other\" pos=\"0,0,50,20\"/>";
+const char kServedBody[] =
+    "<div name=\"box\" pos=\"0,0,200,100\"><button name=\"go\" id=\"4100\" title=\"Go\" "
+    "pos=\"10,10,60,30\"/></div>"
+    "";
+
+TEST_F(KitHandlerLifetime, HandlerWhoseObjectWentFindsNothingWhereverItIsCalledFrom) {
+  enum class Gone { Dialog, ControlWithItsDialog, ControlAlone };
+  enum class Call { Broadcast, ClickInADialogWithoutHandler, NamedMainTimer };
+  struct Case {
+    const char* label;
+    Gone gone;
+    Call call;
+  };
+  const Case cases[] = {
+      {"dialog, broadcast", Gone::Dialog, Call::Broadcast},
+      {"dialog, click elsewhere", Gone::Dialog, Call::ClickInADialogWithoutHandler},
+      {"dialog, main timer", Gone::Dialog, Call::NamedMainTimer},
+      {"control with its dialog, broadcast", Gone::ControlWithItsDialog, Call::Broadcast},
+      {"control alone, click elsewhere", Gone::ControlAlone, Call::ClickInADialogWithoutHandler},
+      {"control alone, main timer", Gone::ControlAlone, Call::NamedMainTimer},
+  };
+  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CDlgBase* served = OpenListed(kServedBody, L"served");
+    ASSERT_NE(nullptr, served);
+    auto* handler = new LookupHandler;
+    const bool onControl = c.gone != Gone::Dialog;
+    ASSERT_TRUE(m_system->AttachHandler(served, handler, onControl ? L"go" : L"", FALSE));
+    handler->LookUp();
+    ASSERT_EQ(1, handler->found) << "the lookups work while the object lives";
+
+    if (c.gone == Gone::ControlAlone) {
+      auto* box = dynamic_cast<CControlBase*>(served->FindControlByName(L"box"));
+      ASSERT_NE(nullptr, box);
+      ASSERT_TRUE(box->RemoveChild(box->FindChildByName(L"go")));
+    } else {
+      m_system->DeleteDialog(served);
+      served = nullptr;
+    }
+    EXPECT_EQ(nullptr, handler->GetAttachedObject());
+
+    const int before = handler->calls;
+    switch (c.call) {
+      case Call::Broadcast:
+        m_system->BroadcastToHandlers(100, L"", 1, 0, 0);
+        break;
+      case Call::ClickInADialogWithoutHandler:
+        ClickControl(main, main->FindControlByName(L"other"));
+        ASSERT_TRUE(PumpUntil([&] { return handler->calls > before; }));
+        break;
+      case Call::NamedMainTimer: {
+        const UINT timer = m_system->AddMainTimer(10, L"lookup", TRUE);
+        ASSERT_NE(0u, timer);
+        ASSERT_TRUE(PumpUntil([&] { return handler->calls > before; }));
+        m_system->RemoveMainTimerByName(L"lookup");
+        break;
+      }
+    }
+    EXPECT_GT(handler->calls, before);
+    EXPECT_EQ(1, handler->found) << "nothing is found once the object is gone";
+
+    if (served != nullptr) m_system->DeleteDialog(served);
+    m_system->DropHandler(handler);
+  }
+}
+
+BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
+  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd)))
+    *reinterpret_cast<CDuiMenu**>(out) = found;
+  return TRUE;
+}
+
+CDuiMenu* OpenMenuOfThisThread() {
+  CDuiMenu* menu = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
+  return menu;
+}
+
+// The tray icon's right click, sent to the main dialog's window: the menu it opened.
+CDuiMenu* OpenTrayMenu(CDlgBase* main) {
+  main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  PumpPending();
+  return OpenMenuOfThisThread();
+}
+
+// Closes the menu and waits until its window is gone.
+bool CloseMenu(CDuiMenu* menu) {
+  ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  return PumpUntil([] { return OpenMenuOfThisThread() == nullptr; });
+}
+
+TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
+  enum class Held { ByDialog, ByControl, ByTrayMenu, ByOpenMenu };
+  struct Case {
+    const char* label;
+    Held held;
+  };
+  const Case cases[] = {
+      {"dialog", Held::ByDialog},
+      {"control", Held::ByControl},
+      {"tray menu to open", Held::ByTrayMenu},
+      {"open tray menu", Held::ByOpenMenu},
+  };
+  m_kit.Write(L"tray_menu.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/><item "
+              "title=\"Two\"/></menu>\n");
+  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
+  std::vector<char> log;
+  m_system->AddHandlerUnique(new LoggingHandler(&log, 'w'));  // hears what no handler takes
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CDlgBase* served = OpenListed(kServedBody, L"served");
+    ASSERT_NE(nullptr, served);
+    CControlBase* go = served->FindControlByName(L"go");
+    ASSERT_NE(nullptr, go);
+    auto* handler = new LoggingHandler(&log, 'h');
+    CDuiMenu* menu = nullptr;
+    switch (c.held) {
+      case Held::ByDialog:
+        ASSERT_TRUE(m_system->AttachHandler(served, handler, L"", FALSE));
+        break;
+      case Held::ByControl:
+        ASSERT_TRUE(m_system->AttachHandler(served, handler, L"go", FALSE));
+        break;
+      case Held::ByTrayMenu:
+        m_system->AddHandlerUnique(handler);
+        main->SetTrayMenuHandler(handler);
+        break;
+      case Held::ByOpenMenu:
+        m_system->AddHandlerUnique(handler);
+        main->SetTrayMenuHandler(handler);
+        menu = OpenTrayMenu(main);
+        ASSERT_NE(nullptr, menu);
+        ASSERT_EQ(handler, menu->GetHandler());
+        break;
+    }
+
+    ASSERT_TRUE(m_system->DropHandler(handler));
+    EXPECT_FALSE(m_system->DropHandler(handler)) << "listed no more";
+    EXPECT_EQ(nullptr, served->GetHandler());
+    EXPECT_EQ(nullptr, go->GetHandler());
+    EXPECT_EQ(nullptr, main->GetTrayMenuHandler());
+    if (menu != nullptr) {
+      EXPECT_EQ(nullptr, menu->GetHandler());
+      ASSERT_TRUE(CloseMenu(menu));
+    }
+    if (c.held == Held::ByTrayMenu) {
+      // The menu opens without a handler; its file is there, so it does open.
+      CDuiMenu* opened = OpenTrayMenu(main);
+      ASSERT_NE(nullptr, opened);
+      EXPECT_EQ(nullptr, opened->GetHandler());
+      ASSERT_TRUE(CloseMenu(opened));
+    }
+
+    // With its handler gone, a click in the dialog goes to every listed handler.
+    log.clear();
+    ClickControl(served, go);
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(std::vector<char>(log.size(), 'w'), log)
+        << "the press and the click reach the listed handler only";
+    m_system->DeleteDialog(served);
+  }
+}
+
+// A menu is built with its handler attached, so the handler hears that it is ready while
+// the tray message that opens it is still being dispatched.
+TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) {
+  class ThrowingWhenReady : public CDuiHandler {
+   public:
+    void OnObjectReady() override { throw std::runtime_error("menu handler broke"); }
+  };
+  m_kit.Write(L"tray_menu.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
+  auto* handler = new ThrowingWhenReady;
+  m_system->AddHandlerUnique(handler);
+  main->SetTrayMenuHandler(handler);
+
+  CDuiMenu* menu = OpenTrayMenu(main);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ(handler, menu->GetHandler());
+  ASSERT_TRUE(CloseMenu(menu));
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_NE(std::string::npos, log.find("OnObjectReady")) << log;
+  EXPECT_NE(std::string::npos, log.find("menu handler broke")) << log;
+}
+
+TEST_F(KitHandlerLifetime, HandlerDroppedWhileTheHandlersAreToldLeavesTheOthersTold) {
+  struct Case {
+    const char* label;
+    int dropper;  // index of the handler that drops one when told
+    int dropped;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the first drops itself", 0, 0, "abc"},
+      {"the first drops the next", 0, 1, "ac"},
+      {"the second drops the first", 1, 0, "abc"},
+      {"the first drops the last", 0, 2, "ab"},
+  };
+  for (bool timer : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (timer ? ", timer" : ", broadcast"));
+      std::vector<char> log;
+      LoggingHandler* handlers[3];
+      for (int i = 0; i < 3; ++i) {
+        handlers[i] = new LoggingHandler(&log, char('a' + i));
+        m_system->AddHandlerUnique(handlers[i]);
+      }
+      handlers[c.dropper]->dropWhenTold = handlers[c.dropped];
+      if (timer) {
+        m_system->DispatchTimerToHandlers(7, L"tick");
+      } else {
+        m_system->BroadcastToHandlers(100, L"", 1, 0, 0);
+      }
+      EXPECT_EQ(std::string(c.told), std::string(log.begin(), log.end()));
+      EXPECT_EQ(2u, m_system->GetHandlers().size());
+      for (int i = 0; i < 3; ++i) {
+        if (i != c.dropped) m_system->DropHandler(handlers[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
