@@ -17,16 +17,18 @@
 #include "kit/ImageFactory.h"
 #include "kit/KitMessages.h"
 #include "kit/SkinWindowExchange.h"
+#include "kit/SafeLog.h"
 #include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
+#include "kit/controls/DlgSkin.h"
 #include "kit/controls/SelectBox.h"
 #include "kit/IntText.h"
 
 namespace {
 
 // WM_KIT_SETBACKGROUND: a choice of the skin picker, or its request to pick a file.
-constexpr WPARAM kPickerChoice = 1001;
-constexpr WPARAM kPickerChooseFile = 1002;
+constexpr WPARAM kPickerChoice = CDlgSkin::kChoiceMade;
+constexpr WPARAM kPickerChooseFile = CDlgSkin::kChooseFile;
 
 // Picture files are recognised by the last three characters of their name.
 BOOL IsPictureFileName(const CString& name) {
@@ -179,8 +181,12 @@ void CDlgBase::BuildBackgroundCache(CBitmap* picture) {
 
 LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
   if (what == kPickerChoice) {
+    if (choice == 0) return 0;
+    if (!CDlgSkin::IsChoiceBeingSent(choice)) {
+      kitlog::LogSafely(LOGSEV_DEBUG, L"Ignored a background choice that no skin picker of this program is sending");
+      return 0;
+    }
     const auto* cell = reinterpret_cast<const SelectBoxChoice*>(choice);
-    if (cell == nullptr) return 0;
     if (cell->kind == SelectBoxChoice::kColor) {
       // ARGB to COLORREF: the alpha is dropped, red and blue change places.
       const COLORREF color = RGB((cell->color >> 16) & 0xFF, (cell->color >> 8) & 0xFF, cell->color & 0xFF);

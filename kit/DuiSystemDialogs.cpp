@@ -138,11 +138,13 @@ void DuiSystem::DeleteDialogs() {
   m_taskQueue->SetMainDialogWindow(nullptr);
   m_notifyDialog = nullptr;
   // Each dialog leaves the list before it is deleted, so nothing its destruction runs
-  // finds it, or one deleted before it, there.
+  // finds it, or one deleted before it, there. A release asked for inside one of a dialog's
+  // own messages (a task handed to the main dialog, a click) leaves that dialog windowless
+  // until the message returns.
   while (!m_dialogs.empty()) {
     CDlgBase* dialog = m_dialogs.front();
     m_dialogs.erase(m_dialogs.begin());
-    delete dialog;
+    dialog->DeleteSafely();
   }
 }
 

@@ -3,6 +3,23 @@
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 
+namespace {
+// The choice a picker is sending on this thread (the UI thread); 0 between sends.
+LPARAM g_choiceBeingSent = 0;
+}  // namespace
+
+BOOL CDlgSkin::IsChoiceBeingSent(LPARAM choice) {
+  return choice != 0 && choice == g_choiceBeingSent && !InSendMessage();
+}
+
+void CDlgSkin::SendChoice(HWND owner, UINT message, LPARAM choice) {
+  if (owner == nullptr) return;
+  const LPARAM outer = g_choiceBeingSent;
+  g_choiceBeingSent = choice;
+  ::SendMessageW(owner, message, kChoiceMade, choice);
+  g_choiceBeingSent = outer;
+}
+
 // The picker adds nothing at creation and paints nothing beyond its controls.
 void CDlgSkin::OnPopupCreated(CRect) {}
 
@@ -18,7 +35,7 @@ LRESULT CDlgSkin::RouteEventToControl(UINT uID, UINT uEvent, WPARAM, LPARAM lPar
     if (uEvent == EVENT_CLICK && m_imagePage) SwitchPage(FALSE, kPageButtonSpacing);
   } else if (name == L"skin.box.color" || name == L"skin.box.image") {
     // Sent, not posted: the choice lives on the select box's stack until it returns.
-    if (uEvent == EVENT_PRESS) SendToParentWindow(m_messageId, kChoiceMade, lParam);
+    if (uEvent == EVENT_PRESS && IsWindow()) SendChoice(GetParent(), m_messageId, lParam);
   } else if (name == L"skin.button.customize") {
     // Posted, so that the press is over before the owner opens its file dialog.
     if (uEvent == EVENT_PRESS) PostToParentWindow(m_messageId, kChooseFile, lParam);

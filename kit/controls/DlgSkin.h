@@ -31,6 +31,14 @@ class CDlgSkin : public CDlgPopup {
 
   // Attributes
   BOOL IsImagePageShown() const { return m_imagePage; }
+  // TRUE while a picker of this thread is sending that very choice to its owner. The owner
+  // follows kChoiceMade's lParam only then: the same message from another thread or
+  // process carries an address that means nothing here.
+  static BOOL IsChoiceBeingSent(LPARAM choice);
+
+  // Operations
+  // Sends choice to owner as kChoiceMade, the way the picker hands on a pick.
+  static void SendChoice(HWND owner, UINT message, LPARAM choice);
 
   // Overridables
   void OnPopupCreated(CRect rcClient) override;

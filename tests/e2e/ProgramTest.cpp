@@ -91,7 +91,15 @@ void ProgramTest::ClickMainControl(HWND dialog, LPCWSTR name) {
 
 DWORD ProgramTest::ExitCodeOf(ProgramRun& run) {
   DWORD code = ~0u;
-  if (!run.WaitForExit(kExitTimeoutMs, &code)) ADD_FAILURE() << "the program did not end";
+  if (!run.WaitForExit(kExitTimeoutMs, &code)) {
+    std::string windows;
+    for (HWND window : run.VisibleDialogs()) {
+      wchar_t title[256] = L"";
+      GetWindowTextW(window, title, ARRAYSIZE(title));
+      windows += " \"" + Utf8(title) + "\"";
+    }
+    ADD_FAILURE() << "the program did not end; its windows:" << windows << "\nits log:\n" << ReadLog();
+  }
   return code;
 }
 

@@ -57,23 +57,36 @@ TEST_F(StartAndClose, CloseRequestFromOutsideEndsTheProgramWithoutSaving) {
 // The number of the kit's task hand-over is an ordinary message number that any program on
 // the desktop can send or post to the window: arbitrary values in it are ignored, and the
 // program goes on working.
-TEST_F(StartAndClose, ForeignTaskMessagesLeaveTheProgramWorking) {
+TEST_F(StartAndClose, ForeignKitMessagesLeaveTheProgramWorking) {
   constexpr UINT kTaskHandOver = WM_USER + 3;
+  constexpr UINT kBackgroundChoice = WM_USER + 1;
   ProgramRun run;
   HWND main = StartMain(run);
   ASSERT_NE(main, nullptr);
   const struct {
+    UINT message;
     WPARAM wParam;
     LPARAM lParam;
-  } foreign[] = {{0x10, 0x20}, {0, 0x20}, {0x10, 0}, {WPARAM(-1), LPARAM(-1)}, {0x7FFE0000, 0x7FFE0000}};
+  } foreign[] = {
+      {kTaskHandOver, 0x10, 0x20},
+      {kTaskHandOver, 0, 0x20},
+      {kTaskHandOver, 0x10, 0},
+      {kTaskHandOver, WPARAM(-1), LPARAM(-1)},
+      {kTaskHandOver, 0x7FFE0000, 0x7FFE0000},
+      // A skin picker's choice is a record on the picker's stack; from elsewhere it is an
+      // address in another process.
+      {kBackgroundChoice, 1001, 0x20},
+      {kBackgroundChoice, 1001, LPARAM(-1)},
+      {kBackgroundChoice, 1001, 0x7FFE0000},
+  };
   for (const auto& message : foreign) {
-    SCOPED_TRACE(message.wParam);
+    SCOPED_TRACE(testing::Message() << message.message << " " << message.wParam << " " << message.lParam);
     DWORD_PTR answer = 1;
-    EXPECT_NE(0, SendMessageTimeoutW(main, kTaskHandOver, message.wParam, message.lParam, SMTO_ABORTIFHUNG,
+    EXPECT_NE(0, SendMessageTimeoutW(main, message.message, message.wParam, message.lParam, SMTO_ABORTIFHUNG,
                                      kExitTimeoutMs, &answer))
         << "the program stopped answering";
     EXPECT_EQ(0u, answer);
-    PostMessageW(main, kTaskHandOver, message.wParam, message.lParam);
+    PostMessageW(main, message.message, message.wParam, message.lParam);
   }
   ASSERT_TRUE(run.WaitForInputIdle(kStartTimeoutMs));
   ASSERT_FALSE(run.HasExited());

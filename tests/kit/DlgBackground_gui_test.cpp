@@ -4,8 +4,10 @@
 
 #include <shlobj.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,8 +19,10 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/controls/DlgSkin.h"
 #include "kit/controls/SelectBox.h"
 #include "platform/MessagePump.h"
+#include "tests/support/MessagePumping.h"
 #include "tests/support/ResourceModuleCopy.h"
 
 namespace {
@@ -207,17 +211,27 @@ TEST_F(DialogBackgroundTest, PickerColourIsStoredAndPaintedAndOtherNoticesChange
   CDlgBase& dlg = Open();
   m_handler->requests.clear();
 
-  // The picker's close notice and an empty choice are not choices.
-  dlg.SendMessage(WM_KIT_SETBACKGROUND, 1, 0);
-  dlg.SendMessage(WM_KIT_SETBACKGROUND, 1001, 0);
-  EXPECT_TRUE(m_handler->requests.empty());
-  EXPECT_EQ(COLORREF(0xEFE2BA), PixelAt(50, 50));
-
   SelectBoxChoice choice;
   choice.kind = SelectBoxChoice::kColor;
   choice.color = 0x80FF0000;  // half-transparent red
   choice.index = 3;
+  // The picker's close notice and an empty choice are not choices, and a record no picker
+  // is sending (a message from another thread or program names an address of its own) is
+  // never read.
+  dlg.SendMessage(WM_KIT_SETBACKGROUND, 1, 0);
+  CDlgSkin::SendChoice(dlg.m_hWnd, WM_KIT_SETBACKGROUND, 0);
   dlg.SendMessage(WM_KIT_SETBACKGROUND, 1001, LPARAM(&choice));
+  std::atomic<bool> sent{false};
+  std::thread other([&] {
+    ::SendMessageW(dlg.m_hWnd, WM_KIT_SETBACKGROUND, 1001, LPARAM(&choice));
+    sent = true;
+  });
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return sent.load(); }, 10000));
+  other.join();
+  EXPECT_TRUE(m_handler->requests.empty());
+  EXPECT_EQ(COLORREF(0xEFE2BA), PixelAt(50, 50));
+
+  CDlgSkin::SendChoice(dlg.m_hWnd, WM_KIT_SETBACKGROUND, LPARAM(&choice));
   const SkinRequest* store = m_handler->LastStore();
   ASSERT_NE(nullptr, store);
   EXPECT_EQ(1u, store->wParam);
@@ -230,7 +244,7 @@ TEST_F(DialogBackgroundTest, PickerColourIsStoredAndPaintedAndOtherNoticesChange
   m_handler->requests.clear();
   choice.kind = SelectBoxChoice::kPicture;
   choice.index = 7;
-  dlg.SendMessage(WM_KIT_SETBACKGROUND, 1001, LPARAM(&choice));
+  CDlgSkin::SendChoice(dlg.m_hWnd, WM_KIT_SETBACKGROUND, LPARAM(&choice));
   EXPECT_EQ(nullptr, m_handler->LastStore());
   EXPECT_EQ(RGB(0xFF, 0, 0), PixelAt(50, 50));
 }

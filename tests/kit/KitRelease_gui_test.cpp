@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
+#include "DialogClicks.h"
+#include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
@@ -114,6 +116,53 @@ TEST_F(KitRelease, ReleaseFromInsideAHandedOverTaskEndsTheWorkerBeforeItsQueueGo
   CloseHandle(worker);
   EXPECT_EQ(0, later.runs) << "a task queued behind the release is never handed to a dialog that is gone";
   EXPECT_EQ(UINT(TASK_CANCELLED), later.finished);
+  EXPECT_FALSE(DuiSystem::HasInstance());
+}
+
+// Releases the kit from a click of its dialog's button and notes what was left of the
+// dialog at that moment. The release deletes this handler too: nothing of it is read after.
+struct ReleaseInsideClick {
+  bool released = false;
+  bool dialogAlive = false;
+  bool dialogWindowed = true;
+};
+
+class ReleasingOnClickHandler : public CDuiHandler {
+ public:
+  ReleasingOnClickHandler(ReleaseInsideClick& record, DuiObjectRef dialog) : m_record(record), m_dialog(dialog) {}
+  LRESULT OnDuiMessage(UINT, CString name, UINT msg, WPARAM, LPARAM) override {
+    if (name != L"ok" || msg != EVENT_CLICK) return 0;
+    ReleaseInsideClick& record = m_record;
+    DuiObjectRef dialog = m_dialog;
+    DuiSystem::DestroyInstance();
+    record.released = true;
+    auto* still = static_cast<CDlgBase*>(dialog.Get());
+    record.dialogAlive = still != nullptr;
+    record.dialogWindowed = still != nullptr && still->IsWindow();
+    return 0;
+  }
+
+ private:
+  ReleaseInsideClick& m_record;
+  DuiObjectRef m_dialog;
+};
+
+// The routes that carried the click still read the dialog on their way out: released from
+// inside, it loses its window at once and is freed once the message returns.
+TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) {
+  CDlgBase* main = Open(L"dlg_main", TRUE);
+  ASSERT_NE(nullptr, main);
+  Open(L"second", TRUE);
+  ReleaseInsideClick record;
+  DuiObjectRef dialog = main->GetRef();
+  ASSERT_TRUE(DuiSystem::ObtainInstance()->AttachHandler(main, new ReleasingOnClickHandler(record, dialog), L"", FALSE));
+  CControlBase* ok = main->FindControlByName(L"ok");
+  ASSERT_NE(nullptr, ok);
+  kittest::ClickControl(main, ok);
+  ASSERT_TRUE(record.released);
+  EXPECT_TRUE(record.dialogAlive) << "the dialog was freed under the message that was carrying the click";
+  EXPECT_FALSE(record.dialogWindowed);
+  EXPECT_EQ(nullptr, dialog.Get()) << "the dialog outlived its message";
   EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
