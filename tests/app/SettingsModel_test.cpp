@@ -128,6 +128,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// Starts the kit with its log in kit.log at the given level.
+void StartWithLog(kittest::ScratchKit& kit, int level) {
+  kit.Write(L"xml\\resource.xml",
+            kittest::ResourceXml(std::string(R"(<res type="cfg" name="logfile" value="kit.log"/>)") +
+                                 R"(<res type="cfg" name="loglevel" value=")" + std::to_string(level) + R"("/>)"));
+  kit.Start();
+}
+
 TEST(SettingsFile, InitialValuesSaveAsTheReferenceFile) {
   ScratchDir dir;
   CSettingsModel model;
@@ -404,9 +412,7 @@ TEST(SettingsLoad, FileHeldExclusivelyByAnotherKeepsTheValues) {
 // it rather than fall back to the initial values.
 TEST(SettingsLoad, FileHeldForAMomentAtStartIsReadOnceReleased) {
   kittest::ScratchKit kit;
-  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
-                                                       R"(<res type="cfg" name="loglevel" value="2"/>)"));
-  kit.Start();
+  StartWithLog(kit, 2);
   const CString file = kit.File(L"ShezhiConfig.xml");
   ASSERT_TRUE(WriteFileBytes(file, kStoredFile));
   HANDLE held = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -629,9 +635,7 @@ TEST(SettingsSave, MissingFolderReportsFailure) {
 
 TEST(SettingsLog, FailuresAreReportedInTheKitLogAtError) {
   kittest::ScratchKit kit;
-  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
-                                                       R"(<res type="cfg" name="loglevel" value="4"/>)"));
-  kit.Start();
+  StartWithLog(kit, 4);
   const CString settingsFile = kit.File(L"ShezhiConfig.xml");
   auto errorLines = [&] {
     std::vector<std::string> errors;
