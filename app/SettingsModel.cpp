@@ -160,8 +160,8 @@ bool IsAsciiCompatibleEncoding(std::string name) {
   return false;
 }
 
-// The file's characters as the parser will read them, told by the byte order mark, by how
-// the first character "<" is written, or else by the encoding the declaration names. Code
+// The file's characters as the parser will read them, told by the byte order mark, by a
+// zero in the first two bytes, or else by the encoding the declaration names. Code
 // units of UTF-16 stand for themselves; 8-bit text keeps one character per byte, which
 // shows every piece of markup. FALSE, with why, for an encoding that is not read here.
 bool DecodeSettingsText(const std::string& raw, std::wstring& text, CString& why) {
@@ -174,10 +174,12 @@ bool DecodeSettingsText(const std::string& raw, std::wstring& text, CString& why
   } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
     unitOrder = 2;
     from = 2;
-  } else if (byte(0) == '<' && byte(1) == 0) {
-    unitOrder = 1;
-  } else if (byte(0) == 0 && byte(1) == '<') {
+  } else if (raw.size() >= 2 && byte(0) == 0) {
+    // No 8-bit text starts with a zero byte: the parser takes it for big-endian UTF-16,
+    // and a zero second byte for little-endian, whatever the first character is.
     unitOrder = 2;
+  } else if (raw.size() >= 2 && byte(1) == 0) {
+    unitOrder = 1;
   }
   text.clear();
   if (unitOrder != 0) {

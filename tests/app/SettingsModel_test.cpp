@@ -353,21 +353,25 @@ TEST(SettingsLoad, NestingAndDocumentTypeAreFoundInEveryEncoding) {
     const char* declared;
     Units units;
     std::string mark;
+    std::string lead = "";  // white space before the root, in a file without a declaration
   } encodings[] = {
       {"UTF-8", "UTF-8", Units::kBytes, ""},
       {"UTF-8 with mark", "UTF-8", Units::kBytes, "\xEF\xBB\xBF"},
       {"UTF-8 undeclared", nullptr, Units::kBytes, ""},
       {"UTF-16LE with mark", "UTF-16", Units::kLittleEndian, "\xFF\xFE"},
       {"UTF-16LE without mark", "UTF-16", Units::kLittleEndian, ""},
+      {"UTF-16LE without mark, white space first", nullptr, Units::kLittleEndian, "", " \r\n"},
       {"UTF-16BE with mark", "UTF-16", Units::kBigEndian, "\xFE\xFF"},
       {"UTF-16BE without mark", "UTF-16", Units::kBigEndian, ""},
+      {"UTF-16BE without mark, white space first", nullptr, Units::kBigEndian, "", "\t"},
   };
   for (const Encoding& e : encodings) {
     for (const Shape& shape : shapes) {
       const std::string declaration = "<?xml version='1.0' encoding='UTF-8'?>";
-      std::string text = Replaced(shape.text, declaration,
-                                  e.declared != nullptr ? "<?xml version='1.0' encoding='" + std::string(e.declared) + "'?>"
-                                                        : "<?xml version='1.0'?>");
+      std::string text = !e.lead.empty() ? e.lead + Replaced(shape.text, declaration, "")
+                         : Replaced(shape.text, declaration,
+                                    e.declared != nullptr ? "<?xml version='1.0' encoding='" + std::string(e.declared) + "'?>"
+                                                          : "<?xml version='1.0'?>");
       std::string bytes = e.mark;
       if (e.units == Units::kBytes) {
         bytes += text;
