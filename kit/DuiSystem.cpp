@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include "kit/DlgBase.h"
 #include "kit/controls/RichEditLibrary.h"
 #include "kit/SafeLog.h"
 #include "kit/SharedFonts.h"
@@ -67,6 +68,13 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 DuiSystem::~DuiSystem() {
   m_taskQueue->StopForRelease();
   DeleteDialogs();
+  // Released inside one of its own messages, a dialog is freed only when that message
+  // returns, with controls that still call into these libraries: they stay loaded.
+  const bool keepLibraries = CDlgBase::WaitingDeletions() > 0;
+  if (keepLibraries) {
+    WriteLog(LOGSEV_INFO, L"A dialog released inside its own message outlives the kit: the rich edit library, COM and "
+                          L"GDI+ stay loaded");
+  }
   RemoveNotifyHost();
   DeleteHandlers();
   ClearResourceTables();
@@ -74,11 +82,11 @@ DuiSystem::~DuiSystem() {
   ClosePackage();
 
   RemoveTrayIcon();
-  FreeRichEditLibrary();
+  if (!keepLibraries) FreeRichEditLibrary();
 
   // Only an apartment this object entered is left; a failed CoInitialize (another
   // apartment model already on this thread) must not be balanced.
-  if (m_comInitialized) {
+  if (m_comInitialized && !keepLibraries) {
     CoUninitialize();
     m_comInitialized = false;
   }
@@ -86,7 +94,7 @@ DuiSystem::~DuiSystem() {
   ClearControlFactories();
 
   platform::SetWindowErrorSink(nullptr);
-  StopServices();
+  StopServices(keepLibraries);
   // Released from inside a task, the queue stays until that task's hand-over returns.
   TaskQueue::Dispose(std::move(m_taskQueue));
 
@@ -134,12 +142,12 @@ void DuiSystem::StartServices() {
   kit::MarkStartup(L"kit-worker");
 }
 
-void DuiSystem::StopServices() {
+void DuiSystem::StopServices(bool keepGdiplus) {
   // Tasks still queued are told they were cancelled; they may still write to the log.
   ConnectActionTasks(false);
   m_taskQueue->StopForRelease();
   CloseLog();
-  if (s_gdiplusToken != 0) {
+  if (s_gdiplusToken != 0 && !keepGdiplus) {
     kit::ReleaseSharedFonts();
     Gdiplus::GdiplusShutdown(s_gdiplusToken);
     s_gdiplusToken = 0;

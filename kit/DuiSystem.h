@@ -218,8 +218,9 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Operations: services. StartServices runs once, from the constructor. StopServices
   // takes the last steps of the release (log end, GDI+); running it again does nothing.
+  // keepGdiplus leaves GDI+ and the shared fonts to a dialog that outlives the release.
   void StartServices();
-  void StopServices();
+  void StopServices(bool keepGdiplus = false);
 
   // Resources
   // Empties the tables and the member cache, opens the UI package named at construction

@@ -17,9 +17,11 @@ bool IsDeviceFileName(const wchar_t* name) {
   // The last part: after the last separator, or the colon of a drive ("C:NUL").
   const wchar_t* last = name;
   for (const wchar_t* at = name; *at != L'\0'; ++at) {
-    if (IsSeparator(*at) || *at == L':') last = at + 1;
+    if (IsSeparator(*at)) last = at + 1;
   }
-  std::wstring base(last, wcscspn(last, L"."));
+  if (last == name && name[0] != L'\0' && name[1] == L':') last = name + 2;
+  // A device name stands before the first dot or colon: "NUL.png", "NUL:", "COM1:x.png".
+  std::wstring base(last, wcscspn(last, L".:"));
   while (!base.empty() && iswspace(base.back())) base.pop_back();
   for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
   static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
@@ -34,10 +36,7 @@ bool IsNetworkOrDeviceName(const wchar_t* name) {
   if (name == nullptr) return false;
   if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
   if (IsSeparator(name[0]) && name[1] == L'?' && name[2] == L'?' && IsSeparator(name[3])) return true;
-  // A name ending in a colon ("NUL:") still names the device.
-  std::wstring trimmed(name);
-  while (!trimmed.empty() && trimmed.back() == L':') trimmed.pop_back();
-  return IsDeviceFileName(trimmed.c_str());
+  return IsDeviceFileName(name);
 }
 
 }  // namespace kit

@@ -841,6 +841,7 @@ TEST(RemoteNames, AreToldFromLocalNames) {
       {L"C:\\dir\\x.png", false},        {L"\\dir\\x.png", false},     {L"/dir/x.png", false},
       {L"C:x.png", false},               {L"console.png", false},      {L"COM10.png", false},
       {L"", false},                      {L"\\?x", false},             {L"dir\\\\x.png", false},
+      {L"skins\\COM1:x.png", true},     {L"NUL::", true},             {L"x.png:NUL", false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.remote, kit::IsNetworkOrDeviceName(c.name)) << kittest::Narrow(c.name);
 }

@@ -149,8 +149,21 @@ class ReleasingOnClickHandler : public CDuiHandler {
 
 // The routes that carried the click still read the dialog on their way out: released from
 // inside, it loses its window at once and is freed once the message returns.
+const char kRichDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="160" height="90"><body>
+  <button name="ok" pos="10,10,70,30" title="OK"/>
+  <richedit name="rich" pos="10,40,150,80" title="Text"/>
+</body></dlg>
+)";
+
+// What the dialog holds (here a rich edit box, whose text services live in a library the
+// release would unload, and pictures of GDI+) is freed with it after the release, so the
+// libraries stay while such a dialog waits.
 TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) {
-  CDlgBase* main = Open(L"dlg_main", TRUE);
+  CDlgBase* main =
+      DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kRichDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+  ASSERT_TRUE(main != nullptr && main->IsWindow());
+  testsupport::PumpPending();
   ASSERT_NE(nullptr, main);
   Open(L"second", TRUE);
   ReleaseInsideClick record;
