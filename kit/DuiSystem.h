@@ -287,10 +287,12 @@ class DuiSystem : public Singleton<DuiSystem> {
   CDuiHandler* GetFirstHandler() const;
   const std::vector<CDuiHandler*>& GetHandlers() const { return m_handlers; }
   // Every listed handler gets the event, in list order; the results are ignored. 0.
-  LRESULT BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The name is taken by value: the reporting control, whose name it may be, can be
+  // deleted by a handler before the next one is told.
+  LRESULT BroadcastToHandlers(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // A named timer of the main dialog fired: every listed handler is told, in list order.
   // Runs on the UI thread (the timer's tick is posted there), so the list needs no lock.
-  void DispatchTimerToHandlers(UINT timerId, const CString& timerName);
+  void DispatchTimerToHandlers(UINT timerId, CString timerName);
   // The handler joins the list (once) and is bound to the object, or to the control of
   // that name under it. FALSE for a NULL object or handler, or a control not found (the
   // handler then stays listed). With bInit its OnObjectReady runs at once.

@@ -46,7 +46,7 @@ BOOL DuiSystem::DropHandler(CDuiHandler* handler) {
 
 CDuiHandler* DuiSystem::GetFirstHandler() const { return m_handlers.empty() ? nullptr : m_handlers.front(); }
 
-LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg, WPARAM wParam,
+LRESULT DuiSystem::BroadcastToHandlers(UINT uID, CString name, UINT uMsg, WPARAM wParam,
                                        LPARAM lParam) {
   TellListedHandlers(
       m_handlers, [&](CDuiHandler& handler) { handler.DeliverDuiMessage(uID, name, uMsg, wParam, lParam); });
@@ -55,7 +55,7 @@ LRESULT DuiSystem::BroadcastToHandlers(UINT uID, const CString& name, UINT uMsg,
 
 // The main dialog's timer ticks are posted to the UI thread, so this runs there and walks
 // the list without a lock.
-void DuiSystem::DispatchTimerToHandlers(UINT timerId, const CString& timerName) {
+void DuiSystem::DispatchTimerToHandlers(UINT timerId, CString timerName) {
   TellListedHandlers(m_handlers,
                      [&](CDuiHandler& handler) { handler.DeliverTimerEvent(timerId, timerName); });
 }

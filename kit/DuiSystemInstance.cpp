@@ -82,13 +82,11 @@ LRESULT DuiSystem::DeliverInstanceBlock(const InstanceMessageBlock& block) {
   // the block of the outer one.
   const InstanceMessageBlock* outer = m_deliveredInstanceBlock;
   m_deliveredInstanceBlock = &block;
-  struct Restore {
-    const InstanceMessageBlock*& slot;
-    const InstanceMessageBlock* value;
-    ~Restore() { slot = value; }
-  } restore{m_deliveredInstanceBlock, outer};
   BroadcastToHandlers(block.uID, CString(block.controlName), block.uMsg, block.wParam,
                       reinterpret_cast<LPARAM>(&block));
+  // A handler may have released the kit (a second start asking the first to quit):
+  // nothing of this object is touched then.
+  if (s_instance == this) m_deliveredInstanceBlock = outer;
   return 1;
 }
 

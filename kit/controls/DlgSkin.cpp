@@ -9,7 +9,7 @@ LPARAM g_choiceBeingSent = 0;
 }  // namespace
 
 BOOL CDlgSkin::IsChoiceBeingSent(LPARAM choice) {
-  return choice != 0 && choice == g_choiceBeingSent && !InSendMessage();
+  return choice != 0 && choice == g_choiceBeingSent;
 }
 
 void CDlgSkin::SendChoice(HWND owner, UINT message, LPARAM choice) {

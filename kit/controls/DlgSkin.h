@@ -31,9 +31,9 @@ class CDlgSkin : public CDlgPopup {
 
   // Attributes
   BOOL IsImagePageShown() const { return m_imagePage; }
-  // TRUE while a picker of this thread is sending that very choice to its owner. The owner
-  // follows kChoiceMade's lParam only then: the same message from another thread or
-  // process carries an address that means nothing here.
+  // TRUE while a picker is sending that very choice to its owner (pickers live on the UI
+  // thread). The owner follows kChoiceMade's lParam only then: the same message from
+  // another thread or process carries an address that means nothing here.
   static BOOL IsChoiceBeingSent(LPARAM choice);
 
   // Operations

@@ -345,4 +345,37 @@ TEST_F(KitHandlerLifetime, HandlerDroppedWhileTheHandlersAreToldLeavesTheOthersT
   }
 }
 
+// Removes the reporting control from its panel when told; the log outlives the handler.
+class RemovingHandler : public CDuiHandler {
+ public:
+  explicit RemovingHandler(std::vector<CString>* names) : m_names(names) {}
+  LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
+    if (uMsg != EVENT_CLICK) return 0;
+    m_names->push_back(name);
+    CDlgBase* dialog = DuiSystem::ObtainInstance()->GetDialogAt(0);
+    CControlBase* box = dialog->FindControlByName(L"box");
+    CControlBase* reporting = dialog->FindControlByName(name);
+    if (box != nullptr && reporting != nullptr) box->RemoveChild(reporting);
+    return 0;
+  }
+
+ private:
+  std::vector<CString>* m_names;
+};
+
+// The broadcast carries the reporting control's name to every handler, also after one of
+// them deleted that control.
+TEST_F(KitHandlerLifetime, ControlRemovedByOneHandlerIsStillNamedToTheNext) {
+  CDlgBase* main = OpenListed(kServedBody, L"main");
+  ASSERT_NE(nullptr, main);
+  std::vector<CString> names;
+  m_system->AddHandlerUnique(new RemovingHandler(&names));
+  m_system->AddHandlerUnique(new RemovingHandler(&names));
+  CControlBase* go = main->FindControlByName(L"go");
+  ASSERT_NE(nullptr, go);
+  kittest::ClickControl(main, go);
+  EXPECT_EQ(std::vector<CString>({L"go", L"go"}), names);
+  EXPECT_EQ(nullptr, main->FindControlByName(L"go"));
+}
+
 }  // namespace
