@@ -153,7 +153,7 @@ bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
 }
 
 // The byte order mark, the first directory's place, then the chain of directories, one a
-// page: ImageWidth (256) and ImageLength (257), each a SHORT or a LONG, then the next
+// page: ImageWidth (256) and ImageLength (257), each an integer of 8, 16 or 32 bits, then the next
 // directory's place (0 at the end). The first directory is the canvas, which the decoders
 // show; a chain that comes back to a directory already read ends there.
 bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
@@ -173,8 +173,18 @@ bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
       const size_t entry = directory + 2 + i * 12;
       const uint32_t tag = read16(entry);
       const uint32_t type = read16(entry + 2);
-      if ((tag != 256 && tag != 257) || (type != 3 && type != 4)) continue;
-      const uint64_t value = type == 3 ? read16(entry + 8) : read32(entry + 8);
+      // Decoders take the first entry of a tag, of any integer type that fits the field.
+      if ((tag != 256 && tag != 257) || (tag == 256 ? haveWidth : haveHeight)) continue;
+      uint64_t value = 0;
+      if (type == 1) {
+        value = data[entry + 8];  // BYTE
+      } else if (type == 3 || type == 8) {
+        value = read16(entry + 8);  // SHORT, SSHORT (a negative side is taken as huge)
+      } else if (type == 4 || type == 9) {
+        value = read32(entry + 8);  // LONG, SLONG
+      } else {
+        continue;
+      }
       (tag == 256 ? width : height) = value;
       (tag == 256 ? haveWidth : haveHeight) = true;
     }

@@ -23,16 +23,27 @@ inline std::string AnimatedGif(uint32_t frames, uint32_t w, uint32_t h) {
 }
 // A little-endian TIFF of that many pages of one size; with loop the last page leads back
 // to the first.
-inline std::string MultiPageTiff(uint32_t pages, uint32_t w, uint32_t h, bool loop = false) {
+// Pages of width and height entries of one field type (4 LONG, 3 SHORT, 9 SLONG, 8 SSHORT,
+// 1 BYTE; the value stands at the start of the entry's value field).
+inline std::string MultiPageTiff(uint32_t pages, uint32_t w, uint32_t h, bool loop = false, uint16_t type = 4) {
   std::string tiff = std::string("II*\0", 4) + Le32Bytes(8);
   for (uint32_t i = 0; i < pages; ++i) {
     const uint32_t next = i + 1 < pages ? 8 + 30 * (i + 1) : loop ? 8 : 0;
-    tiff += Le16Bytes(2);  // two entries: width and height, each one LONG
-    tiff += Le16Bytes(256) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(w);
-    tiff += Le16Bytes(257) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(h);
+    tiff += Le16Bytes(2);  // two entries: width and height
+    tiff += Le16Bytes(256) + Le16Bytes(type) + Le32Bytes(1) + Le32Bytes(w);
+    tiff += Le16Bytes(257) + Le16Bytes(type) + Le32Bytes(1) + Le32Bytes(h);
     tiff += Le32Bytes(next);
   }
   return tiff;
+}
+
+// One page whose width is given twice: a LONG first, then a SHORT. Readers take the first.
+inline std::string TiffWithWidthTwice(uint32_t firstWidth, uint16_t secondWidth, uint32_t h) {
+  std::string tiff = std::string("II*\0", 4) + Le32Bytes(8) + Le16Bytes(3);
+  tiff += Le16Bytes(256) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(firstWidth);
+  tiff += Le16Bytes(256) + Le16Bytes(3) + Le32Bytes(1) + Le32Bytes(secondWidth);
+  tiff += Le16Bytes(257) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(h);
+  return tiff + Le32Bytes(0);
 }
 
 }  // namespace kittest

@@ -10,6 +10,7 @@ namespace {
 
 using kittest::AnimatedGif;
 using kittest::MultiPageTiff;
+using kittest::TiffWithWidthTwice;
 
 std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string Be16(uint32_t v) { return {char(v >> 8), char(v)}; }
@@ -147,6 +148,10 @@ TEST(PictureHeader, FramesCountTogetherAgainstTheLimit) {
       {"tiff two full pages", MultiPageTiff(2, 4096, 4096), 2, false},
       {"tiff one page too many", MultiPageTiff(1001, 1, 1), 1001, false},
       {"tiff pages in a loop count once", MultiPageTiff(3, 4096, 1024, true), 3, true},
+      {"tiff sides as signed shorts", MultiPageTiff(1, 32767, 32767, false, 8), 1, false},
+      {"tiff sides as signed longs", MultiPageTiff(1, 60000, 60000, false, 9), 1, false},
+      {"tiff sides as bytes", MultiPageTiff(1, 200, 200, false, 1), 1, true},
+      {"tiff width given twice, the first counts", TiffWithWidthTwice(60000, 1, 60000), 1, false},
       {"icon images at the limit", ManyImageIcon(4, 2048, 2048), 4, true},
       {"icon images over the limit", ManyImageIcon(5, 2048, 2048), 5, false},
       {"icon of too many images", ManyImageIcon(1001, 16, 16), 1001, false},
