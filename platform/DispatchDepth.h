@@ -14,7 +14,12 @@ class DispatchDepth {
    public:
     Scope(DispatchDepth& depth, Owner* owner) : m_depth(depth), m_owner(owner) { ++m_depth.m_count; }
     ~Scope() {
-      if (--m_depth.m_count == 0 && m_depth.m_deletePending) delete m_owner;
+      if (--m_depth.m_count == 0 && m_depth.m_deletePending) {
+        // Cleared first: a message the owner's destructor itself sets off opens a scope
+        // of its own, which must not delete the owner a second time.
+        m_depth.m_deletePending = false;
+        delete m_owner;
+      }
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
