@@ -76,6 +76,10 @@ const SaveFailureSentence kSaveFailureSentences[] = {
     {0, L"设置中有无法写入文件的字符。"},
 };
 const wchar_t kSaveFailureOther[] = L"保存时出错，详细原因已记入日志。";
+// Every later save fails the same way until the user clears some of the kept copies, so
+// the box says what stands in the way and what to do.
+const wchar_t kSaveFailureKeptCopiesFull[] =
+    L"设置文件旁已存有%d份无法读取的旧设置文件副本，须将它们删除或移走后才能保存设置。";
 
 CString RadioName(LPCWSTR prefix, int number) {
   CString name;
@@ -336,6 +340,11 @@ CControlBase* CDuiHandlerMain::FindInDialog(const CString& name) const {
 }
 
 CString CDuiHandlerMain::SaveFailureText(const SettingsSaveFailure& failure) {
+  if (failure.keptCopiesFull) {
+    CString sentence;
+    sentence.Format(kSaveFailureKeptCopiesFull, CSettingsModel::kMaxKeptFiles);
+    return CString(kSaveFailedPrefix) + sentence + kSaveFailedSuffix;
+  }
   LPCWSTR sentence = kSaveFailureOther;
   for (const SaveFailureSentence& row : kSaveFailureSentences) {
     if (row.error == failure.error) {

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <exception>
 #include <sstream>
+#include <vector>
 
 #include "SettingsLog.h"
 #include "SettingsModel.h"
@@ -260,9 +261,6 @@ bool IsInUseError(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Kept copies of unreadable files tried before a save gives up rather than overwrite one.
-constexpr int kMaxKeptFiles = 100;
-
 // The failure of a save, logged at ERROR.
 SettingsSaveFailure SaveFailure(DWORD error, LPCWSTR format, ...) {
   SettingsSaveFailure failure;
@@ -330,20 +328,87 @@ void RemoveStaleTempFiles(const CString& folder) {
   FindClose(find);
 }
 
+bool IsExistsError(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// Creates a new file "<path>.<pid>-<n>.tmp" for writing, unshared. Every file a save writes
+// first takes a name of that form, so a save killed part way leaves nothing under a name
+// that counts, and RemoveStaleTempFiles knows what it left.
+HANDLE CreateTempFileBeside(const CString& path, CString& temp, DWORD& error) {
+  static LONG counter = 0;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp.Format(L"%s.%lu-%ld.tmp", path.GetString(), GetCurrentProcessId(), InterlockedIncrement(&counter));
+    file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    error = GetLastError();
+    if (!IsExistsError(error)) break;
+  }
+  return file;
+}
+
+CSettingsModel::FileWriter g_keptCopyWriter = nullptr;
+
+// Copies every byte of from into to and has them written out; FALSE with the error of the
+// read or write that failed (a full disk, a locked part of the file).
+bool CopyWholeFile(HANDLE from, HANDLE to, DWORD& error) {
+  const CSettingsModel::FileWriter write = g_keptCopyWriter != nullptr ? g_keptCopyWriter : &WriteFile;
+  std::vector<char> chunk(1024 * 1024);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from, chunk.data(), DWORD(chunk.size()), &read, nullptr)) break;
+    if (read == 0) {
+      if (FlushFileBuffers(to)) return true;
+      break;
+    }
+    DWORD written = 0;
+    if (!write(to, chunk.data(), read, &written, nullptr)) break;
+    if (written != read) {
+      SetLastError(ERROR_DISK_FULL);
+      break;
+    }
+  }
+  error = GetLastError();
+  return false;
+}
+
+// The first number under which a copy could still be kept; 0 when every name is taken.
+int FirstFreeKeptNumber(const CString& folder) {
+  for (int number = 1; number <= CSettingsModel::kMaxKeptFiles; ++number) {
+    if (GetFileAttributesW(folder + CSettingsModel::KeptFileName(number)) == INVALID_FILE_ATTRIBUTES)
+      return number;
+  }
+  return 0;
+}
+
+SettingsSaveFailure KeptCopiesFull(const CString& path) {
+  SettingsSaveFailure failure =
+      SaveFailure(ERROR_FILE_EXISTS,
+                  L"Cannot keep the unreadable settings file %s: %d kept copies (%s, %s-2 ...) are there "
+                  L"already; it is unchanged until one of them is removed or moved",
+                  path.GetString(), CSettingsModel::kMaxKeptFiles, (path + L".unreadable").GetString(),
+                  (path + L".unreadable").GetString());
+  failure.keptCopiesFull = true;
+  return failure;
+}
+
 // Copies the settings file the load could not read to the first kept-copy name not taken, so
 // the save that follows cannot lose what it held. A copy, not a rename: the settings file is
-// there at every moment. True when it is kept or is no longer there.
+// there at every moment. The copy is written under a temporary name and takes its kept name
+// only once it is whole, and never over a file of that name; a copy that fails is removed,
+// so it leaves neither a cut file nor a used number. True when the file is kept or is no
+// longer there.
 bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
   const CString path = CSettingsModel::GetFilePath(folder);
-  for (int number = 1; number <= kMaxKeptFiles; ++number) {
-    const CString kept = folder + CSettingsModel::KeptFileName(number);
-    if (CopyFileW(path, kept, TRUE)) {
-      LogSettingsNote(
-          L"The settings file %s could not be read at start; it is kept as %s before the new "
-          L"settings replace it",
-          path.GetString(), kept.GetString());
-      return true;
-    }
+  int number = FirstFreeKeptNumber(folder);
+  if (number == 0) {
+    failure = KeptCopiesFull(path);
+    return false;
+  }
+  HANDLE source = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
       LogSettingsNote(
@@ -351,18 +416,61 @@ bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
           path.GetString());
       return true;
     }
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+    failure = SaveFailure(error,
+                          L"Cannot open the unreadable settings file %s to keep it (error %lu); it is "
+                          L"unchanged",
+                          path.GetString(), error);
+    return false;
+  }
+  CString temp;
+  DWORD error = 0;
+  HANDLE copy = CreateTempFileBeside(path, temp, error);
+  if (copy == INVALID_HANDLE_VALUE) {
+    CloseHandle(source);
+    failure = SaveFailure(error,
+                          L"Cannot create %s to keep the unreadable settings file %s (error %lu); it is "
+                          L"unchanged",
+                          temp.GetString(), path.GetString(), error);
+    return false;
+  }
+  const bool copied = CopyWholeFile(source, copy, error);
+  // The copy keeps the time the file was last written, which tells the user what it was.
+  FILETIME created, accessed, written;
+  if (copied && GetFileTime(source, &created, &accessed, &written))
+    SetFileTime(copy, &created, &accessed, &written);
+  CloseHandle(source);
+  CloseHandle(copy);
+  if (!copied) {
+    DeleteFileW(temp);
+    failure = SaveFailure(error,
+                          L"Cannot copy the unreadable settings file %s to %s (error %lu); the copy is "
+                          L"removed and the file is unchanged",
+                          path.GetString(), temp.GetString(), error);
+    return false;
+  }
+  // Another process may take a name between the look and the rename; the rename then fails
+  // and the next number is tried.
+  for (; number <= CSettingsModel::kMaxKeptFiles; ++number) {
+    const CString kept = folder + CSettingsModel::KeptFileName(number);
+    if (MoveFileExW(temp, kept, MOVEFILE_WRITE_THROUGH)) {
+      LogSettingsNote(
+          L"The settings file %s could not be read at start; it is kept as %s before the new "
+          L"settings replace it",
+          path.GetString(), kept.GetString());
+      return true;
+    }
+    error = GetLastError();
+    if (!IsExistsError(error)) {
+      DeleteFileW(temp);
       failure = SaveFailure(error,
-                            L"Cannot keep the unreadable settings file %s as %s (error %lu); it is unchanged",
+                            L"Cannot keep the unreadable settings file %s as %s (error %lu); it is "
+                            L"unchanged",
                             path.GetString(), kept.GetString(), error);
       return false;
     }
   }
-  failure =
-      SaveFailure(ERROR_FILE_EXISTS,
-                  L"Cannot keep the unreadable settings file %s: %d kept copies are there already; it is "
-                  L"unchanged",
-                  path.GetString(), kMaxKeptFiles);
+  DeleteFileW(temp);
+  failure = KeptCopiesFull(path);
   return false;
 }
 
@@ -378,17 +486,9 @@ bool IsOpenElsewhere(const CString& path) {
 // Writes the bytes to a new file beside the target and then puts it in the target's place,
 // so that the target is either the old file or the complete new one, never a part.
 bool ReplaceFileWith(const CString& path, const std::string& bytes, SettingsSaveFailure& failure) {
-  static LONG counter = 0;
   CString temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
   DWORD error = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp.Format(L"%s.%lu-%ld.tmp", path.GetString(), GetCurrentProcessId(), InterlockedIncrement(&counter));
-    file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) break;
-    error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
-  }
+  HANDLE file = CreateTempFileBeside(path, temp, error);
   if (file == INVALID_HANDLE_VALUE) {
     failure =
         SaveFailure(error, L"Cannot create %s to save the settings (error %lu)", temp.GetString(), error);
@@ -547,6 +647,10 @@ CString CSettingsModel::KeptFileName(int number) {
   else
     name.Format(L"%s.unreadable-%d", kFileName, number);
   return name;
+}
+
+void CSettingsModel::SetKeptCopyWriterForTests(FileWriter writer) {
+  g_keptCopyWriter = writer;
 }
 
 BOOL CSettingsModel::Save(const CString& folder, SettingsSaveFailure* failure) {

@@ -25,6 +25,9 @@ struct SettingsSaveFailure {
   // ERROR_FILE_READ_ONLY for a file marked read-only; 0 when no system call failed (a value
   // the XML writer refused).
   DWORD error = 0;
+  // The settings file the load could not read is to be kept before it is replaced, and
+  // every kept-copy name is taken: no save succeeds until one of them is removed or moved.
+  bool keptCopiesFull = false;
   CString detail;
 };
 
@@ -51,6 +54,9 @@ class CSettingsModel {
   std::string m_strTixingFangshiMoren = "1";
 
   static const wchar_t kFileName[];  // "ShezhiConfig.xml"
+  // Kept copies of unreadable files a folder may hold; past them a save gives up rather
+  // than overwrite one.
+  static constexpr int kMaxKeptFiles = 100;
 
   // Attributes
   // The settings file in a folder given with its trailing backslash.
@@ -67,7 +73,8 @@ class CSettingsModel {
   // Replaces the settings file in folder with the values. The old file stays as it was
   // unless the new one was written completely, and a file marked read-only is not replaced.
   // When the last load found a file it could not read at all, that file is first kept
-  // beside the new one under a name of its own (KeptFileName). Temporary files that saves
+  // beside the new one under a name of its own (KeptFileName); with every such name taken
+  // the save fails (SettingsSaveFailure::keptCopiesFull). Temporary files that saves
   // of ended processes left behind are removed. A failure is logged and gives FALSE, and
   // failure (when given) receives the reason. Never throws.
   BOOL Save(const CString& folder, SettingsSaveFailure* failure = nullptr);
@@ -75,6 +82,12 @@ class CSettingsModel {
   // The name under which a settings file the load could not read is kept: number 1 is
   // "ShezhiConfig.xml.unreadable", later ones "ShezhiConfig.xml.unreadable-<number>".
   static CString KeptFileName(int number);
+
+  // Tests only: the copy of an unreadable file writes through writer instead of WriteFile,
+  // so that a test can fail it part way as a disk that fills up does. NULL restores
+  // WriteFile. UI thread only.
+  using FileWriter = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  static void SetKeptCopyWriterForTests(FileWriter writer);
 
  private:
   // Data

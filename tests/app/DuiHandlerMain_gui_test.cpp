@@ -656,6 +656,42 @@ TEST_F(MainHandlerEvents, FailedSaveTellsTheUserAndKeepsTheWindowOpen) {
   }
 }
 
+// A settings file the load could not read is kept before it is replaced, each time under a
+// number of its own. With every number taken the save is refused: the user is told why and
+// what to do, and once a kept copy is moved away the same button saves.
+TEST_F(MainHandlerEvents, SaveWithEveryKeptCopyNameTakenSaysWhyAndSavesOnceOneIsMoved) {
+  const std::string unreadable = "TishiKaijiShijian=0\r\n";
+  m_kit.Write(L"ShezhiConfig.xml", unreadable);
+  for (int number = 1; number <= 100; ++number)
+    m_kit.Write(CSettingsModel::KeptFileName(number), "kept " + std::to_string(number));
+  Open();
+  {
+    ModalDialogCloser closer(L"msgbox.text");
+    Click(L"btnyes");
+    ASSERT_EQ(1u, closer.Texts().size()) << "one message box, closed by the user";
+    EXPECT_STREQ(
+        L"设置未能保存：设置文件旁已存有100份无法读取的旧设置文件副本，须将它们删除或移走后才能保存设置。"
+        L"原有的设置文件未被更改。",
+        closer.Texts()[0])
+        << kittest::Narrow(closer.Texts()[0]);
+  }
+  PumpPending();
+  EXPECT_FALSE(m_dialog->IsEndRequested());
+  EXPECT_EQ(unreadable, ReadSettings());
+  const std::vector<std::string> notSaved = LogLines("not saved");
+  ASSERT_EQ(1u, notSaved.size());
+  EXPECT_NE(std::string::npos, notSaved[0].find("ShezhiConfig.xml.unreadable")) << notSaved[0];
+
+  const CString moved = m_kit.File(CSettingsModel::KeptFileName(57));
+  ASSERT_TRUE(MoveFileW(moved, moved + L".old"));
+  Click(L"btnyes");
+  ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsEndRequested(); }));
+  EXPECT_EQ(unreadable, kittest::ReadText(moved)) << "the freed number takes the copy";
+  EXPECT_EQ(
+      SettingsFile({"1", "1", "1", "1", "1", "1", "D:\\Quorvane\\", "D:\\Quorvane\\", "1", "1", "1", "1"}),
+      ReadSettings());
+}
+
 // Causes a test cannot bring about on this machine (a full disk, a folder gone): each common
 // one has its own sentence, and none shows a number or English.
 TEST(SaveFailureText, CommonCausesHaveASentenceOfTheirOwnAndTheRestPointToTheLog) {

@@ -525,6 +525,77 @@ TEST(SettingsSave, CopyKeptBeforeIsNeverOverwritten) {
   EXPECT_EQ(3u, FolderEntries(dir.Path()).size());
 }
 
+// Writes like WriteFile until the disk "fills up" at s_diskSpace bytes: what fits is
+// written, and the call fails as on a full disk.
+class FillingDisk {
+ public:
+  explicit FillingDisk(ULONGLONG space) {
+    s_left = space;
+    CSettingsModel::SetKeptCopyWriterForTests(&Write);
+  }
+  ~FillingDisk() { CSettingsModel::SetKeptCopyWriterForTests(nullptr); }
+
+ private:
+  static BOOL WINAPI Write(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED) {
+    const DWORD fits = DWORD(std::min<ULONGLONG>(size, s_left));
+    *written = 0;
+    if (fits > 0 && !WriteFile(file, data, fits, written, nullptr)) return FALSE;
+    s_left -= *written;
+    if (*written == size) return TRUE;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  static inline ULONGLONG s_left = 0;
+};
+
+// Copying the file the load could not read may fail part way (a disk that fills up): nothing
+// cut may stand under a kept name or use up one of its numbers, and the settings file stays
+// as it was. The next save keeps the whole file under the first number.
+TEST(SettingsSave, CopyThatFailsPartWayLeavesNoKeptCopyAndUsesNoNumber) {
+  constexpr ULONGLONG kMiB = 1024 * 1024;
+  // Too large for the load to read at all.
+  std::string content(3 * kMiB, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = char('a' + i % 26);
+  const struct {
+    const char* label;
+    ULONGLONG space;
+  } cases[] = {
+      {"disk full at once", 0},
+      {"disk full within the second mebibyte", kMiB + kMiB / 2},
+      {"disk full at the last byte", 3 * kMiB - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchDir dir;
+    const CString file = dir.File(L"ShezhiConfig.xml");
+    ASSERT_TRUE(WriteFileBytes(file, content));
+    CSettingsModel model;
+    EXPECT_FALSE(model.Load(dir.Path()));
+    model.m_strTixingFangshi = "2";
+    {
+      FillingDisk disk(c.space);
+      SettingsSaveFailure failure;
+      EXPECT_FALSE(model.Save(dir.Path(), &failure));
+      EXPECT_EQ(DWORD(ERROR_DISK_FULL), failure.error) << kittest::Narrow(failure.detail);
+      EXPECT_EQ(std::vector<std::wstring>{L"ShezhiConfig.xml"}, FolderEntries(dir.Path()))
+          << "neither a cut copy nor the temporary one is left";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_TRUE(bytes == content) << "the settings file is unchanged";
+
+    ASSERT_TRUE(model.Save(dir.Path()));
+    std::vector<std::wstring> entries = FolderEntries(dir.Path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"ShezhiConfig.xml", L"ShezhiConfig.xml.unreadable"}), entries);
+    ASSERT_TRUE(ReadFileBytes(dir.File(L"ShezhiConfig.xml.unreadable"), bytes));
+    EXPECT_TRUE(bytes == content) << "the whole file is kept, under the first number";
+    CSettingsModel reread;
+    EXPECT_TRUE(reread.Load(dir.Path()));
+    EXPECT_EQ("2", reread.m_strTixingFangshi);
+  }
+}
+
 // A save killed before it put its temporary file in place leaves that file; a later save
 // removes those of processes that have ended, and nothing else.
 TEST(SettingsSave, RemovesTemporaryFilesOfSavesWhoseProcessEnded) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/ProgramTest.h"
 
@@ -258,6 +261,99 @@ TEST_F(StartAndClose, SettingsFileUnreadableAtStartSurvivesTheFirstOk) {
     EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "1");
     EXPECT_NE(ReadLog().find("is kept as"), std::string::npos) << ReadLog();
   }
+}
+
+// The files beside the settings file whose names begin with its own and a dot (kept copies,
+// temporary files), with their sizes.
+std::vector<std::pair<std::wstring, ULONGLONG>> FilesNamedAfterSettings(const CString& folder) {
+  std::vector<std::pair<std::wstring, ULONGLONG>> files;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(folder + kSettingsFile + L".*", &data);
+  if (find == INVALID_HANDLE_VALUE) return files;
+  const std::wstring prefix = std::wstring(kSettingsFile) + L".";
+  do {
+    // The pattern also matches the settings file itself.
+    if (_wcsnicmp(data.cFileName, prefix.c_str(), prefix.size()) == 0 &&
+        wcslen(data.cFileName) > prefix.size())
+      files.emplace_back(data.cFileName, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return files;
+}
+
+// Whether two files hold the same bytes, read a mebibyte at a time.
+bool SameBytes(const CString& a, const CString& b) {
+  HANDLE files[2] = {CreateFileW(a, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                     CreateFileW(b, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+  bool same = files[0] != INVALID_HANDLE_VALUE && files[1] != INVALID_HANDLE_VALUE;
+  std::vector<char> chunks[2] = {std::vector<char>(1 << 20), std::vector<char>(1 << 20)};
+  while (same) {
+    DWORD read[2] = {};
+    for (int i = 0; i < 2; ++i)
+      same = same && ReadFile(files[i], chunks[i].data(), DWORD(chunks[i].size()), &read[i], nullptr);
+    same = same && read[0] == read[1] && memcmp(chunks[0].data(), chunks[1].data(), read[0]) == 0;
+    if (read[0] == 0) break;
+  }
+  for (HANDLE file : files)
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return same;
+}
+
+// A settings file far too large to be read is copied aside at the first OK. The program
+// killed a few milliseconds into that copy leaves no cut file under a kept name; the next
+// OK removes what the killed copy left and keeps the whole file under the first number.
+TEST_F(StartAndClose, UnreadableSettingsFileCopyCutByAKillIsNeverKept) {
+  constexpr DWORD kMiB = 1 << 20;
+  constexpr DWORD kSize = 400 * kMiB;
+  {
+    HANDLE file = CreateFileW(File(kSettingsFile), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::vector<char> chunk(kMiB);
+    bool written = true;
+    for (DWORD n = 0; n < kSize / kMiB && written; ++n) {
+      for (DWORD i = 0; i < kMiB; ++i) chunk[i] = char('a' + (i + n) % 26);
+      DWORD done = 0;
+      written = WriteFile(file, chunk.data(), kMiB, &done, nullptr) && done == kMiB;
+    }
+    CloseHandle(file);
+    ASSERT_TRUE(written);
+  }
+  const CString pristine = File(L"settings.original");
+  ASSERT_TRUE(CopyFileW(File(kSettingsFile), pristine, TRUE));
+
+  ProgramRun killed;  // held until the end, so its id is not given to the next run
+  HWND main = StartMain(killed);
+  ASSERT_NE(main, nullptr);
+  ClickMainControl(main, L"btnyes");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& file : FilesNamedAfterSettings(m_folder.Path()))
+          if (file.second > 0) return true;
+        return false;
+      },
+      kStartTimeoutMs))
+      << "the copy never began";
+  killed.Kill();
+  const auto left = FilesNamedAfterSettings(m_folder.Path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].first.find(L".unreadable"), std::wstring::npos)
+      << "a cut copy of " << left[0].second << " bytes under the kept name " << Utf8(left[0].first.c_str());
+  EXPECT_LT(left[0].second, ULONGLONG(kSize)) << "the kill came after the copy";
+  EXPECT_TRUE(SameBytes(pristine, File(kSettingsFile)));
+
+  ProgramRun run;
+  main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  ClickMainControl(main, L"btnyes");
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+  const auto kept = FilesNamedAfterSettings(m_folder.Path());
+  ASSERT_EQ(kept.size(), 1u) << "the killed copy's temporary file is removed";
+  EXPECT_EQ(kept[0].first, L"ShezhiConfig.xml.unreadable");
+  EXPECT_TRUE(SameBytes(pristine, File(L"ShezhiConfig.xml.unreadable")));
+  EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "1");
+  EXPECT_NE(ReadLog().find("left by a save that did not finish"), std::string::npos) << ReadLog();
 }
 
 TEST_F(StartAndClose, PackageWithoutMainDialogEndsWithAnErrorInsteadOfAWindow) {
