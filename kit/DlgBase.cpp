@@ -37,20 +37,10 @@ CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent)
 
 // The window and the timers go at once, so nothing new reaches a dialog that is only
 // waiting for the routes still running on it to return.
-namespace {
-int g_waitingDeletions = 0;  // UI thread only
-}  // namespace
-
-int CDlgBase::WaitingDeletions() { return g_waitingDeletions; }
-
 void CDlgBase::DeleteSafely() {
   if (m_dispatch.DeleteNowOrLater()) {
     delete this;
     return;
-  }
-  if (!m_deletionWaits) {
-    m_deletionWaits = TRUE;
-    ++g_waitingDeletions;
   }
   if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);
   StopAllTimers();
@@ -60,7 +50,6 @@ void CDlgBase::DeleteSafely() {
 }
 
 CDlgBase::~CDlgBase() {
-  if (m_deletionWaits) --g_waitingDeletions;
   // A listed dialog deleted by someone other than the kit leaves the kit's list first, so
   // the kit never reaches it again.
   if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);

@@ -123,7 +123,6 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CToolTipCtrl m_tooltip;
   // This dialog's messages, ticks and control events being handled, nested.
   platform::DispatchDepth m_dispatch;
-  BOOL m_deletionWaits = FALSE;  // DeleteSafely left the deletion to the outermost message
   UINT m_tooltipOwnerId = 0;
   DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
@@ -172,9 +171,6 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // being handled, when the outermost of them returns. Either way it leaves the kit's
   // list and loses its timers and window at once. Calling it again meanwhile does nothing.
   void DeleteSafely();
-  // How many dialogs wait for their own message to return before they are freed. The kit's
-  // release leaves the libraries their controls use (rich edit, COM, GDI+) loaded for them.
-  static int WaitingDeletions();
 
   // Attributes
   BOOL IsReady() const { return m_ready; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/AttributeTable.h"
+#include "kit/KitLibraries.h"
 #include "kit/LivenessRef.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
@@ -43,6 +44,8 @@ class ChildRef {
 
 class CDuiObject {
  protected:
+  // First, so that it goes last: the libraries outlive everything the object holds.
+  KitLibraries::Use m_libraryUse;
   UINT m_id;
   CString m_name;
   // In the client coordinates of the host window; for the children of a scrolling panel,

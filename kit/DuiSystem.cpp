@@ -2,13 +2,10 @@
 #include "kit/DuiSystem.h"
 
 #include <objbase.h>
-#include <gdiplus.h>
 #include <shlwapi.h>
 
-#include "kit/DlgBase.h"
-#include "kit/controls/RichEditLibrary.h"
+#include "kit/KitLibraries.h"
 #include "kit/SafeLog.h"
-#include "kit/SharedFonts.h"
 #include "kit/StartupTrace.h"
 #include "platform/Wnd.h"
 #include "platform/ZipArchive.h"
@@ -26,7 +23,6 @@ DuiSystem* DuiSystem::s_instance = nullptr;
 bool DuiSystem::s_destroying = false;
 UINT DuiSystem::s_defaultDialogTemplateId = 0;
 CString DuiSystem::s_appFolderOverride;
-ULONG_PTR DuiSystem::s_gdiplusToken = 0;
 
 DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& resourceFile, UINT appId,
                      UINT defaultDialogTemplateId, const CString& style)
@@ -68,13 +64,6 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 DuiSystem::~DuiSystem() {
   m_taskQueue->StopForRelease();
   DeleteDialogs();
-  // Released inside one of its own messages, a dialog is freed only when that message
-  // returns, with controls that still call into these libraries: they stay loaded.
-  const bool keepLibraries = CDlgBase::WaitingDeletions() > 0;
-  if (keepLibraries) {
-    WriteLog(LOGSEV_INFO, L"A dialog released inside its own message outlives the kit: the rich edit library, COM and "
-                          L"GDI+ stay loaded");
-  }
   RemoveNotifyHost();
   DeleteHandlers();
   ClearResourceTables();
@@ -82,19 +71,26 @@ DuiSystem::~DuiSystem() {
   ClosePackage();
 
   RemoveTrayIcon();
-  if (!keepLibraries) FreeRichEditLibrary();
+  // Objects still alive (a dialog or popup released inside its own message, a dialog of
+  // the program's) call into the libraries until they go: the last of them ends them.
+  const long users = KitLibraries::CountUsers();
+  if (users > 0) {
+    WriteLog(LOGSEV_INFO, L"%d objects of the kit outlive its release: the rich edit library, COM and GDI+ end with the last",
+             static_cast<int>(users));
+  }
+  KitLibraries::LetGoOfRichEdit();
 
   // Only an apartment this object entered is left; a failed CoInitialize (another
   // apartment model already on this thread) must not be balanced.
-  if (m_comInitialized && !keepLibraries) {
-    CoUninitialize();
+  if (m_comInitialized) {
+    KitLibraries::LetGoOfCom();
     m_comInitialized = false;
   }
 
   ClearControlFactories();
 
   platform::SetWindowErrorSink(nullptr);
-  StopServices(keepLibraries);
+  StopServices();
   // Released from inside a task, the queue stays until that task's hand-over returns.
   TaskQueue::Dispose(std::move(m_taskQueue));
 
@@ -108,6 +104,8 @@ DuiSystem* DuiSystem::ObtainInstance() {
 }
 
 BOOL DuiSystem::HasInstance() { return s_instance != nullptr ? TRUE : FALSE; }
+
+BOOL DuiSystem::IsGdiplusStarted() { return KitLibraries::IsGdiplusRunning(); }
 
 void DuiSystem::DestroyInstance() {
   if (s_instance == nullptr || s_destroying) return;
@@ -123,10 +121,7 @@ void DuiSystem::DestroyInstance() {
 // an image, the resource index before the log (which takes its name from it), the log
 // before the task worker, which may write to it.
 void DuiSystem::StartServices() {
-  if (s_gdiplusToken == 0) {
-    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback
-    Gdiplus::GdiplusStartup(&s_gdiplusToken, &input, nullptr);
-  }
+  KitLibraries::Start();
   kit::MarkStartup(L"kit-gdiplus");
 
   LoadSkinPackage();
@@ -142,16 +137,12 @@ void DuiSystem::StartServices() {
   kit::MarkStartup(L"kit-worker");
 }
 
-void DuiSystem::StopServices(bool keepGdiplus) {
+void DuiSystem::StopServices() {
   // Tasks still queued are told they were cancelled; they may still write to the log.
   ConnectActionTasks(false);
   m_taskQueue->StopForRelease();
   CloseLog();
-  if (s_gdiplusToken != 0 && !keepGdiplus) {
-    kit::ReleaseSharedFonts();
-    Gdiplus::GdiplusShutdown(s_gdiplusToken);
-    s_gdiplusToken = 0;
-  }
+  KitLibraries::LetGoOfGdiplus();
 }
 
 CString DuiSystem::GetAppFolder() {

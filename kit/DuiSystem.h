@@ -177,7 +177,6 @@ class DuiSystem : public Singleton<DuiSystem> {
   static UINT s_defaultDialogTemplateId;
   static CString s_appFolderOverride;
   static std::vector<CString> s_filesKeptFromLog;
-  static ULONG_PTR s_gdiplusToken;
   static LANGID (*s_systemLanguageSource)();
 
  public:
@@ -193,8 +192,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   // being released, so code inside the release never builds a second kit.
   static DuiSystem* ObtainInstance();
   static BOOL HasInstance();
-  // Whether a kit has started GDI+ and not shut it down yet.
-  static BOOL IsGdiplusStarted() { return s_gdiplusToken != 0 ? TRUE : FALSE; }
+  // Whether GDI+ runs for the kit: from a kit's start until its release, or until the
+  // last object of the kit that outlived the release went.
+  static BOOL IsGdiplusStarted();
   // Releases the kit; does nothing when there is none or a release is already running.
   static void DestroyInstance();
 
@@ -218,9 +218,9 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   // Operations: services. StartServices runs once, from the constructor. StopServices
   // takes the last steps of the release (log end, GDI+); running it again does nothing.
-  // keepGdiplus leaves GDI+ and the shared fonts to a dialog that outlives the release.
+  // GDI+ ends with the last object of the kit when objects outlive the release.
   void StartServices();
-  void StopServices(bool keepGdiplus = false);
+  void StopServices();
 
   // Resources
   // Empties the tables and the member cache, opens the UI package named at construction

@@ -1,18 +1,22 @@
 // The kit's release: the order in which it lets go of what it holds, a release asked for
-// from inside a task the worker handed over, and dialogs of the program that outlive it.
+// from inside a task the worker handed over, and dialogs and popups that outlive it, with
+// the libraries they call into (rich edit, COM, GDI+) ending when the last of them goes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "AllTagsFixture.h"
 #include "KitFixture.h"
 #include "DialogClicks.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DuiMenu.h"
+#include "kit/controls/DuiRichEdit.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -119,8 +123,8 @@ TEST_F(KitRelease, ReleaseFromInsideAHandedOverTaskEndsTheWorkerBeforeItsQueueGo
   EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
-// Releases the kit from a click of its dialog's button and notes what was left of the
-// dialog at that moment. The release deletes this handler too: nothing of it is read after.
+// Releases the kit from a click of its dialog's (or popup's) button and notes what was
+// left of the window at that moment. The release deletes this handler too: nothing of it is read after.
 struct ReleaseInsideClick {
   bool released = false;
   bool dialogAlive = false;
@@ -136,9 +140,9 @@ class ReleasingOnClickHandler : public CDuiHandler {
     DuiObjectRef dialog = m_dialog;
     DuiSystem::DestroyInstance();
     record.released = true;
-    auto* still = static_cast<CDlgBase*>(dialog.Get());
+    CDuiObject* still = dialog.Get();
     record.dialogAlive = still != nullptr;
-    record.dialogWindowed = still != nullptr && still->IsWindow();
+    record.dialogWindowed = still != nullptr && ::IsWindow(still->GetObjectWindow());
     return 0;
   }
 
@@ -177,6 +181,162 @@ TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) 
   EXPECT_FALSE(record.dialogWindowed);
   EXPECT_EQ(nullptr, dialog.Get()) << "the dialog outlived its message";
   EXPECT_FALSE(DuiSystem::HasInstance());
+}
+
+// Whether the process holds the rich edit library (the kit loads the first of the two
+// it finds).
+bool RichEditLoaded() {
+  return GetModuleHandleW(L"msftedit.dll") != nullptr || GetModuleHandleW(L"riched20.dll") != nullptr;
+}
+
+// Whether CoInitialize calls are outstanding on this thread: entering the apartment here
+// is then not the first time (S_FALSE) rather than a fresh start (S_OK).
+bool ComOutstanding() {
+  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(hr)) CoUninitialize();
+  return hr != S_OK;
+}
+
+CString RichText(CDuiObject* window, LPCWSTR name = L"rich") {
+  auto* rich = dynamic_cast<CDuiRichEdit*>(window->SearchControlByName(name));
+  return rich != nullptr ? rich->QueryText() : CString(L"(no rich edit)");
+}
+
+const char kRichPopupXml[] = R"(<popup><button name="ok" pos="10,10,70,30" title="OK"/>
+<richedit name="rich" pos="10,40,150,80" title="Text"/></popup>)";
+
+// A popup waits for its own message too: released from its button, the kit takes the
+// popup's window with its owner's, and the popup with its rich edit box is freed once
+// the click returns, with the library its text services live in still loaded; that
+// library, COM and GDI+ end then.
+TEST_F(KitRelease, PopupReleasingTheKitFromItsClickIsFreedWithItsRichEditAfterwards) {
+  DuiSystem* kit = DuiSystem::ObtainInstance();
+  CDlgBase* main = Open(L"dlg_main", TRUE);
+  ASSERT_NE(nullptr, main);
+  auto* popup = new CDlgPopup;
+  popup->LoadContentText(CString(kRichPopupXml));
+  if (!popup->CreatePopup(CRect(60, 60, 220, 160), WM_USER + 20, main->GetSafeHwnd())) {
+    delete popup;
+    FAIL() << "no popup window";
+  }
+  testsupport::PumpPending();
+  ASSERT_STREQ(L"Text", RichText(popup)) << "the rich edit box has no text services";
+  ReleaseInsideClick record;
+  DuiObjectRef ref = popup->GetRef();
+  ASSERT_TRUE(kit->AttachHandler(popup, new ReleasingOnClickHandler(record, ref), L"", FALSE));
+  CControlBase* ok = popup->FindControlByName(L"ok");
+  ASSERT_NE(nullptr, ok);
+
+  const CPoint p = ok->GetBounds().CenterPoint();
+  const HWND window = popup->GetSafeHwnd();
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_TRUE(record.released);
+  EXPECT_TRUE(record.dialogAlive) << "the popup was freed under the message carrying the click";
+  EXPECT_FALSE(record.dialogWindowed) << "the popup's window outlived its owner's";
+  EXPECT_EQ(nullptr, ref.Get()) << "the popup outlived its message";
+  EXPECT_FALSE(DuiSystem::HasInstance());
+  EXPECT_FALSE(RichEditLoaded()) << "the last object went and the rich edit library stayed";
+  EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "the last object went and GDI+ stayed";
+}
+
+// A dialog the program made itself may be deleted after the release; the every-tag dialog
+// holds a control of each kind (pictures of GDI+, a rich edit box, embedded objects).
+// What they call into stays while the dialog lives and ends when it goes.
+TEST_F(KitRelease, EveryTagDialogOfTheProgramDeletedAfterTheReleaseEndsTheLibraries) {
+  DuiSystem::DestroyInstance();
+  ASSERT_NO_FATAL_FAILURE(kittest::WriteAllTagsFiles(m_kit));
+  m_kit.Start(L"", 1033, L"", kTemplate);
+  std::unique_ptr<CDlgBase> dialog = kittest::CreateAllTagsDialog();
+  ASSERT_NE(nullptr, dialog);
+  dialog->ShowWindow(SW_SHOWNOACTIVATE);
+  dialog->UpdateWindow();
+  testsupport::PumpPending();
+  ASSERT_STREQ(L"rich edit", RichText(dialog.get(), L"t_richedit")) << "the rich edit box has no text services";
+
+  DuiSystem::DestroyInstance();
+  EXPECT_TRUE(RichEditLoaded()) << "the rich edit library went while a rich edit box lives";
+  EXPECT_TRUE(DuiSystem::IsGdiplusStarted()) << "GDI+ went while pictures of it live";
+  dialog.reset();
+  testsupport::PumpPending();
+  EXPECT_FALSE(DuiSystem::HasInstance()) << "the dialog's way out started a new kit";
+  EXPECT_FALSE(RichEditLoaded());
+  EXPECT_FALSE(DuiSystem::IsGdiplusStarted());
+  EXPECT_FALSE(ComOutstanding()) << "the kit's CoInitialize was never balanced";
+}
+
+// A kit started while a dialog of the last one still lives takes over what that dialog
+// keeps running: the dialog's going ends nothing the new kit uses, and the new kit's
+// release ends everything, each start balanced.
+TEST_F(KitRelease, KitStartedWhileAnOldDialogLivesKeepsWhatItUses) {
+  std::unique_ptr<CDlgBase> old(
+      DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kRichDialogXml), nullptr, L"old", FALSE, 0, FALSE));
+  ASSERT_NE(nullptr, old);
+  testsupport::PumpPending();
+  DuiSystem::DestroyInstance();
+
+  m_kit.Start(L"", 1033, L"", kTemplate);
+  old.reset();
+  testsupport::PumpPending();
+  EXPECT_TRUE(DuiSystem::IsGdiplusStarted()) << "the old dialog's going shut GDI+ down under the running kit";
+  CDlgBase* main =
+      DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kRichDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+  ASSERT_NE(nullptr, main);
+  testsupport::PumpPending();
+  EXPECT_STREQ(L"Text", RichText(main));
+
+  DuiSystem::DestroyInstance();
+  EXPECT_FALSE(RichEditLoaded());
+  EXPECT_FALSE(DuiSystem::IsGdiplusStarted());
+  EXPECT_FALSE(ComOutstanding()) << "a start of COM was never balanced";
+}
+
+// Ways a handler of the main dialog releases the kit inside one of the dialog's messages.
+struct InsideRelease {
+  const char* name;
+  void (*release)(CDlgBase* main);
+};
+
+const InsideRelease kInsideReleases[] = {
+    {"from a click",
+     [](CDlgBase* main) {
+       ReleaseInsideClick record;
+       DuiSystem::ObtainInstance()->AttachHandler(main, new ReleasingOnClickHandler(record, main->GetRef()), L"",
+                                                  FALSE);
+       kittest::ClickControl(main, main->FindControlByName(L"ok"));
+     }},
+    {"from a task handed to the main dialog",
+     [](CDlgBase* main) {
+       DuiSystem::ObtainInstance()->AttachHandler(main, new ReleasingHandler, L"", FALSE);
+       main->SendMessage(WM_KIT_TRAYNOTIFY, 0, WM_LBUTTONDOWN);
+     }},
+};
+
+// Start and release, over and over, each release asked inside the main dialog's message:
+// once the dialog is freed every library ends, and COM is left as often as it was entered.
+TEST_F(KitRelease, CyclesReleasedInsideADialogsMessageLeaveNothingRunning) {
+  constexpr int kCycles = 10;
+  for (const InsideRelease& way : kInsideReleases) {
+    int gdiplusLeft = 0;
+    int richEditLeft = 0;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
+      CDlgBase* main = DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kRichDialogXml), nullptr, L"dlg_main",
+                                                                        FALSE, 0, TRUE);
+      ASSERT_NE(nullptr, main) << way.name;
+      testsupport::PumpPending();
+      DuiObjectRef dialog = main->GetRef();
+      way.release(main);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return !DuiSystem::HasInstance() && dialog.Get() == nullptr; }, kWaitMs))
+          << way.name;
+      gdiplusLeft += DuiSystem::IsGdiplusStarted() ? 1 : 0;
+      richEditLeft += RichEditLoaded() ? 1 : 0;
+    }
+    EXPECT_EQ(0, gdiplusLeft) << way.name << ": cycles that left GDI+ running";
+    EXPECT_EQ(0, richEditLeft) << way.name << ": cycles that left the rich edit library loaded";
+    EXPECT_FALSE(ComOutstanding()) << way.name << ": CoInitialize calls left outstanding";
+  }
 }
 
 // What the release had already let go of when a handler was deleted.

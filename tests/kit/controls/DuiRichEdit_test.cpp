@@ -58,7 +58,10 @@ class RichEditTest : public ::testing::Test {
   }
 
   kittest::ScratchKit m_kit;
-  kittest::RecordingParent m_parent{CRect(0, 0, 400, 300), L"dlg"};
+  // An object of the kit like the controls: a test that lets every object go frees it.
+  std::unique_ptr<kittest::RecordingParent> m_parentObject =
+      std::make_unique<kittest::RecordingParent>(CRect(0, 0, 400, 300), L"dlg");
+  kittest::RecordingParent& m_parent = *m_parentObject;
   std::vector<std::unique_ptr<CDuiRichEdit>> m_controls;
 };
 
@@ -66,25 +69,30 @@ class RichEditTest : public ::testing::Test {
 // Registry and the library's life
 
 TEST_F(RichEditTest, TagBuildsTheRichEditAfterTextAndTheKitFreesTheLibrary) {
-  kittest::RecordingParent parent;
-  std::unique_ptr<CControlBase> control(DuiSystem::ObtainInstance()->CreateControlForTag(L"richedit", nullptr, &parent));
-  ASSERT_NE(nullptr, dynamic_cast<CDuiRichEdit*>(control.get()));
-  EXPECT_STREQ(L"richedit", control->GetTag());
-  EXPECT_STREQ(L"div", control->GetBaseTag());
-  EXPECT_TRUE(control->MatchesTag(L"div"));
-  EXPECT_FALSE(control->MatchesTag(L"RichEdit"));
-  EXPECT_TRUE(control->IsTabStop());
-  std::vector<std::wstring> tags;
-  for (const auto& record : DuiSystem::ObtainInstance()->GetControlFactories()) tags.push_back(record->tagGetter());
-  const auto at = [&](LPCWSTR tag) { return std::find(tags.begin(), tags.end(), tag) - tags.begin(); };
-  EXPECT_LT(at(L"text"), at(L"richedit"));
-  EXPECT_LT(at(L"richedit"), at(L"circle"));
+  {
+    kittest::RecordingParent parent;
+    std::unique_ptr<CControlBase> control(
+        DuiSystem::ObtainInstance()->CreateControlForTag(L"richedit", nullptr, &parent));
+    ASSERT_NE(nullptr, dynamic_cast<CDuiRichEdit*>(control.get()));
+    EXPECT_STREQ(L"richedit", control->GetTag());
+    EXPECT_STREQ(L"div", control->GetBaseTag());
+    EXPECT_TRUE(control->MatchesTag(L"div"));
+    EXPECT_FALSE(control->MatchesTag(L"RichEdit"));
+    EXPECT_TRUE(control->IsTabStop());
+    std::vector<std::wstring> tags;
+    for (const auto& record : DuiSystem::ObtainInstance()->GetControlFactories()) tags.push_back(record->tagGetter());
+    const auto at = [&](LPCWSTR tag) { return std::find(tags.begin(), tags.end(), tag) - tags.begin(); };
+    EXPECT_LT(at(L"text"), at(L"richedit"));
+    EXPECT_LT(at(L"richedit"), at(L"circle"));
+  }
 
   Make({{L"title", L"loads the library"}});
   EXPECT_NE(nullptr, GetCreateTextServicesEntry());
   m_controls.clear();
   DuiSystem::DestroyInstance();
-  EXPECT_EQ(nullptr, GetCreateTextServicesEntry());
+  EXPECT_NE(nullptr, GetCreateTextServicesEntry()) << "freed while an object of the kit lives";
+  m_parentObject.reset();
+  EXPECT_EQ(nullptr, GetCreateTextServicesEntry()) << "the last object went and the library stayed";
 }
 
 // ---------------------------------------------------------------------------------------
