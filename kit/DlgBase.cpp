@@ -130,7 +130,7 @@ void CDlgBase::LoadDialogIcon() {
   const bool isFile = !kit::IsNetworkOrDeviceName(value) &&
                       (GetFileAttributesW(DuiSystem::GetAppFolder() + value) != INVALID_FILE_ATTRIBUTES ||
                        GetFileAttributesW(value) != INVALID_FILE_ATTRIBUTES);
-  std::unique_ptr<Gdiplus::Image> picture;
+  std::shared_ptr<Gdiplus::Image> picture;
   if (!isFile && kit->LoadSkinImage(picture, value, FALSE) && picture != nullptr) {
     for (int i = 0; i < 2; ++i) *icons[i] = IconFromPicture(*picture, sizes[i]);
     return;

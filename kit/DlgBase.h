@@ -30,6 +30,7 @@
 #include "kit/ControlBase.h"
 #include "kit/DuiObject.h"
 #include "kit/ImageSlot.h"
+#include "kit/PictureBudget.h"
 #include "kit/Timer.h"
 #include "kit/WndShadow.h"
 #include "platform/DeviceContext.h"
@@ -93,6 +94,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CString m_frame;
   CDC m_backgroundDC;
   CBitmap m_backgroundBitmap;
+  // The prepared picture is as large as the picture it was made from: it holds that
+  // picture's pixels of the kit's budget of decoded pictures for as long as it lives.
+  kit::PictureHold m_backgroundHold;
   HGDIOBJ m_backgroundPrevious = nullptr;
   BOOL m_pictureMode = FALSE;
   // Built hidden: the background is prepared when the window is first shown or painted.
@@ -277,7 +281,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void LoadBackgroundResource(UINT id, const CString& type);
   void LoadBackgroundFile(const CString& file);
   void SetBackgroundColor(COLORREF color);
-  void BuildBackgroundCache(CBitmap* picture);
+  void BuildBackgroundCache(CBitmap* picture, kit::PictureHold hold);
 
   // Overridables (dialog)
   virtual CDuiObject* GetOwnerObject() const override { return m_ownerObject.Get(); }

@@ -103,9 +103,10 @@ void CDlgBase::InitBackground() {
 void CDlgBase::LoadBackgroundResource(UINT id, const CString& type) {
   CBitmap picture;
   CSize size;
-  if (!CreateHBitmapFromResource(id, &picture, &size, type)) return;
+  kit::PictureHold hold;
+  if (!CreateHBitmapFromResource(id, &picture, &size, type, &hold)) return;
   m_pictureSize = size;
-  BuildBackgroundCache(&picture);
+  BuildBackgroundCache(&picture, std::move(hold));
 }
 
 void CDlgBase::LoadBackgroundFile(const CString& file) {
@@ -113,9 +114,10 @@ void CDlgBase::LoadBackgroundFile(const CString& file) {
   kit::StartupSpan span(kit::StartupSpanKind::PrepareBackground);
   CBitmap picture;
   CSize size;
-  if (!DuiSystem::ObtainInstance()->LoadSkinBitmap(file, picture, size)) return;
+  kit::PictureHold hold;
+  if (!DuiSystem::ObtainInstance()->LoadSkinBitmap(file, picture, size, &hold)) return;
   m_pictureSize = size;
-  BuildBackgroundCache(&picture);
+  BuildBackgroundCache(&picture, std::move(hold));
 }
 
 void CDlgBase::SetBackgroundColor(COLORREF color) {
@@ -124,7 +126,7 @@ void CDlgBase::SetBackgroundColor(COLORREF color) {
   RefreshAllControls();
 }
 
-void CDlgBase::BuildBackgroundCache(CBitmap* picture) {
+void CDlgBase::BuildBackgroundCache(CBitmap* picture, kit::PictureHold hold) {
   const int w = m_pictureSize.cx;
   const int h = m_pictureSize.cy;
   m_fadeWidth = w < m_width - 2 ? std::min(w - 2, 100) : 0;
@@ -137,6 +139,7 @@ void CDlgBase::BuildBackgroundCache(CBitmap* picture) {
   m_backgroundPrevious = nullptr;
   m_backgroundDC.DeleteDC();
   m_backgroundBitmap.DeleteObject();
+  m_backgroundHold = std::move(hold);
 
   CClientDC windowDC(m_hWnd);
   ComputeBitmapMeanColor(m_backgroundColor, &windowDC, picture, m_pictureSize);

@@ -203,7 +203,7 @@ HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
 }
 
 BOOL CDlgPopup::LoadBackgroundFile(CString file) {
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   if (!DuiSystem::ObtainInstance()->LoadSkinImage(image, file, FALSE)) return FALSE;
   m_background = std::move(image);
   m_backgroundWidth = static_cast<int>(m_background->GetWidth());
@@ -213,7 +213,7 @@ BOOL CDlgPopup::LoadBackgroundFile(CString file) {
 }
 
 BOOL CDlgPopup::LoadBackgroundResource(UINT id) {
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   if (!CreateImageFromResource(id, L"PNG", m_imageEcm, image)) return FALSE;
   m_background = std::move(image);
   m_backgroundWidth = static_cast<int>(m_background->GetWidth());

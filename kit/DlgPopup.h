@@ -54,7 +54,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   BOOL m_captured = FALSE;
   // The control, popup or dialog that opened the popup; reads NULL once that is gone.
   DuiObjectRef m_ownerObject;
-  std::unique_ptr<Gdiplus::Image> m_background;
+  std::shared_ptr<Gdiplus::Image> m_background;
   int m_backgroundWidth = 0;
   int m_backgroundHeight = 0;
   int m_x = 0;  // screen position given at creation

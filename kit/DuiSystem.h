@@ -35,6 +35,9 @@ struct InstanceMessageBlock;
 namespace Gdiplus {
 class Image;
 }
+namespace kit {
+class PictureHold;
+}
 class XmlDocumentHolder;
 class XmlNodeHandle;
 
@@ -463,10 +466,14 @@ class DuiSystem : public Singleton<DuiSystem> {
   // the name as a path, the package member, the member under "skins\". The name is a file
   // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the
   // output as it was, when nothing is found or it does not decode.
-  // With bUseEmbeddedColorManagement the image's colour profile is applied.
-  BOOL LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name, BOOL bUseEmbeddedColorManagement);
+  // With bUseEmbeddedColorManagement the image's colour profile is applied. Pictures count
+  // against the budget of decoded pictures (kit/PictureBudget.h) while they live; a
+  // member's picture is shared by everyone who shows it at the same time, so no holder may
+  // change it.
+  BOOL LoadSkinImage(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL bUseEmbeddedColorManagement);
   // The bitmap (transparent areas on opaque black) replaces what the caller's object held.
-  BOOL LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size);
+  // A caller that keeps the bitmap passes keep to hold its pixels of the budget.
+  BOOL LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size, kit::PictureHold* keep = nullptr);
   // A file gives the icon the shell shows for it; a member is decoded as a picture. The
   // caller destroys the icon.
   BOOL LoadSkinIcon(const CString& name, HICON* out);

@@ -2,7 +2,9 @@
 // its members, and finding dialog XML, raw files and UI plug-in modules. Plain files beside
 // the program always come before package members of the same name, so a single file can be
 // replaced without rebuilding the package.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <string>
@@ -11,6 +13,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/PathNames.h"
+#include "kit/PictureBudget.h"
 #include "kit/StartupTrace.h"
 #include "platform/TextConvert.h"
 #include "kit/XmlAccess.h"
@@ -100,21 +103,26 @@ CString DescribeParseError(const pugi::xml_parse_result& result, const CString& 
   return why;
 }
 
-// Pictures decoded from package members, by member key and colour-profile flag. A member
-// never changes while its package is open, so a picture several controls show is decoded
-// once and each control gets a copy of the pixels; the table is emptied with the member
-// cache. Files on disk are always read afresh: they may change.
-std::map<std::pair<std::wstring, BOOL>, std::unique_ptr<Gdiplus::Image>>& DecodedMembers() {
-  static auto* decoded = new std::map<std::pair<std::wstring, BOOL>, std::unique_ptr<Gdiplus::Image>>;
-  return *decoded;
+// Pictures decoded from package members and shown now, by member key and colour-profile
+// flag. A member never changes while its package is open, so every control that shows it
+// is handed the one decoded picture (nothing the kit shows changes its picture). The table
+// only watches them: a picture goes when its last control does, and a later request
+// decodes it again. Files on disk are always read afresh: they may change.
+using ShownPictures = std::map<std::pair<std::wstring, BOOL>, std::weak_ptr<Gdiplus::Image>>;
+
+ShownPictures& ShownMembers() {
+  static auto* shown = new ShownPictures;
+  return *shown;
 }
 
-// A copy of a decoded picture; false when GDI+ could not make one.
-bool CopyPicture(Gdiplus::Image& picture, std::unique_ptr<Gdiplus::Image>& out) {
-  std::unique_ptr<Gdiplus::Image> copy(picture.Clone());
-  if (copy == nullptr || copy->GetLastStatus() != Gdiplus::Ok) return false;
-  out = std::move(copy);
-  return true;
+// Entries of pictures gone are dropped once the table has doubled since the last sweep,
+// so a long session that shows many members in turn keeps it small.
+void SweepShownMembers() {
+  static size_t sweepAt = 64;
+  ShownPictures& shown = ShownMembers();
+  if (shown.size() < sweepAt) return;
+  for (auto it = shown.begin(); it != shown.end();) it = it->second.expired() ? shown.erase(it) : std::next(it);
+  sweepAt = std::max<size_t>(64, shown.size() * 2);
 }
 
 }  // namespace
@@ -339,7 +347,8 @@ void DuiSystem::CacheMember(const CString& name, MemFileInfo info) {
 }
 
 void DuiSystem::ClearMemberCache() {
-  DecodedMembers().clear();
+  ShownMembers().clear();
+  kit::ForgetPictureBudgetRefusals();
   for (auto& entry : m_memberCache) delete[] entry.second.info.buffer;
   m_memberCache.clear();
   m_cachedMemberBytes = 0;
@@ -407,9 +416,12 @@ BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString
   return LoadXmlMember(doc, member, failure);
 }
 
+// How refusals name a member's picture.
+static CString MemberSource(const CString& name) { return L"the UI package member " + name; }
+
 // A member's picture is checked here, where its name is known, so the refusal names it.
 static bool MemberPictureFits(const CString& name, const MemFileInfo& member) {
-  return CheckPictureLimits(member.buffer, member.size, L"the UI package member " + name) != FALSE;
+  return CheckPictureLimits(member.buffer, member.size, MemberSource(name)) != FALSE;
 }
 
 bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& member) {
@@ -430,40 +442,40 @@ bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& me
   return false;
 }
 
-BOOL DuiSystem::LoadSkinImage(std::unique_ptr<Gdiplus::Image>& out, const CString& name,
+BOOL DuiSystem::LoadSkinImage(std::shared_ptr<Gdiplus::Image>& out, const CString& name,
                               BOOL bUseEmbeddedColorManagement) {
   CString path;
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
-  if (member.buffer != nullptr) {
-    if (!MemberPictureFits(name, member)) return FALSE;
-    const auto key = std::make_pair(std::wstring(MemberKey(name).GetString()), bUseEmbeddedColorManagement ? TRUE : FALSE);
-    auto& decoded = DecodedMembers();
-    auto found = decoded.find(key);
-    if (found != decoded.end() && CopyPicture(*found->second, out)) return TRUE;
-    std::unique_ptr<Gdiplus::Image> picture;
-    if (!CreateImageFromBytes(static_cast<int>(member.size), picture, member.buffer, bUseEmbeddedColorManagement)) {
-      return FALSE;
-    }
-    if (!CopyPicture(*picture, out)) {
-      out = std::move(picture);
-      return TRUE;
-    }
-    decoded[key] = std::move(picture);
+  if (member.buffer == nullptr) return CreateImageFromFile(path, bUseEmbeddedColorManagement, out);
+
+  const auto key = std::make_pair(std::wstring(MemberKey(name).GetString()), bUseEmbeddedColorManagement ? TRUE : FALSE);
+  if (std::shared_ptr<Gdiplus::Image> shown = ShownMembers()[key].lock()) {
+    out = std::move(shown);
     return TRUE;
   }
-  return CreateImageFromFile(path, bUseEmbeddedColorManagement, out);
+  if (!MemberPictureFits(name, member)) return FALSE;
+  std::shared_ptr<Gdiplus::Image> picture;
+  if (!CreateImageFromBytes(static_cast<int>(member.size), picture, member.buffer, bUseEmbeddedColorManagement,
+                            MemberSource(name))) {
+    return FALSE;
+  }
+  SweepShownMembers();
+  ShownMembers()[key] = picture;
+  out = std::move(picture);
+  return TRUE;
 }
 
-BOOL DuiSystem::LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size) {
+BOOL DuiSystem::LoadSkinBitmap(const CString& name, CBitmap& bitmap, CSize& size, kit::PictureHold* keep) {
   CString path;
   MemFileInfo member;
   if (!FindSkinFile(name, path, member)) return FALSE;
   if (member.buffer != nullptr) {
     if (!MemberPictureFits(name, member)) return FALSE;
-    return CreateHBitmapFromBytes(static_cast<int>(member.size), member.buffer, &bitmap, &size);
+    return CreateHBitmapFromBytes(static_cast<int>(member.size), member.buffer, &bitmap, &size, MemberSource(name),
+                                  keep);
   }
-  return CreateHBitmapFromImageFile(path, &bitmap, &size);
+  return CreateHBitmapFromImageFile(path, &bitmap, &size, keep);
 }
 
 BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
@@ -472,7 +484,7 @@ BOOL DuiSystem::LoadSkinIcon(const CString& name, HICON* out) {
   if (!FindSkinFile(name, path, member)) return FALSE;
   if (member.buffer != nullptr) {
     if (!MemberPictureFits(name, member)) return FALSE;
-    return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out);
+    return CreateHIconFromBytes(static_cast<int>(member.size), member.buffer, *out, MemberSource(name));
   }
   return GetFileAssociatedIcon(path, *out);
 }

@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kit/DuiSystem.h"
+#include "kit/PictureBudget.h"
 #include "kit/PictureHeader.h"
 #include "kit/PlainPng.h"
 #include "kit/StartupTrace.h"
@@ -33,9 +35,15 @@ class StreamRef {
   IStream* m_stream = nullptr;
 };
 
-// Whether a picture may go to a decoder (see CheckPictureLimits).
-bool PictureFits(const void* data, size_t size, const CString& source) {
-  return CheckPictureLimits(static_cast<const BYTE*>(data), size, source) != FALSE;
+// Whether a picture may go to a decoder (see CheckPictureLimits), and its pixels taken
+// from the budget of decoded pictures (kit/PictureBudget.h) before any decoder allocates
+// them: all its frames, as the decoders keep them.
+bool AdmitPicture(const void* data, size_t size, const CString& source, kit::PictureHold& hold) {
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  if (CheckPictureLimits(bytes, size, source) == FALSE) return false;
+  kit::PictureExtent extent;
+  if (!kit::ReadPictureExtent(bytes, size, extent)) return true;  // counted once decoded
+  return kit::TakePicturePixels(hold, std::max(extent.pixels, extent.width * extent.height), source);
 }
 
 CString MemorySource(size_t size) {
@@ -73,7 +81,7 @@ bool StreamFromBytes(const BYTE* data, int size, StreamRef& stream) {
 }
 
 // Reads the whole file; others may read it meanwhile but not write it.
-bool StreamFromFile(const CString& path, StreamRef& stream) {
+bool StreamFromFile(const CString& path, StreamRef& stream, kit::PictureHold& hold) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -85,7 +93,8 @@ bool StreamFromFile(const CString& path, StreamRef& stream) {
         length,
         [&](void* bytes) {
           DWORD read = 0;
-          return ReadFile(file, bytes, length, &read, nullptr) && read == length && PictureFits(bytes, length, path);
+          return ReadFile(file, bytes, length, &read, nullptr) && read == length &&
+                 AdmitPicture(bytes, length, path, hold);
         },
         stream);
   }
@@ -93,7 +102,7 @@ bool StreamFromFile(const CString& path, StreamRef& stream) {
   return ok;
 }
 
-bool StreamFromResource(UINT id, const CString& type, StreamRef& stream) {
+bool StreamFromResource(UINT id, const CString& type, StreamRef& stream, kit::PictureHold& hold) {
   HMODULE module = platform::ResourceModule();
   HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), type);
   if (info == nullptr) return false;
@@ -103,7 +112,7 @@ bool StreamFromResource(UINT id, const CString& type, StreamRef& stream) {
   if (data == nullptr) return false;
   CString source;
   source.Format(L"resource %u of type %s", id, (LPCWSTR)type);
-  if (!PictureFits(data, size, source)) return false;
+  if (!AdmitPicture(data, size, source, hold)) return false;
   return OpenBlockStream(
       size,
       [&](void* bytes) {
@@ -133,6 +142,20 @@ bool ImageFromStream(IStream* stream, BOOL bICM, std::unique_ptr<Gdiplus::Image>
   return true;
 }
 
+// The decoded picture handed out with its hold, which covers what was decoded.
+bool SharePicture(std::unique_ptr<Gdiplus::Image> decoded, kit::PictureHold hold, const CString& source,
+                  std::shared_ptr<Gdiplus::Image>& image) {
+  if (!kit::CoverDecodedPicture(hold, decoded->GetWidth(), decoded->GetHeight(), source)) return false;
+  image = kit::ShareHeldPicture(std::move(decoded), std::move(hold));
+  return true;
+}
+
+bool SharedImageFromStream(IStream* stream, BOOL bICM, kit::PictureHold hold, const CString& source,
+                           std::shared_ptr<Gdiplus::Image>& image) {
+  std::unique_ptr<Gdiplus::Image> decoded;
+  return ImageFromStream(stream, bICM, decoded) && SharePicture(std::move(decoded), std::move(hold), source, image);
+}
+
 bool HBitmapFromGdiplus(Gdiplus::Bitmap& bitmap, CBitmap* out, CSize* size) {
   HBITMAP handle = nullptr;
   if (bitmap.GetHBITMAP(Gdiplus::Color(0xFF000000), &handle) != Gdiplus::Ok || handle == nullptr) {
@@ -152,12 +175,19 @@ bool PlainPngFromBytes(const BYTE* data, int size, std::unique_ptr<Gdiplus::Bitm
   return kit::DecodePlainPng(data, static_cast<size_t>(size), bitmap);
 }
 
-bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size) {
+bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size, kit::PictureHold& hold, const CString& source) {
   kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream, FALSE));
   if (!Loaded(bitmap)) return false;
   CountDecoded(bitmap->GetWidth(), bitmap->GetHeight());
-  return HBitmapFromGdiplus(*bitmap, out, size);
+  return kit::CoverDecodedPicture(hold, bitmap->GetWidth(), bitmap->GetHeight(), source) &&
+         HBitmapFromGdiplus(*bitmap, out, size);
+}
+
+// A bitmap's hold goes to the caller that keeps the bitmap, or back at once.
+BOOL KeepBitmapHold(BOOL made, kit::PictureHold& hold, kit::PictureHold* keep) {
+  if (made && keep != nullptr) *keep = std::move(hold);
+  return made;
 }
 
 }  // namespace
@@ -182,67 +212,91 @@ BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source) {
   return FALSE;
 }
 
-BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
+BOOL CreateImageFromFile(const CString& path, BOOL bICM, std::shared_ptr<Gdiplus::Image>& image) {
   StreamRef stream;
-  return StreamFromFile(path, stream) && ImageFromStream(stream.get(), bICM, image);
+  kit::PictureHold hold;
+  return StreamFromFile(path, stream, hold) && SharedImageFromStream(stream.get(), bICM, std::move(hold), path, image);
 }
 
 BOOL CreateImageFromResource(UINT id, const CString& type, BOOL bICM,
-                             std::unique_ptr<Gdiplus::Image>& image) {
+                             std::shared_ptr<Gdiplus::Image>& image) {
   StreamRef stream;
-  return StreamFromResource(id, type, stream) && ImageFromStream(stream.get(), bICM, image);
+  kit::PictureHold hold;
+  CString source;
+  source.Format(L"resource %u of type %s", id, (LPCWSTR)type);
+  return StreamFromResource(id, type, stream, hold) &&
+         SharedImageFromStream(stream.get(), bICM, std::move(hold), source, image);
 }
 
-BOOL CreateImageFromBytes(int size, std::unique_ptr<Gdiplus::Image>& image, const BYTE* data,
-                          BOOL bICM) {
-  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
+BOOL CreateImageFromBytes(int size, std::shared_ptr<Gdiplus::Image>& image, const BYTE* data, BOOL bICM,
+                          const CString& source) {
+  if (data == nullptr || size <= 0) return FALSE;
+  const CString named = source.IsEmpty() ? MemorySource(size_t(size)) : source;
+  kit::PictureHold hold;
+  if (!AdmitPicture(data, size_t(size), named, hold)) return FALSE;
   std::unique_ptr<Gdiplus::Bitmap> plain;
   if (PlainPngFromBytes(data, size, plain)) {
     CountDecoded(plain->GetWidth(), plain->GetHeight());
-    image = std::move(plain);
-    return TRUE;
+    return SharePicture(std::move(plain), std::move(hold), named, image);
   }
   StreamRef stream;
-  return StreamFromBytes(data, size, stream) && ImageFromStream(stream.get(), bICM, image);
+  return StreamFromBytes(data, size, stream) && SharedImageFromStream(stream.get(), bICM, std::move(hold), named, image);
 }
 
 // --- GDI bitmaps ------------------------------------------------------------------
 
 // Read into memory first, like every other picture, so its header is checked before GDI+
 // sees it.
-BOOL CreateHBitmapFromImageFile(const CString& path, CBitmap* out, CSize* size) {
+BOOL CreateHBitmapFromImageFile(const CString& path, CBitmap* out, CSize* size, kit::PictureHold* keep) {
   if (out == nullptr) return FALSE;
   StreamRef stream;
-  return StreamFromFile(path, stream) && HBitmapFromStream(stream.get(), out, size);
+  kit::PictureHold hold;
+  return KeepBitmapHold(StreamFromFile(path, stream, hold) && HBitmapFromStream(stream.get(), out, size, hold, path),
+                        hold, keep);
 }
 
-BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString& type) {
+BOOL CreateHBitmapFromResource(UINT id, CBitmap* out, CSize* size, const CString& type, kit::PictureHold* keep) {
   if (out == nullptr) return FALSE;
   StreamRef stream;
-  return StreamFromResource(id, type, stream) && HBitmapFromStream(stream.get(), out, size);
+  kit::PictureHold hold;
+  CString source;
+  source.Format(L"resource %u of type %s", id, (LPCWSTR)type);
+  return KeepBitmapHold(
+      StreamFromResource(id, type, stream, hold) && HBitmapFromStream(stream.get(), out, size, hold, source), hold,
+      keep);
 }
 
-BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut) {
-  if (out == nullptr) return FALSE;
-  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
-  if (data != nullptr && size > 0) {
+BOOL CreateHBitmapFromBytes(int size, const BYTE* data, CBitmap* out, CSize* sizeOut, const CString& source,
+                            kit::PictureHold* keep) {
+  if (out == nullptr || data == nullptr || size <= 0) return FALSE;
+  const CString named = source.IsEmpty() ? MemorySource(size_t(size)) : source;
+  kit::PictureHold hold;
+  if (!AdmitPicture(data, size_t(size), named, hold)) return FALSE;
+  {
     kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
     HBITMAP dib = nullptr;
     SIZE dimensions = {};
     if (kit::DecodeOpaquePlainPngToDib(data, static_cast<size_t>(size), dib, dimensions)) {
       CountDecoded(UINT(dimensions.cx), UINT(dimensions.cy));
+      if (!kit::CoverDecodedPicture(hold, UINT(dimensions.cx), UINT(dimensions.cy), named)) {
+        DeleteObject(dib);
+        return FALSE;
+      }
       out->Attach(dib);
       if (sizeOut != nullptr) *sizeOut = CSize(dimensions.cx, dimensions.cy);
-      return TRUE;
+      return KeepBitmapHold(TRUE, hold, keep);
     }
   }
   std::unique_ptr<Gdiplus::Bitmap> plain;
   if (PlainPngFromBytes(data, size, plain)) {
     CountDecoded(plain->GetWidth(), plain->GetHeight());
-    return HBitmapFromGdiplus(*plain, out, sizeOut);
+    return KeepBitmapHold(kit::CoverDecodedPicture(hold, plain->GetWidth(), plain->GetHeight(), named) &&
+                              HBitmapFromGdiplus(*plain, out, sizeOut),
+                          hold, keep);
   }
   StreamRef stream;
-  return StreamFromBytes(data, size, stream) && HBitmapFromStream(stream.get(), out, sizeOut);
+  return KeepBitmapHold(
+      StreamFromBytes(data, size, stream) && HBitmapFromStream(stream.get(), out, sizeOut, hold, named), hold, keep);
 }
 
 // --- Icons ------------------------------------------------------------------------
@@ -266,8 +320,13 @@ BOOL LoadIconResource(UINT id, HICON& icon) {
   return TRUE;
 }
 
-BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon) {
-  if (data != nullptr && size > 0 && !PictureFits(data, size_t(size), MemorySource(size_t(size)))) return FALSE;
+// The decoded picture is held only while the icon is made: every caller makes its own
+// icons at the few sizes the system shows and lets this one go.
+BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon, const CString& source) {
+  if (data == nullptr || size <= 0) return FALSE;
+  const CString named = source.IsEmpty() ? MemorySource(size_t(size)) : source;
+  kit::PictureHold hold;
+  if (!AdmitPicture(data, size_t(size), named, hold)) return FALSE;
   std::unique_ptr<Gdiplus::Bitmap> bitmap;
   if (!PlainPngFromBytes(data, size, bitmap)) {
     StreamRef stream;
@@ -275,7 +334,10 @@ BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon) {
     bitmap.reset(new Gdiplus::Bitmap(stream.get(), FALSE));
   }
   HICON made = nullptr;
-  if (!Loaded(bitmap) || bitmap->GetHICON(&made) != Gdiplus::Ok || made == nullptr) return FALSE;
+  if (!Loaded(bitmap) || !kit::CoverDecodedPicture(hold, bitmap->GetWidth(), bitmap->GetHeight(), named) ||
+      bitmap->GetHICON(&made) != Gdiplus::Ok || made == nullptr) {
+    return FALSE;
+  }
   icon = made;
   return TRUE;
 }

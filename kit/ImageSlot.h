@@ -1,4 +1,5 @@
-// One image attribute of a control: a GDI+ image the control owns with the size read back
+// One image attribute of a control: a GDI+ image the control shows (shared with every
+// other control that shows the same picture, so never changed) with the size read back
 // from it, and the two ways of loading it (a skin file or package member by name, or a
 // picture resource of the program). For a strip of frames side by side the width kept is
 // that of one frame.
@@ -13,7 +14,7 @@
 #include "platform/CString.h"
 
 struct ImageSlot {
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   int width = 0;   // of one frame
   int height = 0;
 

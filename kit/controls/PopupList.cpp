@@ -84,7 +84,7 @@ int CPopupList::AddItem(CString name, CString desc, CString value, UINT imageId,
   entry.value = value;
   entry.textColor = textColor;
   entry.descColor = descColor;
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   if (!imageFile.IsEmpty()) DuiSystem::ObtainInstance()->LoadSkinImage(image, imageFile, m_imageEcm ? TRUE : FALSE);
   if (image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) {
     image.reset();
@@ -164,7 +164,7 @@ void CPopupList::SetFont(CString face, int size, int style) {
 // ---------------------------------------------------------------------------------------
 // Pictures
 
-BOOL CPopupList::TakeImage(std::unique_ptr<Gdiplus::Image>& loaded, std::unique_ptr<Gdiplus::Image>& target,
+BOOL CPopupList::TakeImage(std::shared_ptr<Gdiplus::Image>& loaded, std::shared_ptr<Gdiplus::Image>& target,
                            int frames, int& frameWidth, int& height) {
   if (loaded == nullptr || loaded->GetWidth() == 0 || loaded->GetHeight() == 0) return FALSE;
   frameWidth = static_cast<int>(loaded->GetWidth()) / frames;
@@ -175,28 +175,28 @@ BOOL CPopupList::TakeImage(std::unique_ptr<Gdiplus::Image>& loaded, std::unique_
 
 BOOL CPopupList::LoadHeadImageResource(UINT id, CString type) {
   m_headImage.reset();
-  std::unique_ptr<Gdiplus::Image> loaded;
+  std::shared_ptr<Gdiplus::Image> loaded;
   CreateImageFromResource(id, type, m_imageEcm ? TRUE : FALSE, loaded);
   return TakeImage(loaded, m_headImage, 2, m_headFrameWidth, m_headHeight);
 }
 
 BOOL CPopupList::LoadHeadImageFile(CString file) {
   m_headImage.reset();
-  std::unique_ptr<Gdiplus::Image> loaded;
+  std::shared_ptr<Gdiplus::Image> loaded;
   DuiSystem::ObtainInstance()->LoadSkinImage(loaded, file, m_imageEcm ? TRUE : FALSE);
   return TakeImage(loaded, m_headImage, 2, m_headFrameWidth, m_headHeight);
 }
 
 BOOL CPopupList::LoadDeleteImageResource(UINT id, CString type) {
   m_deleteImage.reset();
-  std::unique_ptr<Gdiplus::Image> loaded;
+  std::shared_ptr<Gdiplus::Image> loaded;
   CreateImageFromResource(id, type, m_imageEcm ? TRUE : FALSE, loaded);
   return TakeImage(loaded, m_deleteImage, 4, m_deleteFrameWidth, m_deleteHeight);
 }
 
 BOOL CPopupList::LoadDeleteImageFile(CString file) {
   m_deleteImage.reset();
-  std::unique_ptr<Gdiplus::Image> loaded;
+  std::shared_ptr<Gdiplus::Image> loaded;
   DuiSystem::ObtainInstance()->LoadSkinImage(loaded, file, m_imageEcm ? TRUE : FALSE);
   return TakeImage(loaded, m_deleteImage, 4, m_deleteFrameWidth, m_deleteHeight);
 }

@@ -24,7 +24,7 @@ class CDuiScrollVertical;
 struct PopupListEntry {
   UINT imageId = 0;
   CString imageFile;
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   int imageWidth = 0;
   int imageHeight = 0;
   CString name;
@@ -56,10 +56,10 @@ class CPopupList : public CDlgPopup {
   int m_contentHeight = 0;
   CDuiScrollVertical* m_scrollBar = nullptr;  // owned through the control list
   int m_scrollWidth = 8;
-  std::unique_ptr<Gdiplus::Image> m_headImage;  // two frames: normal, current
+  std::shared_ptr<Gdiplus::Image> m_headImage;  // two frames: normal, current
   int m_headFrameWidth = 0;
   int m_headHeight = 0;
-  std::unique_ptr<Gdiplus::Image> m_deleteImage;  // four frames, of which 0 to 2 are used
+  std::shared_ptr<Gdiplus::Image> m_deleteImage;  // four frames, of which 0 to 2 are used
   int m_deleteFrameWidth = 0;
   int m_deleteHeight = 0;
   // The id the reports carry as their event code: the combo box's own id. The window
@@ -137,8 +137,8 @@ class CPopupList : public CDlgPopup {
   void Report(WPARAM code, LPARAM index);
   // Loads a picture text: "skin:" names, a file (has a dot) or a resource id tried as PNG,
   // then BMP.
-  static BOOL LoadPictureText(const CString& value, std::unique_ptr<Gdiplus::Image>& image, int imageEcm);
-  static BOOL TakeImage(std::unique_ptr<Gdiplus::Image>& loaded, std::unique_ptr<Gdiplus::Image>& target,
+  static BOOL LoadPictureText(const CString& value, std::shared_ptr<Gdiplus::Image>& image, int imageEcm);
+  static BOOL TakeImage(std::shared_ptr<Gdiplus::Image>& loaded, std::shared_ptr<Gdiplus::Image>& target,
                         int frames, int& frameWidth, int& height);
   void RepaintScrollBar();
 };

@@ -183,7 +183,7 @@ BOOL CDuiTreeCtrlBase::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren)
 }
 
 SharedImage CDuiTreeCtrlBase::LoadImageFile(const CString& name) const {
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   if (name.IsEmpty() || !DuiSystem::ObtainInstance()->LoadSkinImage(image, name, m_imageEcm)) return nullptr;
   return SharedImage(std::move(image));
 }

@@ -14,7 +14,7 @@ namespace kit::lists {
 SharedImage LoadSharedImage(const CString& name, int imageEcm) {
   if (name.IsEmpty()) return nullptr;
   DuiSystem* system = DuiSystem::ObtainInstance();
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   if (system == nullptr || !system->LoadSkinImage(image, name, imageEcm ? TRUE : FALSE) || image == nullptr) {
     return nullptr;
   }

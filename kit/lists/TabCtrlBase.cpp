@@ -334,8 +334,8 @@ BOOL CTabCtrlBase::InsertTabWithImageResource(int frameCount, int id, CString na
                                               UINT resourceId, CDuiPanel* page, BOOL outlink, int width,
                                               CString type) {
   TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, UsableFrameCount(frameCount));
-  std::unique_ptr<Gdiplus::Image> image;
-  if (CreateImageFromResource(resourceId, type, m_imageEcm, image)) tab.image.reset(image.release());
+  std::shared_ptr<Gdiplus::Image> image;
+  if (CreateImageFromResource(resourceId, type, m_imageEcm, image)) tab.image = std::move(image);
   TakeImageSize(tab);
   return AppendInsertedTab(tab, width != 0 ? width : tab.frameWidth);
 }

@@ -91,8 +91,8 @@ COLORREF FrameColor(int frame, int column, int row) {
 }
 COLORREF UnevenColor(int column, int row) { return RGB(40 + 80 * column, 40 + 80 * row, 200); }
 
-std::unique_ptr<Gdiplus::Image> LoadFixture(LPCWSTR name) {
-  std::unique_ptr<Gdiplus::Image> image;
+std::shared_ptr<Gdiplus::Image> LoadFixture(LPCWSTR name) {
+  std::shared_ptr<Gdiplus::Image> image;
   EXPECT_TRUE(CreateImageFromFile(DataFile(name), FALSE, image)) << "fixture missing";
   return image;
 }

@@ -80,36 +80,7 @@ std::string IconFile() {
   return ico;
 }
 
-// An opaque red PNG of the given size: the size tells the tests which copy was decoded.
-std::string RedPng(int width, int height) {
-  auto chunk = [](const std::string& type, const std::string& data) {
-    std::string out;
-    auto put32 = [&out](DWORD v) {
-      for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-    };
-    put32(static_cast<DWORD>(data.size()));
-    std::string body = type + data;
-    out += body;
-    put32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    return out;
-  };
-  std::string header;
-  for (DWORD v : {static_cast<DWORD>(width), static_cast<DWORD>(height)}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
-  }
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  std::string raw;
-  for (int y = 0; y < height; ++y) {
-    raw += '\0';  // no filter
-    for (int x = 0; x < width; ++x) raw += std::string("\xFF\x00\x00\xFF", 4);
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-           static_cast<uLong>(raw.size()));
-  packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
+std::string RedPng(int width, int height) { return kittest::SolidPng(width, height); }
 
 // ---------------------------------------------------------------------------------------
 // Choosing and opening the package
@@ -635,7 +606,7 @@ TEST(SkinImages, ImagesBitmapsAndIconsFollowTheFileSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kittest::Narrow(c.name));
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     ASSERT_EQ(c.found, system->LoadSkinImage(image, c.name, FALSE));
     if (c.found) {
       ASSERT_NE(nullptr, image);
@@ -679,9 +650,10 @@ TEST(SkinImages, ImagesBitmapsAndIconsFollowTheFileSearch) {
   EXPECT_EQ(nullptr, icon);
 }
 
-// A member shown by several controls is decoded once, but every caller owns its picture;
-// files on disk are read afresh each time, and a package read again is decoded again.
-TEST(SkinImages, EveryCallerOwnsItsPictureOfAMember) {
+// A member shown by several controls is decoded once and shared: every holder keeps it
+// whole until the last lets go, and a request after that decodes it again. Files on disk
+// are read afresh each time, and a package read again is decoded again.
+TEST(SkinImages, HoldersOfAMemberShareOnePicture) {
   ScratchKit kit;
   const auto package = [](int size) {
     return BuildPackage({{"xml/resource.xml", ResourceXml(kLogEntry)}, {"skins/deep.png", RedPng(size, 4)}});
@@ -690,23 +662,30 @@ TEST(SkinImages, EveryCallerOwnsItsPictureOfAMember) {
   kit.Write(L"disk.png", RedPng(2, 2));
   DuiSystem* system = kit.Start(L"Tessamond.ui");
   const auto widthOf = [&](LPCWSTR name) {
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     return system->LoadSkinImage(image, name, FALSE) ? int(image->GetWidth()) : -1;
   };
 
-  std::unique_ptr<Gdiplus::Image> first;
-  std::unique_ptr<Gdiplus::Image> second;
+  std::shared_ptr<Gdiplus::Image> first;
+  std::shared_ptr<Gdiplus::Image> second;
   ASSERT_TRUE(system->LoadSkinImage(first, L"deep.png", FALSE));
   ASSERT_TRUE(system->LoadSkinImage(second, L"deep.png", FALSE));
-  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first.get(), second.get());
+  std::shared_ptr<Gdiplus::Image> profiled;
+  ASSERT_TRUE(system->LoadSkinImage(profiled, L"deep.png", TRUE));
+  EXPECT_NE(first.get(), profiled.get()) << "the colour-managed decode is a picture of its own";
   first.reset();
-  EXPECT_EQ(5u, second->GetWidth()) << "freeing one picture leaves the other whole";
+  EXPECT_EQ(5u, second->GetWidth()) << "freeing one holder leaves the other's picture whole";
   HDC screen = GetDC(nullptr);
   {
     Gdiplus::Graphics graphics(screen);
     EXPECT_EQ(Gdiplus::Ok, graphics.DrawImage(second.get(), 0, 0));
   }
   ReleaseDC(nullptr, screen);
+  const std::weak_ptr<Gdiplus::Image> gone = second;
+  second.reset();
+  EXPECT_TRUE(gone.expired()) << "the kit keeps no picture nobody shows";
+  EXPECT_EQ(5, widthOf(L"deep.png"));
 
   EXPECT_EQ(2, widthOf(L"disk.png"));
   kit.Write(L"disk.png", RedPng(3, 3));
@@ -746,7 +725,7 @@ TEST(SkinImages, PicturesWhoseFramesTogetherOutgrowTheLimitAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
     const size_t before = LogMessages(kit).size();
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     EXPECT_FALSE(system->LoadSkinImage(image, c.name, FALSE));
     EXPECT_EQ(nullptr, image);
     CBitmap bitmap;
@@ -809,7 +788,7 @@ TEST(RemoteNames, AreLookedForInThePackageOnly) {
     delete[] bytes;
     EXPECT_EQ(1u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".txt " + refusal));
 
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     ASSERT_TRUE(system->LoadSkinImage(image, name + L".png", FALSE));
     EXPECT_EQ(3u, image->GetWidth());
     EXPECT_EQ(1u, CountLogged(kit, "The file name " + kittest::Narrow(name) + ".png " + refusal));
@@ -962,7 +941,7 @@ TEST(BuiltPackage, EveryDialogAndImageItsIndexNamesLoads) {
       EXPECT_TRUE(system->LoadXmlFile(dialog, name));
       ++dialogs;
     } else if (type == L"img") {
-      std::unique_ptr<Gdiplus::Image> image;
+      std::shared_ptr<Gdiplus::Image> image;
       EXPECT_TRUE(system->LoadSkinImage(image, system->LookupSkinImage(L"skin:" + name), FALSE));
       ++files;
     }

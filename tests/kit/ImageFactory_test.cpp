@@ -52,7 +52,7 @@ COLORREF BitmapPixel(CBitmap& bitmap, int x, int y) {
 
 TEST(ImageFactory, ImagesFromFilesAndBytes) {
   for (BOOL icm : {FALSE, TRUE}) {
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     ASSERT_TRUE(CreateImageFromFile(DataFile(L"images\\nine-frames.png"), icm, image));
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(60u, image->GetWidth());
@@ -60,7 +60,7 @@ TEST(ImageFactory, ImagesFromFilesAndBytes) {
     EXPECT_TRUE(Near(ImagePixel(image.get(), 45, 5), FrameColor(1, 1, 0), 2));
   }
   // The image keeps a copy of the block: the caller's buffer may go at once.
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   {
     std::string bytes = FixtureBytes(L"images\\rgb-3x2.bmp");
     ASSERT_TRUE(CreateImageFromBytes(Size(bytes), image, Data(bytes), FALSE));
@@ -81,7 +81,7 @@ TEST(ImageFactory, CorruptEmptyAndMissingInputFails) {
   const CString missing = scratch.File(L"missing.png");
 
   // A failure leaves what the caller held in place.
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   ASSERT_TRUE(CreateImageFromFile(DataFile(L"images\\alpha-2x2.png"), FALSE, image));
   Gdiplus::Image* held = image.get();
   for (const CString& path : {corrupt, empty, missing}) {
@@ -130,7 +130,7 @@ TEST(ImageFactory, PicturesDeclaringTooManyPixelsNeverReachADecoder) {
   for (const std::string& bytes : headers) {
     const CString path = kit.File(L"huge.pic");
     kit.Write(L"huge.pic", bytes);
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     CBitmap bitmap;
     HICON icon = nullptr;
     EXPECT_FALSE(CreateImageFromBytes(Size(bytes), image, Data(bytes), FALSE));
@@ -206,7 +206,7 @@ class ImageResources : public testing::Test {
 };
 
 TEST_F(ImageResources, PicturesFromResources) {
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   ASSERT_TRUE(CreateImageFromResource(kPngId, L"PNG", FALSE, image));
   EXPECT_EQ(60u, image->GetWidth());
   EXPECT_TRUE(Near(ImagePixel(image.get(), 35, 35), FrameColor(3, 0, 0), 2));

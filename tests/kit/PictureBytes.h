@@ -2,6 +2,10 @@
 // that check a picture's size before any decoder sees it.
 #pragma once
 
+#include <windows.h>
+
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 
@@ -44,6 +48,39 @@ inline std::string TiffWithWidthTwice(uint32_t firstWidth, uint16_t secondWidth,
   tiff += Le16Bytes(256) + Le16Bytes(3) + Le32Bytes(1) + Le32Bytes(secondWidth);
   tiff += Le16Bytes(257) + Le16Bytes(4) + Le32Bytes(1) + Le32Bytes(h);
   return tiff + Le32Bytes(0);
+}
+
+// An opaque PNG of one colour (8-bit RGBA, red by default): its size tells the tests which
+// copy was decoded, and large ones still pack into a few kilobytes.
+inline std::string SolidPng(int width, int height, uint32_t rgba = 0xFF0000FF) {
+  auto put32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto chunk = [&put32](const std::string& type, const std::string& data) {
+    std::string out;
+    put32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    put32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return out;
+  };
+  std::string header;
+  put32(header, static_cast<uint32_t>(width));
+  put32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+  std::string pixel;
+  put32(pixel, rgba);
+  std::string row(1, '\0');  // no filter
+  for (int x = 0; x < width; ++x) row += pixel;
+  std::string raw;
+  raw.reserve(row.size() * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) raw += row;
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 }  // namespace kittest

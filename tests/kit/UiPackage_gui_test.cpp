@@ -152,7 +152,7 @@ class UiPackage : public ::testing::Test {
   }
 
   BOOL ImageLoads(const CString& name) {
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     return m_system->LoadSkinImage(image, m_system->LookupSkinImage(name), FALSE) && image != nullptr;
   }
 

@@ -1,0 +1,69 @@
+// The decoded pixels the kit holds at one time. Each picture stays under the per-picture
+// limit (kit/PictureHeader.h), but many such pictures together, or one shown by many
+// controls, could take gigabytes; so every picture the kit decodes takes its pixels from
+// one budget for as long as it lives and gives them back when its last holder lets go.
+// A picture shared by several holders counts once.
+//
+// The budget is the process's, not one kit's: pictures may outlive the kit that decoded
+// them, and their pixels go back whenever they are freed, on whichever thread.
+#pragma once
+
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/CString.h"
+
+namespace kit {
+
+// 256 MiB at four bytes a pixel: four pictures at the per-picture limit, and far more
+// than any skin shows at once.
+constexpr uint64_t kMaxHeldPicturePixels = uint64_t(64) << 20;
+
+// The pixels one picture holds of the budget, given back when the hold is destroyed or
+// reset. Moves, never copies.
+class PictureHold {
+ public:
+  PictureHold() = default;
+  PictureHold(const PictureHold&) = delete;
+  PictureHold& operator=(const PictureHold&) = delete;
+  PictureHold(PictureHold&& other) noexcept;
+  PictureHold& operator=(PictureHold&& other) noexcept;
+  ~PictureHold() { Reset(); }
+
+  uint64_t Pixels() const { return m_pixels; }
+  void Reset();
+
+ private:
+  friend bool TakePicturePixels(PictureHold& hold, uint64_t pixels, const CString& source);
+  friend std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image> picture, PictureHold hold);
+  uint64_t m_pixels = 0;
+};
+
+// Adds pixels to hold, taken from the budget, before the picture is decoded. False, the
+// hold unchanged, when they do not fit: then one ERROR line names source and the limit,
+// the first time that source is refused (see ForgetPictureBudgetRefusals).
+bool TakePicturePixels(PictureHold& hold, uint64_t pixels, const CString& source);
+
+// Makes hold cover at least a decoded picture's width × height: a header may declare
+// less than the decoder made. False as TakePicturePixels.
+bool CoverDecodedPicture(PictureHold& hold, UINT width, UINT height, const CString& source);
+
+// A decoded picture for any number of holders; its pixels go back to the budget with the
+// picture itself, when the last holder lets go. NULL for NULL.
+std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image> picture, PictureHold hold);
+
+// Pixels held now, and the budget (kMaxHeldPicturePixels unless a test changed it).
+uint64_t HeldPicturePixels();
+uint64_t GetPicturePixelBudget();
+// For tests, so that small pictures reach the budget; 0 restores kMaxHeldPicturePixels.
+void SetPicturePixelBudget(uint64_t pixels);
+
+// The refusals are logged once for each source, so that a picture shown by many controls
+// does not fill the log; a new package (or a new kit) is told again.
+void ForgetPictureBudgetRefusals();
+
+}  // namespace kit
