@@ -5,6 +5,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/SafeLog.h"
 #include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DlgSkin.h"
@@ -52,14 +53,15 @@ int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
   (void)cs;
   // Dropped files are accepted from here on: set before the window is created (when the
   // object is hooked to it), the flag does not stay.
-  if (DuiSystem::ObtainInstance()->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && kit->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
   return int(Default());
 }
 
 void CDlgBase::OnDestroy() {
   // A dialog outliving the kit's release must not start a new kit on its way out.
-  if (DuiSystem::HasInstance()) {
-    TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
+  if (DuiSystem* kit = DuiSystem::Existing()) {
+    TaskQueue* queue = kit->GetTaskQueue();
     if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
   }
   Default();
@@ -292,8 +294,8 @@ void CDlgBase::OnClose() { HandleCloseRequest(); }
 void CDlgBase::HandleCloseRequest() {
   CControlBase* close = FindBaseControlByName(L"button.close");
   bool hide = close != nullptr && close->GetActionText() == L"hide-window";
-  if (hide && DuiSystem::HasInstance()) {
-    DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
+  if (hide && kit != nullptr) {
     if (kit->GetDialogAt(0) == this && kit->GetTrayIconRecord().cbSize == 0) hide = false;
   }
   if (hide) {
@@ -338,10 +340,11 @@ void CDlgBase::HandleSkinRequest() {
   rc.OffsetRect(-95, rc.Height());
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
-  picker->LoadContentFile(DuiSystem::ObtainInstance()->LookupXmlFile(L"dlg_skin"));
+  DuiSystem* kit = DuiSystem::Existing();
+  picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString());
   const CWndRef pickerRef = picker->GetWeakRef();
   if (!picker->CreatePopup(rc, WM_KIT_SETBACKGROUND, this)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"The skin picker window could not be created");
+    kitlog::LogSafely(LOGSEV_ERROR, L"The skin picker window could not be created");
     FreeUnopenedPopup(pickerRef);
     return;
   }
@@ -366,8 +369,8 @@ LRESULT CDlgBase::OnEndDialogMessage(WPARAM result) {
 // Any process can send this message number: the kit's queue runs only its own worker's
 // hand-over and ignores the rest.
 LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
-  if (!DuiSystem::HasInstance()) return 0;
-  return DuiSystem::ObtainInstance()->GetTaskQueue()->AnswerHandOver(task, queue);
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->GetTaskQueue()->AnswerHandOver(task, queue) : 0;
 }
 
 LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
@@ -376,7 +379,7 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
     OpenTrayMenu();
     return 0;
   }
-  DuiSystem::ObtainInstance()->HandleTrayNotify(this, m_hWnd, mouseMessage);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->HandleTrayNotify(this, m_hWnd, mouseMessage);
   return 0;
 }
 
@@ -388,7 +391,7 @@ void CDlgBase::OpenTrayMenu() {
   ::GetCursorPos(&cursor);
   CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), GetTrayMenuHandler());
   if (menu == nullptr) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
+    kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;
   }
   CRect rc;
@@ -401,8 +404,9 @@ void CDlgBase::OpenTrayMenu() {
 
 LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
   // Every top-level window gets the broadcast; only the main dialog answers it.
-  if (DuiSystem::ObtainInstance()->GetDialogAt(0) != this) return 0;
-  return DuiSystem::ObtainInstance()->ReceiveInstanceMessage(appId, lParam);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || kit->GetDialogAt(0) != this) return 0;
+  return kit->ReceiveInstanceMessage(appId, lParam);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,7 +414,7 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
   platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
-  DuiSystem::ObtainInstance()->DispatchTimerToHandlers(uTimerID, name);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {
