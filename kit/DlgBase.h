@@ -127,6 +127,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   UINT m_tooltipOwnerId = 0;
   DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
+  // The tray menu while its object lives (its window may be gone already): the menu
+  // borrows the tray menu handler until it is deleted.
+  CWndRef m_trayMenu;
 
   std::vector<CControlBase*> m_bodyControls;      // owned
   std::vector<CControlBase*> m_bodyDecorations;   // owned: "area" and "frame" of "body"

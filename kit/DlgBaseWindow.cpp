@@ -385,6 +385,12 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
 
 // The menu opens with its bottom edge at the cursor, kept on the screen.
 void CDlgBase::OpenTrayMenu() {
+  // One tray menu at a time. A menu borrows the tray menu handler and, when it is deleted,
+  // gives it back to what the handler served before: a second menu opened over the first
+  // would give back the first, gone by then, and leave the handler serving nothing. Any
+  // process can post the notification; while a menu lives (also one waiting for its own
+  // message to return), another request opens nothing.
+  if (m_trayMenu.Get() != nullptr) return;
   const CString xml = m_trayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_trayMenuXml;
   SetForegroundWindow();
   POINT cursor = {};
@@ -394,6 +400,7 @@ void CDlgBase::OpenTrayMenu() {
     kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;
   }
+  m_trayMenu = menu->GetWeakRef();
   CRect rc;
   menu->GetWindowRect(&rc);
   rc.OffsetRect(0, -rc.Height());
