@@ -51,6 +51,7 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
   ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(FrameStyle(GetStyle(), m_resize)));
   (void)cs;
+  m_ownerAtDestroy = nullptr;
   // Dropped files are accepted from here on: set before the window is created (when the
   // object is hooked to it), the flag does not stay.
   DuiSystem* kit = DuiSystem::Existing();
@@ -64,10 +65,34 @@ void CDlgBase::OnDestroy() {
     TaskQueue* queue = kit->GetTaskQueue();
     if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
   }
+  m_ownerAtDestroy = ::GetWindow(m_hWnd, GW_OWNER);
+  DeleteDialogsOwnedByWindow();
   Default();
   StopAllTimers();
   m_animationTimerId = 0;
   m_autoCloseTimerId = 0;
+}
+
+// Windows destroys the windows a window owns before the window itself, and tells nobody
+// who keeps their objects. A listed dialog whose window went with this one's can never be
+// shown again: it leaves the kit's list and is freed now or, while one of its own
+// messages runs (its click deleted this dialog), once that returns.
+void CDlgBase::DeleteDialogsOwnedByWindow() {
+  const HWND window = m_hWnd;
+  if (window == nullptr) return;
+  for (;;) {
+    // Each deletion may change the list: it is searched again from the start.
+    DuiSystem* kit = DuiSystem::Existing();
+    CDlgBase* owned = nullptr;
+    for (int i = 0; kit != nullptr && owned == nullptr; ++i) {
+      CDlgBase* dialog = kit->GetDialogAt(i);
+      if (dialog == nullptr) break;
+      if (dialog != this && dialog->m_hWnd == nullptr && dialog->m_ownerAtDestroy == window) owned = dialog;
+    }
+    if (owned == nullptr) return;
+    owned->m_ownerAtDestroy = nullptr;
+    kit->DeleteDialog(owned);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
