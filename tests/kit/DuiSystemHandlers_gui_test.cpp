@@ -108,6 +108,15 @@ class KitHandlerLifetime : public ::testing::Test {
     return dialog;
   }
 
+  // The main dialog, its tray menu a file of one item.
+  CDlgBase* OpenMainWithTrayMenu(const std::string& body) {
+    m_kit.Write(L"tray_menu.xml",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+    CDlgBase* main = OpenListed(body, L"dlg_main");
+    if (main != nullptr) main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
+    return main;
+  }
+
   kittest::ScratchKit m_kit;
   DuiSystem* m_system = nullptr;
 };
@@ -287,11 +296,8 @@ TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
 // first menu is dealt with. The tray menu handler serves the main dialog again once the
 // menus are closed, in the order they opened.
 TEST_F(KitHandlerLifetime, TrayMenuAskedForTwiceGivesTheHandlerBackToTheMainDialog) {
-  m_kit.Write(L"tray_menu.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
-  CDlgBase* main = OpenListed(kServedBody, L"dlg_main");
+  CDlgBase* main = OpenMainWithTrayMenu(kServedBody);
   ASSERT_NE(nullptr, main);
-  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
   auto* handler = new CDuiHandler;
   ASSERT_TRUE(m_system->AttachHandler(main, handler, L"", FALSE));
   main->SetTrayMenuHandler(handler);
@@ -317,11 +323,8 @@ TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) 
    public:
     void OnObjectReady() override { throw std::runtime_error("menu handler broke"); }
   };
-  m_kit.Write(L"tray_menu.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
-  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  CDlgBase* main = OpenMainWithTrayMenu(kMainBody);
   ASSERT_NE(nullptr, main);
-  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
   auto* handler = new ThrowingWhenReady;
   m_system->AddHandlerUnique(handler);
   main->SetTrayMenuHandler(handler);
