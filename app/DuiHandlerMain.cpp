@@ -248,7 +248,7 @@ void CDuiHandlerMain::ApplyPickedFolder(const CString& folder) {
 }
 
 LRESULT CDuiHandlerMain::ShowLoginDialog(UINT, const CString&, UINT, WPARAM, LPARAM) {
-  DuiSystem::ObtainInstance()->ShowDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->ShowDialogFromXml(L"dlg_login", nullptr, L"", TRUE);
   return 1;
 }
 
@@ -256,8 +256,8 @@ LRESULT CDuiHandlerMain::ShowLoginDialog(UINT, const CString&, UINT, WPARAM, LPA
 // have the id 100 too, and its events carry other values in lParam: only the block the kit
 // is delivering is read, anything else is refused.
 LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT uMsg, WPARAM, LPARAM lParam) {
-  const InstanceMessageBlock* block =
-      DuiSystem::HasInstance() ? DuiSystem::ObtainInstance()->GetDeliveredInstanceBlock(lParam) : nullptr;
+  DuiSystem* kit = DuiSystem::Existing();
+  const InstanceMessageBlock* block = kit != nullptr ? kit->GetDeliveredInstanceBlock(lParam) : nullptr;
   if (block == nullptr) {
     LogSettingsError(L"%s: an event with id %u (code %u) is not a second start's message", kClassName,
                      kInstanceMessageControlId, uMsg);
@@ -265,7 +265,6 @@ LRESULT CDuiHandlerMain::HandleInstanceMessage(UINT, const CString&, UINT uMsg, 
   }
   // The data field is read no further than its size, terminated or not.
   const CString text(block->data, int(wcsnlen(block->data, std::size(block->data))));
-  DuiSystem* kit = DuiSystem::ObtainInstance();
   if (!text.IsEmpty()) {
     kit->ShowMessageDialog(nullptr, CString(kInstanceTextPrefix) + text, L"", MB_ICONINFORMATION, 0, 0);
     return 1;
@@ -360,8 +359,9 @@ BOOL CDuiHandlerMain::SaveOrTellUser() {
   if (SaveSettings(&reason)) return TRUE;
   LogSettingsError(L"CDuiHandlerMain: the settings were not saved; the window stays open (%s)",
                    reason.detail.GetString());
-  DuiSystem::ObtainInstance()->ShowMessageDialog(LiveDialog(), SaveFailureText(reason), L"", MB_ICONERROR, 0,
-                                                 0);
+  if (DuiSystem* kit = DuiSystem::Existing()) {
+    kit->ShowMessageDialog(LiveDialog(), SaveFailureText(reason), L"", MB_ICONERROR, 0, 0);
+  }
   return FALSE;
 }
 

@@ -4,6 +4,7 @@
 #include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/controls/DuiMenu.h"
 
 namespace {
@@ -22,7 +23,7 @@ IActionHooks* IActionHooks::Install(IActionHooks* hooks) {
 }
 
 void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
-  DuiSystem::ObtainInstance()->ShowDialogFromXml(name, owner, CString(), TRUE);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->ShowDialogFromXml(name, owner, CString(), TRUE);
 }
 
 // "menu:" acts on every event the control reports, and a button reports a press and then
@@ -36,7 +37,7 @@ void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, C
   CDuiMenu* menu = CDuiMenu::LoadForOpener(control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, menuFile,
                                            anchor, nullptr);
   if (menu == nullptr) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open menu %s", (LPCWSTR)menuFile);
+    kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open menu %s", (LPCWSTR)menuFile);
     return;
   }
   control->RememberPopup(menu);
@@ -46,5 +47,6 @@ void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, C
 }
 
 CDuiObject* CKitActionHooks::FindDialogByName(const CString& name) {
-  return DuiSystem::ObtainInstance()->FindDialogByName(name);
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->FindDialogByName(name) : nullptr;
 }

@@ -54,7 +54,10 @@ RunCommand RunCommand::Parse(const CString& argument) {
     command.wait = TRUE;
     text = text.Left(ampersand);
   }
-  if (text.Find(L".exe") < 0) text = DuiSystem::ObtainInstance()->LookupString(text);
+  if (text.Find(L".exe") < 0) {
+    DuiSystem* kit = DuiSystem::Existing();
+    text = kit != nullptr ? kit->LookupString(text) : CString();
+  }
   if (StartsWith(text, L"{platpath}")) text = DuiSystem::GetAppFolder() + text.Mid(10);
 
   const int bar = text.Find(L'|');

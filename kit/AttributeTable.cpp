@@ -7,14 +7,15 @@ namespace kit {
 
 CString ExpandAttributeText(const CString& value) {
   CString text = value;
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->ExpandStringReferences(text);
   return text;
 }
 
 BOOL ReadFontAttribute(const CString& value, CString& face, int& size, int& style) {
-  if (value.IsEmpty()) return FALSE;
+  DuiSystem* kit = DuiSystem::Existing();
+  if (value.IsEmpty() || kit == nullptr) return FALSE;
   DuiFontInfo font;
-  if (!DuiSystem::ObtainInstance()->LookupFont(font, value)) return FALSE;
+  if (!kit->LookupFont(font, value)) return FALSE;
   face = font.face;
   size = font.size;
   style = font.style;

@@ -8,6 +8,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/PositionText.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ void ControlActions::SetTaskSink(TaskSink sink) { g_taskSink = sink; }
 
 BOOL ControlActions::QueueTask(const ActionTaskRequest& request) {
   if (g_taskSink == nullptr) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"No task queue for the event %u of control %s",
-                                          request.message, (LPCWSTR)request.name);
+    kitlog::LogSafely(LOGSEV_ERROR, L"No task queue for the event %u of control %s", request.message,
+                      (LPCWSTR)request.name);
     return FALSE;
   }
   return g_taskSink(request);
@@ -58,12 +59,13 @@ void ControlActions::BringDialogForward(CDuiObject* dialog) {
 void ControlActions::PerformTask(const ActionTaskRequest& request) {
   CDuiObject* parent = request.parent.Get();
   if (request.action.IsEmpty()) {
-    CControlBase* control = DuiSystem::ObtainInstance()->FindControlById(request.id, parent);
+    DuiSystem* kit = DuiSystem::Existing();
+    if (kit == nullptr) return;
+    CControlBase* control = kit->FindControlById(request.id, parent);
     if (control != nullptr) {
       control->NotifyHandler(request.message, request.wParam, request.lParam);
     } else {
-      DuiSystem::ObtainInstance()->BroadcastToHandlers(request.id, request.name, request.message, request.wParam,
-                                                       request.lParam);
+      kit->BroadcastToHandlers(request.id, request.name, request.message, request.wParam, request.lParam);
     }
     return;
   }

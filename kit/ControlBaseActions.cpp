@@ -100,5 +100,7 @@ LRESULT CControlBase::NotifyHandler(UINT event, WPARAM wParam, LPARAM lParam) {
     }
   }
   if (handler != nullptr) return handler->DeliverDuiMessage(m_id, m_name, event, wParam, lParam);
-  return DuiSystem::ObtainInstance()->BroadcastToHandlers(m_id, m_name, event, wParam, lParam);
+  // After the release (a handler released the kit earlier in this message) nobody listens.
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->BroadcastToHandlers(m_id, m_name, event, wParam, lParam) : 0;
 }

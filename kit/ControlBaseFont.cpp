@@ -119,8 +119,9 @@ HRESULT CControlBaseFont::ApplyImageAttribute(CString value, BOOL loading) {
 
 // The value is an image name of the resource XML, with or without "skin:".
 HRESULT CControlBaseFont::ApplySkinAttribute(CString value, BOOL loading) {
-  if (value.IsEmpty()) return E_FAIL;
-  CString name = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (value.IsEmpty() || kit == nullptr) return E_FAIL;
+  CString name = kit->LookupSkinImage(value);
   if (name.IsEmpty() || !LoadImageBySpec(name)) return E_FAIL;
   return HandledResult(loading);
 }

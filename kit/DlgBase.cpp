@@ -13,6 +13,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiPicture.h"
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/DuiComboBox.h"
@@ -108,7 +109,8 @@ HICON IconAtSize(HICON source, int size) {
 // picture's own: the window system refuses icons far larger than it uses, and a picture
 // of thousands of pixels made the window manager's request fail.
 void CDlgBase::LoadDialogIcon() {
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return;
   CString value = kit->LookupSkinImage(L"IDB_TRAY_ICON");
   if (value.IsEmpty()) return;
   const int sizes[] = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON)};
@@ -159,7 +161,7 @@ void CControlBase::TestMainThread() const {
 
 BOOL CDlgBase::TestMainThread() const {
   if (GetCurrentThreadId() == m_uiThreadId) return TRUE;
-  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"TestMainThread failed");
+  kitlog::LogSafely(LOGSEV_ERROR, L"TestMainThread failed");
   return FALSE;
 }
 
@@ -221,10 +223,10 @@ HRESULT CDlgBase::ApplyResize(const CString& value, BOOL loading) {
 BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
   root = XmlNodeHandle();
   if (m_xmlName.IsEmpty() && m_inlineXml.IsEmpty()) return TRUE;
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
   CString failure;
   CString source = m_xmlName;
-  BOOL loaded = !m_xmlName.IsEmpty() && kit->LoadXmlFile(doc, m_xmlName, &failure);
+  BOOL loaded = !m_xmlName.IsEmpty() && kit != nullptr && kit->LoadXmlFile(doc, m_xmlName, &failure);
   if (!loaded && !m_inlineXml.IsEmpty()) {
     source = L"the dialog's XML text";
     const pugi::xml_parse_result result = doc.LoadFromText(m_inlineXml, 0x74);
@@ -239,7 +241,7 @@ BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
   }
   m_buildFailure.Format(L"The dialog %s cannot be built: %s", (m_name.IsEmpty() ? source : m_name).GetString(),
                         failure.GetString());
-  kit->WriteLog(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+  kitlog::LogSafely(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
   return FALSE;
 }
 
@@ -291,17 +293,17 @@ BOOL CDlgBase::FitSizeToScreens() {
   if (problem.IsEmpty()) return TRUE;
 
   const CString source = m_xmlName.IsEmpty() ? CString(L"the dialog's XML text") : m_xmlName;
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
   // Without its main dialog the program has nothing to show: it says so and ends rather
   // than run on with a window nobody can see.
-  if (kit->GetDialogAt(0) == this) {
+  if (kit != nullptr && kit->GetDialogAt(0) == this) {
     const CString named = m_name.IsEmpty() ? source : m_name + L" (" + source + L")";
     m_buildFailure.Format(L"The dialog %s cannot be built: %s", named.GetString(), problem.GetString());
-    kit->WriteLog(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
     return FALSE;
   }
-  kit->WriteLog(LOGSEV_ERROR, L"The dialog %s: %s; it is made %d x %d", source.GetString(), problem.GetString(),
-                width, height);
+  kitlog::LogSafely(LOGSEV_ERROR, L"The dialog %s: %s; it is made %d x %d", source.GetString(),
+                    problem.GetString(), width, height);
   m_width = width;
   m_height = height;
   SetBounds(CRect(0, 0, m_width, m_height));
@@ -313,7 +315,6 @@ BOOL CDlgBase::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
   SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_smallIcon));
 
-  DuiSystem* kit = DuiSystem::ObtainInstance();
   XmlDocumentHolder doc;
   kit::MarkStartup(L"dialog-window-made");
   XmlNodeHandle root;
@@ -368,7 +369,8 @@ BOOL CDlgBase::OnInitDialog() {
   m_ready = TRUE;
 
   // The main dialog (the first of the kit's list) receives the worker's tasks from now on.
-  if (kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
 
   kit::MarkStartup(L"dialog-timer-tooltip");
   if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
@@ -377,7 +379,8 @@ BOOL CDlgBase::OnInitDialog() {
 }
 
 void CDlgBase::SetUpShadow() {
-  HINSTANCE instance = DuiSystem::ObtainInstance()->GetModuleInstance();
+  DuiSystem* kit = DuiSystem::Existing();
+  HINSTANCE instance = kit != nullptr ? kit->GetModuleInstance() : nullptr;
   if (instance == nullptr) instance = GetModuleHandleW(nullptr);
   if (m_shadowImage.image) {
     CWndShadow::RegisterShadowClass(instance);
@@ -395,13 +398,14 @@ void CDlgBase::SetUpShadow() {
 }
 
 CControlBase* CDlgBase::CreateChildForTag(CString tag) {
-  return DuiSystem::ObtainInstance()->CreateControlForTag(tag, m_hWnd, this);
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->CreateControlForTag(tag, m_hWnd, this) : nullptr;
 }
 
 void CDlgBase::AppendCreated(XmlNodeHandle element, std::vector<CControlBase*>& controls,
                              std::vector<CControlBase*>& decorations) {
   for (XmlNodeHandle child = element.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-    CControlBase* control = DuiSystem::ObtainInstance()->CreateControlForTag(child.GetName(), m_hWnd, this);
+    CControlBase* control = CreateChildForTag(child.GetName());
     if (control == nullptr) continue;
     control->LoadFromXmlNode(child, TRUE);
     if (control->MatchesTag(L"area") || control->MatchesTag(L"frame")) {

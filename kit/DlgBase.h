@@ -130,6 +130,12 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   UINT m_tooltipOwnerId = 0;
   DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
+  // The tray menu while its object lives (its window may be gone already): the menu
+  // borrows the tray menu handler until it is deleted.
+  CWndRef m_trayMenu;
+  // The window that owned this dialog's window when that window was destroyed; NULL
+  // while the dialog has a window.
+  HWND m_ownerAtDestroy = nullptr;
 
   std::vector<CControlBase*> m_bodyControls;      // owned
   std::vector<CControlBase*> m_bodyDecorations;   // owned: "area" and "frame" of "body"
@@ -390,5 +396,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   BOOL FitSizeToScreens();
   void SetUpShadow();
   void StopAutoCloseTimer();
+  // Frees the kit's listed dialogs whose windows this dialog's window owned and which
+  // went before it, as Windows destroys them.
+  void DeleteDialogsOwnedByWindow();
   static CControlBase* FindInList(const std::vector<CControlBase*>& list, UINT id, const CString* name, BOOL deep);
 };

@@ -40,8 +40,15 @@ BOOL IsPictureFileName(const CString& name) {
 
 // A stored choice applies to every dialog without a background of its own: every dialog
 // of the kit reloads, and the one that made the change too when the kit does not keep it.
-void ReapplyDialogBackgrounds(CDlgBase* current) {
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+// After the release (the file dialog runs a loop of its own) the choice stays with the
+// dialog that shows it.
+void StoreAndReapplyBackground(CDlgBase* current, int kind, COLORREF colour, const CString& file) {
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return;
+  kit->StoreWindowBackground(kind, 0, colour, file);
+  // The handler that keeps the choice may have released the kit.
+  kit = DuiSystem::Existing();
+  if (kit == nullptr) return;
   kit->ReapplyDialogBackgrounds();
   for (int i = 0; i < kit->GetDialogCount(); ++i) {
     if (kit->GetDialogAt(i) == current) return;
@@ -57,11 +64,11 @@ void CDlgBase::PreparePendingBackground() {
 
 void CDlgBase::InitBackground() {
   m_backgroundPending = FALSE;
-  DuiSystem* system = DuiSystem::ObtainInstance();
-  auto loadDefault = [&] { LoadBackgroundFile(system->LookupSkinImage(L"SKIN_PIC_BK")); };
+  DuiSystem* system = DuiSystem::Existing();
+  auto loadDefault = [&] { LoadBackgroundFile(DuiSystem::LookupSkinImageIfAny(L"SKIN_PIC_BK")); };
 
   if (!m_bkImage.IsEmpty()) {
-    CString name = m_bkImage.Left(5) == L"skin:" ? system->LookupSkinImage(m_bkImage) : m_bkImage;
+    CString name = m_bkImage.Left(5) == L"skin:" ? DuiSystem::LookupSkinImageIfAny(m_bkImage) : m_bkImage;
     if (name.Find(L'.') >= 0) {
       LoadBackgroundFile(name);
     } else if (UINT id = UINT(kit::ParseIntText(name)); id != 0) {
@@ -81,7 +88,7 @@ void CDlgBase::InitBackground() {
   DWORD picture = 0;
   DWORD colour = 0;
   CString file;
-  if (system->QueryWindowBackground(&kind, &picture, &colour, &file) == 0) {
+  if (system == nullptr || system->QueryWindowBackground(&kind, &picture, &colour, &file) == 0) {
     const BOOL knownKind = kind >= 0 && kind <= static_cast<int>(BKKIND_PICTURE_FILE);
     if (kind == INT_MIN || knownKind) loadDefault();
     return;
@@ -115,7 +122,8 @@ void CDlgBase::LoadBackgroundFile(const CString& file) {
   CBitmap picture;
   CSize size;
   kit::PictureHold hold;
-  if (!DuiSystem::ObtainInstance()->LoadSkinBitmap(file, picture, size, &hold)) return;
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || !kit->LoadSkinBitmap(file, picture, size, &hold)) return;
   m_pictureSize = size;
   BuildBackgroundCache(&picture, std::move(hold));
 }
@@ -194,18 +202,15 @@ LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
       // ARGB to COLORREF: the alpha is dropped, red and blue change places.
       const COLORREF color = RGB((cell->color >> 16) & 0xFF, (cell->color >> 8) & 0xFF, cell->color & 0xFF);
       SetBackgroundColor(color);
-      DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_COLOR, 0, color, CString());
+      StoreAndReapplyBackground(this, BKKIND_COLOR, color, CString());
     } else if (cell->kind == SelectBoxChoice::kPicture) {
       CString name;
       name.Format(L"SKIN_PIC_%d", cell->index);
-      const CString file = DuiSystem::ObtainInstance()->LookupSkinImage(name);
+      const CString file = DuiSystem::LookupSkinImageIfAny(name);
       if (file.IsEmpty()) return 0;  // a cell without a picture leaves the stored choice alone
       LoadBackgroundFile(file);
-      DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, file);
-    } else {
-      return 0;
+      StoreAndReapplyBackground(this, BKKIND_PICTURE_FILE, 0, file);
     }
-    ReapplyDialogBackgrounds(this);
   } else if (what == kPickerChooseFile) {
     wchar_t path[260] = L"";
     OPENFILENAMEW ofn = {};
@@ -221,8 +226,7 @@ LRESULT CDlgBase::OnSetBackground(WPARAM what, LPARAM choice) {
     const CString file(path);
     if (!IsPictureFileName(file)) return 0;
     LoadBackgroundFile(file);
-    DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, file);
-    ReapplyDialogBackgrounds(this);
+    StoreAndReapplyBackground(this, BKKIND_PICTURE_FILE, 0, file);
   }
   // Anything else (the picker's close notice among it) changes nothing.
   return 0;
@@ -244,6 +248,5 @@ void CDlgBase::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
   if (chosen.IsEmpty()) return;
   LoadBackgroundFile(chosen);
-  DuiSystem::ObtainInstance()->StoreWindowBackground(BKKIND_PICTURE_FILE, 0, 0, chosen);
-  ReapplyDialogBackgrounds(this);
+  StoreAndReapplyBackground(this, BKKIND_PICTURE_FILE, 0, chosen);
 }

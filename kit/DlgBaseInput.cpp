@@ -7,6 +7,7 @@
 #include "kit/DlgPopup.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   ClientToScreen(&rc);
   m_openPopup = popup->GetWeakRef();
   if (!popup->CreatePopup(rc, uMessageID, this)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"A popup window could not be created");
+    kitlog::LogSafely(LOGSEV_ERROR, L"A popup window could not be created");
     FreeUnopenedPopup(m_openPopup);
     m_openPopup = CWndRef();
   }

@@ -5,6 +5,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/SafeLog.h"
 #include "kit/StartupTrace.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/DlgSkin.h"
@@ -50,22 +51,48 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
   ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(FrameStyle(GetStyle(), m_resize)));
   (void)cs;
+  m_ownerAtDestroy = nullptr;
   // Dropped files are accepted from here on: set before the window is created (when the
   // object is hooked to it), the flag does not stay.
-  if (DuiSystem::ObtainInstance()->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && kit->LookupConfig(L"enableDragFile") == L"1") DragAcceptFiles(TRUE);
   return int(Default());
 }
 
 void CDlgBase::OnDestroy() {
   // A dialog outliving the kit's release must not start a new kit on its way out.
-  if (DuiSystem::HasInstance()) {
-    TaskQueue* queue = DuiSystem::ObtainInstance()->GetTaskQueue();
+  if (DuiSystem* kit = DuiSystem::Existing()) {
+    TaskQueue* queue = kit->GetTaskQueue();
     if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
   }
+  m_ownerAtDestroy = ::GetWindow(m_hWnd, GW_OWNER);
+  DeleteDialogsOwnedByWindow();
   Default();
   StopAllTimers();
   m_animationTimerId = 0;
   m_autoCloseTimerId = 0;
+}
+
+// Windows destroys the windows a window owns before the window itself, and tells nobody
+// who keeps their objects. A listed dialog whose window went with this one's can never be
+// shown again: it leaves the kit's list and is freed now or, while one of its own
+// messages runs (its click deleted this dialog), once that returns.
+void CDlgBase::DeleteDialogsOwnedByWindow() {
+  const HWND window = m_hWnd;
+  if (window == nullptr) return;
+  for (;;) {
+    // Each deletion may change the list: it is searched again from the start.
+    DuiSystem* kit = DuiSystem::Existing();
+    CDlgBase* owned = nullptr;
+    for (int i = 0; kit != nullptr && owned == nullptr; ++i) {
+      CDlgBase* dialog = kit->GetDialogAt(i);
+      if (dialog == nullptr) break;
+      if (dialog != this && dialog->m_hWnd == nullptr && dialog->m_ownerAtDestroy == window) owned = dialog;
+    }
+    if (owned == nullptr) return;
+    owned->m_ownerAtDestroy = nullptr;
+    kit->DeleteDialog(owned);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -292,8 +319,8 @@ void CDlgBase::OnClose() { HandleCloseRequest(); }
 void CDlgBase::HandleCloseRequest() {
   CControlBase* close = FindBaseControlByName(L"button.close");
   bool hide = close != nullptr && close->GetActionText() == L"hide-window";
-  if (hide && DuiSystem::HasInstance()) {
-    DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
+  if (hide && kit != nullptr) {
     if (kit->GetDialogAt(0) == this && kit->GetTrayIconRecord().cbSize == 0) hide = false;
   }
   if (hide) {
@@ -338,10 +365,11 @@ void CDlgBase::HandleSkinRequest() {
   rc.OffsetRect(-95, rc.Height());
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
-  picker->LoadContentFile(DuiSystem::ObtainInstance()->LookupXmlFile(L"dlg_skin"));
+  DuiSystem* kit = DuiSystem::Existing();
+  picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString());
   const CWndRef pickerRef = picker->GetWeakRef();
   if (!picker->CreatePopup(rc, WM_KIT_SETBACKGROUND, this)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"The skin picker window could not be created");
+    kitlog::LogSafely(LOGSEV_ERROR, L"The skin picker window could not be created");
     FreeUnopenedPopup(pickerRef);
     return;
   }
@@ -366,8 +394,8 @@ LRESULT CDlgBase::OnEndDialogMessage(WPARAM result) {
 // Any process can send this message number: the kit's queue runs only its own worker's
 // hand-over and ignores the rest.
 LRESULT CDlgBase::OnRunTask(WPARAM task, LPARAM queue) {
-  if (!DuiSystem::HasInstance()) return 0;
-  return DuiSystem::ObtainInstance()->GetTaskQueue()->AnswerHandOver(task, queue);
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->GetTaskQueue()->AnswerHandOver(task, queue) : 0;
 }
 
 LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
@@ -376,21 +404,28 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
     OpenTrayMenu();
     return 0;
   }
-  DuiSystem::ObtainInstance()->HandleTrayNotify(this, m_hWnd, mouseMessage);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->HandleTrayNotify(this, m_hWnd, mouseMessage);
   return 0;
 }
 
 // The menu opens with its bottom edge at the cursor, kept on the screen.
 void CDlgBase::OpenTrayMenu() {
+  // One tray menu at a time. A menu borrows the tray menu handler and, when it is deleted,
+  // gives it back to what the handler served before: a second menu opened over the first
+  // would give back the first, gone by then, and leave the handler serving nothing. Any
+  // process can post the notification; while a menu lives (also one waiting for its own
+  // message to return), another request opens nothing.
+  if (m_trayMenu.Get() != nullptr) return;
   const CString xml = m_trayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_trayMenuXml;
   SetForegroundWindow();
   POINT cursor = {};
   ::GetCursorPos(&cursor);
   CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), GetTrayMenuHandler());
   if (menu == nullptr) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
+    kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;
   }
+  m_trayMenu = menu->GetWeakRef();
   CRect rc;
   menu->GetWindowRect(&rc);
   rc.OffsetRect(0, -rc.Height());
@@ -401,8 +436,9 @@ void CDlgBase::OpenTrayMenu() {
 
 LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
   // Every top-level window gets the broadcast; only the main dialog answers it.
-  if (DuiSystem::ObtainInstance()->GetDialogAt(0) != this) return 0;
-  return DuiSystem::ObtainInstance()->ReceiveInstanceMessage(appId, lParam);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || kit->GetDialogAt(0) != this) return 0;
+  return kit->ReceiveInstanceMessage(appId, lParam);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,7 +446,7 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
   platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
-  DuiSystem::ObtainInstance()->DispatchTimerToHandlers(uTimerID, name);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {

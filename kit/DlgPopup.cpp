@@ -112,8 +112,9 @@ int CDlgPopup::OnCreate(LPCREATESTRUCTW) {
 // Content
 
 BOOL CDlgPopup::LoadContentFile(CString name) {
+  DuiSystem* kit = DuiSystem::Existing();
   XmlDocumentHolder document;
-  if (!DuiSystem::ObtainInstance()->LoadXmlFile(document, name)) return TRUE;
+  if (kit == nullptr || !kit->LoadXmlFile(document, name)) return TRUE;
   m_contentFile = name;
   XmlNodeHandle root = document.GetChild(L"popup");
   if (root.IsValid()) LoadFromXmlNode(root, TRUE);
@@ -190,7 +191,7 @@ HRESULT CDlgPopup::ApplyAttribute(CString name, CString value, BOOL loading) {
 HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   if (value.Find(L"skin:") == 0) {
-    value = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+    value = DuiSystem::LookupSkinImageIfAny(value);
     if (value.IsEmpty()) return E_FAIL;
   }
   // A failed load is not reported: the popup keeps its default look.
@@ -204,7 +205,7 @@ HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
 
 BOOL CDlgPopup::LoadBackgroundFile(CString file) {
   std::shared_ptr<Gdiplus::Image> image;
-  if (!DuiSystem::ObtainInstance()->LoadSkinImage(image, file, FALSE)) return FALSE;
+  if (!DuiSystem::LoadSkinImageIfAny(image, file, FALSE)) return FALSE;
   m_background = std::move(image);
   m_backgroundWidth = static_cast<int>(m_background->GetWidth());
   m_backgroundHeight = static_cast<int>(m_background->GetHeight());
@@ -235,7 +236,8 @@ BOOL CDlgPopup::MatchesTag(LPCTSTR tag) const {
 // Controls and lookups
 
 CControlBase* CDlgPopup::CreateChildForTag(CString tag) {
-  return DuiSystem::ObtainInstance()->CreateControlForTag(tag, m_hWnd, this);
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->CreateControlForTag(tag, m_hWnd, this) : nullptr;
 }
 
 CControlBase* CDlgPopup::FindControlById(UINT id) {

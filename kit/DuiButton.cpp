@@ -65,7 +65,7 @@ HRESULT CDuiButton::ApplyButtonImageAttribute(CString value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   CString name = value;
   if (value.Left(5) == L"skin:") {
-    name = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+    name = DuiSystem::LookupSkinImageIfAny(value);
     if (name.IsEmpty()) return E_FAIL;
   }
   BOOL loaded = FALSE;

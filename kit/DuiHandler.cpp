@@ -22,11 +22,13 @@ void CDuiHandler::AttachObject(CDuiObject* object) {
 }
 
 CControlBase* CDuiHandler::FindControlById(UINT id) {
-  return DuiSystem::ObtainInstance()->FindControlById(id, GetAttachedObject());
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->FindControlById(id, GetAttachedObject()) : nullptr;
 }
 
 CControlBase* CDuiHandler::FindControlByName(CString name) {
-  return DuiSystem::ObtainInstance()->FindControlByName(name, GetAttachedObject());
+  DuiSystem* kit = DuiSystem::Existing();
+  return kit != nullptr ? kit->FindControlByName(name, GetAttachedObject()) : nullptr;
 }
 
 // The parent repaints whether the control is now shown or hidden: hidden, the area it

@@ -92,7 +92,8 @@ HRESULT CDuiPanel::ApplyPluginAttribute(CString value, BOOL loading) {
   if (value.IsEmpty()) return E_FAIL;
   HMODULE module = nullptr;
   void* object = nullptr;
-  if (DuiSystem::ObtainInstance()->LoadPluginModule(&module, &object, value, L"IDuiPluginPanel")) {
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && kit->LoadPluginModule(&module, &object, value, L"IDuiPluginPanel")) {
     AttachPlugin(static_cast<IDuiPluginPanel*>(object), module, value);
   }
   return HandledResult(loading);
@@ -110,7 +111,8 @@ BOOL CDuiPanel::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) {
 BOOL CDuiPanel::LoadXmlFile(CString name) { return LoadXmlContent(name, TRUE); }
 
 BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
-  DuiSystem* system = DuiSystem::ObtainInstance();
+  DuiSystem* system = DuiSystem::Existing();
+  if (system == nullptr) return FALSE;
   // A file whose "div" leads back to it, directly or through other files and however its
   // name is spelt there, would never finish.
   const CString key = system->GetXmlFileKey(name);
@@ -172,8 +174,9 @@ void CDuiPanel::CreateChildrenFromXml(CRect, XmlNodeHandle element) {
 
 CControlBase* CDuiPanel::CreateChildForTag(CString tag) {
   HWND window = nullptr;
-  if (!FindWindowForChildren(window)) return nullptr;
-  return DuiSystem::ObtainInstance()->CreateControlForTag(tag, window, this);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || !FindWindowForChildren(window)) return nullptr;
+  return kit->CreateControlForTag(tag, window, this);
 }
 
 // ---------------------------------------------------------------------------------------

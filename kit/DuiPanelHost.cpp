@@ -9,6 +9,7 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "platform/TextConvert.h"
 
 // ---------------------------------------------------------------------------------------
@@ -18,7 +19,7 @@ void CDuiPanel::LogPluginFailure(LPCWSTR what, const char* reason) noexcept {
   try {
     std::wstring wide;
     AnsiToWide(reason != nullptr ? reason : "", wide);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CDuiPanel plugin call %s failed: %s", what, wide.c_str());
+    kitlog::LogSafely(LOGSEV_ERROR, L"CDuiPanel plugin call %s failed: %s", what, wide.c_str());
   } catch (...) {
     // Nothing more can be done without a log.
   }
@@ -143,7 +144,10 @@ ULONG CDuiPanel::XDuiPanel::Release() {
 }
 
 CString* CDuiPanel::XDuiPanel::LookupStringInto(CString& out, LPCWSTR name) {
-  PluginCall(L"host string", [&] { out = DuiSystem::ObtainInstance()->LookupString(name); });
+  PluginCall(L"host string", [&] {
+    DuiSystem* kit = DuiSystem::Existing();
+    out = kit != nullptr ? kit->LookupString(name) : CString();
+  });
   return &out;
 }
 
@@ -157,12 +161,17 @@ CString* CDuiPanel::XDuiPanel::QueryAppFolder(CString& out) {
 CString* CDuiPanel::XDuiPanel::QueryAppVersion(CString& out) { return LookupStringInto(out, L"APP_VER"); }
 
 LANGID CDuiPanel::XDuiPanel::QueryLanguageId() {
-  return PluginCall(L"QueryLanguageId", LANGID(0),
-                    [] { return static_cast<LANGID>(DuiSystem::ObtainInstance()->GetLanguageId()); });
+  return PluginCall(L"QueryLanguageId", LANGID(0), [] {
+    DuiSystem* kit = DuiSystem::Existing();
+    return kit != nullptr ? static_cast<LANGID>(kit->GetLanguageId()) : LANGID(0);
+  });
 }
 
 CString* CDuiPanel::XDuiPanel::QueryRegistryPath(CString& out) {
-  PluginCall(L"QueryRegistryPath", [&] { out = DuiSystem::ObtainInstance()->LookupConfig(L"APP_REGISTRY"); });
+  PluginCall(L"QueryRegistryPath", [&] {
+    DuiSystem* kit = DuiSystem::Existing();
+    out = kit != nullptr ? kit->LookupConfig(L"APP_REGISTRY") : CString();
+  });
   return &out;
 }
 
@@ -173,7 +182,10 @@ CString* CDuiPanel::XDuiPanel::QueryHomeUrl(CString& out) { return LookupStringI
 CString* CDuiPanel::XDuiPanel::QueryDownloadUrl(CString& out) { return LookupStringInto(out, L"APP_URL_DOWNLOAD"); }
 
 UINT CDuiPanel::XDuiPanel::QueryAppId() {
-  return PluginCall(L"QueryAppId", UINT(0), [] { return DuiSystem::ObtainInstance()->GetAppId(); });
+  return PluginCall(L"QueryAppId", UINT(0), [] {
+    DuiSystem* kit = DuiSystem::Existing();
+    return kit != nullptr ? kit->GetAppId() : UINT(0);
+  });
 }
 
 // The kit's first handler keeps the choice; the plug-in's numbers are copied in and out.
@@ -181,8 +193,10 @@ BOOL CDuiPanel::XDuiPanel::QueryWindowBackground(int* kind, UINT* picture, COLOR
   return PluginCall(L"QueryWindowBackground", FALSE, [&] {
     DWORD pictureValue = picture != nullptr ? DWORD(*picture) : 0;
     DWORD colourValue = colour != nullptr ? DWORD(*colour) : 0;
-    const LRESULT found = DuiSystem::ObtainInstance()->QueryWindowBackground(
-        kind, picture != nullptr ? &pictureValue : nullptr, colour != nullptr ? &colourValue : nullptr, file);
+    DuiSystem* kit = DuiSystem::Existing();
+    if (kit == nullptr) return FALSE;
+    const LRESULT found = kit->QueryWindowBackground(kind, picture != nullptr ? &pictureValue : nullptr,
+                                                     colour != nullptr ? &colourValue : nullptr, file);
     if (picture != nullptr) *picture = UINT(pictureValue);
     if (colour != nullptr) *colour = COLORREF(colourValue);
     return found != 0 ? TRUE : FALSE;
@@ -191,8 +205,10 @@ BOOL CDuiPanel::XDuiPanel::QueryWindowBackground(int* kind, UINT* picture, COLOR
 
 BOOL CDuiPanel::XDuiPanel::StoreWindowBackground(int kind, UINT picture, COLORREF colour, LPCTSTR file) {
   return PluginCall(L"StoreWindowBackground", FALSE, [&] {
-    const LRESULT result = DuiSystem::ObtainInstance()->StoreWindowBackground(
-        kind, DWORD(picture), DWORD(colour), file != nullptr ? CString(file) : CString());
+    DuiSystem* kit = DuiSystem::Existing();
+    if (kit == nullptr) return FALSE;
+    const LRESULT result = kit->StoreWindowBackground(kind, DWORD(picture), DWORD(colour),
+                                                      file != nullptr ? CString(file) : CString());
     return result != 0 ? TRUE : FALSE;
   });
 }

@@ -3,7 +3,8 @@
 // dialog template, instance message).
 //
 // The application builds it once at start-up and releases it with DestroyInstance before
-// it exits; everything else reaches it through DuiSystem::ObtainInstance. Construction and
+// it exits. Only that start builds it: the kit's own code reaches it through
+// DuiSystem::Existing, which answers NULL once it is released. Construction and
 // release run on the UI thread. The tables belong to the UI thread too: they are filled
 // before any worker exists and only read afterwards. WriteLog may be called from any thread.
 #pragma once
@@ -194,6 +195,20 @@ class DuiSystem : public Singleton<DuiSystem> {
   // "xml\resource.xml" with no style). While DestroyInstance runs, this is the object
   // being released, so code inside the release never builds a second kit.
   static DuiSystem* ObtainInstance();
+  // The kit while there is one (also while its release runs), else NULL; never builds one.
+  // The kit's own code reaches it through this: an event, tick, window message, paint or
+  // destructor that comes after the release (a dialog the program kept, the rest of the
+  // message that released it) finds nothing instead of starting a kit nobody releases.
+  static DuiSystem* Existing() { return s_instance; }
+  // The look-ups controls make while they load or change their pictures, through
+  // Existing: without a kit a name stands for nothing and no picture loads.
+  static CString LookupSkinImageIfAny(const CString& name) {
+    return s_instance != nullptr ? s_instance->LookupSkinImage(name) : CString();
+  }
+  static BOOL LoadSkinImageIfAny(std::shared_ptr<Gdiplus::Image>& out, const CString& name,
+                                 BOOL bUseEmbeddedColorManagement) {
+    return s_instance != nullptr && s_instance->LoadSkinImage(out, name, bUseEmbeddedColorManagement);
+  }
   static BOOL HasInstance();
   // Whether GDI+ runs for the kit: from a kit's start until its release, or until the
   // last object of the kit that outlived the release went.

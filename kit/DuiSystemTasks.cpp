@@ -7,9 +7,10 @@ namespace {
 
 // A "taskmsg" control's event, handed from the control's dispatcher to the queue.
 BOOL QueueActionRequest(const ActionTaskRequest& request) {
-  if (!DuiSystem::HasInstance()) return FALSE;
-  DuiSystem::ObtainInstance()->QueueActionTask(request.id, request.message, request.wParam, request.lParam,
-                                               request.name, request.action, request.parent.Get());
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return FALSE;
+  kit->QueueActionTask(request.id, request.message, request.wParam, request.lParam, request.name,
+                       request.action, request.parent.Get());
   return TRUE;
 }
 

@@ -197,8 +197,8 @@ BOOL KeepBitmapHold(BOOL made, kit::PictureHold& hold, kit::PictureHold* keep) {
 BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source) {
   kit::PictureExtent extent;
   if (kit::IsPictureWithinLimit(data, size, &extent)) return TRUE;
-  if (!DuiSystem::HasInstance()) return FALSE;
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return FALSE;
   if (extent.frames <= 1) {
     kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u", (LPCWSTR)source,
                   UINT(extent.width), UINT(extent.height), UINT(kit::kMaxPicturePixels));

@@ -17,7 +17,7 @@ void ImageSlot::TakeSize(int frameCount) {
 
 BOOL ImageSlot::LoadFile(const CString& name, int imageEcm, int frameCount) {
   Reset();
-  if (!DuiSystem::ObtainInstance()->LoadSkinImage(image, name, imageEcm != 0 ? TRUE : FALSE) || !image) {
+  if (!DuiSystem::LoadSkinImageIfAny(image, name, imageEcm != 0 ? TRUE : FALSE) || !image) {
     Reset();
     return FALSE;
   }
@@ -38,7 +38,7 @@ BOOL ImageSlot::LoadResource(UINT id, const CString& type, int imageEcm, int fra
 BOOL ImageSlot::ResolveAttributeText(const CString& value, CString& name) {
   if (value.IsEmpty()) return FALSE;
   if (value.Left(5) == L"skin:") {
-    name = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+    name = DuiSystem::LookupSkinImageIfAny(value);
     return name.IsEmpty() ? FALSE : TRUE;
   }
   name = value;

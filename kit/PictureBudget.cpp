@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 
 namespace kit {
 
@@ -49,17 +50,18 @@ void ReportRefusal(const CString& source, uint64_t pixels, uint64_t held, uint64
     }
     if (!named) log.saidTheRest = true;
   }
-  DuiSystem* kit = DuiSystem::ObtainInstance();
+  // Pictures are also made where no kit runs (a control kept past the release): the line
+  // then goes nowhere rather than start a kit.
   if (named) {
-    kit->WriteLog(LOGSEV_ERROR,
-                  L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of %I64u "
-                  L"decoded pixels",
-                  (LPCWSTR)source, pixels, held, budget);
+    kitlog::LogSafely(LOGSEV_ERROR,
+                      L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of %I64u "
+                      L"decoded pixels",
+                      (LPCWSTR)source, pixels, held, budget);
   } else {
-    kit->WriteLog(LOGSEV_ERROR,
-                  L"Load picture %s failed, it passes the limit of %I64u decoded pixels; more pictures refused for "
-                  L"this limit are not named",
-                  (LPCWSTR)source, budget);
+    kitlog::LogSafely(LOGSEV_ERROR,
+                      L"Load picture %s failed, it passes the limit of %I64u decoded pixels; more pictures refused for "
+                      L"this limit are not named",
+                      (LPCWSTR)source, budget);
   }
 }
 

@@ -12,8 +12,7 @@ namespace kitlog {
 namespace {
 
 void WriteLine(int severity, const std::wstring& text) {
-  if (!DuiSystem::HasInstance()) return;
-  DuiSystem::ObtainInstance()->WriteLog(severity, L"%s", text.c_str());
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->WriteLog(severity, L"%s", text.c_str());
 }
 
 }  // namespace

@@ -82,9 +82,8 @@ LONGLONG GetHeldMemory(MemoryKind kind) { return g_held[int(kind)].load(); }
 void WriteStartupTrace() {
   if (g_written) return;
   g_written = true;
-  if (!DuiSystem::HasInstance()) return;
-  DuiSystem* kit = DuiSystem::ObtainInstance();
-  if (!kit->IsLoggingOn() || kit->GetLogThreshold() > LOGSEV_DEBUG) return;
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || !kit->IsLoggingOn() || kit->GetLogThreshold() > LOGSEV_DEBUG) return;
 
   for (int i = 0; i < g_markCount; ++i) WriteLine(kit, L"mark", g_marks[i].step, std::to_wstring(g_marks[i].counter));
   for (const SpanTotal& span : g_spans) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/controls/ActiveXSite.h"
 #include "platform/ComPtr.h"
 
@@ -100,7 +101,8 @@ bool CDuiActiveX::CreateControl(REFCLSID clsid) {
 CActiveXCtrl* CDuiActiveX::CreateClientSite() { return new (std::nothrow) CActiveXCtrl; }
 
 IUnknown* CDuiActiveX::CreateFromModule() {
-  DuiSystem* system = DuiSystem::ObtainInstance();
+  DuiSystem* system = DuiSystem::Existing();
+  if (system == nullptr) return nullptr;
   // Like a UI plug-in, the module is taken from the program's folder only, by full path.
   if (!DuiSystem::IsProgramFolderFileName(m_moduleName)) {
     system->WriteLog(LOGSEV_ERROR, L"ActiveX module %s refused, not a file name in the program folder",
@@ -131,7 +133,7 @@ bool CDuiActiveX::CreateObject() {
     const HRESULT hr = CoCreateInstance(m_clsid, nullptr, CLSCTX_ALL, IID_IOleControl, reinterpret_cast<void**>(&made));
     if (FAILED(hr)) {
       made = nullptr;
-      DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CoCreateInstance %s failed", (LPCWSTR)BracedClsid(m_clsid));
+      kitlog::LogSafely(LOGSEV_ERROR, L"CoCreateInstance %s failed", (LPCWSTR)BracedClsid(m_clsid));
     }
   }
   // The variants set themselves up on the module route too.
@@ -316,7 +318,7 @@ LRESULT CDuiActiveX::HandleWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam,
 
 CString CDuiActiveX::ResolveMediaPath(CString text) const {
   if (text.Left(5) == L"skin:") {
-    text = DuiSystem::ObtainInstance()->LookupSkinImage(text);
+    text = DuiSystem::LookupSkinImageIfAny(text);
     if (text.IsEmpty()) return text;
   }
   if (text.Find(L'.') >= 0 && text.Find(L':') < 0) return DuiSystem::GetAppFolder() + text;

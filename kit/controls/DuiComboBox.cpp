@@ -6,6 +6,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
+#include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/PopupList.h"
 #include "kit/IntText.h"
@@ -212,8 +213,8 @@ void CDuiComboBox::OpenList() {
     OpenPopup(list, WM_KIT_POPUPLIST_CLOSED, line);
   }
   if (opened.Get() == nullptr || !list->IsWindow()) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s: the drop-down list of %s could not be opened",
-                                          L"CDuiComboBox", static_cast<LPCWSTR>(m_name));
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s: the drop-down list of %s could not be opened", L"CDuiComboBox",
+                      static_cast<LPCWSTR>(m_name));
     m_openList = CWndRef();
     if (opened.Get() != nullptr) FreeUnopenedPopup(opened);
     return;

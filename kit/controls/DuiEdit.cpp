@@ -9,6 +9,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/IntText.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
@@ -216,8 +217,8 @@ BOOL CDuiEdit::OnOwnerThread() const {
   HWND host = m_hostWnd != nullptr ? m_hostWnd : GetHostHwnd();
   if (host == nullptr) return TRUE;
   if (::GetWindowThreadProcessId(host, nullptr) == ::GetCurrentThreadId()) return TRUE;
-  DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s: the native edit of %s is left alone on another thread",
-                                        L"CDuiEdit", static_cast<LPCWSTR>(m_name));
+  kitlog::LogSafely(LOGSEV_ERROR, L"%s: the native edit of %s is left alone on another thread", L"CDuiEdit",
+                    static_cast<LPCWSTR>(m_name));
   return FALSE;
 }
 
@@ -236,8 +237,8 @@ void CDuiEdit::CreateNativeEdit() {
 
   auto edit = std::make_unique<CEdit>();
   if (!edit->Create(style, NativeEditRect(), host, m_id)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"%s: no native edit window for %s (error %u)", L"CDuiEdit",
-                                          static_cast<LPCWSTR>(m_name), ::GetLastError());
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s: no native edit window for %s (error %u)", L"CDuiEdit",
+                      static_cast<LPCWSTR>(m_name), ::GetLastError());
     return;
   }
   m_nativeEdit = std::move(edit);

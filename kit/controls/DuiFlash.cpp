@@ -1,6 +1,7 @@
 #include "kit/controls/DuiFlash.h"
 
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "platform/ComPtr.h"
 
 namespace {
@@ -12,7 +13,7 @@ const IID kFlashIid = {0xD27CDB6C, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53
 // A refusal changes nothing for the control: it is noted at DEBUG and the set-up goes on.
 void NoteFailure(LPCWSTR name, HRESULT hr) {
   if (FAILED(hr)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_DEBUG, L"Flash %s failed, 0x%08X", name, static_cast<unsigned>(hr));
+    kitlog::LogSafely(LOGSEV_DEBUG, L"Flash %s failed, 0x%08X", name, static_cast<unsigned>(hr));
   }
 }
 

@@ -163,8 +163,8 @@ HRESULT CDuiLayout::ApplyThumbImage(const CString& value, BOOL loading) {
 
 BOOL CDuiLayout::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) {
   CControlBaseFont::LoadFromXmlNode(element, loadChildren);
-  if (element.IsValid()) {
-    DuiSystem* system = DuiSystem::ObtainInstance();
+  DuiSystem* system = DuiSystem::Existing();
+  if (element.IsValid() && system != nullptr) {
     for (XmlNodeHandle node = element.GetChild(L"layout-div"); node.IsValid();
          node = node.GetNextSiblingNamed(L"layout-div")) {
       CControlBase* control = system->CreateControlForTag(L"div", m_hostWnd, this);

@@ -1,6 +1,7 @@
 #include "kit/controls/DuiMediaPlayer.h"
 
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/controls/DuiFlash.h"
 #include "platform/ComPtr.h"
 
@@ -43,7 +44,7 @@ void CDuiMediaPlayer::ShowOwnedWindow(BOOL show) {
   // shows next, so its window goes instead.
   m_hidesItself = SUCCEEDED(m_player->put_uiMode(platform::BstrHolder::FromNarrow("Invisible").Get()));
   if (!m_hidesItself) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_DEBUG, L"Media player keeps its interface, hiding its window");
+    kitlog::LogSafely(LOGSEV_DEBUG, L"Media player keeps its interface, hiding its window");
     CDuiActiveX::ShowOwnedWindow(FALSE);
   }
 }

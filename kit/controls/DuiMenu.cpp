@@ -129,14 +129,14 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_messageId = messageId;
   m_pointX = x;
   m_pointY = y;
+  DuiSystem* kit = DuiSystem::Existing();
   XmlDocumentHolder document;
-  if (!DuiSystem::ObtainInstance()->LoadXmlFile(document, xmlFile)) return FALSE;
+  if (kit == nullptr || !kit->LoadXmlFile(document, xmlFile)) return FALSE;
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
   if (itemName.IsEmpty()) {
-    const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), DuiSystem::ObtainInstance()->GetXmlFileKey(xmlFile),
-                                           xmlFile);
+    const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);
     return LoadFromXmlNode(menu, TRUE);
   }
   LoadFromXmlNode(menu, FALSE);
@@ -198,7 +198,8 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
 }
 
 BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
-  DuiSystem* system = DuiSystem::ObtainInstance();
+  DuiSystem* system = DuiSystem::Existing();
+  if (system == nullptr) return FALSE;
   // A file that includes itself, directly or through others and however its name is spelt
   // there, would never finish; nor would files that each include the next twice.
   kit::IncludeChain& chain = kit::MenuXmlChain();
@@ -229,11 +230,12 @@ BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
 }
 
 BOOL CDuiMenu::CreateItemControls(XmlNodeHandle menuNode, CString xmlFile) {
-  if (!menuNode.IsValid()) return FALSE;
+  DuiSystem* kit = DuiSystem::Existing();
+  if (!menuNode.IsValid() || kit == nullptr) return FALSE;
   for (XmlNodeHandle element = menuNode.GetFirstChild(); element.IsValid(); element = element.GetNextSibling()) {
     LPCWSTR tag = element.GetName();
     if (tag[0] == L'\0') continue;
-    CControlBase* control = DuiSystem::ObtainInstance()->CreateControlForTag(tag, m_hWnd, this);
+    CControlBase* control = kit->CreateControlForTag(tag, m_hWnd, this);
     if (control == nullptr) continue;
     if (!control->LoadFromXmlNode(element, TRUE)) {
       delete control;
@@ -463,8 +465,10 @@ LRESULT CDuiMenu::RouteEventToControl(UINT uID, UINT uEvent, WPARAM wParam, LPAR
     keepOpen = static_cast<CMenuItem*>(control)->HasSubItems();
   }
   if (control != nullptr && !control->GetActionText().IsEmpty()) {
-    DuiSystem::ObtainInstance()->QueueActionTask(uID, uEvent, wParam, lParam, control->GetObjectName(),
-                                                 control->GetActionText(), control->FindOwnerDialogObject(TRUE));
+    if (DuiSystem* kit = DuiSystem::Existing()) {
+      kit->QueueActionTask(uID, uEvent, wParam, lParam, control->GetObjectName(), control->GetActionText(),
+                           control->FindOwnerDialogObject(TRUE));
+    }
   } else {
     CDlgPopup::RouteEventToControl(uID, uEvent, wParam, lParam);
   }

@@ -230,9 +230,10 @@ void CDuiRichEdit::CreateTextHost() {
     DeleteObject(font);
   }
 
-  if (!m_textFile.IsEmpty()) {
+  DuiSystem* kit = DuiSystem::Existing();
+  if (!m_textFile.IsEmpty() && kit != nullptr) {
     CString path;
-    for (const CString& candidate : DuiSystem::ObtainInstance()->DiskCandidates(m_textFile, CString())) {
+    for (const CString& candidate : kit->DiskCandidates(m_textFile, CString())) {
       if (GetFileAttributesW(candidate) != INVALID_FILE_ATTRIBUTES) {
         path = candidate;
         break;
@@ -258,10 +259,11 @@ void CDuiRichEdit::ReplaceAllText(LPCWSTR text) {
 
 bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
   m_textFile = path;
-  if (m_host == nullptr) return false;
+  DuiSystem* kit = DuiSystem::Existing();
+  if (m_host == nullptr || kit == nullptr) return false;
   BYTE* bytes = nullptr;
   DWORD size = 0;
-  if (!DuiSystem::ObtainInstance()->LoadSkinFileBytes(path, &bytes, &size) || bytes == nullptr) return false;
+  if (!kit->LoadSkinFileBytes(path, &bytes, &size) || bytes == nullptr) return false;
   // The file is UTF-16 little-endian text up to its first NUL or its last whole character;
   // an odd last byte is half a character and is dropped.
   std::wstring text(size / 2, L'\0');

@@ -41,7 +41,7 @@ void ListItemFields::Read(XmlNodeHandle item) {
 }
 
 void ListItemFields::ApplyImageText(CString image) {
-  if (image.Left(5) == L"skin:") image = DuiSystem::ObtainInstance()->LookupSkinImage(image);
+  if (image.Left(5) == L"skin:") image = DuiSystem::LookupSkinImageIfAny(image);
   if (image.Find(L'.') >= 0) {
     imageFile = image;
     imageId = 0;
@@ -85,7 +85,7 @@ int CPopupList::AddItem(CString name, CString desc, CString value, UINT imageId,
   entry.textColor = textColor;
   entry.descColor = descColor;
   std::shared_ptr<Gdiplus::Image> image;
-  if (!imageFile.IsEmpty()) DuiSystem::ObtainInstance()->LoadSkinImage(image, imageFile, m_imageEcm ? TRUE : FALSE);
+  if (!imageFile.IsEmpty()) DuiSystem::LoadSkinImageIfAny(image, imageFile, m_imageEcm ? TRUE : FALSE);
   if (image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) {
     image.reset();
     CreateImageFromResource(imageId, L"PNG", m_imageEcm ? TRUE : FALSE, image);
@@ -183,7 +183,7 @@ BOOL CPopupList::LoadHeadImageResource(UINT id, CString type) {
 BOOL CPopupList::LoadHeadImageFile(CString file) {
   m_headImage.reset();
   std::shared_ptr<Gdiplus::Image> loaded;
-  DuiSystem::ObtainInstance()->LoadSkinImage(loaded, file, m_imageEcm ? TRUE : FALSE);
+  DuiSystem::LoadSkinImageIfAny(loaded, file, m_imageEcm ? TRUE : FALSE);
   return TakeImage(loaded, m_headImage, 2, m_headFrameWidth, m_headHeight);
 }
 
@@ -197,7 +197,7 @@ BOOL CPopupList::LoadDeleteImageResource(UINT id, CString type) {
 BOOL CPopupList::LoadDeleteImageFile(CString file) {
   m_deleteImage.reset();
   std::shared_ptr<Gdiplus::Image> loaded;
-  DuiSystem::ObtainInstance()->LoadSkinImage(loaded, file, m_imageEcm ? TRUE : FALSE);
+  DuiSystem::LoadSkinImageIfAny(loaded, file, m_imageEcm ? TRUE : FALSE);
   return TakeImage(loaded, m_deleteImage, 4, m_deleteFrameWidth, m_deleteHeight);
 }
 

@@ -89,7 +89,7 @@ BOOL CSelectBox::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
     CString image = item.GetAttribute(L"image").GetValue();
     CString color = item.GetAttribute(L"color").GetValue();
     if (!image.IsEmpty()) {
-      if (image.Left(5) == L"skin:") image = DuiSystem::ObtainInstance()->LookupSkinImage(image);
+      if (image.Left(5) == L"skin:") image = DuiSystem::LookupSkinImageIfAny(image);
       if (image.Find(L'.') >= 0) {
         LoadCellImage(image, -1);
       } else {

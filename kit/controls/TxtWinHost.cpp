@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/controls/DuiRichEdit.h"
 #include "kit/controls/RichEditLibrary.h"
 #include "platform/TextConvert.h"
@@ -29,7 +30,7 @@ void LogCallFailure(LPCWSTR what, const char* reason) noexcept {
     if (!DuiSystem::HasInstance()) return;
     std::wstring wide;
     AnsiToWide(reason != nullptr ? reason : "", wide);
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"CTxtWinHost::%s failed: %s", what, wide.c_str());
+    kitlog::LogSafely(LOGSEV_ERROR, L"CTxtWinHost::%s failed: %s", what, wide.c_str());
   } catch (...) {
     // Nothing more can be done without a log.
   }

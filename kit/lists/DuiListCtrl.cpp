@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeTable.h"
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
@@ -121,13 +122,10 @@ BOOL CDuiListCtrl::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
     return TRUE;
   }
   CreateChildrenFromXml(m_bounds, node);
-  DuiSystem* system = DuiSystem::ObtainInstance();
   for (XmlNodeHandle row = node.GetChild(L"row"); row.IsValid(); row = row.GetNextSiblingNamed(L"row")) {
     auto attribute = [&row](LPCWSTR name) { return CString(row.GetAttribute(name).GetValue()); };
-    CString title = attribute(L"title");
-    CString content = attribute(L"content");
-    system->ExpandStringReferences(title);
-    system->ExpandStringReferences(content);
+    const CString title = kit::ExpandAttributeText(attribute(L"title"));
+    const CString content = kit::ExpandAttributeText(attribute(L"content"));
     const CString checkText = attribute(L"check");
     const int check = checkText.IsEmpty() ? -1 : kit::ParseIntText(checkText);
     CString imageFile, rightImageFile;
@@ -594,8 +592,9 @@ LRESULT CDuiListCtrl::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
   } else if (id == m_id && event == EVENT_PRESS && lParam != -1) {
     if (const ListEntry* row = GetRow(static_cast<int>(wParam))) {
       const CString action = lParam == 0 ? row->link1Action : (lParam == 1 ? row->link2Action : CString());
-      if (!action.IsEmpty()) {
-        DuiSystem::ObtainInstance()->QueueActionTask(m_id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
+      DuiSystem* kit = DuiSystem::Existing();
+      if (!action.IsEmpty() && kit != nullptr) {
+        kit->QueueActionTask(m_id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
       }
     }
   }

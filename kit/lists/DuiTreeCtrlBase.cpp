@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/AttributeTable.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
 #include "kit/IntText.h"
@@ -23,9 +25,7 @@ CString AttributeText(const XmlNodeHandle& element, LPCWSTR name) {
 }
 
 CString ExpandedText(const XmlNodeHandle& element, LPCWSTR name) {
-  CString text = AttributeText(element, name);
-  DuiSystem::ObtainInstance()->ExpandStringReferences(text);
-  return text;
+  return kit::ExpandAttributeText(AttributeText(element, name));
 }
 
 // An empty colour text means "not set" (0).
@@ -184,14 +184,14 @@ BOOL CDuiTreeCtrlBase::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren)
 
 SharedImage CDuiTreeCtrlBase::LoadImageFile(const CString& name) const {
   std::shared_ptr<Gdiplus::Image> image;
-  if (name.IsEmpty() || !DuiSystem::ObtainInstance()->LoadSkinImage(image, name, m_imageEcm)) return nullptr;
+  if (name.IsEmpty() || !DuiSystem::LoadSkinImageIfAny(image, name, m_imageEcm)) return nullptr;
   return SharedImage(std::move(image));
 }
 
 void CDuiTreeCtrlBase::ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
                                         CString& file) const {
   CString name = text;
-  if (name.Left(5) == L"skin:") name = DuiSystem::ObtainInstance()->LookupSkinImage(name);
+  if (name.Left(5) == L"skin:") name = DuiSystem::LookupSkinImageIfAny(name);
   if (name.Find(L'.') >= 0) {
     file = name;
     image = LoadImageFile(name);
@@ -293,7 +293,7 @@ int CDuiTreeCtrlBase::InsertNode(int parentId, CString key, CString title, BOOL 
   const BOOL haveControlImage = m_image.image != nullptr;
   auto fill = [&](const CString& file, int index, SharedImage& image, int& w, int& h) {
     CString name = file;
-    if (name.Left(5) == L"skin:") name = DuiSystem::ObtainInstance()->LookupSkinImage(name);
+    if (name.Left(5) == L"skin:") name = DuiSystem::LookupSkinImageIfAny(name);
     if (!name.IsEmpty()) {
       image = LoadImageFile(name);
       if (image != nullptr) {
@@ -328,7 +328,7 @@ BOOL CDuiTreeCtrlBase::WouldCloseLoop(int parentId, int newId) const {
 int CDuiTreeCtrlBase::InsertNodeEntry(TreeEntry& entry, int parentId) {
   const int id = m_nextNodeId;
   if (WouldCloseLoop(parentId, id)) {
-    DuiSystem::ObtainInstance()->WriteLog(LOGSEV_ERROR, L"Tree %s: node %d under parent %d would be its own ancestor",
+    kitlog::LogSafely(LOGSEV_ERROR, L"Tree %s: node %d under parent %d would be its own ancestor",
                                           (LPCWSTR)m_name, id, parentId);
     return 0;
   }
@@ -939,8 +939,9 @@ LRESULT CDuiTreeCtrlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wPara
     const int index = FindNodeIndex(static_cast<int>(wParam));
     if (index >= 0 && lParam >= 0 && lParam < static_cast<LPARAM>(m_nodes[index].cells.size())) {
       const CString action = m_nodes[index].cells[static_cast<size_t>(lParam)].linkAction;
-      if (!action.IsEmpty()) {
-        DuiSystem::ObtainInstance()->QueueActionTask(id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
+      DuiSystem* kit = DuiSystem::Existing();
+      if (!action.IsEmpty() && kit != nullptr) {
+        kit->QueueActionTask(id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
       }
     }
   }

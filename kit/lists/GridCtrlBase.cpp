@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/AttributeTable.h"
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
@@ -148,11 +149,8 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   if (!CControlBaseFont::LoadFromXmlNode(node, TRUE)) return FALSE;
   if (node.IsValid()) {
     CreateChildrenFromXml(m_bounds, node);
-    DuiSystem* system = DuiSystem::ObtainInstance();
-    auto expanded = [system](XmlNodeHandle element, LPCWSTR name) {
-      CString text = element.GetAttribute(name).GetValue();
-      system->ExpandStringReferences(text);
-      return text;
+    auto expanded = [](XmlNodeHandle element, LPCWSTR name) {
+      return kit::ExpandAttributeText(element.GetAttribute(name).GetValue());
     };
     auto raw = [](XmlNodeHandle element, LPCWSTR name) { return CString(element.GetAttribute(name).GetValue()); };
     auto color = [&raw](XmlNodeHandle element, LPCWSTR name) {
@@ -1043,8 +1041,9 @@ LRESULT CDuiGridCtrlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wPara
     const GridLine* row = GetRow(static_cast<int>(wParam));
     if (row != nullptr && lParam >= 0 && lParam < static_cast<LPARAM>(row->cells.size())) {
       const CString action = row->cells[static_cast<size_t>(lParam)].linkAction;
-      if (!action.IsEmpty()) {
-        DuiSystem::ObtainInstance()->QueueActionTask(m_id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
+      DuiSystem* kit = DuiSystem::Existing();
+      if (!action.IsEmpty() && kit != nullptr) {
+        kit->QueueActionTask(m_id, EVENT_CLICK, wParam, lParam, m_name, action, m_parent);
       }
     }
   }

@@ -13,11 +13,9 @@ namespace kit::lists {
 
 SharedImage LoadSharedImage(const CString& name, int imageEcm) {
   if (name.IsEmpty()) return nullptr;
-  DuiSystem* system = DuiSystem::ObtainInstance();
   std::shared_ptr<Gdiplus::Image> image;
-  if (system == nullptr || !system->LoadSkinImage(image, name, imageEcm ? TRUE : FALSE) || image == nullptr) {
+  if (!DuiSystem::LoadSkinImageIfAny(image, name, imageEcm ? TRUE : FALSE) || image == nullptr)
     return nullptr;
-  }
   return SharedImage(std::move(image));
 }
 
@@ -135,7 +133,7 @@ void ReadColorAttribute(const CString& value, Gdiplus::ARGB& color) {
 void ReadImageChoice(CString value, CString& file, int& index) {
   file.Empty();
   index = -1;
-  if (value.Find(L"skin:") == 0) value = DuiSystem::ObtainInstance()->LookupSkinImage(value);
+  if (value.Find(L"skin:") == 0) value = DuiSystem::LookupSkinImageIfAny(value);
   if (value.Find(L'.') >= 0) {
     file = value;
   } else if (!value.IsEmpty()) {

@@ -232,8 +232,7 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
     title = page->GetTitleText();
   }
 
-  DuiSystem* system = DuiSystem::ObtainInstance();
-  if (image.Find(L"skin:") == 0) image = system->LookupSkinImage(image);
+  if (image.Find(L"skin:") == 0) image = DuiSystem::LookupSkinImageIfAny(image);
   if (image.Find(L'.') >= 0) {
     InsertFileTab(frameCount, id, name, title, action, image, page, outlink, 0, showIconNum);
   } else if (imageIndex != -1) {
@@ -263,7 +262,8 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
 }
 
 BOOL CTabCtrlBase::LoadTabXml(CString name) {
-  DuiSystem* system = DuiSystem::ObtainInstance();
+  DuiSystem* system = DuiSystem::Existing();
+  if (system == nullptr) return TRUE;
   // A file that includes itself, directly or through others and however its name is
   // spelt there, would never finish.
   const CString key = system->GetXmlFileKey(name);
@@ -298,8 +298,9 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
 
 CDuiPanel* CTabCtrlBase::CreatePagePanel() {
   HWND window = nullptr;
-  if (!FindWindowForChildren(window)) return nullptr;
-  CControlBase* control = DuiSystem::ObtainInstance()->CreateControlForTag(L"div", window, this);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || !FindWindowForChildren(window)) return nullptr;
+  CControlBase* control = kit->CreateControlForTag(L"div", window, this);
   auto* page = dynamic_cast<CDuiPanel*>(control);
   if (page == nullptr) delete control;
   return page;

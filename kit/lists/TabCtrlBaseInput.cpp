@@ -100,8 +100,9 @@ BOOL CTabCtrlBase::HandleLeftButtonDown(UINT, CPoint point) {
   }
   const int index = m_hoverTab;
   const CString& action = m_tabs[index].action;
-  if (!action.IsEmpty()) {
-    DuiSystem::ObtainInstance()->QueueActionTask(m_id, EVENT_CLICK, index, 0, m_name, action, m_parent);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (!action.IsEmpty() && kit != nullptr) {
+    kit->QueueActionTask(m_id, EVENT_CLICK, index, 0, m_name, action, m_parent);
   }
   SwitchTo(index, TRUE);
   return TRUE;

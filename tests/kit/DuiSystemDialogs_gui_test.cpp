@@ -275,6 +275,7 @@ class KitWindowBackground : public KitDialogsTest {};
 class KitNotifyWindow : public KitDialogsTest {};
 class KitMainTimers : public KitDialogsTest {};
 class KitPrograms : public KitDialogsTest {};
+class KitDialogOwnership : public KitDialogsTest {};
 
 // ---------------------------------------------------------------------------------------
 // Creating dialogs
@@ -588,6 +589,63 @@ TEST_F(KitDialogList, ReleaseDeletesEveryListedDialogThenTheHandlers) {
   EXPECT_EQ(0, dialogsWhenHandlerWent) << "dialogs, which may still call their handlers, go first";
   EXPECT_EQ(nullptr, mainRef.Get());
   EXPECT_EQ(nullptr, notifyRef.Get());
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs owned by dialogs
+
+// Windows destroys the windows a window owns with it. A listed dialog whose window went
+// with its owner's leaves the list and is freed then, also when the click that deleted the
+// owner is one of its own, and down a chain of owners.
+TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedGoWithIt) {
+  enum class ClickIn { Owner, Owned, OwnedOfOwned };
+  struct Case {
+    const char* label;
+    ClickIn clickIn;
+    bool chain;  // the owned dialog owns a third one
+  };
+  const Case cases[] = {
+      {"the owner deletes itself", ClickIn::Owner, false},
+      {"the owned dialog deletes its owner", ClickIn::Owned, false},
+      {"the owner deletes itself, a chain of two", ClickIn::Owner, true},
+      {"the last of a chain deletes the first", ClickIn::OwnedOfOwned, true},
+  };
+  const std::string xml =
+      InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
+  CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
+  ASSERT_NE(nullptr, main);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CDlgBase* owner = OpenListed(xml, L"owner");
+    ASSERT_NE(nullptr, owner);
+    CDlgBase* owned = m_system->CreateDialogFromXml(Wide(xml), owner, L"owned", FALSE, 0, TRUE);
+    ASSERT_TRUE(owned != nullptr && owned->IsWindow());
+    ASSERT_EQ(owner->GetSafeHwnd(), ::GetWindow(owned->GetSafeHwnd(), GW_OWNER));
+    CDlgBase* third =
+        c.chain ? m_system->CreateDialogFromXml(Wide(xml), owned, L"third", FALSE, 0, TRUE) : nullptr;
+    testsupport::PumpPending();
+    const DuiObjectRef ownerRef = owner->GetRef();
+    const DuiObjectRef ownedRef = owned->GetRef();
+    const DuiObjectRef thirdRef = third != nullptr ? third->GetRef() : DuiObjectRef();
+    auto* handler = new RecordingHandler([&](RecordingHandler&, const Reported& r) {
+      if (r.name == L"kill" && r.msg == EVENT_CLICK) {
+        if (auto* dialog = static_cast<CDlgBase*>(ownerRef.Get())) m_system->DeleteDialog(dialog);
+      }
+    });
+    m_system->AddHandlerUnique(handler);
+
+    CDlgBase* clicked = c.clickIn == ClickIn::Owner ? owner : (c.clickIn == ClickIn::Owned ? owned : third);
+    ClickControl(clicked, Named(clicked, L"kill"));
+    testsupport::PumpPending();
+    EXPECT_EQ(nullptr, ownerRef.Get());
+    EXPECT_EQ(nullptr, ownedRef.Get()) << "the owned dialog stayed, windowless";
+    EXPECT_EQ(nullptr, thirdRef.Get());
+    EXPECT_EQ(nullptr, m_system->FindDialogByName(L"owned"));
+    EXPECT_EQ(nullptr, m_system->FindDialogByName(L"third"));
+    ASSERT_EQ(1, m_system->GetDialogCount());
+    EXPECT_EQ(main, m_system->GetDialogAt(0));
+    m_system->DropHandler(handler);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

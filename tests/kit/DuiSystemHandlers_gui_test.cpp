@@ -108,6 +108,15 @@ class KitHandlerLifetime : public ::testing::Test {
     return dialog;
   }
 
+  // The main dialog, its tray menu a file of one item.
+  CDlgBase* OpenMainWithTrayMenu(const std::string& body) {
+    m_kit.Write(L"tray_menu.xml",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+    CDlgBase* main = OpenListed(body, L"dlg_main");
+    if (main != nullptr) main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
+    return main;
+  }
+
   kittest::ScratchKit m_kit;
   DuiSystem* m_system = nullptr;
 };
@@ -283,6 +292,30 @@ TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
   }
 }
 
+// Any process can post the tray icon's right click to the main dialog, twice before the
+// first menu is dealt with. The tray menu handler serves the main dialog again once the
+// menus are closed, in the order they opened.
+TEST_F(KitHandlerLifetime, TrayMenuAskedForTwiceGivesTheHandlerBackToTheMainDialog) {
+  CDlgBase* main = OpenMainWithTrayMenu(kServedBody);
+  ASSERT_NE(nullptr, main);
+  auto* handler = new CDuiHandler;
+  ASSERT_TRUE(m_system->AttachHandler(main, handler, L"", FALSE));
+  main->SetTrayMenuHandler(handler);
+  const HWND window = main->GetSafeHwnd();
+
+  ::PostMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() != nullptr; }));
+  const HWND first = OpenMenuOfThisThread()->GetSafeHwnd();
+  ::PostMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  PumpPending();
+  if (::IsWindow(first)) ::SendMessageW(first, WM_CLOSE, 0, 0);
+  PumpPending();
+  while (CDuiMenu* menu = OpenMenuOfThisThread()) ASSERT_TRUE(CloseMenu(menu));
+
+  EXPECT_EQ(static_cast<CDuiObject*>(main), handler->GetAttachedObject());
+  EXPECT_NE(nullptr, handler->FindControlByName(L"go")) << "the handler serves nothing";
+}
+
 // A menu is built with its handler attached, so the handler hears that it is ready while
 // the tray message that opens it is still being dispatched.
 TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) {
@@ -290,11 +323,8 @@ TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) 
    public:
     void OnObjectReady() override { throw std::runtime_error("menu handler broke"); }
   };
-  m_kit.Write(L"tray_menu.xml",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
-  CDlgBase* main = OpenListed(kMainBody, L"dlg_main");
+  CDlgBase* main = OpenMainWithTrayMenu(kMainBody);
   ASSERT_NE(nullptr, main);
-  main->SetTrayMenuXml(m_kit.File(L"tray_menu.xml"));
   auto* handler = new ThrowingWhenReady;
   m_system->AddHandlerUnique(handler);
   main->SetTrayMenuHandler(handler);
