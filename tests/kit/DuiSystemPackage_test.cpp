@@ -766,6 +766,49 @@ TEST(SkinImages, PicturesWhoseFramesTogetherOutgrowTheLimitAreRefused) {
   }
 }
 
+// A picture whose size its header does not give where the reader looks, or that is of no
+// kind the reader knows, is refused before any decoder sees it, with one line naming it.
+TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
+  // A frame header of 20000 x 20000 behind one stray byte, which decoders skip.
+  const std::string strayByteJpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
+                                    "\x42" + std::string("\xFF\xC0\0\x0B\x08\x4E\x20\x4E\x20\x01\x01\x11\0", 13);
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"skins/photo.jpg", strayByteJpeg},
+                                 {"skins/zeros.png", std::string(4096, '\0')},
+                                 {"skins/cut.png", RedPng(3, 3).substr(0, 20)},
+                                 {"skins/red.png", RedPng(3, 3)},
+                             }));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  struct Case {
+    LPCWSTR name;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {L"photo.jpg", "Load picture the UI package member photo.jpg failed, 20000 x 20000 pixels is more than 16777216"},
+      {L"zeros.png",
+       "Load picture the UI package member zeros.png failed, it is no PNG, JPEG, GIF, BMP, TIFF or icon picture"},
+      {L"cut.png", "Load picture the UI package member cut.png failed, its size cannot be read from its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const size_t before = CountLogged(kit, "Load picture");
+    std::unique_ptr<Gdiplus::Image> image;
+    EXPECT_FALSE(system->LoadSkinImage(image, c.name, FALSE));
+    CBitmap bitmap;
+    CSize size(-1, -1);
+    EXPECT_FALSE(system->LoadSkinBitmap(c.name, bitmap, size));
+    HICON icon = nullptr;
+    EXPECT_FALSE(system->LoadSkinIcon(c.name, &icon));
+    EXPECT_EQ(3u, CountLogged(kit, c.logged));
+    EXPECT_EQ(before + 3, CountLogged(kit, "Load picture"));
+  }
+  std::unique_ptr<Gdiplus::Image> image;
+  ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
+  EXPECT_EQ(3u, image->GetWidth());
+}
+
 // A name from markup or the resource index that is a network or device name is never
 // opened, nor asked about: each lookup says so once and goes on to the package, as if the
 // file did not exist. Device-syntax names lead to real files here, which must not be read.
