@@ -445,6 +445,51 @@ TEST_F(PackageMembers, MembersThatTogetherOutgrowTheBudgetAreRefusedOnce) {
   EXPECT_NE(nullptr, system->ExtractPackageMember(MemberName("skins/p%04d.png", 1199), &size));
 }
 
+// Members whose directory states 4 MiB but whose data unpacks to a few bytes, asked for
+// 400 times through the picture loader: each is tried and logged once and counts the few
+// bytes it unpacked, so a sound picture still loads and the whole budget is still there.
+TEST_F(PackageMembers, MembersThatFailToUnpackAreTriedOnceAndCountWhatTheyUnpacked) {
+  std::vector<PackageMember> members;
+  for (int i = 0; i < 4; ++i) {
+    PackageMember lying;
+    lying.name = MemberText("skins/lie%d.png", i);
+    lying.packed = kittest::RawDeflate("a few bytes");
+    lying.unpackedSize = DuiSystem::kMaxMemberSize;
+    members.push_back(lying);
+  }
+  members.push_back({"skins/red.png", RedPng(3, 3)});
+  const std::vector<PackageMember> large = LargeMembers("big%02d.bin", 64);
+  members.insert(members.end(), large.begin(), large.end());
+  DuiSystem* system = Open(members);
+
+  for (int i = 0; i < 400; ++i) {
+    std::unique_ptr<Gdiplus::Image> image;
+    EXPECT_FALSE(system->LoadSkinImage(image, MemberName("skins\\lie%d.png", i % 4), FALSE));
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(1u, CountLogged(m_kit, "Load zip file " + MemberText("skins/lie%d.png", i) +
+                                         " failed, could not unzip file"));
+  }
+  EXPECT_EQ(4u, CountLogged(m_kit, "Load zip file"));
+
+  std::unique_ptr<Gdiplus::Image> image;
+  ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
+  EXPECT_EQ(3u, image->GetWidth());
+  // The index, the lying members and the picture took a few kilobytes of the budget: all
+  // but the last of the members that fill it whole are unpacked.
+  int unpacked = 0;
+  for (int i = 0; i < 64; ++i) {
+    DWORD size = 0;
+    unpacked += system->ExtractPackageMember(MemberName("big%02d.bin", i), &size) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(int(DuiSystem::kMaxUnpackedBytes / DuiSystem::kMaxMemberSize) - 1, unpacked);
+
+  // A package chosen again tries its members afresh.
+  ASSERT_TRUE(system->LoadSkinPackage());
+  EXPECT_FALSE(system->LoadSkinImage(image, L"skins\\lie0.png", FALSE));
+  EXPECT_EQ(2u, CountLogged(m_kit, "Load zip file skins/lie0.png failed, could not unzip file"));
+}
+
 // Past its cap the cache drops the members asked for longest ago; a dropped member is
 // unpacked again when asked for, with the same bytes.
 TEST_F(PackageMembers, CacheDropsTheLongestUnusedMembersPastItsCap) {
