@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramRun.h"
@@ -37,6 +38,10 @@
 
 namespace {
 
+using bench::ProgramFolder;
+using bench::Spread;
+using bench::SpreadOf;
+
 constexpr DWORD kTimeoutMs = 300000;
 constexpr DWORD kLargeMember = 0x400000;
 
@@ -44,27 +49,6 @@ struct Options {
   int runs = 3;
   int members = 1200;
 };
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  if (values.empty()) return {};
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  const double median = values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-  return Spread{median, values.front(), values.back()};
-}
-
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  PathRemoveFileSpecW(path);
-  return CString(path) + L"\\";
-}
 
 // A member whose deflated bytes are given, the directory stating the size and CRC-32
 // given.
@@ -119,14 +103,7 @@ double StartToPaint(const CString& exe, const CString& title) {
 
 Options ReadOptions() {
   Options options;
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  for (int i = 1; argv != nullptr && i + 1 < argc; i += 2) {
-    const int value = std::max(1, _wtoi(argv[i + 1]));
-    if (wcscmp(argv[i], L"--runs") == 0) options.runs = value;
-    if (wcscmp(argv[i], L"--members") == 0) options.members = value;
-  }
-  LocalFree(argv);
+  bench::ReadCountOptions({{L"--runs", &options.runs}, {L"--members", &options.members}});
   return options;
 }
 

@@ -66,15 +66,17 @@ std::string TiffBig(uint32_t w, uint32_t h) {
          Be16(3) + Be32(1) + Be16(w) + Be16(0) + Be32(0);
 }
 
+// A header, whether its size can be read, and the size read.
+struct DimensionsCase {
+  const char* what;
+  std::string bytes;
+  bool read;
+  uint64_t width;
+  uint64_t height;
+};
+
 TEST(PictureHeader, DimensionsOfEachFormat) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool read;
-    uint64_t width;
-    uint64_t height;
-  };
-  const Case cases[] = {
+  const DimensionsCase cases[] = {
       {"png", Png(3, 2), true, 3, 2},
       {"png huge", Png(0xFFFFFFFF, 0xFFFFFFFF), true, 0xFFFFFFFF, 0xFFFFFFFF},
       {"png cut", Png(3, 2).substr(0, 20), false, 0, 0},
@@ -98,7 +100,7 @@ TEST(PictureHeader, DimensionsOfEachFormat) {
       {"unknown", "RIFF\0\0\0\0WEBPVP8 ", false, 0, 0},
       {"empty", "", false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const DimensionsCase& c : cases) {
     uint64_t width = 7;
     uint64_t height = 7;
     const bool read =
@@ -148,14 +150,7 @@ std::string TiffWidthEntry(uint32_t type, uint32_t count, uint32_t value) {
 // cannot read, or does not know, is refused rather than left to a decoder that allocates
 // whatever it finds.
 TEST(PictureHeader, WhatDecodersSkipIsSkippedAndWhatCannotBeReadIsRefused) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool read;
-    uint64_t width;
-    uint64_t height;
-  };
-  const Case cases[] = {
+  const DimensionsCase cases[] = {
       {"jpeg behind a stray byte", JpegWithGap("\x42", 20000, 20000), true, 20000, 20000},
       {"jpeg behind stray bytes and fill bytes", JpegWithGap("abc\xFF\xFF", 8000, 8000), true, 8000, 8000},
       {"jpeg behind a stuffed zero", JpegWithGap(std::string("\xFF\0", 2), 9000, 9000), true, 9000, 9000},
@@ -180,7 +175,7 @@ TEST(PictureHeader, WhatDecodersSkipIsSkippedAndWhatCannotBeReadIsRefused) {
       {"placeable metafile", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'), false, 0, 0},
       {"zeros", std::string(4096, '\0'), false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const DimensionsCase& c : cases) {
     const BYTE* bytes = reinterpret_cast<const BYTE*>(c.bytes.data());
     uint64_t width = 0;
     uint64_t height = 0;
