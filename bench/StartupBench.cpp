@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/ProgramRun.h"
 #include "tests/e2e/UiPackageFile.h"
@@ -40,6 +41,10 @@
 #include "tests/support/TestPaths.h"
 
 namespace {
+
+using bench::ProgramFolder;
+using bench::Spread;
+using bench::SpreadOf;
 
 constexpr DWORD kTimeoutMs = 30000;
 
@@ -61,27 +66,6 @@ struct Options {
   int runs = 5;
   int repaints = 50;
 };
-
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  PathRemoveFileSpecW(path);
-  return CString(path) + L"\\";
-}
-
-struct Spread {
-  double median = 0;
-  double low = 0;
-  double high = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  if (values.empty()) return {};
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  const double median = values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-  return Spread{median, values.front(), values.back()};
-}
 
 // The first paint, readiness, peak memory and repaint cost of one started program whose
 // window has appeared. FALSE when a wait ran out.
@@ -269,14 +253,7 @@ void PrintBreakdown(const std::vector<Trace>& traces) {
 
 Options ReadOptions() {
   Options options;
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  for (int i = 1; argv != nullptr && i + 1 < argc; i += 2) {
-    const int value = std::max(1, _wtoi(argv[i + 1]));
-    if (wcscmp(argv[i], L"--runs") == 0) options.runs = value;
-    if (wcscmp(argv[i], L"--repaints") == 0) options.repaints = value;
-  }
-  LocalFree(argv);
+  bench::ReadCountOptions({{L"--runs", &options.runs}, {L"--repaints", &options.repaints}});
   return options;
 }
 

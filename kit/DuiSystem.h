@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -108,19 +109,26 @@ class DuiSystem : public Singleton<DuiSystem> {
   std::vector<BYTE> m_packageBytes;
   // Why the last choice of the package left no resource index; empty when it was read.
   CString m_packageFailure;
-  // Extracted members by lower-case name with "/" separators; owns the buffers. Each
-  // remembers when it was last asked for, so the cache drops the longest unused first.
+  // Extracted members by lower-case name with "/" separators; owns the buffers. The keys
+  // stand in m_memberUseOrder from the longest unused to the last asked for, so the cache
+  // drops the longest unused first without looking at the others.
   struct CachedMember {
     MemFileInfo info;
-    DWORD64 lastUse = 0;
+    std::list<CString>::iterator use;
   };
   std::unordered_map<CString, CachedMember> m_memberCache;
+  std::list<CString> m_memberUseOrder;
   DWORD64 m_cachedMemberBytes = 0;
-  DWORD64 m_memberUses = 0;
+  // Members that were found but could not be extracted, by cache key, with the reason: a
+  // member of the package never changes while it is open, so it is tried and logged once.
+  std::unordered_map<CString, CString> m_failedMembers;
   // Bytes unpacked from the open package (kMaxUnpackedBytes), and whether the log has
   // said that the budget ran out.
   DWORD64 m_unpackedBytes = 0;
   bool m_unpackBudgetReported = false;
+  // Where members are unpacked before they are copied to a buffer of their exact size:
+  // kept while the package is open, so its memory is not fetched afresh for each member.
+  std::vector<BYTE> m_unpackScratch;
 
   HINSTANCE m_moduleInstance = nullptr;
   UINT m_appId = 0;
@@ -444,6 +452,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // kit is released or, once the cache holds kMaxCachedMemberBytes, the next member is
   // unpacked. NULL, and *size 0, when there is no package or the member cannot be read
   // (or would take the package past kMaxUnpackedBytes). Case is ignored and "\" matches "/".
+  // A member that is found but cannot be extracted is tried and logged once; later calls
+  // answer NULL at once until the package is chosen again or the cache is cleared.
   BYTE* ExtractPackageMember(const CString& name, DWORD* size);
   // The same; failure says why when the result is NULL.
   BYTE* ExtractPackageMember(const CString& name, DWORD* size, CString& failure);

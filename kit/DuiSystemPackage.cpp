@@ -125,6 +125,45 @@ void SweepShownMembers() {
   sweepAt = std::max<size_t>(64, shown.size() * 2);
 }
 
+// One buffer of a member the cache dropped, kept for the next member that fits it: a large
+// member's buffer in fresh memory costs a page fault a page, which takes far longer than
+// unpacking the member, while the memory of a dropped buffer is already in place. Freed
+// with the member cache.
+struct SpareBuffer {
+  BYTE* buffer = nullptr;
+  size_t capacity = 0;
+};
+SpareBuffer& SpareMemberBuffer() {
+  static SpareBuffer spare;
+  return spare;
+}
+
+// A buffer for a member of size bytes plus two zero bytes: the spare one when it fits
+// without wasting more than half of itself, else a new one; NULL when memory runs out.
+BYTE* MemberBuffer(DWORD size) {
+  SpareBuffer& spare = SpareMemberBuffer();
+  const size_t needed = static_cast<size_t>(size) + 2;
+  if (spare.buffer == nullptr || spare.capacity < needed || spare.capacity / 2 > needed) {
+    return AllocateFileBuffer(size);
+  }
+  BYTE* buffer = std::exchange(spare.buffer, nullptr);
+  spare.capacity = 0;
+  buffer[size] = buffer[size + 1] = 0;
+  return buffer;
+}
+
+// Takes a dropped member's buffer (of its size plus two bytes), keeping the larger of it
+// and the spare.
+void DropMemberBuffer(BYTE* buffer, DWORD size) {
+  SpareBuffer& spare = SpareMemberBuffer();
+  const size_t capacity = static_cast<size_t>(size) + 2;
+  if (buffer != nullptr && capacity > spare.capacity) {
+    std::swap(buffer, spare.buffer);
+    spare.capacity = capacity;
+  }
+  delete[] buffer;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -187,6 +226,7 @@ BOOL DuiSystem::IsPackageOpen() const { return m_package != nullptr ? TRUE : FAL
 void DuiSystem::ClosePackage() {
   m_package.reset();
   std::vector<BYTE>().swap(m_packageBytes);
+  std::vector<BYTE>().swap(m_unpackScratch);
   m_unpackedBytes = 0;
   m_unpackBudgetReported = false;
 }
@@ -256,11 +296,17 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
 
   CString memberName = name;
   memberName.Replace(L'\\', L'/');
-  auto cached = m_memberCache.find(MemberKey(memberName));
+  const CString key = MemberKey(memberName);
+  auto cached = m_memberCache.find(key);
   if (cached != m_memberCache.end()) {
-    cached->second.lastUse = ++m_memberUses;
+    m_memberUseOrder.splice(m_memberUseOrder.end(), m_memberUseOrder, cached->second.use);
     if (size != nullptr) *size = cached->second.info.size;
     return cached->second.info.buffer;
+  }
+  auto failed = m_failedMembers.find(key);
+  if (failed != m_failedMembers.end()) {
+    failure = failed->second;
+    return nullptr;
   }
 
   int index = m_package->FindMember(memberName);
@@ -269,18 +315,24 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
     WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
     return nullptr;
   }
+  // Said once: the member is the same at every later request.
+  auto fail = [&](LPCWSTR message, bool remember) -> BYTE* {
+    if (remember) m_failedMembers[key] = failure;
+    WriteLog(LOGSEV_ERROR, message, (LPCWSTR)memberName);
+    return nullptr;
+  };
   DWORD memberSize = m_package->GetMember(index).size;
   if (memberSize == 0) {
     failure = L"it is empty";
-    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file is empty", (LPCWSTR)memberName);
-    return nullptr;
+    return fail(L"Load zip file %s failed, file is empty", true);
   }
   if (memberSize > kMaxMemberSize) {
     failure.Format(L"it is larger than %lu bytes", kMaxMemberSize);
-    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, file too large", (LPCWSTR)memberName);
-    return nullptr;
+    return fail(L"Load zip file %s failed, file too large", true);
   }
 
+  // The size the directory states bounds what the member can unpack to; only what it
+  // does unpack to is counted.
   if (m_unpackedBytes + memberSize > kMaxUnpackedBytes) {
     failure.Format(L"the UI package has already unpacked %I64u of its %I64u bytes", m_unpackedBytes,
                    kMaxUnpackedBytes);
@@ -295,20 +347,22 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
     }
     return nullptr;
   }
-  m_unpackedBytes += memberSize;
 
   // The archive checks the data against the sizes and CRC-32 its directory states, so a
-  // damaged member fails here rather than handing out wrong bytes.
-  std::vector<BYTE> bytes;
-  ZipResult result = m_package->Extract(index, bytes, kMaxMemberSize);
-  BYTE* buffer = result == ZipResult::Ok ? AllocateFileBuffer(memberSize) : nullptr;
+  // damaged member fails here rather than handing out wrong bytes. It unpacks into the
+  // scratch buffer, whose memory is reused from member to member: fresh memory costs a
+  // page fault a page, which for a large member takes far longer than unpacking it.
+  size_t unpacked = 0;
+  const ZipResult result = m_package->Extract(index, m_unpackScratch, kMaxMemberSize, &unpacked);
+  m_unpackedBytes += unpacked;
+  BYTE* buffer = result == ZipResult::Ok ? MemberBuffer(memberSize) : nullptr;
   if (buffer == nullptr) {
-    failure.Format(L"it cannot be unpacked (%s)",
-                   ZipResultText(result == ZipResult::Ok ? ZipResult::OutOfMemory : result));
-    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, could not unzip file", (LPCWSTR)memberName);
-    return nullptr;
+    const bool outOfMemory = result == ZipResult::Ok || result == ZipResult::OutOfMemory;
+    failure.Format(L"it cannot be unpacked (%s)", ZipResultText(outOfMemory ? ZipResult::OutOfMemory : result));
+    // Memory may be found later; damage stays.
+    return fail(L"Load zip file %s failed, could not unzip file", !outOfMemory);
   }
-  memcpy(buffer, bytes.data(), memberSize);
+  memcpy(buffer, m_unpackScratch.data(), memberSize);
 
   CacheMember(memberName, MemFileInfo{buffer, memberSize});
   if (size != nullptr) *size = memberSize;
@@ -324,24 +378,25 @@ BOOL DuiSystem::FindCachedMember(MemFileInfo& out, const CString& name) const {
 
 void DuiSystem::CacheMember(const CString& name, MemFileInfo info) {
   const CString key = MemberKey(name);
-  CachedMember& slot = m_memberCache[key];
-  if (slot.info.buffer != info.buffer) delete[] slot.info.buffer;
-  m_cachedMemberBytes = m_cachedMemberBytes - slot.info.size + info.size;
-  slot.info = info;
-  slot.lastUse = ++m_memberUses;
+  auto [slot, added] = m_memberCache.try_emplace(key);
+  CachedMember& member = slot->second;
+  if (added) {
+    member.use = m_memberUseOrder.insert(m_memberUseOrder.end(), key);
+  } else {
+    if (member.info.buffer != info.buffer) delete[] member.info.buffer;
+    m_memberUseOrder.splice(m_memberUseOrder.end(), m_memberUseOrder, member.use);
+  }
+  m_cachedMemberBytes = m_cachedMemberBytes - member.info.size + info.size;
+  member.info = info;
+  m_failedMembers.erase(key);
 
   // The kit's loaders use a member's bytes at once and keep nothing of them (pictures
-  // decoded from them are kept apart), so any other member may go. A scan is enough:
-  // the cache overflows only for packages far beyond any skin.
+  // decoded from them are kept apart), so any other member may go.
   while (m_cachedMemberBytes > kMaxCachedMemberBytes && m_memberCache.size() > 1) {
-    auto oldest = m_memberCache.end();
-    for (auto it = m_memberCache.begin(); it != m_memberCache.end(); ++it) {
-      if (it->first != key && (oldest == m_memberCache.end() || it->second.lastUse < oldest->second.lastUse)) {
-        oldest = it;
-      }
-    }
+    auto oldest = m_memberCache.find(m_memberUseOrder.front());
     m_cachedMemberBytes -= oldest->second.info.size;
-    delete[] oldest->second.info.buffer;
+    DropMemberBuffer(oldest->second.info.buffer, oldest->second.info.size);
+    m_memberUseOrder.pop_front();
     m_memberCache.erase(oldest);
   }
 }
@@ -351,7 +406,12 @@ void DuiSystem::ClearMemberCache() {
   kit::ForgetPictureBudgetRefusals();
   for (auto& entry : m_memberCache) delete[] entry.second.info.buffer;
   m_memberCache.clear();
+  m_memberUseOrder.clear();
   m_cachedMemberBytes = 0;
+  m_failedMembers.clear();
+  SpareBuffer& spare = SpareMemberBuffer();
+  delete[] std::exchange(spare.buffer, nullptr);
+  spare.capacity = 0;
 }
 
 BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure) {
@@ -438,6 +498,9 @@ bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& me
   for (const CString& memberName : members) {
     member.buffer = ExtractPackageMember(memberName, &member.size);
     if (member.buffer != nullptr) return true;
+    // A member that is there but cannot be read is the one the name meant; its failure is
+    // logged, and looking further would only log that the other name is not there.
+    if (m_package->FindMember(memberName) >= 0) return false;
   }
   return false;
 }

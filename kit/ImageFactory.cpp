@@ -199,7 +199,12 @@ BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source) {
   if (kit::IsPictureWithinLimit(data, size, &extent)) return TRUE;
   DuiSystem* kit = DuiSystem::Existing();
   if (kit == nullptr) return FALSE;
-  if (extent.frames <= 1) {
+  if (kit::IdentifyPicture(data, size) == kit::PictureKind::None) {
+    kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, it is no PNG, JPEG, GIF, BMP, TIFF or icon picture",
+                  (LPCWSTR)source);
+  } else if (!kit::ReadPictureExtent(data, size, extent)) {
+    kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, its size cannot be read from its header", (LPCWSTR)source);
+  } else if (extent.frames <= 1) {
     kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u", (LPCWSTR)source,
                   UINT(extent.width), UINT(extent.height), UINT(kit::kMaxPicturePixels));
   } else {

@@ -19,8 +19,9 @@
 #include "platform/Geometry.h"
 
 // Whether a picture may go to a decoder: one whose header declares more pixels or frames
-// than the kit allows (kit/PictureHeader.h) is refused with one ERROR line naming source
-// and the limit, before any decoder allocates them. The creators below check their input
+// than the kit allows (kit/PictureHeader.h), whose size cannot be read from its header, or
+// that is of no kind read there is refused with one ERROR line naming source and the
+// reason, before any decoder allocates anything. The creators below check their input
 // this way; a caller that knows the picture's name checks first to have it named.
 BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source);
 

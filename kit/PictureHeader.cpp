@@ -94,38 +94,38 @@ bool ReadGif(const BYTE* data, size_t size, PictureExtent& extent) {
 }
 
 // The segments up to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), whose
-// height and width follow its length and sample precision.
+// height and width follow its length and sample precision. Between segments the decoders
+// look for the next marker past anything that is none: stray bytes, fill bytes (0xFF
+// repeated) and 0xFF 0x00; so does this, or a stray byte would hide the frame from the
+// limit and not from the decoder.
 bool ReadJpeg(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) {
   size_t at = 2;
-  while (at + 4 <= size) {
-    if (data[at] != 0xFF) return false;
-    const BYTE marker = data[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      at += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return false;  // the end, or data before any frame
-    const size_t length = BigEndian16(data + at + 2);
+  for (;;) {
+    while (at < size && data[at] != 0xFF) ++at;
+    while (at < size && data[at] == 0xFF) ++at;
+    if (at >= size) return false;
+    const BYTE marker = data[at++];
+    if (marker == 0x00) continue;                                    // not a marker
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;  // data before any frame
+    if (size - at < 2) return false;
+    const size_t length = BigEndian16(data + at);
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
-      if (length < 7 || at + 9 > size) return false;
-      height = BigEndian16(data + at + 5);
-      width = BigEndian16(data + at + 7);
+      if (length < 7 || size - at < 7) return false;
+      height = BigEndian16(data + at + 3);
+      width = BigEndian16(data + at + 5);
       return true;
     }
     if (length < 2) return false;
-    at += 2 + length;
+    at += length;
   }
-  return false;
 }
 
 // The directory of an icon or cursor file, then each image: a PNG of its own, or a DIB
 // whose header counts the mask's rows too. The largest image is the canvas; every image
-// is a frame.
+// is a frame. An image whose own header cannot be read makes the icon unreadable: the
+// directory's sizes are a byte each and say nothing of what a decoder finds there.
 bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 6) return false;
   const size_t count = LittleEndian16(data + 4);
@@ -134,13 +134,23 @@ bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
   for (size_t i = 0; i < count; ++i) {
     const BYTE* entry = data + 6 + i * 16;
     const size_t offset = LittleEndian32(entry + 12);
-    uint64_t w = entry[0] == 0 ? 256 : entry[0];
-    uint64_t h = entry[1] == 0 ? 256 : entry[1];
-    if (offset < size && size - offset >= 24 && std::memcmp(data + offset, "\x89PNG", 4) == 0) {
-      ReadPng(data + offset, size - offset, w, h);
-    } else if (offset < size && size - offset >= 12 && LittleEndian32(data + offset) >= 12) {
-      w = Magnitude32(LittleEndian32(data + offset + 4));
-      h = Magnitude32(LittleEndian32(data + offset + 8)) / 2;
+    if (offset >= size || size - offset < 12) return false;
+    const BYTE* image = data + offset;
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (std::memcmp(image, "\x89PNG", 4) == 0) {
+      if (!ReadPng(image, size - offset, w, h)) return false;
+    } else {
+      const uint32_t headerSize = LittleEndian32(image);
+      if (headerSize == 12) {  // the old core form, 16-bit sizes
+        w = LittleEndian16(image + 4);
+        h = LittleEndian16(image + 6) / 2;
+      } else if (headerSize >= 16) {
+        w = Magnitude32(LittleEndian32(image + 4));
+        h = Magnitude32(LittleEndian32(image + 8)) / 2;
+      } else {
+        return false;
+      }
     }
     if (w * h >= largest) {
       largest = w * h;
@@ -153,9 +163,11 @@ bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
 }
 
 // The byte order mark, the first directory's place, then the chain of directories, one a
-// page: ImageWidth (256) and ImageLength (257), each an integer of 8, 16 or 32 bits, then the next
-// directory's place (0 at the end). The first directory is the canvas, which the decoders
-// show; a chain that comes back to a directory already read ends there.
+// page: ImageWidth (256) and ImageLength (257), each one integer of 8, 16 or 32 bits, then
+// the next directory's place (0 at the end). The first directory is the canvas, which the
+// decoders show; a chain that comes back to a directory already read ends there. A page
+// whose sides cannot be read (missing, several values, a type not read here) makes the
+// picture unreadable: a decoder may still find a size there.
 bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 8) return false;
   const bool little = data[0] == 'I';
@@ -163,7 +175,10 @@ bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
   auto read32 = [&](size_t at) { return little ? LittleEndian32(data + at) : BigEndian32(data + at); };
   std::set<size_t> seen;
   for (size_t directory = read32(4); directory != 0 && seen.insert(directory).second;) {
-    if (directory > size || size - directory < 2) break;
+    if (directory > size || size - directory < 2) {
+      if (extent.frames == 0) return false;
+      break;  // no decoder finds a page there
+    }
     const size_t count = read16(directory);
     uint64_t width = 0;
     uint64_t height = 0;
@@ -175,21 +190,22 @@ bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
       const uint32_t type = read16(entry + 2);
       // Decoders take the first entry of a tag, of any integer type that fits the field.
       if ((tag != 256 && tag != 257) || (tag == 256 ? haveWidth : haveHeight)) continue;
+      if (read32(entry + 4) != 1) return false;  // the value is elsewhere, or several
       uint64_t value = 0;
-      if (type == 1) {
-        value = data[entry + 8];  // BYTE
+      if (type == 1 || type == 6) {
+        value = data[entry + 8];  // BYTE, SBYTE
       } else if (type == 3 || type == 8) {
         value = read16(entry + 8);  // SHORT, SSHORT (a negative side is taken as huge)
-      } else if (type == 4 || type == 9) {
-        value = read32(entry + 8);  // LONG, SLONG
+      } else if (type == 4 || type == 9 || type == 13) {
+        value = read32(entry + 8);  // LONG, SLONG, IFD
       } else {
-        continue;
+        return false;
       }
       (tag == 256 ? width : height) = value;
       (tag == 256 ? haveWidth : haveHeight) = true;
     }
+    if (!haveWidth || !haveHeight) return false;
     if (extent.frames == 0) {
-      if (!haveWidth || !haveHeight) return false;
       extent.width = width;
       extent.height = height;
     }
@@ -205,27 +221,46 @@ bool ReadTiff(const BYTE* data, size_t size, PictureExtent& extent) {
 
 }  // namespace
 
+PictureKind IdentifyPicture(const BYTE* data, size_t size) {
+  if (data == nullptr) return PictureKind::None;
+  if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) return PictureKind::Png;
+  if (StartsWith(data, size, "BM", 2)) return PictureKind::Bmp;
+  if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return PictureKind::Gif;
+  if (StartsWith(data, size, "\xFF\xD8", 2)) return PictureKind::Jpeg;
+  if (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) return PictureKind::Icon;
+  if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) return PictureKind::Tiff;
+  return PictureKind::None;
+}
+
 bool ReadPictureExtent(const BYTE* data, size_t size, PictureExtent& extent) {
-  if (data == nullptr) return false;
   PictureExtent read;
-  bool known = false;
   auto single = [&](bool (*reader)(const BYTE*, size_t, uint64_t&, uint64_t&)) {
     if (!reader(data, size, read.width, read.height)) return false;
     AddFrame(read, read.width, read.height);
     return true;
   };
-  if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
-    known = single(ReadPng);
-  } else if (StartsWith(data, size, "BM", 2)) {
-    known = single(ReadBmp);
-  } else if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) {
-    known = ReadGif(data, size, read);
-  } else if (StartsWith(data, size, "\xFF\xD8", 2)) {
-    known = single(ReadJpeg);
-  } else if (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) {
-    known = ReadIcon(data, size, read);
-  } else if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) {
-    known = ReadTiff(data, size, read);
+  bool known = false;
+  switch (IdentifyPicture(data, size)) {
+    case PictureKind::Png:
+      known = single(ReadPng);
+      break;
+    case PictureKind::Bmp:
+      known = single(ReadBmp);
+      break;
+    case PictureKind::Gif:
+      known = ReadGif(data, size, read);
+      break;
+    case PictureKind::Jpeg:
+      known = single(ReadJpeg);
+      break;
+    case PictureKind::Icon:
+      known = ReadIcon(data, size, read);
+      break;
+    case PictureKind::Tiff:
+      known = ReadTiff(data, size, read);
+      break;
+    case PictureKind::None:
+      break;
   }
   if (!known) return false;
   extent = read;
@@ -242,7 +277,7 @@ bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint6
 
 bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent) {
   PictureExtent read;
-  if (!ReadPictureExtent(data, size, read)) return true;
+  if (!ReadPictureExtent(data, size, read)) return false;
   if (extent != nullptr) *extent = read;
   // Each side is below 2^32, so the canvas's product cannot overflow.
   return read.width * read.height <= kMaxPicturePixels && read.pixels <= kMaxPicturePixels &&

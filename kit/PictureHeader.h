@@ -30,18 +30,26 @@ struct PictureExtent {
   uint64_t pixels = 0;
 };
 
+// The kinds of picture read here: every raster kind the decoders take. Anything else
+// (a metafile among them) is no picture for the kit.
+enum class PictureKind { None, Png, Bmp, Gif, Jpeg, Icon, Tiff };
+
+// The kind by the signature the decoders choose by; None for anything else.
+PictureKind IdentifyPicture(const BYTE* data, size_t size);
+
 // The extent a PNG, BMP, GIF, JPEG, icon or TIFF declares: GIF frames, icon images and
-// TIFF directories are each a frame; the other formats hold one. False for other formats
-// and for a header cut short (a GIF or TIFF cut after its first frame still counts the
-// frames before the cut).
+// TIFF directories are each a frame; the other formats hold one. False for other kinds
+// and for a header that cannot be read (cut short, or not where the decoders find it; a
+// GIF or TIFF cut after its first frame still counts the frames before the cut).
 bool ReadPictureExtent(const BYTE* data, size_t size, PictureExtent& extent);
 
 // The canvas of ReadPictureExtent alone.
 bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height);
 
-// False when the picture's canvas or its frames together hold more than
-// kMaxPicturePixels, or it holds more than kMaxPictureFrames frames; true for anything
-// else, which is left to the decoders (a format not read here, a header they will refuse).
+// True when ReadPictureExtent reads the picture and its canvas and its frames together
+// hold at most kMaxPicturePixels and at most kMaxPictureFrames frames. A picture whose
+// extent cannot be read is not within the limit: what the header does not say, the
+// decoder may still find.
 bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent = nullptr);
 
 }  // namespace kit

@@ -96,31 +96,56 @@ std::wstring DecodeName(const BYTE* bytes, size_t length, bool utf8) {
   return name;
 }
 
-// Inflates a raw deflate stream into exactly out.size() bytes.
-ZipResult InflateRaw(const BYTE* in, size_t inSize, std::vector<BYTE>& out) {
+// Inflates a raw deflate stream that must unpack to exactly declared bytes into out,
+// which grows with what the stream gives (doubling from a first block, or at once to the
+// room out already has) and never past declared: a stream that holds less than its
+// member states costs what it holds. produced is what the stream gave before it ended or
+// failed; out keeps that many bytes.
+ZipResult InflateRaw(const BYTE* in, size_t inSize, size_t declared, std::vector<BYTE>& out, size_t& produced) {
+  constexpr size_t kFirstBlock = 64 * 1024;
+  produced = 0;
+  out.clear();
   z_stream stream = {};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return ZipResult::OutOfMemory;
-  BYTE spare = 0;  // zlib refuses a null output pointer, even with no room behind it
   stream.next_in = const_cast<Bytef*>(in);
   stream.avail_in = static_cast<uInt>(inSize);
-  stream.next_out = out.empty() ? &spare : out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  int status = inflate(&stream, Z_FINISH);
+  BYTE spare = 0;  // zlib refuses a null output pointer, even with no room behind it
+  int status = Z_OK;
   bool tooLong = false;
-  if ((status == Z_OK || status == Z_BUF_ERROR) && stream.avail_out == 0) {
-    // The output is full but the stream has not ended: one more byte of room tells a
-    // stream that has only its end marker left from one that holds more than stated.
-    stream.next_out = &spare;
-    stream.avail_out = 1;
-    status = inflate(&stream, Z_FINISH);
-    tooLong = stream.avail_out == 0;
+  bool outOfMemory = false;
+  for (;;) {
+    if (produced == out.size()) {
+      if (produced == declared) {
+        // All the stated bytes are out but the stream has not ended: one more byte of
+        // room tells a stream that has only its end marker left from one that holds more.
+        stream.next_out = &spare;
+        stream.avail_out = 1;
+        status = inflate(&stream, Z_FINISH);
+        tooLong = stream.avail_out == 0;
+        break;
+      }
+      try {
+        out.resize(std::min(declared, std::max({kFirstBlock, out.size() * 2, out.capacity()})));
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        break;
+      }
+    }
+    stream.next_out = out.data() + produced;
+    stream.avail_out = static_cast<uInt>(out.size() - produced);
+    status = inflate(&stream, Z_NO_FLUSH);
+    produced = out.size() - stream.avail_out;
+    // Z_OK means progress; anything else ends the stream, well or badly (Z_BUF_ERROR: the
+    // input ran out before the stream ended).
+    if (status != Z_OK) break;
   }
-  const uLong produced = stream.total_out;
   inflateEnd(&stream);
+  out.resize(produced);
+  if (outOfMemory) return ZipResult::OutOfMemory;
   if (tooLong) return ZipResult::SizeMismatch;
   switch (status) {
     case Z_STREAM_END:
-      return produced == out.size() ? ZipResult::Ok : ZipResult::SizeMismatch;
+      return produced == declared ? ZipResult::Ok : ZipResult::SizeMismatch;
     case Z_MEM_ERROR:
       return ZipResult::OutOfMemory;
     default:  // damaged, or the input ran out before the stream ended
@@ -196,8 +221,9 @@ ZipResult CZipArchive::Extract(LPCWSTR name, std::vector<BYTE>& out, size_t maxS
   return index < 0 ? ZipResult::NotFound : Extract(index, out, maxSize);
 }
 
-ZipResult CZipArchive::Extract(int index, std::vector<BYTE>& out, size_t maxSize) const {
+ZipResult CZipArchive::Extract(int index, std::vector<BYTE>& out, size_t maxSize, size_t* unpacked) const {
   out.clear();
+  if (unpacked != nullptr) *unpacked = 0;
   if (!IsOpen()) return ZipResult::NotOpen;
   if (index < 0 || index >= GetMemberCount()) return ZipResult::NotFound;
   const ZipMember& member = GetMember(index);
@@ -211,17 +237,20 @@ ZipResult CZipArchive::Extract(int index, std::vector<BYTE>& out, size_t maxSize
   size_t dataOffset = 0;
   if (!FindMemberData(member, dataOffset)) return ZipResult::BadLocalHeader;
 
-  try {
-    out.resize(member.size);
-  } catch (const std::bad_alloc&) {
-    return ZipResult::OutOfMemory;
-  }
   ZipResult result = ZipResult::Ok;
+  size_t produced = 0;
   if (member.method == kMethodStored) {
-    if (member.size != 0) std::memcpy(out.data(), m_data + dataOffset, member.size);
+    try {
+      out.resize(member.size);
+      if (member.size != 0) std::memcpy(out.data(), m_data + dataOffset, member.size);
+      produced = member.size;
+    } catch (const std::bad_alloc&) {
+      result = ZipResult::OutOfMemory;
+    }
   } else {
-    result = InflateRaw(m_data + dataOffset, member.compressedSize, out);
+    result = InflateRaw(m_data + dataOffset, member.compressedSize, member.size, out, produced);
   }
+  if (unpacked != nullptr) *unpacked = produced;
   if (result == ZipResult::Ok) {
     if (Crc32(out) != member.crc) result = ZipResult::CrcMismatch;
   }

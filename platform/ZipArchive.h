@@ -82,9 +82,13 @@ class CZipArchive {
   int FindMember(LPCWSTR name) const;
 
   // Decompresses a member into out (resized to the member's size) and checks its size and
-  // CRC-32. Members above maxSize bytes are refused before anything is decompressed. On
-  // any failure out is left empty.
-  ZipResult Extract(int index, std::vector<BYTE>& out, size_t maxSize) const;
+  // CRC-32. Members above maxSize bytes are refused before anything is decompressed. out
+  // grows with the data as it unpacks, never past the size the directory states, so a
+  // member that states more than its data holds costs only what it holds; the room out
+  // already has is used first, so a caller that passes the same vector each time reuses
+  // its memory. *unpacked (when given) is how many bytes the data unpacked to, whether or
+  // not it then failed. On any failure out is left empty.
+  ZipResult Extract(int index, std::vector<BYTE>& out, size_t maxSize, size_t* unpacked = nullptr) const;
   ZipResult Extract(LPCWSTR name, std::vector<BYTE>& out, size_t maxSize) const;
 
   // Implementation

@@ -16,6 +16,7 @@
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramTest.h"
 #include "tests/e2e/UiPackageFile.h"
+#include "tests/kit/PackageBuilder.h"
 
 namespace e2e {
 namespace {
@@ -46,6 +47,24 @@ class BrokenPackage : public ProgramTest {
   std::string OriginalMember(const CString& member) {
     PackageMember* found = FindPackageMember(m_members, member);
     return found != nullptr ? found->bytes : std::string();
+  }
+
+  // The package written back with the main dialog showing each picture named, first of its
+  // body, and those members added.
+  void WritePackageShowing(const std::vector<std::string>& shown, const std::vector<PackageMember>& added) {
+    std::string controls;
+    for (const std::string& name : shown) {
+      controls += "<img pos=\"0,0\" width=\"1\" height=\"1\" image=\"" + name + "\" response=\"0\" />\n";
+    }
+    WritePackageWith(m_mainFile, [&](PackageMember& m) {
+      const size_t body = m.bytes.find("<body>");
+      ASSERT_NE(body, std::string::npos);
+      m.bytes.insert(body + 6, controls);
+    });
+    std::vector<PackageMember> members;
+    ASSERT_TRUE(ReadPackageMembers(File(kPackage), members));
+    members.insert(members.end(), added.begin(), added.end());
+    ASSERT_TRUE(testsupport::WriteFileBytes(File(kPackage), BuildPackage(members)));
   }
 
   std::string ReadFileText(LPCWSTR name) const {
@@ -211,6 +230,41 @@ TEST_F(BrokenPackage, MainDialogWithoutCloseButtonStillClosesOnAltF4) {
   ASSERT_NE(main, nullptr);
   PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(ExitCodeOf(run), 0u);
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Members whose directory states 4 MiB but whose data unpacks to a few bytes, shown 400
+// times before the dialog's own pictures: each is tried and logged once, costs what it
+// unpacked, and the program's own pictures after them still load.
+TEST_F(BrokenPackage, MembersThatFailToUnpackAreTriedOnceAndLeaveTheOthersLoading) {
+  std::vector<std::string> shown;
+  std::vector<PackageMember> lying;
+  for (int i = 0; i < 4; ++i) {
+    PackageMember member;
+    member.name = "skins/lie" + std::to_string(i) + ".png";
+    member.packed = kittest::RawDeflate("a few bytes");
+    member.statedSize = 0x400000;
+    lying.push_back(member);
+  }
+  for (int i = 0; i < 400; ++i) shown.push_back("skins\\lie" + std::to_string(i % 4) + ".png");
+  WritePackageShowing(shown, lying);
+
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+  const std::string log = ReadFileText(kOwnLog);
+  for (int i = 0; i < 4; ++i) {
+    const std::string failed = "Load zip file skins/lie" + std::to_string(i) + ".png failed, could not unzip file";
+    EXPECT_EQ(CountOf(log, failed), 1u) << log;
+  }
+  EXPECT_EQ(CountOf(log, "ERROR"), 4u) << log;
 }
 
 // A PNG of size x size opaque pixels.

@@ -56,32 +56,37 @@ std::string BuildPackage(const std::vector<PackageMember>& members, bool lyingDi
   std::string archive;
   std::string directory;
   for (const PackageMember& member : members) {
-    unsigned long crc = crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()), uInt(member.bytes.size()));
+    const bool packed = !member.packed.empty();
+    const std::string& data = packed ? member.packed : member.bytes;
+    unsigned long crc = packed ? member.statedCrc
+                               : crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
     if (member.wrongCrc) crc ^= 0x1;
-    const unsigned long size = static_cast<unsigned long>(member.bytes.size()) + (member.wrongSize ? 1 : 0);
+    const unsigned long stored = static_cast<unsigned long>(data.size());
+    const unsigned long size = packed ? member.statedSize : stored + (member.wrongSize ? 1 : 0);
+    const unsigned method = packed ? 8 : 0;
     const unsigned long offset = static_cast<unsigned long>(archive.size());
-    // Local header: stored, no flags, no time.
+    // Local header: no flags, no time.
     Put32(archive, 0x04034b50);
     Put16(archive, 20);
     Put16(archive, 0);
-    Put16(archive, 0);
+    Put16(archive, method);
     Put32(archive, 0);
     Put32(archive, crc);
-    Put32(archive, size);
+    Put32(archive, packed ? stored : size);
     Put32(archive, size);
     Put16(archive, unsigned(member.name.size()));
     Put16(archive, 0);
     archive += member.name;
-    archive += member.bytes;
+    archive += data;
 
     Put32(directory, 0x02014b50);
     Put16(directory, 20);
     Put16(directory, 20);
     Put16(directory, 0);
-    Put16(directory, 0);
+    Put16(directory, method);
     Put32(directory, 0);
     Put32(directory, crc);
-    Put32(directory, size);
+    Put32(directory, packed ? stored : size);
     Put32(directory, size);
     Put16(directory, unsigned(member.name.size()));
     Put16(directory, 0);

@@ -416,6 +416,51 @@ TEST_F(PackageMembers, MembersThatTogetherOutgrowTheBudgetAreRefusedOnce) {
   EXPECT_NE(nullptr, system->ExtractPackageMember(MemberName("skins/p%04d.png", 1199), &size));
 }
 
+// Members whose directory states 4 MiB but whose data unpacks to a few bytes, asked for
+// 400 times through the picture loader: each is tried and logged once and counts the few
+// bytes it unpacked, so a sound picture still loads and the whole budget is still there.
+TEST_F(PackageMembers, MembersThatFailToUnpackAreTriedOnceAndCountWhatTheyUnpacked) {
+  std::vector<PackageMember> members;
+  for (int i = 0; i < 4; ++i) {
+    PackageMember lying;
+    lying.name = MemberText("skins/lie%d.png", i);
+    lying.packed = kittest::RawDeflate("a few bytes");
+    lying.unpackedSize = DuiSystem::kMaxMemberSize;
+    members.push_back(lying);
+  }
+  members.push_back({"skins/red.png", RedPng(3, 3)});
+  const std::vector<PackageMember> large = LargeMembers("big%02d.bin", 64);
+  members.insert(members.end(), large.begin(), large.end());
+  DuiSystem* system = Open(members);
+
+  for (int i = 0; i < 400; ++i) {
+    std::unique_ptr<Gdiplus::Image> image;
+    EXPECT_FALSE(system->LoadSkinImage(image, MemberName("skins\\lie%d.png", i % 4), FALSE));
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(1u, CountLogged(m_kit, "Load zip file " + MemberText("skins/lie%d.png", i) +
+                                         " failed, could not unzip file"));
+  }
+  EXPECT_EQ(4u, CountLogged(m_kit, "Load zip file"));
+
+  std::unique_ptr<Gdiplus::Image> image;
+  ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
+  EXPECT_EQ(3u, image->GetWidth());
+  // The index, the lying members and the picture took a few kilobytes of the budget: all
+  // but the last of the members that fill it whole are unpacked.
+  int unpacked = 0;
+  for (int i = 0; i < 64; ++i) {
+    DWORD size = 0;
+    unpacked += system->ExtractPackageMember(MemberName("big%02d.bin", i), &size) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(int(DuiSystem::kMaxUnpackedBytes / DuiSystem::kMaxMemberSize) - 1, unpacked);
+
+  // A package chosen again tries its members afresh.
+  ASSERT_TRUE(system->LoadSkinPackage());
+  EXPECT_FALSE(system->LoadSkinImage(image, L"skins\\lie0.png", FALSE));
+  EXPECT_EQ(2u, CountLogged(m_kit, "Load zip file skins/lie0.png failed, could not unzip file"));
+}
+
 // Past its cap the cache drops the members asked for longest ago; a dropped member is
 // unpacked again when asked for, with the same bytes.
 TEST_F(PackageMembers, CacheDropsTheLongestUnusedMembersPastItsCap) {
@@ -743,6 +788,49 @@ TEST(SkinImages, PicturesWhoseFramesTogetherOutgrowTheLimitAreRefused) {
     }
     EXPECT_EQ(std::vector<std::string>(c.name.Find(L".gif") >= 0 ? 3 : 2, c.logged), refusals);
   }
+}
+
+// A picture whose size its header does not give where the reader looks, or that is of no
+// kind the reader knows, is refused before any decoder sees it, with one line naming it.
+TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
+  // A frame header of 20000 x 20000 behind one stray byte, which decoders skip.
+  const std::string strayByteJpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
+                                    "\x42" + std::string("\xFF\xC0\0\x0B\x08\x4E\x20\x4E\x20\x01\x01\x11\0", 13);
+  ScratchKit kit;
+  kit.Write(L"Tessamond.ui", BuildPackage({
+                                 {"xml/resource.xml", ResourceXml(kLogEntry)},
+                                 {"skins/photo.jpg", strayByteJpeg},
+                                 {"skins/zeros.png", std::string(4096, '\0')},
+                                 {"skins/cut.png", RedPng(3, 3).substr(0, 20)},
+                                 {"skins/red.png", RedPng(3, 3)},
+                             }));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  struct Case {
+    LPCWSTR name;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {L"photo.jpg", "Load picture the UI package member photo.jpg failed, 20000 x 20000 pixels is more than 16777216"},
+      {L"zeros.png",
+       "Load picture the UI package member zeros.png failed, it is no PNG, JPEG, GIF, BMP, TIFF or icon picture"},
+      {L"cut.png", "Load picture the UI package member cut.png failed, its size cannot be read from its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    const size_t before = CountLogged(kit, "Load picture");
+    std::unique_ptr<Gdiplus::Image> image;
+    EXPECT_FALSE(system->LoadSkinImage(image, c.name, FALSE));
+    CBitmap bitmap;
+    CSize size(-1, -1);
+    EXPECT_FALSE(system->LoadSkinBitmap(c.name, bitmap, size));
+    HICON icon = nullptr;
+    EXPECT_FALSE(system->LoadSkinIcon(c.name, &icon));
+    EXPECT_EQ(3u, CountLogged(kit, c.logged));
+    EXPECT_EQ(before + 3, CountLogged(kit, "Load picture"));
+  }
+  std::unique_ptr<Gdiplus::Image> image;
+  ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
+  EXPECT_EQ(3u, image->GetWidth());
 }
 
 // A name from markup or the resource index that is a network or device name is never

@@ -66,15 +66,17 @@ std::string TiffBig(uint32_t w, uint32_t h) {
          Be16(3) + Be32(1) + Be16(w) + Be16(0) + Be32(0);
 }
 
+// A header, whether its size can be read, and the size read.
+struct DimensionsCase {
+  const char* what;
+  std::string bytes;
+  bool read;
+  uint64_t width;
+  uint64_t height;
+};
+
 TEST(PictureHeader, DimensionsOfEachFormat) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool read;
-    uint64_t width;
-    uint64_t height;
-  };
-  const Case cases[] = {
+  const DimensionsCase cases[] = {
       {"png", Png(3, 2), true, 3, 2},
       {"png huge", Png(0xFFFFFFFF, 0xFFFFFFFF), true, 0xFFFFFFFF, 0xFFFFFFFF},
       {"png cut", Png(3, 2).substr(0, 20), false, 0, 0},
@@ -98,7 +100,7 @@ TEST(PictureHeader, DimensionsOfEachFormat) {
       {"unknown", "RIFF\0\0\0\0WEBPVP8 ", false, 0, 0},
       {"empty", "", false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const DimensionsCase& c : cases) {
     uint64_t width = 7;
     uint64_t height = 7;
     const bool read =
@@ -118,11 +120,70 @@ TEST(PictureHeader, LimitCountsPixels) {
       {Png(4096, 4096), true},        {Png(4097, 4096), false}, {Png(1, 16777216), true},
       {Png(0xFFFFFFFF, 2), false},    {Bmp(40000, -40000), false}, {Gif(1, 1, 0, 0, 20000, 20000), false},
       {Jpeg(0xC1, 8000, 3000), false}, {Icon(Png(5000, 5000)), false}, {TiffBig(60000, 60000), false},
-      {"not a picture", true},
+      {"not a picture", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.within, kit::IsPictureWithinLimit(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()))
         << c.bytes.size();
+  }
+}
+
+// A JPEG whose frame header follows an APP0 segment after what lies between (stray bytes,
+// fill bytes, a stuffed zero) and whose segment before it may be of any length.
+std::string JpegWithGap(const std::string& gap, uint32_t w, uint32_t h) {
+  return std::string("\xFF\xD8\xFF\xE0", 4) + Be16(16) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14) + gap +
+         std::string("\xFF\xC0", 2) + Be16(11) + "\x08" + Be16(h) + Be16(w) + std::string("\x01\x01\x11\0", 4);
+}
+// An icon of one image whose entry points at offset.
+std::string IconAt(uint32_t offset, const std::string& image) {
+  return std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0", 8) + Le32(uint32_t(image.size())) +
+         Le32(offset) + image;
+}
+std::string CoreDib(uint32_t w, uint32_t h) { return Le32(12) + Le16(w) + Le16(2 * h) + Le16(1) + Le16(32); }
+// A little-endian TIFF of one page whose width entry has that type, count and value.
+std::string TiffWidthEntry(uint32_t type, uint32_t count, uint32_t value) {
+  return std::string("II*\0", 4) + Le32(8) + Le16(2) + Le16(256) + Le16(type) + Le32(count) + Le32(value) + Le16(257) +
+         Le16(4) + Le32(1) + Le32(16) + Le32(0);
+}
+
+// The decoders find a picture's size past bytes a strict reader stops at; what the reader
+// cannot read, or does not know, is refused rather than left to a decoder that allocates
+// whatever it finds.
+TEST(PictureHeader, WhatDecodersSkipIsSkippedAndWhatCannotBeReadIsRefused) {
+  const DimensionsCase cases[] = {
+      {"jpeg behind a stray byte", JpegWithGap("\x42", 20000, 20000), true, 20000, 20000},
+      {"jpeg behind stray bytes and fill bytes", JpegWithGap("abc\xFF\xFF", 8000, 8000), true, 8000, 8000},
+      {"jpeg behind a stuffed zero", JpegWithGap(std::string("\xFF\0", 2), 9000, 9000), true, 9000, 9000},
+      {"jpeg small behind a stray byte", JpegWithGap("\x42", 800, 600), true, 800, 600},
+      {"jpeg scan before any frame", JpegWithGap(std::string("\xFF\xDA\0\x02", 4), 1, 1), false, 0, 0},
+      {"jpeg segment of length 1", JpegWithGap(std::string("\xFF\xE1\0\x01", 4), 1, 1), false, 0, 0},
+      {"jpeg stray bytes to the end", std::string("\xFF\xD8", 2) + std::string(100, 'x'), false, 0, 0},
+      {"icon of a core dib", IconAt(22, CoreDib(40, 30)), true, 40, 30},
+      {"icon image past the end", IconAt(4000, Png(9000, 9000)), false, 0, 0},
+      {"icon image cut", IconAt(22, Png(9000, 9000).substr(0, 16)), false, 0, 0},
+      {"icon image of no known header", IconAt(22, Le32(5) + std::string(20, '\0')), false, 0, 0},
+      {"icon of no images", std::string("\0\0\1\0\0\0", 6), false, 0, 0},
+      {"icon directory past the end", std::string("\0\0\1\0\xFF\xFF", 6) + std::string(40, '\0'), false, 0, 0},
+      {"tiff first page past the end", std::string("II*\0", 4) + Le32(9000), false, 0, 0},
+      {"tiff width of several values", TiffWidthEntry(4, 2, 8), false, 0, 0},
+      {"tiff width of a 64-bit type", TiffWidthEntry(16, 1, 8), false, 0, 0},
+      {"tiff width as a signed byte", TiffWidthEntry(6, 1, 200), true, 200, 16},
+      {"tiff second page without sides", MultiPageTiff(2, 64, 64).substr(0, 38) + Le16(0) + Le32(0), false, 0, 0},
+      {"png without its header chunk", std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IDAT" + Be32(1) + Be32(1), false,
+       0, 0},
+      {"enhanced metafile", Le32(1) + Le32(108) + std::string(32, '\0') + " EMF" + std::string(64, '\0'), false, 0, 0},
+      {"placeable metafile", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'), false, 0, 0},
+      {"zeros", std::string(4096, '\0'), false, 0, 0},
+  };
+  for (const DimensionsCase& c : cases) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(c.bytes.data());
+    uint64_t width = 0;
+    uint64_t height = 0;
+    EXPECT_EQ(c.read, kit::ReadPictureDimensions(bytes, c.bytes.size(), width, height)) << c.what;
+    EXPECT_EQ(c.width, width) << c.what;
+    EXPECT_EQ(c.height, height) << c.what;
+    const bool within = c.read && c.width * c.height <= kit::kMaxPicturePixels;
+    EXPECT_EQ(within, kit::IsPictureWithinLimit(bytes, c.bytes.size())) << c.what;
   }
 }
 

@@ -319,6 +319,30 @@ TEST(ZipLimits, MemberOfExactlyTheLimitIsReadOneByteMoreIsRefused) {
   EXPECT_TRUE(Text(out) == over);
 }
 
+// A member whose directory states far more than its data unpacks to costs what the data
+// holds: the output grows with the stream, and the caller learns how much it unpacked.
+// Room the output already has is used again.
+TEST(ZipLimits, OutputGrowsWithTheDataNotWithTheStatedSize) {
+  Layout layout;
+  const std::string whole = LongText(kKitLimit);
+  std::string zip = BuildArchive({{"few.txt", "a few bytes"}, {"whole.txt", whole}}, "", &layout);
+  Put32(zip, layout.central[0] + 24, DWORD(kKitLimit));
+  CZipArchive archive;
+  ASSERT_TRUE(archive.Open(Bytes(zip), zip.size()));
+  std::vector<BYTE> out;
+  size_t unpacked = 99;
+  EXPECT_EQ(ZipResult::SizeMismatch, archive.Extract(0, out, kKitLimit, &unpacked));
+  EXPECT_EQ(11u, unpacked);
+  EXPECT_TRUE(out.empty());
+  EXPECT_LE(out.capacity(), size_t(64 * 1024));
+
+  EXPECT_EQ(ZipResult::Ok, archive.Extract(1, out, kKitLimit, &unpacked));
+  EXPECT_EQ(size_t(kKitLimit), unpacked);
+  EXPECT_TRUE(Text(out) == whole);
+  EXPECT_EQ(ZipResult::SizeMismatch, archive.Extract(0, out, kKitLimit, &unpacked));
+  EXPECT_EQ(11u, unpacked);
+}
+
 TEST(ZipLifetime, CloseForgetsTheArchiveAndOpenReplacesIt) {
   const std::string one = BuildArchive({{"one.txt", "1"}});
   const std::string two = BuildArchive({{"two.txt", "2"}, {"three.txt", "3"}});
