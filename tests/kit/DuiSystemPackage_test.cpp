@@ -434,7 +434,7 @@ TEST_F(PackageMembers, MembersThatFailToUnpackAreTriedOnceAndCountWhatTheyUnpack
   DuiSystem* system = Open(members);
 
   for (int i = 0; i < 400; ++i) {
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     EXPECT_FALSE(system->LoadSkinImage(image, MemberName("skins\\lie%d.png", i % 4), FALSE));
   }
   for (int i = 0; i < 4; ++i) {
@@ -443,7 +443,7 @@ TEST_F(PackageMembers, MembersThatFailToUnpackAreTriedOnceAndCountWhatTheyUnpack
   }
   EXPECT_EQ(4u, CountLogged(m_kit, "Load zip file"));
 
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
   EXPECT_EQ(3u, image->GetWidth());
   // The index, the lying members and the picture took a few kilobytes of the budget: all
@@ -818,7 +818,7 @@ TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
     const size_t before = CountLogged(kit, "Load picture");
-    std::unique_ptr<Gdiplus::Image> image;
+    std::shared_ptr<Gdiplus::Image> image;
     EXPECT_FALSE(system->LoadSkinImage(image, c.name, FALSE));
     CBitmap bitmap;
     CSize size(-1, -1);
@@ -828,7 +828,7 @@ TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
     EXPECT_EQ(3u, CountLogged(kit, c.logged));
     EXPECT_EQ(before + 3, CountLogged(kit, "Load picture"));
   }
-  std::unique_ptr<Gdiplus::Image> image;
+  std::shared_ptr<Gdiplus::Image> image;
   ASSERT_TRUE(system->LoadSkinImage(image, L"red.png", FALSE));
   EXPECT_EQ(3u, image->GetWidth());
 }
