@@ -330,10 +330,7 @@ TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
       // One ERROR line for each: the main dialog refused, the other one resized.
       const std::string resized = c.problem + "; it is made " + std::to_string(c.shown.cx) + " x " +
                                   std::to_string(c.shown.cy);
-      std::vector<std::string> errors;
-      for (const std::string& line : kittest::SplitCrLf(log)) {
-        if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
-      }
+      const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
       EXPECT_EQ((std::vector<std::string>{failure, "The dialog the dialog's XML text: " + resized}), errors) << log;
     }
     system->DeleteDialog(other);
@@ -423,10 +420,7 @@ TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
     CRect within;
     within.IntersectRect(window, screens);
     EXPECT_EQ(window, within) << window.left << "," << window.top;
-    std::vector<std::string> errors;
-    for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log")))) {
-      if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
-    }
+    const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
     EXPECT_EQ(c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem}, errors);
     popup->DestroyWindow();
     PumpPending();
@@ -471,10 +465,7 @@ TEST(DialogControlCount, DialogOfMoreControlsThanOneLoadBuildsIsRefusedWithOneEr
     EXPECT_EQ(c.built != 0, other->Create(kTemplate) && ::IsWindow(other->GetSafeHwnd()));
     PumpPending();
 
-    std::vector<std::string> errors;
-    for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log")))) {
-      if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
-    }
+    const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
     if (c.built != 0) {
       EXPECT_EQ(c.built, main->GetBodyControls().size());
       EXPECT_EQ(c.built, other->GetBodyControls().size());

@@ -706,13 +706,7 @@ TEST_F(MenuTest, MenuOfMoreRowsThanOneLoadBuildsIsRefusedAndTheDialogAnswers) {
   };
   const std::string refusal = "The menu menu_test.xml is not shown: it and the menus it includes hold more than " +
                               std::to_string(limit) + " rows";
-  auto errors = [this] {
-    std::vector<std::string> found;
-    for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(m_kit.File(L"kit.log")))) {
-      if (line.compare(0, 6, "ERROR ") == 0) found.push_back(line.substr(line.find(" : ") + 3));
-    }
-    return found;
-  };
+  auto errors = [this] { return kittest::ErrorLines(m_kit.File(L"kit.log")); };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
