@@ -494,9 +494,9 @@ void CDlgPopup::OnPopupCreated(CRect) {}
 // ---------------------------------------------------------------------------------------
 // Size on the screen
 
-// Whoever sizes the popup (its XML, its opener, a menu's rows, its picture), it is shown at
-// a size that can be seen, within the screens: it is fitted as it is shown and whenever it
-// is resized while shown. The first misfit is logged.
+// Whoever sizes the popup (its XML, its opener, a menu's rows, its picture), it is shown
+// within the screens and never of a negative size: it is fitted as it is shown and whenever
+// it is resized while shown. The first misfit is logged.
 void CDlgPopup::OnWindowPosChanging(WINDOWPOS* pos) {
   // An opener that moves the popup restates the size it reads from the window, which the
   // window system may already have cut down: that asks for nothing new.

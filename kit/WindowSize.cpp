@@ -19,7 +19,9 @@ SideRange DialogSide(int screen) {
           screen};
 }
 
-SideRange PopupSide(int screen) { return {1, screen, std::min(kSmallestShownSide, screen), screen}; }
+// A popup may be empty (a drop-down list without choices is the line it opens on); only a
+// negative side is impossible.
+SideRange PopupSide(int screen) { return {0, screen, std::min(kSmallestShownSide, screen), screen}; }
 
 }  // namespace
 

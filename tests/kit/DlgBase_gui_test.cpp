@@ -349,8 +349,8 @@ TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
   const CRect screens(CPoint(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)),
                       CSize(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
   ASSERT_GT(screens.Width(), 0);
-  const std::string across = "1.." + std::to_string(screens.Width());
-  const std::string down = "1.." + std::to_string(screens.Height());
+  const std::string across = "0.." + std::to_string(screens.Width());
+  const std::string down = "0.." + std::to_string(screens.Height());
   auto menuRows = [](int count) {
     std::string rows;
     for (int i = 0; i < count; ++i) rows += "<menuitem title=\"Row " + std::to_string(i) + "\"/>";
