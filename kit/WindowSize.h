@@ -1,7 +1,8 @@
 // The sizes a skin may give a window of the kit. A dialog may be up to four times the
 // screens (it can be dragged to show each part) but must be large enough to see and to
-// close; a popup cannot be moved, so anything of it beyond the screens is never seen.
-// A size outside its range is described for the log and replaced by one that shows.
+// close; a popup cannot be moved, so anything of it beyond the screens is never seen (it
+// may be empty: a drop-down list without choices is). A size outside its range is
+// described for the log and replaced by one that shows.
 #pragma once
 
 #include <windows.h>
