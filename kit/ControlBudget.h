@@ -3,7 +3,7 @@
 // or tab control on its own. Every control costs its building and, while shown, its
 // drawing and input routing (about a millisecond each for a text), so a file of a hundred
 // thousand short elements, a couple of megabytes, kept the program from answering for
-// minutes. The program's own largest dialog holds 54 controls; kMaxControlsPerLoad is a
+// minutes. The program's own largest dialog has 54 elements; kMaxControlsPerLoad is a
 // hundred times that, and a dialog at the limit still opens in a few seconds. Past it no
 // further control is built, and the loader that opened the outermost scope refuses what
 // it was loading with one ERROR. UI thread only.
