@@ -27,16 +27,32 @@ void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
 }
 
 // "menu:" acts on every event the control reports, and a button reports a press and then
-// a click: the control opens one menu, and another only once that one is closing.
+// a click: the control opens one menu, and another only once that one is closing. A menu
+// refused on the press for its size is not loaded again for the click that ends the press,
+// so one click of the user reads and refuses the file once.
 void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, CPoint anchor) {
   if (control == nullptr) return;
   if (auto* open = dynamic_cast<CDuiMenu*>(control->GetOpenPopup())) {
     if (open->IsWindow() && open->IsOpen()) return;
   }
+  const BOOL buttonDown = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+  if (!buttonDown && m_refusedOnPress.Get() == control && m_refusedFile == menuFile) {
+    m_refusedOnPress = DuiObjectRef();
+    return;
+  }
+  m_refusedOnPress = DuiObjectRef();
   CDlgBase* dialog = control->GetOwnerDialog(TRUE);
+  BOOL refusedLogged = FALSE;
   CDuiMenu* menu = CDuiMenu::LoadForOpener(control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, menuFile,
-                                           anchor, nullptr);
+                                           anchor, nullptr, &refusedLogged);
   if (menu == nullptr) {
+    if (refusedLogged) {
+      if (buttonDown) {
+        m_refusedOnPress = control->GetRef();
+        m_refusedFile = menuFile;
+      }
+      return;
+    }
     kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open menu %s", (LPCWSTR)menuFile);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "kit/DuiObject.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
@@ -38,4 +39,9 @@ class CKitActionHooks : public IActionHooks {
   void ShowDialog(const CString& name, CDuiObject* owner) override;
   void OpenMenu(CControlBase* control, const CString& menuFile, CPoint anchor) override;
   CDuiObject* FindDialogByName(const CString& name) override;
+
+ private:
+  // The control whose menu was refused on the press still held down, and its file.
+  DuiObjectRef m_refusedOnPress;
+  CString m_refusedFile;
 };

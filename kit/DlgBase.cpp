@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kit/ColorText.h"
+#include "kit/ControlBudget.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
 #include "kit/DuiHandler.h"
@@ -20,6 +21,7 @@
 #include "kit/controls/DuiRadioButton.h"
 #include "kit/IntText.h"
 #include "kit/PathNames.h"
+#include "kit/WindowSize.h"
 #include "platform/ResourceModule.h"
 
 // The owner walk stops at the first window object; only a real dialog answers here (other
@@ -245,28 +247,16 @@ BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
   return FALSE;
 }
 
-namespace {
-
-// Window coordinates are 16-bit: no window side beyond this can be shown or moved.
-constexpr int kLargestWindowSide = 32767;
-// A side below one pixel is given this many instead, enough to see the dialog and reach it.
-constexpr int kSmallestShownSide = 100;
-
-struct SideLimit {
-  int largest;  // the largest side accepted
-  int shown;    // the side a dialog too large is given instead: the whole screen area
-};
-
-// A side of up to four times the screens together is taken as the skin gives it (centring
-// keeps its top-left corner on the work area); beyond that no screen shows it.
-SideLimit SideLimitFor(int virtualScreenMetric, int screenMetric) {
-  int screen = GetSystemMetrics(virtualScreenMetric);
-  if (screen <= 0) screen = GetSystemMetrics(screenMetric);
-  if (screen <= 0) return {kLargestWindowSide, kLargestWindowSide};
-  return {std::min(kLargestWindowSide, 4 * screen), std::min(kLargestWindowSide, screen)};
+CString CDlgBase::XmlSourceName() const {
+  return m_xmlName.IsEmpty() ? CString(L"the dialog's XML text") : m_xmlName;
 }
 
-}  // namespace
+void CDlgBase::RefuseBuild(const CString& problem) {
+  const CString source = XmlSourceName();
+  const CString named = m_name.IsEmpty() ? source : m_name + L" (" + source + L")";
+  m_buildFailure.Format(L"The dialog %s cannot be built: %s", named.GetString(), problem.GetString());
+  kitlog::LogSafely(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+}
 
 BOOL CDlgBase::HasGivenSize(const XmlNodeHandle& root) const {
   if (root.IsValid()) return TRUE;
@@ -277,32 +267,20 @@ BOOL CDlgBase::HasGivenSize(const XmlNodeHandle& root) const {
 }
 
 BOOL CDlgBase::FitSizeToScreens() {
-  const SideLimit across = SideLimitFor(SM_CXVIRTUALSCREEN, SM_CXSCREEN);
-  const SideLimit down = SideLimitFor(SM_CYVIRTUALSCREEN, SM_CYSCREEN);
+  CSize size(m_width, m_height);
   CString problem;
-  int width = m_width;
-  int height = m_height;
-  auto check = [&problem](LPCWSTR what, int& side, const SideLimit& limit) {
-    if (side >= 1 && side <= limit.largest) return;
-    if (!problem.IsEmpty()) problem += L" and ";
-    problem.AppendFormat(L"its %s %d is outside 1..%d", what, side, limit.largest);
-    side = side < 1 ? std::min(kSmallestShownSide, limit.shown) : limit.shown;
-  };
-  check(L"width", width, across);
-  check(L"height", height, down);
-  if (problem.IsEmpty()) return TRUE;
+  if (kit::FitWindowSize(size, kit::DialogSizeRange(), problem)) return TRUE;
+  const int width = size.cx;
+  const int height = size.cy;
 
-  const CString source = m_xmlName.IsEmpty() ? CString(L"the dialog's XML text") : m_xmlName;
-  DuiSystem* kit = DuiSystem::Existing();
   // Without its main dialog the program has nothing to show: it says so and ends rather
   // than run on with a window nobody can see.
+  DuiSystem* kit = DuiSystem::Existing();
   if (kit != nullptr && kit->GetDialogAt(0) == this) {
-    const CString named = m_name.IsEmpty() ? source : m_name + L" (" + source + L")";
-    m_buildFailure.Format(L"The dialog %s cannot be built: %s", named.GetString(), problem.GetString());
-    kitlog::LogSafely(LOGSEV_ERROR, L"%s", m_buildFailure.GetString());
+    RefuseBuild(problem);
     return FALSE;
   }
-  kitlog::LogSafely(LOGSEV_ERROR, L"The dialog %s: %s; it is made %d x %d", source.GetString(),
+  kitlog::LogSafely(LOGSEV_ERROR, L"The dialog %s: %s; it is made %d x %d", XmlSourceName().GetString(),
                     problem.GetString(), width, height);
   m_width = width;
   m_height = height;
@@ -340,12 +318,23 @@ BOOL CDlgBase::OnInitDialog() {
   GetClientRect(&rcClient);
 
   if (root.IsValid()) {
+    const kit::ControlBudget::Scope building;
     XmlNodeHandle base = root.GetChild(L"base");
     if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
     kit::MarkStartup(L"dialog-base-controls");
     XmlNodeHandle body = root.GetChild(L"body");
     if (body.IsValid()) CreateChildrenFromXml(rcClient, body);
     kit::MarkStartup(L"dialog-body-controls");
+    // Part of a dialog would be a window that misleads: it is refused whole, as one whose
+    // XML cannot be used.
+    if (kit::ControlBudget::Spent()) {
+      CString problem;
+      problem.Format(L"it and the files it includes hold more than %d controls",
+                     int(kit::ControlBudget::kMaxControlsPerLoad));
+      RefuseBuild(problem);
+      DestroyWindow();
+      return FALSE;
+    }
     ApplyPendingControlSettings();
   }
   if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);

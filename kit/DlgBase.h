@@ -391,9 +391,14 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // Whether the XML or the queue gave the dialog a size (a dialog without either is filled
   // and sized by code of its own).
   BOOL HasGivenSize(const XmlNodeHandle& root) const;
-  // A width or height no screen can show is refused for the main dialog (FALSE, with
-  // m_buildFailure set and logged) and made visible for any other, with an ERROR line.
+  // A width or height outside kit::DialogSizeRange (too small to see and close, or larger
+  // than any screen shows) is refused for the main dialog (FALSE, with m_buildFailure set
+  // and logged) and made visible for any other, with an ERROR line.
   BOOL FitSizeToScreens();
+  // The dialog's XML file, or words for its XML text, for messages.
+  CString XmlSourceName() const;
+  // Sets m_buildFailure to "The dialog ... cannot be built: " and problem, and logs it.
+  void RefuseBuild(const CString& problem);
   void SetUpShadow();
   void StopAutoCloseTimer();
   // Frees the kit's listed dialogs whose windows this dialog's window owned and which

@@ -4,17 +4,21 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 
 #include "kit/ControlBase.h"
+#include "kit/ControlBudget.h"
 #include "kit/DlgBase.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/IntText.h"
+#include "kit/WindowSize.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ BOOL CDlgPopup::CreatePopup(CRect rc, UINT uMessageID, HWND parent) {
     m_width = rc.Width();
     m_height = rc.Height();
   }
+  m_askedSize = rc.Size();
   const DWORD exStyle = WS_EX_TOOLWINDOW | (m_topmost ? WS_EX_TOPMOST : 0);
   return CreateEx(exStyle, className, L"", WS_POPUP, rc, parent);
 }
@@ -134,10 +139,34 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!CDuiObject::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
   if (bLoadChildren) {
     CDuiObject::SetBounds(CRect(0, 0, m_width, m_height));
+    const kit::ControlBudget::Scope building;
     if (node.IsValid()) CreateChildrenFromXml(m_bounds, node);
+    if (kit::ControlBudget::Spent()) {
+      // A load that holds this one (a menu) refuses it itself.
+      if (building.IsOutermost()) RefuseContent();
+      return TRUE;
+    }
     if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
   }
   return TRUE;
+}
+
+// Part of a popup would offer what the file does not: it keeps its default look and no
+// controls, as when its file cannot be read.
+void CDlgPopup::RefuseContent() {
+  kitlog::LogSafely(LOGSEV_ERROR, L"The popup %s is shown empty: it holds more than %d controls",
+                    ContentSourceName().GetString(), int(kit::ControlBudget::kMaxControlsPerLoad));
+  m_hoveredControl = nullptr;
+  m_focusControl = nullptr;
+  for (auto* list : {&m_controls, &m_decorations}) {
+    for (CControlBase* control : *list) delete control;
+    list->clear();
+  }
+}
+
+CString CDlgPopup::ContentSourceName() const {
+  if (!m_contentFile.IsEmpty()) return m_contentFile;
+  return !m_contentText.IsEmpty() ? CString(L"the popup's XML text") : CString(L"without XML");
 }
 
 void CDlgPopup::CreateChildrenFromXml(CRect, XmlNodeHandle node) {
@@ -463,6 +492,46 @@ void CDlgPopup::PaintPopupBackground(CDC*, CRect) {}
 void CDlgPopup::PaintPopupContent(CDC*, CRect) {}
 
 void CDlgPopup::OnPopupCreated(CRect) {}
+
+// ---------------------------------------------------------------------------------------
+// Size on the screen
+
+// Whoever sizes the popup (its XML, its opener, a menu's rows, its picture), it is shown
+// within the screens and never of a negative size: it is fitted as it is shown and whenever
+// it is resized while shown. The first misfit is logged.
+void CDlgPopup::OnWindowPosChanging(WINDOWPOS* pos) {
+  // An opener that moves the popup restates the size it reads from the window, which the
+  // window system may already have cut down: that asks for nothing new.
+  CRect window;
+  GetWindowRect(&window);
+  if ((pos->flags & SWP_NOSIZE) == 0 && CSize(pos->cx, pos->cy) != window.Size()) {
+    m_askedSize = CSize(pos->cx, pos->cy);
+  }
+  Default();
+  const BOOL shown = (pos->flags & SWP_SHOWWINDOW) != 0 ||
+                     ((GetStyle() & WS_VISIBLE) != 0 && (pos->flags & SWP_HIDEWINDOW) == 0);
+  if (!shown) return;
+  CSize size = m_askedSize;
+  CString problem;
+  if (kit::FitWindowSize(size, kit::PopupSizeRange(), problem)) return;
+  // The whole of the fitted popup on the screens, as near as may be where it was asked for.
+  CPoint origin = (pos->flags & SWP_NOMOVE) != 0 ? window.TopLeft() : CPoint(pos->x, pos->y);
+  const CRect screens = kit::VirtualScreenRect();
+  origin.x = std::max(screens.left, std::min<LONG>(origin.x, screens.right - size.cx));
+  origin.y = std::max(screens.top, std::min<LONG>(origin.y, screens.bottom - size.cy));
+  if (!m_sizeReported) {
+    m_sizeReported = TRUE;
+    kitlog::LogSafely(LOGSEV_ERROR, L"The popup %s: %s; it is made %d x %d",
+                    ContentSourceName().GetString(), problem.GetString(), int(size.cx),
+                    int(size.cy));
+  }
+  m_askedSize = size;
+  pos->x = origin.x;
+  pos->y = origin.y;
+  pos->cx = size.cx;
+  pos->cy = size.cy;
+  pos->flags &= ~UINT(SWP_NOSIZE | SWP_NOMOVE);
+}
 
 // ---------------------------------------------------------------------------------------
 // Non-client area: the whole window is client area.

@@ -94,6 +94,11 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   CSize m_frameBitmapSize;
   DWORD m_frameFlags = 0;
   BYTE m_frameAlpha = 255;
+  // The size last asked for the window (its creation or a resize), before the window
+  // system's own limits, which would hide what the skin asked for.
+  CSize m_askedSize;
+  // A size outside the screens was logged; later ones are fitted quietly.
+  BOOL m_sizeReported = FALSE;
 
  public:
   CDlgPopup();
@@ -211,6 +216,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   // Message handlers
   void PostNcDestroy() override;
   int OnCreate(LPCREATESTRUCTW cs) override;
+  void OnWindowPosChanging(WINDOWPOS* pos) override;
   void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) override;
   LRESULT OnNcHitTest(CPoint screenPoint) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
@@ -232,6 +238,10 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   // The mouse-move steps that both WM_MOUSEMOVE and RefreshHoverAtCursor take.
   void HandleMouseMoveAt(UINT flags, CPoint point);
   HRESULT ApplyBackgroundImageAttribute(CString value, BOOL loading);
+  // The content file, or words for the content text, for messages.
+  CString ContentSourceName() const;
+  // Logs that the content holds too many controls and drops the controls built from it.
+  void RefuseContent();
 
  private:
   static const kit::AttributeRow<CDlgPopup> kAttributes[];

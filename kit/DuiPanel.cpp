@@ -13,6 +13,7 @@
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageSlot.h"
+#include "kit/ControlBudget.h"
 #include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 
@@ -141,7 +142,10 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   BOOL loaded = FALSE;
   {
     kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+    const kit::ControlBudget::Scope building;
     loaded = LoadFromXmlNode(div, TRUE);
+    // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
+    if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
   }
   if (!loaded) {
     if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail", (LPCWSTR)name);

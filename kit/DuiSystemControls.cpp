@@ -3,6 +3,7 @@
 
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/ControlBudget.h"
 #include "kit/IncludeChain.h"
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
@@ -159,11 +160,17 @@ CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject*
     ReportNestingLimit(root);
     return nullptr;
   }
+  // The loader refuses what it loads once the budget is spent; the rest of the file
+  // costs nothing more.
+  if (!kit::ControlBudget::Available()) return nullptr;
   // By index: a creator may add factories while the search runs.
   for (size_t i = 0; i < m_controlFactories.size(); ++i) {
     ControlFactoryRecord* record = m_controlFactories[i].get();
     if (record->creator == nullptr) continue;
-    if (CControlBase* control = record->creator(tag, host, parent)) return control;
+    if (CControlBase* control = record->creator(tag, host, parent)) {
+      kit::ControlBudget::Count();
+      return control;
+    }
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
@@ -58,13 +59,17 @@ void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
 }
 
 CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CString& file, CPoint point,
-                                  CDuiHandler* handler) {
+                                  CDuiHandler* handler, BOOL* refusedLogged) {
   auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
   menu->SetAutoClose(FALSE);
   menu->SetOwnerObject(owner);
   if (handler != nullptr) menu->BindMenuHandler(handler);
   const CWndRef ref = menu->GetWeakRef();
   if (menu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, CString(), point.x, point.y)) return menu;
+  if (refusedLogged != nullptr) {
+    auto* refused = dynamic_cast<CDuiMenu*>(ref.Get());
+    *refusedLogged = refused != nullptr && refused->m_refusedForCount;
+  }
   Discard(ref);
   return nullptr;
 }
@@ -135,12 +140,24 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
+  const kit::ControlBudget::Scope building;
+  BOOL loaded = FALSE;
   if (itemName.IsEmpty()) {
     const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);
-    return LoadFromXmlNode(menu, TRUE);
+    loaded = LoadFromXmlNode(menu, TRUE);
+  } else {
+    LoadFromXmlNode(menu, FALSE);
+    loaded = FindAndLoadItem(menu, itemName);
   }
-  LoadFromXmlNode(menu, FALSE);
-  return FindAndLoadItem(menu, itemName);
+  // Part of a menu would offer choices that are not the file's: it is not shown at all.
+  m_refusedForCount = kit::ControlBudget::Spent() ? TRUE : FALSE;
+  if (m_refusedForCount) {
+    kit->WriteLog(
+        LOGSEV_ERROR, L"The menu %s is not shown: it and the menus it includes hold more than %d rows",
+        xmlFile.GetString(), int(kit::ControlBudget::kMaxControlsPerLoad));
+    return FALSE;
+  }
+  return loaded;
 }
 
 BOOL CDuiMenu::FindAndLoadItem(XmlNodeHandle node, CString itemName) {
@@ -160,21 +177,29 @@ BOOL CDuiMenu::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!bLoadChildren) return TRUE;
 
   m_menuWidth = m_width;
+  if (kit::ControlBudget::Spent()) return FALSE;  // the loader refuses the menu
   if (!IsWindow()) {
     const CRect rc(m_pointX, m_pointY, m_pointX + m_menuWidth, m_pointY + m_menuWidth);
     // Without a window there is no menu to show: the opener discards it.
     if (!CreatePopup(rc, m_messageId, m_ownerWindow)) return FALSE;
   }
   AddSimpleItems(node);
+  if (kit::ControlBudget::Spent()) return FALSE;
   LayoutItems();
   m_open = TRUE;
   return TRUE;
 }
 
-// From the first "item" on, every following node is a simple item whatever its name.
+// From the first "item" on, every following node is a simple item whatever its name. The
+// rows are measured with one painter and laid out once, by the caller: a painter and a
+// layout for each row made a long menu take time growing with the square of its rows.
 void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
+  XmlNodeHandle item = node.GetChild(L"item");
+  if (!item.IsValid()) return;
+  CClientDC screen(nullptr);
+  TextPainter painter(&screen, m_fontFace, m_fontSize, m_fontStyle);
   UINT id = 100;
-  for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSibling()) {
+  for (; item.IsValid(); item = item.GetNextSibling()) {
     auto text = [&item](LPCWSTR name) {
       XmlAttributeHandle attribute = item.GetAttribute(name);
       return attribute.IsValid() ? CString(attribute.GetValue()) : CString();
@@ -182,17 +207,20 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
     const CString type = text(L"type");
     const CString image = text(L"image");
     const CString title = text(L"title");
+    // Simple rows count against the load's controls as the file's other rows do.
+    if (!kit::ControlBudget::Available()) return;
+    kit::ControlBudget::Count();
     if (type == L"separator") {
-      AddSeparator();
+      m_controls.push_back(MakeSeparator());
       continue;
     }
+    CMenuItem* row = MakeSimpleItem(title, id, FALSE, painter);
     if (image.Find(L'.') >= 0) {
-      AddItemWithImageFile(title, id, image, FALSE, -1);
+      row->SetImageFile(image);
     } else if (!image.IsEmpty()) {
-      AddItem(title, id, kit::ParseIntText(image), FALSE, -1);
-    } else {
-      AddItem(title, id, -1, FALSE, -1);
+      row->SetImageResource(static_cast<UINT>(kit::ParseIntText(image)), L"PNG");
     }
+    m_controls.push_back(row);
     ++id;
   }
 }
@@ -270,17 +298,21 @@ BOOL CDuiMenu::CreateMenuWindow(HWND parent, CPoint point, UINT messageId, CStri
 // ---------------------------------------------------------------------------------------
 // Rows and layout
 
-CMenuItem* CDuiMenu::MakeSimpleItem(const CString& title, UINT id, BOOL checkItem) {
-  {
-    CClientDC screen(nullptr);
-    TextPainter painter(&screen, m_fontFace, m_fontSize, m_fontStyle);
-    const CSize extent = painter.Measure(title);
-    if (extent.cx > m_menuWidth - m_textLeft - kTitleRoom) m_menuWidth = m_textLeft + extent.cx + kTitleRoom;
-  }
+CMenuItem* CDuiMenu::MakeSimpleItem(const CString& title, UINT id, BOOL checkItem, TextPainter& painter) {
+  const CSize extent = painter.Measure(title);
+  if (extent.cx > m_menuWidth - m_textLeft - kTitleRoom) m_menuWidth = m_textLeft + extent.cx + kTitleRoom;
   auto* item = new CMenuItem(m_hWnd, this, id, CRect(), title, m_textLeft, checkItem, TRUE, FALSE);
   item->SetTextFont(m_fontFace, m_fontSize, m_fontStyle);
   return item;
 }
+
+CMenuItem* CDuiMenu::MakeSimpleItem(const CString& title, UINT id, BOOL checkItem) {
+  CClientDC screen(nullptr);
+  TextPainter painter(&screen, m_fontFace, m_fontSize, m_fontStyle);
+  return MakeSimpleItem(title, id, checkItem, painter);
+}
+
+CControlBase* CDuiMenu::MakeSeparator() { return new CRectangle(m_hWnd, this, CRect(), kSeparatorColor); }
 
 int CDuiMenu::InsertSimpleItem(CMenuItem* item, int position) {
   if (position >= 0 && static_cast<size_t>(position) < m_controls.size()) {
@@ -305,11 +337,15 @@ int CDuiMenu::AddItemWithImageFile(CString title, UINT id, CString imageFile, BO
 }
 
 int CDuiMenu::AddSeparator() {
-  m_controls.push_back(new CRectangle(m_hWnd, this, CRect(), kSeparatorColor));
+  m_controls.push_back(MakeSeparator());
   LayoutItems();
   return static_cast<int>(m_controls.size());
 }
 
+// Each row takes its rectangle without a repaint request of its own: the window is
+// repainted once at the end and the row under the cursor found once. A request per row
+// looked at every later row, and the hover was worked out again over every row, so a long
+// menu took time growing with the square of its rows.
 void CDuiMenu::LayoutItems() {
   int y = m_topHeight != 0 ? m_topHeight : kDefaultMargin;
   for (CControlBase* control : m_controls) {
@@ -342,7 +378,8 @@ void CDuiMenu::LayoutItems() {
     } else {
       continue;
     }
-    SetControlBounds(control, rc);
+    control->ApplyBounds(rc);
+    control->SetImageCurrent(FALSE);
   }
   y += m_bottomHeight != 0 ? m_bottomHeight : kDefaultMargin;
 
@@ -355,7 +392,10 @@ void CDuiMenu::LayoutItems() {
     }
     control->ApplyPositionSpec(control->GetPositionText(), FALSE);
   }
-  if (IsWindow()) Invalidate(TRUE);
+  if (IsWindow()) {
+    Invalidate(TRUE);
+    RefreshHoverAtCursor();
+  }
 }
 
 void CDuiMenu::PaintPopupContent(CDC*, CRect) {}

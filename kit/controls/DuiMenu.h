@@ -30,6 +30,8 @@
 #include "kit/KitMessages.h"
 #include "kit/controls/MenuItem.h"
 
+class TextPainter;
+
 // A change queued for a named item before the menu's window exists.
 struct MenuItemPreset {
   CString name;
@@ -64,6 +66,8 @@ class CDuiMenu : public CDlgPopup {
   // that object back when the menu goes.
   DuiObjectRef m_handlerPreviousObject;
   BOOL m_handlerBorrowed = FALSE;
+  // The last load was refused for holding too many rows, and said so in the log.
+  BOOL m_refusedForCount = FALSE;
 
  public:
   CDuiMenu(CString fontFace, int fontSize, int fontStyle);
@@ -73,9 +77,11 @@ class CDuiMenu : public CDlgPopup {
   static CDuiMenu* FromRef(const CWndRef& ref);
   // The first steps every opener takes: a menu in the kit's default font, auto-close off,
   // owner as its owner object and handler (when given) attached, loaded from file with its
-  // hidden window at point. NULL (and nothing left behind) when the file does not load.
+  // hidden window at point. NULL (and nothing left behind) when the file does not load;
+  // refusedLogged, when given, tells whether the load refused the file with an ERROR of
+  // its own (too many rows), which the opener need not repeat.
   static CDuiMenu* LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CString& file, CPoint point,
-                                 CDuiHandler* handler);
+                                 CDuiHandler* handler, BOOL* refusedLogged = nullptr);
 
   // Attributes
   const CString& GetTitle() const { return m_title; }
@@ -159,7 +165,10 @@ class CDuiMenu : public CDlgPopup {
   HRESULT ApplyRowHoverImage(const CString& value, BOOL loading);
   HRESULT ApplyPopupArrowImage(const CString& value, BOOL loading);
 
+  // A simple row, the menu widened for its title as measured by painter.
+  CMenuItem* MakeSimpleItem(const CString& title, UINT id, BOOL checkItem, TextPainter& painter);
   CMenuItem* MakeSimpleItem(const CString& title, UINT id, BOOL checkItem);
+  CControlBase* MakeSeparator();
   int InsertSimpleItem(CMenuItem* item, int position);
   void AddSimpleItems(XmlNodeHandle node);
   // The menu waiting on this one closes too (its auto-close back on), and the activation

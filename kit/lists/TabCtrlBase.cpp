@@ -10,6 +10,7 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/ControlBudget.h"
 #include "kit/IncludeChain.h"
 #include "kit/IntText.h"
 #include "kit/XmlAccess.h"
@@ -288,7 +289,9 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
     if (root.IsValid()) {
       kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+      const kit::ControlBudget::Scope building;
       LoadFromXmlNode(root, FALSE);
+      if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
     }
   }
   ShowCurrentPage(FALSE, FALSE);

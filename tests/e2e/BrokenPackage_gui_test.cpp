@@ -107,6 +107,13 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
        L"larger than"},
       {"wrong CRC", [](PackageMember& m) { m.wrongCrc = true; }, L"cannot be unpacked"},
       {"wrong size", [](PackageMember& m) { m.wrongSize = true; }, L"cannot be unpacked"},
+      {"more controls than one load builds",
+       [](PackageMember& m) {
+         m.bytes = "<?xml version=\"1.0\"?><dlg width=\"680\" height=\"460\"><body>";
+         for (int i = 0; i < 100000; ++i) m.bytes += "<rect pos=\"0,0,20,20\"/>";
+         m.bytes += "</body></dlg>";
+       },
+       L"hold more than 5000 controls"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -124,8 +131,9 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
   }
 }
 
-// A main dialog of a size no screen shows would be a window nobody can see, holding the
-// single instance: the user is told instead, as for a main dialog that cannot be read.
+// A main dialog of a size no screen shows, or too small to see and close, would be a window
+// nobody can use, holding the single instance: the user is told instead, as for a main
+// dialog that cannot be read.
 TEST_F(BrokenPackage, MainDialogOfImpossibleSizeIsReportedAndTheProgramEndsNonZero) {
   const std::string original = OriginalMember(m_mainFile);
   const std::string size = "width=\"680\" height=\"460\"";
@@ -135,10 +143,12 @@ TEST_F(BrokenPackage, MainDialogOfImpossibleSizeIsReportedAndTheProgramEndsNonZe
     const char* size;
     const char* told;
   } cases[] = {
-      {"huge width", "width=\"99999999999\" height=\"460\"", "its width 1000000 is outside 1.."},
-      {"negative height", "width=\"680\" height=\"-99999999999\"", "its height -1000000 is outside 1.."},
-      {"both", "width=\"99999999999\" height=\"-99999999999\"", "its width 1000000 is outside 1.."},
-      {"zero", "width=\"0\" height=\"0\"", "its width 0 is outside 1.."},
+      {"huge width", "width=\"99999999999\" height=\"460\"", "its width 1000000 is outside 32.."},
+      {"negative height", "width=\"680\" height=\"-99999999999\"", "its height -1000000 is outside 32.."},
+      {"both", "width=\"99999999999\" height=\"-99999999999\"", "its width 1000000 is outside 32.."},
+      {"zero", "width=\"0\" height=\"0\"", "its width 0 is outside 32.."},
+      {"one pixel", "width=\"1\" height=\"1\"", "its width 1 is outside 32.."},
+      {"one pixel too low", "width=\"680\" height=\"31\"", "its height 31 is outside 32.."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

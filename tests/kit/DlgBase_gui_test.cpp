@@ -23,8 +23,10 @@
 #include "kit/KitMessages.h"
 #include "kit/TaskQueue.h"
 #include "kit/controls/CheckButton.h"
+#include "kit/controls/DlgSkin.h"
 #include "platform/MessagePump.h"
 #include "platform/TextConvert.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -260,9 +262,9 @@ TEST_F(DialogTest, WithoutUsableXmlTheDialogGetsNoWindow) {
   EXPECT_TRUE(m_dialog->GetBuildFailure().IsEmpty());
 }
 
-// A width or height that no screen can show: the main dialog is refused like one whose XML
-// cannot be used (the program then says why and ends); any other dialog is logged and made a
-// size that shows, with its corner on the work area.
+// A width or height that no screen can show, or too small to see and close: the main
+// dialog is refused like one whose XML cannot be used (the program then says why and ends);
+// any other dialog is logged and made a size that shows, with its corner on the work area.
 TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
   kittest::ScratchKit kit;
   kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
@@ -270,8 +272,8 @@ TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
   const int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   ASSERT_GT(screenWidth, 0);
-  const std::string widthLimit = "1.." + std::to_string(std::min(32767, 4 * screenWidth));
-  const std::string heightLimit = "1.." + std::to_string(std::min(32767, 4 * screenHeight));
+  const std::string widthLimit = "32.." + std::to_string(std::min(32767, 4 * screenWidth));
+  const std::string heightLimit = "32.." + std::to_string(std::min(32767, 4 * screenHeight));
   const struct Case {
     const char* label;
     std::string attributes;
@@ -287,8 +289,15 @@ TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
       {"zero width", "width=\"0\" height=\"300\"", CSize(100, 300), "its width 0 is outside " + widthLimit},
       {"no size at all", "", CSize(100, 100),
        "its width 0 is outside " + widthLimit + " and its height 0 is outside " + heightLimit},
-      {"four screens wide", "width=\"" + std::to_string(4 * screenWidth) + "\" height=\"1\"",
-       CSize(4 * screenWidth, 1), ""},
+      {"one pixel", "width=\"1\" height=\"1\"", CSize(100, 100),
+       "its width 1 is outside " + widthLimit + " and its height 1 is outside " + heightLimit},
+      {"one pixel too narrow", "width=\"31\" height=\"300\"", CSize(100, 300),
+       "its width 31 is outside " + widthLimit},
+      {"one pixel too low", "width=\"400\" height=\"31\"", CSize(400, 100),
+       "its height 31 is outside " + heightLimit},
+      {"smallest", "width=\"32\" height=\"32\"", CSize(32, 32), ""},
+      {"four screens wide", "width=\"" + std::to_string(4 * screenWidth) + "\" height=\"32\"",
+       CSize(4 * screenWidth, 32), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -321,11 +330,153 @@ TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
       // One ERROR line for each: the main dialog refused, the other one resized.
       const std::string resized = c.problem + "; it is made " + std::to_string(c.shown.cx) + " x " +
                                   std::to_string(c.shown.cy);
-      std::vector<std::string> errors;
-      for (const std::string& line : kittest::SplitCrLf(log)) {
-        if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
-      }
+      const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
       EXPECT_EQ((std::vector<std::string>{failure, "The dialog the dialog's XML text: " + resized}), errors) << log;
+    }
+    system->DeleteDialog(other);
+    system->DeleteDialog(main);
+  }
+}
+
+// Popups take the same check, against the screens themselves: a popup cannot be dragged to
+// show a part beyond them. The skin picker opened by its button and a menu opened by a
+// "menu:" button, each from a file of the row's size, clicked for real.
+TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>
+<res type="xml" name="dlg_skin" file="dlg_skin.xml"/>)"));
+  kit.Start();
+  const CRect screens(CPoint(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)),
+                      CSize(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+  ASSERT_GT(screens.Width(), 0);
+  const std::string across = "0.." + std::to_string(screens.Width());
+  const std::string down = "0.." + std::to_string(screens.Height());
+  auto menuRows = [](int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i) rows += "<menuitem title=\"Row " + std::to_string(i) + "\"/>";
+    return rows;
+  };
+  const struct Case {
+    const char* label;
+    LPCWSTR button;  // the button clicked: the skin button, or a "menu:" button
+    std::string file;
+    CSize shown;
+    std::string problem;  // empty: the size is used as given, nothing logged
+  } cases[] = {
+      {"picker that fits", L"button.skin", R"(<popup width="140" height="110"/>)", CSize(140, 110), ""},
+      {"picker larger than the screens", L"button.skin", R"(<popup width="32767" height="32767"/>)",
+       screens.Size(),
+       "The popup dlg_skin.xml: its width 32767 is outside " + across + " and its height 32767 is outside " +
+           down + "; it is made " + std::to_string(screens.Width()) + " x " + std::to_string(screens.Height())},
+      {"picker wider than the screens", L"button.skin", R"(<popup width="99999" height="110"/>)",
+       CSize(screens.Width(), 110),
+       "The popup dlg_skin.xml: its width 99999 is outside " + across + "; it is made " +
+           std::to_string(screens.Width()) + " x 110"},
+      {"menu taller than the screens", L"open", "<menu width=\"160\">" + menuRows(100) + "</menu>",
+       CSize(160, screens.Height()),
+       "The popup menu_rows.xml: its height 3004 is outside " + down + "; it is made 160 x " +
+           std::to_string(screens.Height())},
+      {"picker of a negative size", L"button.skin", R"(<popup width="-5" height="-5"/>)", CSize(100, 100),
+       "The popup dlg_skin.xml: its width -5 is outside " + across + " and its height -5 is outside " + down +
+           "; it is made 100 x 100"},
+  };
+
+  CDlgBase* dialog = DuiSystem::ObtainInstance()->CreateDialogFromXml(
+      CString(DialogXml("width=\"300\" height=\"200\"",
+                        R"(<base><button name="button.skin" id="904" pos="250,4,270,24"/></base>
+<body><button name="open" pos="20,60,120,90" action="menu:menu_rows.xml"/></body>)")
+                  .c_str()),
+      nullptr, L"", TRUE, kTemplate, TRUE);
+  ASSERT_TRUE(dialog->Create(kTemplate));
+  dialog->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dialog->ShowWindow(SW_SHOW);
+  PumpPending();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+    kit.Write(c.button == std::wstring(L"open") ? L"menu_rows.xml" : L"dlg_skin.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + c.file);
+    CControlBase* button = dialog->FindBaseControlByName(c.button);
+    if (button == nullptr) button = dialog->FindControlByName(c.button);
+    ASSERT_NE(nullptr, button);
+    CPoint centre = button->GetBounds().CenterPoint();
+    dialog->ClientToScreen(&centre);
+    // From beside the button, so that the move onto it is real whatever the last row left.
+    SetCursorPos(centre.x - 1, centre.y);
+    PumpPending();
+    SetCursorPos(centre.x, centre.y);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->GetHoveredControl() == button; }));
+    testsupport::PressAndRelease();
+    CDlgPopup* popup = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      popup = c.button == std::wstring(L"open") ? button->GetOpenPopup() : dialog->GetSkinPicker();
+      return popup != nullptr && popup->IsWindowVisible();
+    }));
+    PumpPending();
+
+    CRect window;
+    popup->GetWindowRect(&window);
+    EXPECT_EQ(c.shown, window.Size());
+    CRect within;
+    within.IntersectRect(window, screens);
+    EXPECT_EQ(window, within) << window.left << "," << window.top;
+    const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
+    EXPECT_EQ(c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem}, errors);
+    popup->DestroyWindow();
+    PumpPending();
+  }
+  DuiSystem::ObtainInstance()->DeleteDialog(dialog);
+}
+
+// A dialog of more controls than one load builds is refused whole, as one whose XML cannot
+// be used: the main dialog with the reason (the program says it and ends), any other gets
+// no window. Controls of the files its panels include count with its own.
+TEST(DialogControlCount, DialogOfMoreControlsThanOneLoadBuildsIsRefusedWithOneError) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  const int limit = 5000;
+  auto rects = [](int count) {
+    std::string text;
+    text.reserve(size_t(count) * 40);
+    for (int i = 0; i < count; ++i) text += "<rect name=\"r" + std::to_string(i) + "\" pos=\"0,0,20,20\"/>\n";
+    return text;
+  };
+  kit.Write(L"part.xml", "<?xml version=\"1.0\"?>\n<div>" + rects(3000) + "</div>");
+  DuiSystem* system = kit.Start();
+  const struct {
+    const char* label;
+    std::string body;
+    size_t built;  // body controls of a dialog that is built; 0: refused
+  } cases[] = {
+      {"100,000 siblings", rects(100000), 0},
+      {"two included files over the limit together",
+       R"(<div pos="0,0,100,100" xml="part.xml"/><div pos="0,0,100,100" xml="part.xml"/>)", 0},
+      {"siblings at the limit", rects(limit), size_t(limit)},
+  };
+  const std::string problem = "it and the files it includes hold more than " + std::to_string(limit) + " controls";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+    const CString xml(DialogXml("width=\"300\" height=\"200\"", "<body>" + c.body + "</body>").c_str());
+    CDlgBase* main = system->CreateDialogFromXml(xml, nullptr, L"", TRUE, kTemplate, TRUE);
+    ASSERT_EQ(main, system->GetDialogAt(0));
+    EXPECT_EQ(c.built != 0, main->Create(kTemplate) && ::IsWindow(main->GetSafeHwnd()));
+    CDlgBase* other = system->CreateDialogFromXml(xml, nullptr, L"other", TRUE, kTemplate, TRUE);
+    EXPECT_EQ(c.built != 0, other->Create(kTemplate) && ::IsWindow(other->GetSafeHwnd()));
+    PumpPending();
+
+    const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
+    if (c.built != 0) {
+      EXPECT_EQ(c.built, main->GetBodyControls().size());
+      EXPECT_EQ(c.built, other->GetBodyControls().size());
+      EXPECT_TRUE(errors.empty()) << errors.front();
+    } else {
+      std::string failure;
+      ASSERT_TRUE(WideToUtf8(main->GetBuildFailure().GetString(), failure));
+      EXPECT_EQ("The dialog the dialog's XML text cannot be built: " + problem, failure);
+      EXPECT_EQ((std::vector<std::string>{failure,
+                                          "The dialog other (the dialog's XML text) cannot be built: " + problem}),
+                errors);
     }
     system->DeleteDialog(other);
     system->DeleteDialog(main);

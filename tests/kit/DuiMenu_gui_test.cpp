@@ -674,4 +674,65 @@ TEST_F(MenuTest, TrayMenuThatDoesNotLoadIsNotShown) {
   EXPECT_EQ(0, LiveMenus());
 }
 
+// ---------------------------------------------------------------------------------------
+// Row counts
+
+// A menu file of more rows than one load builds (a couple of megabytes of short rows) is
+// refused at the click with one ERROR, and the dialog answers at once; a file at the limit
+// opens, fitted to the screens. Rows of included files count with the file's own.
+TEST_F(MenuTest, MenuOfMoreRowsThanOneLoadBuildsIsRefusedAndTheDialogAnswers) {
+  m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  DuiSystem::DestroyInstance();
+  m_kit.Start();
+  NoticeDialog& dialog = OpenDialog(100, 100);
+  const int limit = 5000;
+  auto rows = [](const char* element, int count) {
+    std::string text;
+    text.reserve(size_t(count) * 24);
+    for (int i = 0; i < count; ++i) text += std::string("<") + element + " title=\"r" + std::to_string(i) + "\"/>\n";
+    return text;
+  };
+  m_kit.Write(L"menu_part.xml", "<?xml version=\"1.0\"?>\n<menu>" + rows("menuitem", 3000) + "</menu>");
+  const struct {
+    const char* label;
+    std::string rows;
+    int shown;  // rows of the menu that opens; 0: refused
+  } cases[] = {
+      {"100,000 simple rows", rows("item", 100000), 0},
+      {"100,000 full rows", rows("menuitem", 100000), 0},
+      {"two included files over the limit together",
+       R"(<menuitem menu="menu_part.xml"/><menuitem menu="menu_part.xml"/>)", 0},
+      {"simple rows at the limit", rows("item", limit), limit},
+  };
+  const std::string refusal = "The menu menu_test.xml is not shown: it and the menus it includes hold more than " +
+                              std::to_string(limit) + " rows";
+  auto errors = [this] { return kittest::ErrorLines(m_kit.File(L"kit.log")); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+    m_kit.Write(L"menu_test.xml", "<?xml version=\"1.0\"?>\n<menu width=\"160\">" + c.rows + "</menu>");
+    CControlBase* button = m_dialog->FindControlByName(L"open");
+    CPoint centre = button->GetBounds().CenterPoint();
+    dialog.ClientToScreen(&centre);
+    ClickAt(centre.x, centre.y);
+    // Loading runs inside the click; under the heap checks it takes a few seconds.
+    if (c.shown == 0) {
+      EXPECT_TRUE(PumpUntil([&] { return !errors().empty(); }, 60000));
+      PumpPending();
+      EXPECT_EQ(0, LiveMenus());
+      EXPECT_EQ(std::vector<std::string>{refusal}, errors());
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return dynamic_cast<CDuiMenu*>(button->GetOpenPopup()) != nullptr; }, 60000));
+      auto* menu = dynamic_cast<CDuiMenu*>(button->GetOpenPopup());
+      EXPECT_EQ(size_t(c.shown), menu->GetControls().size());
+      EXPECT_TRUE(menu->IsWindowVisible());
+      EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), WindowRect(*menu).Height());
+      menu->DestroyWindow();
+      PumpPending();
+    }
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, SendMessageTimeoutW(dialog.GetSafeHwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer));
+  }
+}
+
 }  // namespace

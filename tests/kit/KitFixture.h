@@ -68,6 +68,15 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+// The text of each ERROR line of the log file at path, after its time and source.
+inline std::vector<std::string> ErrorLines(const CString& path) {
+  std::vector<std::string> errors;
+  for (const std::string& line : SplitCrLf(ReadText(path))) {
+    if (line.compare(0, 6, "ERROR ") == 0) errors.push_back(line.substr(line.find(" : ") + 3));
+  }
+  return errors;
+}
+
 inline std::string Narrow(const CString& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? n - 1 : 0, '\0');

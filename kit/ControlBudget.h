@@ -1,0 +1,49 @@
+// How many controls one load may build: a dialog with everything its files include, a
+// popup's or a menu's content with the menus it includes, or a file loaded into a panel
+// or tab control on its own. Every control costs its building and, while shown, its
+// drawing and input routing (about a millisecond each for a text), so a file of a hundred
+// thousand short elements, a couple of megabytes, kept the program from answering for
+// minutes. The program's own largest dialog has 54 elements; kMaxControlsPerLoad is a
+// hundred times that, and a dialog at the limit still opens in a few seconds. Past it no
+// further control is built, and the loader that opened the outermost scope refuses what
+// it was loading with one ERROR. UI thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/CString.h"
+
+namespace kit {
+
+class ControlBudget {
+ public:
+  static constexpr size_t kMaxControlsPerLoad = 5000;
+
+  // A load in progress for the scope's life. Scopes nest: an inner one (a file included
+  // while a dialog is built) counts against the outermost.
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    bool IsOutermost() const { return m_outermost; }
+
+   private:
+    bool m_outermost = false;
+  };
+
+  // Whether the load in progress may build another control; false once it has built its
+  // share, and the load counts as refused. Outside every load: always true.
+  static bool Available();
+  // Counts one control built by the load in progress.
+  static void Count();
+  // True when the load in progress was refused a control.
+  static bool Spent();
+  // The ERROR for a file loaded into a panel or tab control on its own, which keeps the
+  // controls built before the budget was spent.
+  static void ReportPartLoad(const CString& file);
+};
+
+}  // namespace kit
