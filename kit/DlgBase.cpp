@@ -45,7 +45,7 @@ void CDlgBase::DeleteSafely() {
     delete this;
     return;
   }
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->ForgetDialog(this);
   StopAllTimers();
   m_animationTimerId = 0;
   m_autoCloseTimerId = 0;
@@ -55,7 +55,7 @@ void CDlgBase::DeleteSafely() {
 CDlgBase::~CDlgBase() {
   // A listed dialog deleted by someone other than the kit leaves the kit's list first, so
   // the kit never reaches it again.
-  if (DuiSystem::HasInstance()) DuiSystem::ObtainInstance()->ForgetDialog(this);
+  if (DuiSystem* kit = DuiSystem::Existing()) kit->ForgetDialog(this);
   // Timers first: a tick must never find the lists half deleted.
   StopAllTimers();
   // The window goes while the object is still whole, so its destruction runs our handlers
