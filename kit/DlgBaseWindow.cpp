@@ -420,9 +420,12 @@ void CDlgBase::OpenTrayMenu() {
   SetForegroundWindow();
   POINT cursor = {};
   ::GetCursorPos(&cursor);
-  CDuiMenu* menu = CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), GetTrayMenuHandler());
+  BOOL refusedLogged = FALSE;
+  CDuiMenu* menu =
+      CDuiMenu::LoadForOpener(this, m_hWnd, xml, CPoint(cursor), GetTrayMenuHandler(), &refusedLogged);
   if (menu == nullptr) {
-    kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
+    // A menu refused for its size has said why already.
+    if (!refusedLogged) kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;
   }
   m_trayMenu = menu->GetWeakRef();

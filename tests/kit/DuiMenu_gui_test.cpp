@@ -733,6 +733,15 @@ TEST_F(MenuTest, MenuOfMoreRowsThanOneLoadBuildsIsRefusedAndTheDialogAnswers) {
     DWORD_PTR answer = 0;
     EXPECT_NE(0, SendMessageTimeoutW(dialog.GetSafeHwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer));
   }
+
+  // The tray menu's opener says nothing more than the refusal.
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+  m_kit.Write(L"menu_test.xml", "<?xml version=\"1.0\"?>\n<menu>" + rows("item", 100000) + "</menu>");
+  dialog.SetTrayMenuXml(L"menu_test.xml");
+  dialog.SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+  PumpPending();
+  EXPECT_EQ(0, LiveMenus());
+  EXPECT_EQ(std::vector<std::string>{refusal}, errors());
 }
 
 }  // namespace
