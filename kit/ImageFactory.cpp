@@ -40,9 +40,8 @@ class StreamRef {
 // them: all its frames, as the decoders keep them.
 bool AdmitPicture(const void* data, size_t size, const CString& source, kit::PictureHold& hold) {
   const BYTE* bytes = static_cast<const BYTE*>(data);
-  if (CheckPictureLimits(bytes, size, source) == FALSE) return false;
   kit::PictureExtent extent;
-  if (!kit::ReadPictureExtent(bytes, size, extent)) return true;  // counted once decoded
+  if (CheckPictureLimits(bytes, size, source, &extent) == FALSE) return false;
   return kit::TakePicturePixels(hold, std::max(extent.pixels, extent.width * extent.height), source);
 }
 
@@ -194,9 +193,12 @@ BOOL KeepBitmapHold(BOOL made, kit::PictureHold& hold, kit::PictureHold* keep) {
 
 // --- GDI+ images ------------------------------------------------------------------
 
-BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source) {
+BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source, kit::PictureExtent* admitted) {
   kit::PictureExtent extent;
-  if (kit::IsPictureWithinLimit(data, size, &extent)) return TRUE;
+  if (kit::IsPictureWithinLimit(data, size, &extent)) {
+    if (admitted != nullptr) *admitted = extent;
+    return TRUE;
+  }
   DuiSystem* kit = DuiSystem::Existing();
   if (kit == nullptr) return FALSE;
   if (kit::IdentifyPicture(data, size) == kit::PictureKind::None) {

@@ -18,12 +18,17 @@
 #include "platform/GdiObject.h"
 #include "platform/Geometry.h"
 
+namespace kit {
+struct PictureExtent;
+}
+
 // Whether a picture may go to a decoder: one whose header declares more pixels or frames
 // than the kit allows (kit/PictureHeader.h), whose size cannot be read from its header, or
 // that is of no kind read there is refused with one ERROR line naming source and the
 // reason, before any decoder allocates anything. The creators below check their input
-// this way; a caller that knows the picture's name checks first to have it named.
-BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source);
+// this way; a caller that knows the picture's name checks first to have it named. extent,
+// when given, receives what the header says of an admitted picture.
+BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source, kit::PictureExtent* extent = nullptr);
 
 // Every picture decoded here takes its pixels from the kit's budget of decoded pictures
 // (kit/PictureBudget.h) before a decoder sees it: one past the budget is refused with one
