@@ -2,6 +2,7 @@
 // kit, and reports of a dialog the program kept from an earlier kit.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -129,17 +130,19 @@ TEST_F(KitHandlerReleaseInAnswer, HandlerReleasingTheKitWhileAskedForTheBackgrou
   }
 }
 
-// Records the names of the controls whose events reach it.
+// Records the names of the controls whose clicks and of the timers whose ticks reach it.
 class NameRecorder : public CDuiHandler {
  public:
-  explicit NameRecorder(std::vector<CString>& names) : m_names(names) {}
+  NameRecorder(std::vector<CString>& names, std::vector<CString>& ticks) : m_names(names), m_ticks(ticks) {}
   LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
     if (uMsg == EVENT_CLICK) m_names.push_back(name);
     return 0;
   }
+  void OnTimerEvent(UINT, CString timerName) override { m_ticks.push_back(timerName); }
 
  private:
   std::vector<CString>& m_names;
+  std::vector<CString>& m_ticks;
 };
 
 const char kReportingDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -175,7 +178,8 @@ TEST(KitReleaseKeptDialogReports, DialogKeptFromAnEarlierKitReportsToNoLaterKit)
 
   DuiSystem* later = scratch.Start(L"", 1033, L"", kTemplate);
   std::vector<CString> heard;
-  later->AddHandlerUnique(new NameRecorder(heard));
+  std::vector<CString> ticks;
+  later->AddHandlerUnique(new NameRecorder(heard, ticks));
   CDlgBase* own = later->CreateDialogFromXml(ReportingDialogXml(L"own"), nullptr, L"dlg_main", FALSE, 0, TRUE);
   ASSERT_NE(nullptr, own);
   testsupport::PumpPending();
@@ -190,6 +194,14 @@ TEST(KitReleaseKeptDialogReports, DialogKeptFromAnEarlierKitReportsToNoLaterKit)
       << "the later kit's own dialog went unheard";
   const std::vector<CString> expected{L"own", L"owntask"};
   EXPECT_EQ(expected, heard) << "the kept dialog reported into a kit it was not built under";
+
+  // Named timers report by name to the kit's handlers: the kept dialog's to none. Its timer
+  // starts first with the same period, so it has ticked by the time the own one ticked thrice.
+  ASSERT_NE(0u, kept->StartTimer(5, L"keptclock", TRUE));
+  ASSERT_NE(0u, own->StartTimer(5, L"ownclock", TRUE));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return std::count(ticks.begin(), ticks.end(), CString(L"ownclock")) >= 3; },
+                                     kWaitMs));
+  EXPECT_EQ(0, std::count(ticks.begin(), ticks.end(), CString(L"keptclock"))) << "the kept dialog's timer reached a later kit";
 
   DuiSystem::DestroyInstance();
   kept.reset();
