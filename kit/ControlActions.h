@@ -23,6 +23,9 @@ struct ActionTaskRequest {
   // The dialog that held the control; reads NULL once that dialog is gone, and the task
   // then takes the path of a task without one.
   DuiObjectRef parent;
+  // The kit the control was built under (DuiSystem::CurrentGeneration): only that one
+  // takes the task.
+  unsigned kitGeneration = 0;
 };
 
 class ControlActions {

@@ -99,6 +99,8 @@ void ControlImageSurface::Release() {
 UINT CControlBase::s_nextControlId = 1000;
 
 CControlBase::CControlBase(HWND host, CDuiObject* parent) : m_parent(parent), m_hostWnd(host) {
+  // A control added later to a dialog kept from an earlier kit belongs to that kit too.
+  if (parent != nullptr) m_kitGeneration = parent->GetKitGeneration();
   m_id = s_nextControlId++;
   if (s_nextControlId > 20000) s_nextControlId = 10000;
 }
@@ -106,6 +108,7 @@ CControlBase::CControlBase(HWND host, CDuiObject* parent) : m_parent(parent), m_
 CControlBase::CControlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, BOOL visible,
                            BOOL disabled, BOOL response)
     : m_parent(parent), m_hostWnd(host) {
+  if (parent != nullptr) m_kitGeneration = parent->GetKitGeneration();
   m_id = id;
   m_bounds = rc;
   m_show = visible;

@@ -36,6 +36,7 @@ LRESULT CControlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
     request.wParam = wParam;
     request.lParam = lParam;
     request.action = m_action;
+    request.kitGeneration = m_kitGeneration;
     if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) request.parent = dialog->GetRef();
     ControlActions::QueueTask(request);
     return 0;
@@ -99,8 +100,10 @@ LRESULT CControlBase::NotifyHandler(UINT event, WPARAM wParam, LPARAM lParam) {
       object = control != nullptr ? control->GetParentObject() : nullptr;
     }
   }
-  if (handler != nullptr) return handler->DeliverDuiMessage(m_id, m_name, event, wParam, lParam);
-  // After the release (a handler released the kit earlier in this message) nobody listens.
-  DuiSystem* kit = DuiSystem::Existing();
+  if (handler != nullptr) return HandlerCall(handler).Message(m_id, m_name, event, wParam, lParam);
+  // Only the kit this control was built under listens: after its release (a handler
+  // released it earlier in this message, or the program kept the dialog) nobody does,
+  // also when another kit runs by now.
+  DuiSystem* kit = DuiSystem::OfGeneration(m_kitGeneration);
   return kit != nullptr ? kit->BroadcastToHandlers(m_id, m_name, event, wParam, lParam) : 0;
 }

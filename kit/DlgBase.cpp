@@ -342,6 +342,9 @@ BOOL CDlgBase::OnInitDialog() {
   // start): its background waits until it is.
   if (m_showWhenReady) {
     InitBackground();
+    // The handler asked for the background may have released the kit, which took this
+    // listed dialog's window: nothing is left to build.
+    if (!::IsWindow(m_hWnd)) return FALSE;
   } else {
     m_backgroundPending = TRUE;
   }
@@ -362,7 +365,7 @@ BOOL CDlgBase::OnInitDialog() {
   if (kit != nullptr && kit->GetDialogAt(0) == this) kit->PublishMainDialogWindow();
 
   kit::MarkStartup(L"dialog-timer-tooltip");
-  if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
+  HandlerCall(GetHandler()).ObjectReady();
   kit::MarkStartup(L"dialog-handler-ready");
   return TRUE;
 }

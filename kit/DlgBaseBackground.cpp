@@ -41,15 +41,20 @@ BOOL IsPictureFileName(const CString& name) {
 // A stored choice applies to every dialog without a background of its own: every dialog
 // of the kit reloads, and the one that made the change too when the kit does not keep it.
 // After the release (the file dialog runs a loop of its own) the choice stays with the
-// dialog that shows it.
+// dialog that shows it. The current dialog is inside its own message, so it outlives a
+// release; the kit does not.
 void StoreAndReapplyBackground(CDlgBase* current, int kind, COLORREF colour, const CString& file) {
-  DuiSystem* kit = DuiSystem::Existing();
+  const unsigned generation = DuiSystem::CurrentGeneration();
+  DuiSystem* kit = DuiSystem::OfGeneration(generation);
   if (kit == nullptr) return;
   kit->StoreWindowBackground(kind, 0, colour, file);
-  // The handler that keeps the choice may have released the kit.
-  kit = DuiSystem::Existing();
+  // The handler that keeps the choice, storing it or answering a reloading dialog, may
+  // have released the kit.
+  kit = DuiSystem::OfGeneration(generation);
   if (kit == nullptr) return;
   kit->ReapplyDialogBackgrounds();
+  kit = DuiSystem::OfGeneration(generation);
+  if (kit == nullptr) return;
   for (int i = 0; i < kit->GetDialogCount(); ++i) {
     if (kit->GetDialogAt(i) == current) return;
   }
@@ -88,7 +93,12 @@ void CDlgBase::InitBackground() {
   DWORD picture = 0;
   DWORD colour = 0;
   CString file;
-  if (system == nullptr || system->QueryWindowBackground(&kind, &picture, &colour, &file) == 0) {
+  // Asked outside the dialog's own messages (every dialog reloading after a change), the
+  // handler that answers may delete this dialog, releasing the kit with every listed one.
+  const DuiObjectRef self = GetRef();
+  const LRESULT found = system != nullptr ? system->QueryWindowBackground(&kind, &picture, &colour, &file) : 0;
+  if (self.Get() == nullptr) return;
+  if (found == 0) {
     const BOOL knownKind = kind >= 0 && kind <= static_cast<int>(BKKIND_PICTURE_FILE);
     if (kind == INT_MIN || knownKind) loadDefault();
     return;

@@ -449,7 +449,7 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
   platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
-  if (DuiSystem* kit = DuiSystem::Existing()) kit->DispatchTimerToHandlers(uTimerID, name);
+  if (DuiSystem* kit = DuiSystem::OfGeneration(m_kitGeneration)) kit->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {

@@ -146,7 +146,7 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
       if (building.IsOutermost()) RefuseContent();
       return TRUE;
     }
-    if (CDuiHandler* handler = GetHandler()) handler->DeliverObjectReady();
+    HandlerCall(GetHandler()).ObjectReady();
   }
   return TRUE;
 }

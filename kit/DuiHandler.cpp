@@ -88,3 +88,29 @@ void CDuiHandler::DeliverTimerEvent(UINT timerId, const CString& timerName) {
     LogHandlerFailure(L"OnTimerEvent", nullptr);
   }
 }
+
+HandlerCall::HandlerCall(CDuiHandler* handler)
+    : m_handler(handler != nullptr ? handler->GetRef() : DuiHandlerRef()),
+      m_kitGeneration(DuiSystem::CurrentGeneration()) {}
+
+// A handler held while no kit existed (a dialog the program built before its kit) stays
+// callable until it goes; one held under a kit goes with that kit's release at the latest.
+CDuiHandler* HandlerCall::Handler() const {
+  if (m_kitGeneration != 0 && Kit() == nullptr) return nullptr;
+  return m_handler.Get();
+}
+
+DuiSystem* HandlerCall::Kit() const { return DuiSystem::OfGeneration(m_kitGeneration); }
+
+LRESULT HandlerCall::Message(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  CDuiHandler* handler = Handler();
+  return handler != nullptr ? handler->DeliverDuiMessage(uID, name, uMsg, wParam, lParam) : 0;
+}
+
+void HandlerCall::ObjectReady() {
+  if (CDuiHandler* handler = Handler()) handler->DeliverObjectReady();
+}
+
+void HandlerCall::TimerEvent(UINT timerId, const CString& timerName) {
+  if (CDuiHandler* handler = Handler()) handler->DeliverTimerEvent(timerId, timerName);
+}

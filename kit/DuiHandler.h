@@ -2,9 +2,9 @@
 // it, overrides the notifications it cares about and attaches it to a dialog or control;
 // the kit then owns it and calls it on the UI thread for the events that reach it.
 //
-// The kit never calls the three notifications directly but through DeliverObjectReady,
-// DeliverDuiMessage and DeliverTimerEvent, which keep an exception thrown by the
-// application's code from leaving the handler: it is logged at LOGSEV_ERROR instead.
+// The kit never calls the three notifications directly but through a HandlerCall, whose
+// DeliverObjectReady, DeliverDuiMessage and DeliverTimerEvent keep an exception thrown by
+// the application's code from leaving the handler: it is logged at LOGSEV_ERROR instead.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,7 @@
 
 class CControlBase;
 class CDuiObject;
+class DuiSystem;
 
 class CDuiHandler {
  protected:
@@ -46,12 +47,6 @@ class CDuiHandler {
   void SetControlTitle(CString name, CString title);
   CString GetControlTitle(CString name);
 
-  // The kit's entry points into the handler: each calls its notification and answers 0
-  // (or nothing) when the application's code throws.
-  void DeliverObjectReady();
-  LRESULT DeliverDuiMessage(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
-  void DeliverTimerEvent(UINT timerId, const CString& timerName);
-
   // Overridables
   // The attached dialog has built its controls.
   virtual void OnObjectReady() {}
@@ -59,4 +54,37 @@ class CDuiHandler {
   virtual LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // A named timer of the main dialog fired.
   virtual void OnTimerEvent(UINT timerId, CString timerName) { (void)timerId, (void)timerName; }
+
+ private:
+  // The kit's entry points into the handler, reached only through HandlerCall: each calls
+  // its notification and answers 0 (or nothing) when the application's code throws.
+  friend class HandlerCall;
+  void DeliverObjectReady();
+  LRESULT DeliverDuiMessage(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void DeliverTimerEvent(UINT timerId, const CString& timerName);
+};
+
+// One call of the kit into a handler. While the handler runs it may drop itself or other
+// handlers, delete dialogs or release the kit (deleting every handler and listed dialog),
+// and start a new kit. So whoever calls keeps nothing of those across the call but this,
+// and reads them again afterwards only through it: a second call through it reaches the
+// handler only while the handler and the kit the call began under both still exist.
+class HandlerCall {
+ public:
+  // With a NULL handler every call answers 0.
+  explicit HandlerCall(CDuiHandler* handler);
+
+  LRESULT Message(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void ObjectReady();
+  void TimerEvent(UINT timerId, const CString& timerName);
+
+  // The handler, NULL once it is deleted or the kit the call began under is released.
+  CDuiHandler* Handler() const;
+  // The kit the call began under while it exists; NULL when it is released (or there was
+  // none): nothing of it may be read then.
+  DuiSystem* Kit() const;
+
+ private:
+  DuiHandlerRef m_handler;
+  unsigned m_kitGeneration;
 };

@@ -4,11 +4,12 @@
 
 #include "kit/ControlBase.h"
 #include "kit/DuiHandler.h"
+#include "kit/DuiSystem.h"
 #include "kit/XmlAccess.h"
 
 UINT CDuiObject::s_nextObjectId = 1000;
 
-CDuiObject::CDuiObject() : m_id(s_nextObjectId++) {}
+CDuiObject::CDuiObject() : m_id(s_nextObjectId++), m_kitGeneration(DuiSystem::CurrentGeneration()) {}
 
 BOOL CDuiObject::BindHandler(CDuiHandler* handler) {
   if (handler == nullptr) return FALSE;

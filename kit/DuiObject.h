@@ -55,6 +55,10 @@ class CDuiObject {
   DuiHandlerRef m_handler;
   // Lives exactly as long as the object; DuiObjectRef watches it.
   std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
+  // The kit the object was built under (DuiSystem::CurrentGeneration; a control takes its
+  // parent's): its reports and timer events go to that kit only, and nowhere once it is
+  // released, whatever kit runs by then. 0: built without a kit.
+  unsigned m_kitGeneration;
 
   // Ids of new objects: starts at 1000 and counts up (process-wide, UI thread only).
   static UINT s_nextObjectId;
@@ -70,6 +74,7 @@ class CDuiObject {
   UINT GetObjectId() const { return m_id; }
   CDuiHandler* GetHandler() const { return m_handler.Get(); }
   DuiObjectRef GetRef() { return DuiObjectRef(this, m_aliveToken); }
+  unsigned GetKitGeneration() const { return m_kitGeneration; }
 
   // Operations
   // Attaches handler to this object and the object to the handler. FALSE for NULL.

@@ -21,6 +21,7 @@ const UINT WM_KIT_INSTANCE = RegisterWindowMessageW(L"##ORLENTA_APPLICATION##");
 
 DuiSystem* DuiSystem::s_instance = nullptr;
 bool DuiSystem::s_destroying = false;
+unsigned DuiSystem::s_lastGeneration = 0;
 UINT DuiSystem::s_defaultDialogTemplateId = 0;
 CString DuiSystem::s_appFolderOverride;
 
@@ -41,11 +42,10 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
   platform::SetWindowErrorSink(&LogCaughtException);
 
   // Nothing of the construction aborts it: a kit without COM still shows its dialogs.
-  HRESULT hr = CoInitialize(nullptr);
-  if (FAILED(hr)) {
-    WriteLog(LOGSEV_ERROR, L"CoInitialize failed");
-  } else {
+  if (KitLibraries::EnterCom()) {
     m_comInitialized = true;
+  } else {
+    WriteLog(LOGSEV_ERROR, L"CoInitialize failed");
   }
   kit::MarkStartup(L"kit-com");
 

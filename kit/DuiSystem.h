@@ -186,6 +186,9 @@ class DuiSystem : public Singleton<DuiSystem> {
 
   static DuiSystem* s_instance;
   static bool s_destroying;
+  // The number of the last kit made (KitGeneration).
+  static unsigned s_lastGeneration;
+  const unsigned m_generation = ++s_lastGeneration;
   static UINT s_defaultDialogTemplateId;
   static CString s_appFolderOverride;
   static std::vector<CString> s_filesKeptFromLog;
@@ -218,6 +221,15 @@ class DuiSystem : public Singleton<DuiSystem> {
     return s_instance != nullptr && s_instance->LoadSkinImage(out, name, bUseEmbeddedColorManagement);
   }
   static BOOL HasInstance();
+  // Every kit the process makes has a number of its own, never given again; 0 stands for
+  // none. What works for one kit keeps its number rather than its address (an object built
+  // under it, a call into a handler that may release it): a kit started since, even at the
+  // same address, is not the one it worked for. UI thread.
+  static unsigned CurrentGeneration() { return s_instance != nullptr ? s_instance->m_generation : 0; }
+  // That kit while it exists (also while its release runs), else NULL.
+  static DuiSystem* OfGeneration(unsigned generation) {
+    return generation != 0 && s_instance != nullptr && s_instance->m_generation == generation ? s_instance : nullptr;
+  }
   // Whether GDI+ runs for the kit: from a kit's start until its release, or until the
   // last object of the kit that outlived the release went.
   static BOOL IsGdiplusStarted();

@@ -161,10 +161,16 @@ CDlgBase* DuiSystem::FindDialogByName(const CString& name) const {
 }
 
 // A dialog without a window yet chooses its background when its window is built. The
-// handler is asked during each reload and may change the list: walk it by index.
+// handler is asked during each reload and may delete dialogs or release the kit with all
+// of them: the dialogs listed now are held weakly and nothing of the kit is read again.
 void DuiSystem::ReapplyDialogBackgrounds() {
-  for (size_t i = 0; i < m_dialogs.size(); ++i) {
-    CDlgBase* dialog = m_dialogs[i];
+  std::vector<DuiObjectRef> listed;
+  listed.reserve(m_dialogs.size());
+  for (CDlgBase* dialog : m_dialogs) {
+    if (dialog != nullptr) listed.push_back(dialog->GetRef());
+  }
+  for (const DuiObjectRef& ref : listed) {
+    auto* dialog = static_cast<CDlgBase*>(ref.Get());
     if (dialog != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->InitBackground();
   }
 }
@@ -218,9 +224,12 @@ CDlgBase* DuiSystem::CreateDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString
   if (!inlineXml.IsEmpty()) dialog->SetXmlSource(inlineXml);
   if (!name.IsEmpty()) dialog->SetObjectName(name);
   if (bAddToList) AppendDialog(dialog);
-  // Its window initialises at once: it builds its controls and shows itself.
-  if (!bModal) dialog->Create(templateId, nullptr);
-  return dialog;
+  if (bModal) return dialog;
+  // Its window initialises at once: it builds its controls and shows itself, and its
+  // handler, asked meanwhile, may release the kit, which deletes the dialog on its way.
+  DuiObjectRef alive = dialog->GetRef();
+  dialog->Create(templateId, nullptr);
+  return alive.Get() != nullptr ? dialog : nullptr;
 }
 
 int DuiSystem::ShowDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString name, BOOL bModal) {

@@ -12,17 +12,17 @@ namespace {
 // Tells the handlers listed when the call began, in list order. A handler may attach
 // another while it is told (told next time) or drop one, itself included: a dropped
 // handler is not told any more and every other one still is. A handler that releases
-// the kit (an exit from the tray) deletes every handler with it, so no one is told after
-// that and nothing of the kit is read.
+// the kit (an exit from the tray) ends the telling: the others went with the kit.
 template <class Tell>
 void TellListedHandlers(const std::vector<CDuiHandler*>& handlers, Tell tell) {
-  std::vector<DuiHandlerRef> listed;
-  listed.reserve(handlers.size());
+  std::vector<HandlerCall> calls;
+  calls.reserve(handlers.size());
   for (CDuiHandler* handler : handlers) {
-    if (handler != nullptr) listed.push_back(handler->GetRef());
+    if (handler != nullptr) calls.emplace_back(handler);
   }
-  for (const DuiHandlerRef& ref : listed) {
-    if (CDuiHandler* handler = ref.Get()) tell(*handler);
+  for (HandlerCall& call : calls) {
+    if (call.Kit() == nullptr) return;
+    tell(call);
   }
 }
 
@@ -49,7 +49,7 @@ CDuiHandler* DuiSystem::GetFirstHandler() const { return m_handlers.empty() ? nu
 LRESULT DuiSystem::BroadcastToHandlers(UINT uID, CString name, UINT uMsg, WPARAM wParam,
                                        LPARAM lParam) {
   TellListedHandlers(
-      m_handlers, [&](CDuiHandler& handler) { handler.DeliverDuiMessage(uID, name, uMsg, wParam, lParam); });
+      m_handlers, [&](HandlerCall& call) { call.Message(uID, name, uMsg, wParam, lParam); });
   return 0;
 }
 
@@ -57,7 +57,7 @@ LRESULT DuiSystem::BroadcastToHandlers(UINT uID, CString name, UINT uMsg, WPARAM
 // the list without a lock.
 void DuiSystem::DispatchTimerToHandlers(UINT timerId, CString timerName) {
   TellListedHandlers(m_handlers,
-                     [&](CDuiHandler& handler) { handler.DeliverTimerEvent(timerId, timerName); });
+                     [&](HandlerCall& call) { call.TimerEvent(timerId, timerName); });
 }
 
 // Each handler leaves the list before it is deleted, so a destructor that reaches the
@@ -110,7 +110,7 @@ BOOL DuiSystem::AttachHandler(CDuiObject* object, CDuiHandler* handler, CString 
     if (control == nullptr) return FALSE;
     control->BindHandler(handler);
   }
-  if (bInit) handler->DeliverObjectReady();
+  if (bInit) HandlerCall(handler).ObjectReady();
   return TRUE;
 }
 
@@ -118,12 +118,13 @@ BOOL DuiSystem::AttachHandler(CDuiObject* object, CDuiHandler* handler, CString 
 // The window background kept by the first handler
 
 // An output the caller did not give is never passed to the handler, which would write
-// through it: the value of that kind then counts as not found.
+// through it: the value of that kind then counts as not found. Answering the first
+// question the handler may drop itself or release the kit (a dialog built meanwhile asks):
+// the second then reaches nobody and nothing of this kit is read.
 LRESULT DuiSystem::QueryWindowBackground(int* kind, DWORD* picture, DWORD* colour, CString* file) {
-  CDuiHandler* handler = GetFirstHandler();
-  if (handler == nullptr) return 0;
+  HandlerCall call(GetFirstHandler());
   int storedKind = kind != nullptr ? *kind : 0;
-  if (handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_KIND, WPARAM(&storedKind), 0) == 0) return 0;
+  if (call.Message(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_KIND, WPARAM(&storedKind), 0) == 0) return 0;
   if (kind != nullptr) *kind = storedKind;
   LPARAM value = 0;
   switch (storedKind) {
@@ -133,19 +134,17 @@ LRESULT DuiSystem::QueryWindowBackground(int* kind, DWORD* picture, DWORD* colou
     default: return 0;
   }
   if (value == 0) return 0;
-  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_VALUE, WPARAM(storedKind), value);
+  return call.Message(kSkinWindowId, kSkinWindowName, BKSTORE_QUERY_VALUE, WPARAM(storedKind), value);
 }
 
 // Numbers travel by value, a picture file as a CString* valid only during the call.
 LRESULT DuiSystem::StoreWindowBackground(int kind, DWORD picture, DWORD colour, CString file) {
-  CDuiHandler* handler = GetFirstHandler();
-  if (handler == nullptr) return 0;
   LPARAM value = 0;
   switch (kind) {
     case BKKIND_PICTURE_RESOURCE: value = LPARAM(picture); break;
     case BKKIND_COLOR: value = LPARAM(colour); break;
     case BKKIND_PICTURE_FILE: value = LPARAM(&file); break;
-    default: return 1;
+    default: return GetFirstHandler() != nullptr ? 1 : 0;
   }
-  return handler->DeliverDuiMessage(kSkinWindowId, kSkinWindowName, BKSTORE_SAVE, WPARAM(kind), value);
+  return HandlerCall(GetFirstHandler()).Message(kSkinWindowId, kSkinWindowName, BKSTORE_SAVE, WPARAM(kind), value);
 }

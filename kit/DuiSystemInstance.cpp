@@ -82,11 +82,12 @@ LRESULT DuiSystem::DeliverInstanceBlock(const InstanceMessageBlock& block) {
   // the block of the outer one.
   const InstanceMessageBlock* outer = m_deliveredInstanceBlock;
   m_deliveredInstanceBlock = &block;
+  const unsigned generation = m_generation;
   BroadcastToHandlers(block.uID, CString(block.controlName), block.uMsg, block.wParam,
                       reinterpret_cast<LPARAM>(&block));
-  // A handler may have released the kit (a second start asking the first to quit):
-  // nothing of this object is touched then.
-  if (s_instance == this) m_deliveredInstanceBlock = outer;
+  // A handler may have released the kit (a second start asking the first to quit), and
+  // even started another: nothing of this object is touched then.
+  if (DuiSystem* kit = OfGeneration(generation)) kit->m_deliveredInstanceBlock = outer;
   return 1;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 // A "taskmsg" control's event, handed from the control's dispatcher to the queue.
 BOOL QueueActionRequest(const ActionTaskRequest& request) {
-  DuiSystem* kit = DuiSystem::Existing();
+  DuiSystem* kit = DuiSystem::OfGeneration(request.kitGeneration);
   if (kit == nullptr) return FALSE;
   kit->QueueActionTask(request.id, request.message, request.wParam, request.lParam, request.name,
                        request.action, request.parent.Get());

@@ -6,9 +6,12 @@
 // a dialog or popup released inside one of its own messages is freed only when that
 // message returns, and a dialog the program created itself is deleted whenever the
 // program chooses. So the kit's release lets go of each library instead of ending it: a
-// library ends at once when no object lives, otherwise when the last object goes, on
-// that object's thread (the UI thread). A kit started meanwhile takes back what is still
-// running, so the last old object never ends what the new kit uses.
+// library ends at once when no object lives, otherwise when the last object goes. What a
+// release let go of ends on the thread of that release, where the kit started it: the last
+// object freed on another thread hands the ending over to a message-only window of that
+// thread, which ends it when that thread reads its messages. A kit started meanwhile
+// takes back what is still running (COM of its own thread among it, entered once), so the
+// last old object never ends what the new kit uses.
 #pragma once
 
 #include <windows.h>
@@ -32,10 +35,16 @@ class KitLibraries {
   static void Start();
   static BOOL IsGdiplusRunning();
 
-  // The steps of the kit's release, each ending its library now when no object lives and
-  // otherwise when the last one goes. Letting go twice is letting go once.
+  // The kit enters COM on the calling thread: it takes back an entry a release of this
+  // thread let go of while objects lived, else CoInitialize. FALSE when COM could not be
+  // entered (another apartment model on the thread): nothing is to be balanced then.
+  static BOOL EnterCom();
+
+  // The steps of the kit's release, on the kit's thread, each ending its library now when
+  // no object lives and otherwise when the last one goes. Letting go twice is letting go
+  // once.
   static void LetGoOfRichEdit();
-  // Balances one successful CoInitialize of the calling thread.
+  // Balances one successful EnterCom of the calling thread.
   static void LetGoOfCom();
   // The shared fonts go first.
   static void LetGoOfGdiplus();

@@ -378,8 +378,8 @@ TEST(HandlerDelivery, ExceptionsFromHandlersAreCaughtAndLogged) {
   ThrowingHandler direct;
   dialog.BindHandler(&direct);
   EXPECT_NO_THROW(EXPECT_EQ(0, button.DispatchControlEvent(40, EVENT_CLICK, 0, 0)));
-  EXPECT_NO_THROW(direct.DeliverObjectReady());
-  EXPECT_NO_THROW(direct.DeliverTimerEvent(1, L"t"));
+  EXPECT_NO_THROW(HandlerCall(&direct).ObjectReady());
+  EXPECT_NO_THROW(HandlerCall(&direct).TimerEvent(1, L"t"));
 
   std::string log = kittest::ReadText(kit.File(L"kit.log"));
   EXPECT_NE(std::string::npos, log.find("ERROR")) << log;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "BitmapFile.h"
+#include "DropFiles.h"
 #include "KitFixture.h"
 #include "RecordingSkinHandler.h"
 #include "kit/DlgBase.h"
@@ -249,23 +250,7 @@ TEST_F(DialogBackgroundTest, PickerColourIsStoredAndPaintedAndOtherNoticesChange
   EXPECT_EQ(RGB(0xFF, 0, 0), PixelAt(50, 50));
 }
 
-// A drop as the shell makes it: DROPFILES followed by the wide names, each ended by a
-// zero, and a closing zero. The dialog frees it.
-HDROP MakeDrop(const std::vector<CString>& names) {
-  size_t chars = 1;
-  for (const CString& n : names) chars += size_t(n.GetLength()) + 1;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  auto* text = reinterpret_cast<wchar_t*>(header + 1);
-  for (const CString& n : names) {
-    memcpy(text, static_cast<LPCWSTR>(n), size_t(n.GetLength()) * sizeof(wchar_t));
-    text += n.GetLength() + 1;
-  }
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
+using kittest::MakeDrop;
 
 TEST_F(DialogBackgroundTest, DroppedPictureFileIsStoredAsAFileAndShown) {
   const CString upper = m_kit.Folder() + L"\\pictures\\SPLIT.BMP";  // same file, upper-case type

@@ -7,6 +7,7 @@
 
 #include "AllTagsFixture.h"
 #include "KitFixture.h"
+#include "KitLibraryProbes.h"
 #include "DialogClicks.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -183,19 +184,8 @@ TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) 
   EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
-// Whether the process holds the rich edit library (the kit loads the first of the two
-// it finds).
-bool RichEditLoaded() {
-  return GetModuleHandleW(L"msftedit.dll") != nullptr || GetModuleHandleW(L"riched20.dll") != nullptr;
-}
-
-// Whether CoInitialize calls are outstanding on this thread: entering the apartment here
-// is then not the first time (S_FALSE) rather than a fresh start (S_OK).
-bool ComOutstanding() {
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (SUCCEEDED(hr)) CoUninitialize();
-  return hr != S_OK;
-}
+using kittest::ComOutstanding;
+using kittest::RichEditLoaded;
 
 CString RichText(CDuiObject* window, LPCWSTR name = L"rich") {
   auto* rich = dynamic_cast<CDuiRichEdit*>(window->SearchControlByName(name));

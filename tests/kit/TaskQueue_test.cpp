@@ -545,6 +545,7 @@ TEST(KitTasks, TaskMessagesReachTheQueueOnlyWhileTheKitRuns) {
   {
     ScratchKit kit;
     kit.Start();
+    request.kitGeneration = DuiSystem::CurrentGeneration();
     EXPECT_TRUE(ControlActions::QueueTask(request));
   }
   // The kit is gone: the event is dropped (and logged), never queued on a dead queue.
