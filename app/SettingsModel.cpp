@@ -276,14 +276,32 @@ SettingsSaveFailure SaveFailure(DWORD error, LPCWSTR format, ...) {
   return failure;
 }
 
-// The process of that id has ended (or never was): it can no longer be writing a file.
-bool IsProcessGone(DWORD pid) {
+// File times and process start times come from clocks read at different moments (the file
+// system's may lag a tick, FAT keeps write times to two seconds): a file counts as written
+// before a process started only when it was written this much earlier, in 100 ns units.
+constexpr ULONGLONG kStartTimeSlack = 2ULL * 10 * 1000 * 1000;
+
+ULONGLONG FileTimeValue(const FILETIME& time) {
+  return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Whether a save of the process now holding that id may be writing a file last written at
+// that time. Not when the process has ended (or never was), and not when it started after
+// the file was last written: the id then came back for another process, as Wine gives it
+// to the first program after each start of its server and Windows may after a restart, and
+// the one that wrote the file is gone. A process that cannot be asked is taken to be
+// writing it.
+bool MayBeWritingIt(DWORD pid, const FILETIME& written) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
   DWORD code = 0;
-  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  FILETIME started, ended, kernel, user;
+  bool writing = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  if (writing && GetProcessTimes(process, &started, &ended, &kernel, &user)) {
+    writing = FileTimeValue(written) + kStartTimeSlack >= FileTimeValue(started);
+  }
   CloseHandle(process);
-  return gone;
+  return writing;
 }
 
 // The process id in the name of a save's temporary file, "<settings file>.<pid>-<n>.tmp";
@@ -305,9 +323,12 @@ DWORD TempFileOwner(const std::wstring& name, const std::wstring& prefix) {
 }
 
 // A save killed between writing its temporary file and putting it in place leaves that file
-// for good; the next save removes those whose process has ended. One of a process still
-// running may be a save in progress (a second instance cannot run, but a tool may save),
-// so it stays, as does every file of another form.
+// for good; the next save removes those whose process has ended, judged by the time the
+// file was last written as well as by its id, which may have come back for another process
+// (this one among them). One of a process still running may be a save in progress (a
+// second instance cannot run, but a tool may save), so it stays, as does every file of
+// another form. The time is the last write's: a file made under a name deleted moments
+// before may be given the deleted one's creation time.
 void RemoveStaleTempFiles(const CString& folder) {
   const std::wstring prefix = std::wstring(CSettingsModel::kFileName) + L".";
   WIN32_FIND_DATAW data;
@@ -316,7 +337,7 @@ void RemoveStaleTempFiles(const CString& folder) {
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     const DWORD owner = TempFileOwner(data.cFileName, prefix);
-    if (owner == 0 || owner == GetCurrentProcessId() || !IsProcessGone(owner)) continue;
+    if (owner == 0 || MayBeWritingIt(owner, data.ftLastWriteTime)) continue;
     const CString temp = folder + data.cFileName;
     if (DeleteFileW(temp)) {
       LogSettingsNote(L"Removed %s, left by a save that did not finish", temp.GetString());
@@ -393,6 +414,20 @@ SettingsSaveFailure KeptCopiesFull(const CString& path) {
   return failure;
 }
 
+struct FileTimes {
+  FILETIME created;
+  FILETIME accessed;
+  FILETIME written;
+};
+
+void StampFileTimes(const CString& path, const FileTimes& times) {
+  HANDLE file = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFileTime(file, &times.created, &times.accessed, &times.written);
+  CloseHandle(file);
+}
+
 // Copies the settings file the load could not read to the first kept-copy name not taken, so
 // the save that follows cannot lose what it held. A copy, not a rename: the settings file is
 // there at every moment. The copy is written under a temporary name and takes its kept name
@@ -434,10 +469,11 @@ bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
     return false;
   }
   const bool copied = CopyWholeFile(source, copy, error);
-  // The copy keeps the time the file was last written, which tells the user what it was.
-  FILETIME created, accessed, written;
-  if (copied && GetFileTime(source, &created, &accessed, &written))
-    SetFileTime(copy, &created, &accessed, &written);
+  // The kept copy takes the times of the file, which tell the user what it was; the
+  // temporary file keeps its own until then, or a peer's save would take it for one left
+  // before this process started (see RemoveStaleTempFiles).
+  FileTimes times;
+  const bool timed = GetFileTime(source, &times.created, &times.accessed, &times.written) != FALSE;
   CloseHandle(source);
   CloseHandle(copy);
   if (!copied) {
@@ -453,6 +489,7 @@ bool KeepUnreadFile(const CString& folder, SettingsSaveFailure& failure) {
   for (; number <= CSettingsModel::kMaxKeptFiles; ++number) {
     const CString kept = folder + CSettingsModel::KeptFileName(number);
     if (MoveFileExW(temp, kept, MOVEFILE_WRITE_THROUGH)) {
+      if (timed) StampFileTimes(kept, times);
       LogSettingsNote(
           L"The settings file %s could not be read at start; it is kept as %s before the new "
           L"settings replace it",

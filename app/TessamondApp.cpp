@@ -151,8 +151,13 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
   // the settings before the loop starts.
   // A dialog whose XML cannot be used gets no window and says why.
   if (!dialog->Create(0, nullptr) || !::IsWindow(dialog->GetSafeHwnd())) {
-    Fail(dialog->GetBuildFailure().IsEmpty() ? CString(L"the window of \"dlg_main\" cannot be created")
-                                              : dialog->GetBuildFailure());
+    // The kit logs why it refused to build a dialog.
+    const CString failure = dialog->GetBuildFailure();
+    if (failure.IsEmpty()) {
+      Fail(L"the window of \"dlg_main\" cannot be created");
+    } else {
+      Fail(failure, true);
+    }
     return;
   }
   kit::MarkStartup(L"main-window-created");
@@ -166,14 +171,15 @@ void CTessamondApp::RunMainDialog(DuiSystem* kit) {
   }
 }
 
-void CTessamondApp::Fail(const CString& what) {
+void CTessamondApp::Fail(const CString& what, bool kitLoggedIt) {
   m_exitCode = kStartFailed;
   // A start that fails before the package named a log still leaves the reason in the
-  // program's own log.
+  // program's own log; one the kit wrote to the package's log is not written twice.
   if (DuiSystem::HasInstance() && !DuiSystem::ObtainInstance()->IsLoggingOn()) {
     DuiSystem::ObtainInstance()->OpenLogFile(DuiSystem::DefaultLogFileName());
+    kitLoggedIt = false;
   }
-  LogSettingsError(L"CTessamondApp::InitInstance: %s", what.GetString());
+  if (!kitLoggedIt) LogSettingsError(L"CTessamondApp::InitInstance: %s", what.GetString());
   // A second start while the user reads the message must become a first start of its own.
   ReleaseInstanceMutex();
   TellUser(CString(kStartFailedText) + what);

@@ -43,8 +43,9 @@ class CTessamondApp : public CWinApp {
   static void HandOverToRunningInstance(DuiSystem* kit);
   void RunMainDialog(DuiSystem* kit);
   // The start failed: the reason is logged (in the program's own log when the package
-  // names none), the mutex let go, and the user told; the exit code becomes kStartFailed.
-  void Fail(const CString& what);
+  // names none) unless the kit logged it already, the mutex let go, and the user told; the
+  // exit code becomes kStartFailed.
+  void Fail(const CString& what, bool kitLoggedIt = false);
   static void TellUser(const CString& text);
 };
 

@@ -127,6 +127,15 @@ bool Loaded(const std::unique_ptr<T>& object) {
   return object != nullptr && object->GetLastStatus() == Gdiplus::Ok;
 }
 
+// A picture admitted by its header that no decoder makes anything of (its data damaged, or
+// of a form the decoders do not take) is refused like one its header refuses: one line.
+bool RefuseUndecoded(const CString& source) {
+  if (DuiSystem* kit = DuiSystem::Existing()) {
+    kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, it cannot be decoded", (LPCWSTR)source);
+  }
+  return false;
+}
+
 // Decoded pixels are counted at four bytes each, whatever the format GDI+ keeps.
 void CountDecoded(UINT width, UINT height) {
   kit::AddHeldMemory(kit::MemoryKind::DecodedImages, LONGLONG(width) * LONGLONG(height) * 4);
@@ -152,7 +161,8 @@ bool SharePicture(std::unique_ptr<Gdiplus::Image> decoded, kit::PictureHold hold
 bool SharedImageFromStream(IStream* stream, BOOL bICM, kit::PictureHold hold, const CString& source,
                            std::shared_ptr<Gdiplus::Image>& image) {
   std::unique_ptr<Gdiplus::Image> decoded;
-  return ImageFromStream(stream, bICM, decoded) && SharePicture(std::move(decoded), std::move(hold), source, image);
+  if (!ImageFromStream(stream, bICM, decoded)) return RefuseUndecoded(source);
+  return SharePicture(std::move(decoded), std::move(hold), source, image);
 }
 
 bool HBitmapFromGdiplus(Gdiplus::Bitmap& bitmap, CBitmap* out, CSize* size) {
@@ -177,7 +187,7 @@ bool PlainPngFromBytes(const BYTE* data, int size, std::unique_ptr<Gdiplus::Bitm
 bool HBitmapFromStream(IStream* stream, CBitmap* out, CSize* size, kit::PictureHold& hold, const CString& source) {
   kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream, FALSE));
-  if (!Loaded(bitmap)) return false;
+  if (!Loaded(bitmap)) return RefuseUndecoded(source);
   CountDecoded(bitmap->GetWidth(), bitmap->GetHeight());
   return kit::CoverDecodedPicture(hold, bitmap->GetWidth(), bitmap->GetHeight(), source) &&
          HBitmapFromGdiplus(*bitmap, out, size);
@@ -206,6 +216,9 @@ BOOL CheckPictureLimits(const BYTE* data, size_t size, const CString& source, ki
                   (LPCWSTR)source);
   } else if (!kit::ReadPictureExtent(data, size, extent)) {
     kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, its size cannot be read from its header", (LPCWSTR)source);
+  } else if (!kit::HasPixels(extent)) {
+    kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, its header gives it %I64u x %I64u pixels, nothing to show",
+                  (LPCWSTR)source, extent.width, extent.height);
   } else if (extent.frames <= 1) {
     kit->WriteLog(LOGSEV_ERROR, L"Load picture %s failed, %u x %u pixels is more than %u", (LPCWSTR)source,
                   UINT(extent.width), UINT(extent.height), UINT(kit::kMaxPicturePixels));
@@ -340,8 +353,9 @@ BOOL CreateHIconFromBytes(int size, const BYTE* data, HICON& icon, const CString
     if (!StreamFromBytes(data, size, stream)) return FALSE;
     bitmap.reset(new Gdiplus::Bitmap(stream.get(), FALSE));
   }
+  if (!Loaded(bitmap)) return RefuseUndecoded(named);
   HICON made = nullptr;
-  if (!Loaded(bitmap) || !kit::CoverDecodedPicture(hold, bitmap->GetWidth(), bitmap->GetHeight(), named) ||
+  if (!kit::CoverDecodedPicture(hold, bitmap->GetWidth(), bitmap->GetHeight(), named) ||
       bitmap->GetHICON(&made) != Gdiplus::Ok || made == nullptr) {
     return FALSE;
   }

@@ -122,10 +122,10 @@ bool ReadJpeg(const BYTE* data, size_t size, uint64_t& width, uint64_t& height) 
   }
 }
 
-// The directory of an icon or cursor file, then each image: a PNG of its own, or a DIB
-// whose header counts the mask's rows too. The largest image is the canvas; every image
-// is a frame. An image whose own header cannot be read makes the icon unreadable: the
-// directory's sizes are a byte each and say nothing of what a decoder finds there.
+// The directory of an icon file, then each image: a PNG of its own, or a DIB whose header
+// counts the mask's rows too. The largest image is the canvas; every image is a frame. An
+// image whose own header cannot be read makes the icon unreadable: the directory's sizes
+// are a byte each and say nothing of what a decoder finds there.
 bool ReadIcon(const BYTE* data, size_t size, PictureExtent& extent) {
   if (size < 6) return false;
   const size_t count = LittleEndian16(data + 4);
@@ -227,7 +227,8 @@ PictureKind IdentifyPicture(const BYTE* data, size_t size) {
   if (StartsWith(data, size, "BM", 2)) return PictureKind::Bmp;
   if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return PictureKind::Gif;
   if (StartsWith(data, size, "\xFF\xD8", 2)) return PictureKind::Jpeg;
-  if (StartsWith(data, size, "\0\0\1\0", 4) || StartsWith(data, size, "\0\0\2\0", 4)) return PictureKind::Icon;
+  // A cursor file has an icon's layout but no decoder here takes it.
+  if (StartsWith(data, size, "\0\0\1\0", 4)) return PictureKind::Icon;
   if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) return PictureKind::Tiff;
   return PictureKind::None;
 }
@@ -275,13 +276,15 @@ bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint6
   return true;
 }
 
+bool HasPixels(const PictureExtent& extent) { return extent.width != 0 && extent.height != 0; }
+
 bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent) {
   PictureExtent read;
   if (!ReadPictureExtent(data, size, read)) return false;
   if (extent != nullptr) *extent = read;
   // Each side is below 2^32, so the canvas's product cannot overflow.
   return read.width * read.height <= kMaxPicturePixels && read.pixels <= kMaxPicturePixels &&
-         read.frames <= kMaxPictureFrames;
+         read.frames <= kMaxPictureFrames && HasPixels(read);
 }
 
 }  // namespace kit

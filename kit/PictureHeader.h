@@ -31,7 +31,7 @@ struct PictureExtent {
 };
 
 // The kinds of picture read here: every raster kind the decoders take. Anything else
-// (a metafile among them) is no picture for the kit.
+// (a metafile or a cursor file among them) is no picture for the kit.
 enum class PictureKind { None, Png, Bmp, Gif, Jpeg, Icon, Tiff };
 
 // The kind by the signature the decoders choose by; None for anything else.
@@ -46,10 +46,14 @@ bool ReadPictureExtent(const BYTE* data, size_t size, PictureExtent& extent);
 // The canvas of ReadPictureExtent alone.
 bool ReadPictureDimensions(const BYTE* data, size_t size, uint64_t& width, uint64_t& height);
 
-// True when ReadPictureExtent reads the picture and its canvas and its frames together
-// hold at most kMaxPicturePixels and at most kMaxPictureFrames frames. A picture whose
-// extent cannot be read is not within the limit: what the header does not say, the
-// decoder may still find.
+// Whether the canvas has a pixel to show. Decoders make nothing of a side of 0, and a JPEG
+// frame of height 0 leaves its height to a later segment they do not read.
+bool HasPixels(const PictureExtent& extent);
+
+// True when ReadPictureExtent reads the picture, its canvas HasPixels, and its canvas and
+// its frames together hold at most kMaxPicturePixels and at most kMaxPictureFrames frames.
+// A picture whose extent cannot be read is not within the limit: what the header does not
+// say, the decoder may still find.
 bool IsPictureWithinLimit(const BYTE* data, size_t size, PictureExtent* extent = nullptr);
 
 }  // namespace kit

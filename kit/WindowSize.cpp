@@ -19,8 +19,8 @@ SideRange DialogSide(int screen) {
           screen};
 }
 
-// A popup may be empty (a drop-down list without choices is the line it opens on); only a
-// negative side is impossible.
+// A popup may be empty one way (a drop-down list without choices is the line it opens on,
+// of no height); only a negative side, or no side at all, is impossible.
 SideRange PopupSide(int screen) { return {0, screen, std::min(kSmallestShownSide, screen), screen}; }
 
 }  // namespace
@@ -45,6 +45,11 @@ BOOL FitWindowSize(CSize& size, const SizeRange& range, CString& problem) {
   };
   check(L"width", size.cx, range.across);
   check(L"height", size.cy, range.down);
+  // Either side of a popup may be 0 (a line), not both: that window shows nothing at all.
+  if (problem.IsEmpty() && size.cx == 0 && size.cy == 0) {
+    problem = L"its width 0 and its height 0 leave nothing to see";
+    size = CSize(range.across.shownWhenSmall, range.down.shownWhenSmall);
+  }
   return problem.IsEmpty() ? TRUE : FALSE;
 }
 

@@ -1,8 +1,9 @@
 // The sizes a skin may give a window of the kit. A dialog may be up to four times the
 // screens (it can be dragged to show each part) but must be large enough to see and to
 // close; a popup cannot be moved, so anything of it beyond the screens is never seen (it
-// may be empty: a drop-down list without choices is). A size outside its range is
-// described for the log and replaced by one that shows.
+// may be empty one way: a drop-down list without choices is a line, but a window of no
+// width and no height shows nothing). A size outside its range is described for the log
+// and replaced by one that shows.
 #pragma once
 
 #include <windows.h>
@@ -37,8 +38,8 @@ struct SizeRange {
 SizeRange DialogSizeRange();
 SizeRange PopupSizeRange();
 
-// TRUE when size is within range. Otherwise size becomes the size to show and problem
-// says what was wrong, as "its width 1 is outside 32..5120 and its height ...".
+// TRUE when size is within range and not 0 x 0. Otherwise size becomes the size to show
+// and problem says what was wrong, as "its width 1 is outside 32..5120 and its height ...".
 BOOL FitWindowSize(CSize& size, const SizeRange& range, CString& problem);
 
 // The virtual screen: every monitor together.

@@ -596,8 +596,27 @@ TEST(SettingsSave, CopyThatFailsPartWayLeavesNoKeptCopyAndUsesNoNumber) {
   }
 }
 
+// Sets every time of a file to an hour before now.
+bool MakeHourOld(const CString& path) {
+  HANDLE file = CreateFileW(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER value;
+  value.LowPart = now.dwLowDateTime;
+  value.HighPart = now.dwHighDateTime;
+  value.QuadPart -= 3600ULL * 10 * 1000 * 1000;
+  const FILETIME old = {value.LowPart, value.HighPart};
+  const bool set = SetFileTime(file, &old, &old, &old) != FALSE;
+  CloseHandle(file);
+  return set;
+}
+
 // A save killed before it put its temporary file in place leaves that file; a later save
-// removes those of processes that have ended, and nothing else.
+// removes those of processes that have ended, and those last written before the process
+// that now holds their id started (ids come back: Wine gives the first program after each
+// start of its server nearly the same one), this process among them; nothing else.
 TEST(SettingsSave, RemovesTemporaryFilesOfSavesWhoseProcessEnded) {
   // Two processes of this program, held suspended: one ended by the test, one still there.
   // The handles stay open until the end, so neither id can be given to another process.
@@ -623,12 +642,18 @@ TEST(SettingsSave, RemovesTemporaryFilesOfSavesWhoseProcessEnded) {
     return std::wstring(name.GetString());
   };
   const std::vector<std::wstring> removed = {tempName(ended.dwProcessId, 1), tempName(ended.dwProcessId, 7)};
+  // Left before the running process and this one started, by earlier holders of their ids.
+  const std::vector<std::wstring> reusedIds = {tempName(running.dwProcessId, 2), tempName(GetCurrentProcessId(), 998)};
   const std::vector<std::wstring> staying = {
       tempName(running.dwProcessId, 1), tempName(GetCurrentProcessId(), 999),
       L"ShezhiConfig.xml.unreadable",   L"ShezhiConfig.xml.x-1.tmp",
       L"ShezhiConfig.xml.tmp",          L"Other.xml." + std::to_wstring(ended.dwProcessId) + L"-1.tmp",
   };
   for (const auto& name : removed) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "left"));
+  for (const auto& name : reusedIds) {
+    ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "left"));
+    ASSERT_TRUE(MakeHourOld(dir.File(name.c_str())));
+  }
   for (const auto& name : staying) ASSERT_TRUE(WriteFileBytes(dir.File(name.c_str()), "kept"));
 
   CSettingsModel model;

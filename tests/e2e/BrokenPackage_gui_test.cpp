@@ -160,9 +160,17 @@ TEST_F(BrokenPackage, MainDialogOfImpossibleSizeIsReportedAndTheProgramEndsNonZe
     EXPECT_GE(told.Find(L"dlg_main.xml"), 0) << Utf8(told);
     EXPECT_GE(told.Find(CString(c.told)), 0) << Utf8(told);
     EXPECT_EQ(ExitCodeOf(run), 1u);
+    // One ERROR line, with the reason.
     const std::string log = ReadFileText(kOwnLog);
-    EXPECT_NE(log.find(std::string("ERROR")), std::string::npos) << log;
-    EXPECT_NE(log.find(c.told), std::string::npos) << log;
+    std::vector<std::string> errors;
+    for (size_t at = 0; at < log.size();) {
+      size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) end = log.size();
+      if (log.compare(at, 6, "ERROR ") == 0) errors.push_back(log.substr(at, end - at));
+      at = end + 2;
+    }
+    ASSERT_EQ(errors.size(), 1u) << log;
+    EXPECT_NE(errors[0].find(c.told), std::string::npos) << log;
   }
 }
 

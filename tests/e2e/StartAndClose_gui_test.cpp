@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -301,9 +302,31 @@ bool SameBytes(const CString& a, const CString& b) {
   return same;
 }
 
+// Moves every time of a file back by an hour.
+bool MoveTimesBackAnHour(const CString& path) {
+  HANDLE file = CreateFileW(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME times[3];
+  bool moved = GetFileTime(file, &times[0], &times[1], &times[2]) != FALSE;
+  for (FILETIME& time : times) {
+    ULARGE_INTEGER value;
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    value.QuadPart -= 3600ULL * 10 * 1000 * 1000;
+    time = {value.LowPart, value.HighPart};
+  }
+  moved = moved && SetFileTime(file, &times[0], &times[1], &times[2]);
+  CloseHandle(file);
+  return moved;
+}
+
 // A settings file far too large to be read is copied aside at the first OK. The program
 // killed a few milliseconds into that copy leaves no cut file under a kept name; the next
 // OK removes what the killed copy left and keeps the whole file under the first number.
+// The killed copy's id may come back for the next program (Wine gives the first program
+// after each start of its server nearly the same one): what it left is removed all the
+// same, and a temporary file of a live copy is left alone.
 TEST_F(StartAndClose, UnreadableSettingsFileCopyCutByAKillIsNeverKept) {
   constexpr DWORD kMiB = 1 << 20;
   constexpr DWORD kSize = 400 * kMiB;
@@ -346,14 +369,32 @@ TEST_F(StartAndClose, UnreadableSettingsFileCopyCutByAKillIsNeverKept) {
   ProgramRun run;
   main = StartMain(run);
   ASSERT_NE(main, nullptr);
+  // What the killed copy left once more, under the next program's id as if the killed one
+  // had had it: written before the next program started (an hour, where a restart of the
+  // system or of Wine's server lies between them). And a live copy's (this process's)
+  // temporary file, written after it started.
+  CString reused;
+  reused.Format(L"%s.%lu-1.tmp", File(kSettingsFile).GetString(), run.GetProcessId());
+  ASSERT_TRUE(CopyFileW(File(left[0].first.c_str()), reused, TRUE));
+  ASSERT_TRUE(MoveTimesBackAnHour(reused));
+  CString live;
+  live.Format(L"%s.%lu-1.tmp", kSettingsFile, GetCurrentProcessId());
+  ASSERT_TRUE(testsupport::WriteFileBytes(File(live), "a save in progress"));
   ClickMainControl(main, L"btnyes");
   EXPECT_EQ(ExitCodeOf(run), 0u);
-  const auto kept = FilesNamedAfterSettings(m_folder.Path());
-  ASSERT_EQ(kept.size(), 1u) << "the killed copy's temporary file is removed";
-  EXPECT_EQ(kept[0].first, L"ShezhiConfig.xml.unreadable");
+  auto kept = FilesNamedAfterSettings(m_folder.Path());
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 2u) << "the killed copy's temporary files are removed";
+  EXPECT_EQ(kept[0].first, std::wstring(live.GetString()));
+  EXPECT_EQ(kept[1].first, L"ShezhiConfig.xml.unreadable");
   EXPECT_TRUE(SameBytes(pristine, File(L"ShezhiConfig.xml.unreadable")));
   EXPECT_EQ(SavedValue(File(kSettingsFile), L"Shezhi/ZiqidongTixing/TixingFangshi"), "1");
-  EXPECT_NE(ReadLog().find("left by a save that did not finish"), std::string::npos) << ReadLog();
+  const std::string log = ReadLog();
+  size_t removed = 0;
+  for (size_t at = log.find("left by a save that did not finish"); at != std::string::npos;
+       at = log.find("left by a save that did not finish", at + 1))
+    ++removed;
+  EXPECT_EQ(removed, 2u) << log;
 }
 
 TEST_F(StartAndClose, PackageWithoutMainDialogEndsWithAnErrorInsteadOfAWindow) {

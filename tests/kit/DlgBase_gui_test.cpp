@@ -376,6 +376,8 @@ TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
        CSize(160, screens.Height()),
        "The popup menu_rows.xml: its height 3004 is outside " + down + "; it is made 160 x " +
            std::to_string(screens.Height())},
+      {"menu of no size at all", L"open", R"(<menu width="0" top-height="1" bottom-height="-1"/>)", CSize(100, 100),
+       "The popup menu_rows.xml: its width 0 and its height 0 leave nothing to see; it is made 100 x 100"},
       {"picker of a negative size", L"button.skin", R"(<popup width="-5" height="-5"/>)", CSize(100, 100),
        "The popup dlg_skin.xml: its width -5 is outside " + across + " and its height -5 is outside " + down +
            "; it is made 100 x 100"},

@@ -790,12 +790,26 @@ TEST(SkinImages, PicturesWhoseFramesTogetherOutgrowTheLimitAreRefused) {
   }
 }
 
-// A picture whose size its header does not give where the reader looks, or that is of no
-// kind the reader knows, is refused before any decoder sees it, with one line naming it.
+// A picture whose size its header does not give where the reader looks, that declares no
+// pixels, or that is of no kind the reader knows, is refused before any decoder sees it,
+// with one line naming it; one its header admits and no decoder can read is refused after,
+// with one line too.
 TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
   // A frame header of 20000 x 20000 behind one stray byte, which decoders skip.
   const std::string strayByteJpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20) +
                                     "\x42" + std::string("\xFF\xC0\0\x0B\x08\x4E\x20\x4E\x20\x01\x01\x11\0", 13);
+  // A frame header of 800 x 0: the height would come in a segment after the first scan.
+  const std::string heightLaterJpeg = std::string("\xFF\xD8\xFF\xC0\0\x0B\x08\0\0\x03\x20\x01\x01\x11\0", 15) +
+                                      std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(64, '\x55') +
+                                      std::string("\xFF\xDC\0\x04\x02\x58\xFF\xD9", 8);
+  // A cursor file holding a PNG: an icon's layout, of a type no decoder takes.
+  const std::string png = RedPng(8, 8);
+  std::string cursor = std::string("\0\0\2\0\1\0\x08\x08\0\0\x04\0\x04\0", 14);
+  kittest::AppendLe(cursor, DWORD(png.size()), 4);
+  kittest::AppendLe(cursor, 22, 4);
+  cursor += png;
+  // A PNG whose header is whole and whose pixels are not.
+  const std::string damaged = png.substr(0, 33) + std::string(40, '\x5A');
   ScratchKit kit;
   kit.Write(L"Tessamond.ui", BuildPackage({
                                  {"xml/resource.xml", ResourceXml(kLogEntry)},
@@ -803,6 +817,9 @@ TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
                                  {"skins/zeros.png", std::string(4096, '\0')},
                                  {"skins/cut.png", RedPng(3, 3).substr(0, 20)},
                                  {"skins/red.png", RedPng(3, 3)},
+                                 {"skins/tall.jpg", heightLaterJpeg},
+                                 {"skins/pointer.cur", cursor},
+                                 {"skins/damaged.png", damaged},
                              }));
   DuiSystem* system = kit.Start(L"Tessamond.ui");
   struct Case {
@@ -814,6 +831,11 @@ TEST(SkinImages, PicturesWhoseSizeCannotBeReadAreRefused) {
       {L"zeros.png",
        "Load picture the UI package member zeros.png failed, it is no PNG, JPEG, GIF, BMP, TIFF or icon picture"},
       {L"cut.png", "Load picture the UI package member cut.png failed, its size cannot be read from its header"},
+      {L"tall.jpg",
+       "Load picture the UI package member tall.jpg failed, its header gives it 800 x 0 pixels, nothing to show"},
+      {L"pointer.cur",
+       "Load picture the UI package member pointer.cur failed, it is no PNG, JPEG, GIF, BMP, TIFF or icon picture"},
+      {L"damaged.png", "Load picture the UI package member damaged.png failed, it cannot be decoded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);

@@ -54,6 +54,12 @@ std::string Icon(const std::string& image) {
   return std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0", 8) + Le32(uint32_t(image.size())) +
          Le32(22) + image;
 }
+// A cursor file: an icon's layout under its own type, which no decoder takes.
+std::string Cursor(const std::string& image) {
+  std::string icon = Icon(image);
+  icon[2] = '\2';
+  return icon;
+}
 std::string Dib(uint32_t w, uint32_t h) { return Le32(40) + Le32(w) + Le32(2 * h) + Le16(1) + Le16(32); }
 // A TIFF whose first directory holds the width and height as LONG (little-endian) or
 // SHORT (big-endian) values.
@@ -91,9 +97,12 @@ TEST(PictureHeader, DimensionsOfEachFormat) {
       {"jpeg progressive", Jpeg(0xC2, 65535, 65535), true, 65535, 65535},
       {"jpeg huffman table is no frame", Jpeg(0xC4, 800, 600), false, 0, 0},
       {"jpeg cut", Jpeg(0xC0, 800, 600).substr(0, 24), false, 0, 0},
+      {"jpeg of height 0, given later", Jpeg(0xC0, 800, 0), true, 800, 0},
       {"icon of a dib", Icon(Dib(16, 16)), true, 16, 16},
       {"icon of a png", Icon(Png(30000, 30000)), true, 30000, 30000},
       {"icon directory cut", Icon(Dib(16, 16)).substr(0, 12), false, 0, 0},
+      {"cursor of a png", Cursor(Png(32, 32)), false, 0, 0},
+      {"cursor of a dib", Cursor(Dib(32, 32)), false, 0, 0},
       {"tiff little-endian", TiffLittle(70000, 3), true, 70000, 3},
       {"tiff big-endian", TiffBig(640, 480), true, 640, 480},
       {"tiff without a height", TiffLittle(5, 5).substr(0, 22) + Le32(0), false, 0, 0},
@@ -121,6 +130,9 @@ TEST(PictureHeader, LimitCountsPixels) {
       {Png(0xFFFFFFFF, 2), false},    {Bmp(40000, -40000), false}, {Gif(1, 1, 0, 0, 20000, 20000), false},
       {Jpeg(0xC1, 8000, 3000), false}, {Icon(Png(5000, 5000)), false}, {TiffBig(60000, 60000), false},
       {"not a picture", false},
+      // Nothing to show: decoders make nothing of a side of 0.
+      {Jpeg(0xC0, 800, 0), false},    {Png(0, 16), false},      {Bmp(16, 0), false},
+      {Gif(0, 0, 0, 0, 0, 0), false},  {Icon(Png(0, 0)), false},  {Png(1, 1), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.within, kit::IsPictureWithinLimit(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()))

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -272,22 +273,54 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
   POINT m_origin = {0, 0};
 };
 
-// One suite per removal, so that each stays well inside the time a suite may take.
+// One suite per removal and third of the tags, so that each takes a third of the time a
+// removal's whole table takes (a few seconds a tag) and the suites run side by side.
 class HandlerDeletesControlInDialog : public DialogRoutesWithDeletion {};
+class HandlerDeletesControlInDialogMiddleTags : public DialogRoutesWithDeletion {};
+class HandlerDeletesControlInDialogLastTags : public DialogRoutesWithDeletion {};
 class HandlerDeletesParentInDialog : public DialogRoutesWithDeletion {};
+class HandlerDeletesParentInDialogMiddleTags : public DialogRoutesWithDeletion {};
+class HandlerDeletesParentInDialogLastTags : public DialogRoutesWithDeletion {};
 class HandlerDeletesItsDialog : public DialogRoutesWithDeletion {};
+class HandlerDeletesItsDialogMiddleTags : public DialogRoutesWithDeletion {};
+class HandlerDeletesItsDialogLastTags : public DialogRoutesWithDeletion {};
 
 TEST_P(HandlerDeletesControlInDialog, EveryEventItReportsMayTakeItAway) { Run(Removal::kControl); }
+TEST_P(HandlerDeletesControlInDialogMiddleTags, EveryEventItReportsMayTakeItAway) { Run(Removal::kControl); }
+TEST_P(HandlerDeletesControlInDialogLastTags, EveryEventItReportsMayTakeItAway) { Run(Removal::kControl); }
 TEST_P(HandlerDeletesParentInDialog, EveryEventItReportsMayTakeItsParentAway) { Run(Removal::kParent); }
+TEST_P(HandlerDeletesParentInDialogMiddleTags, EveryEventItReportsMayTakeItsParentAway) { Run(Removal::kParent); }
+TEST_P(HandlerDeletesParentInDialogLastTags, EveryEventItReportsMayTakeItsParentAway) { Run(Removal::kParent); }
 TEST_P(HandlerDeletesItsDialog, EveryEventItReportsMayDeleteTheDialog) { Run(Removal::kDialog); }
+TEST_P(HandlerDeletesItsDialogMiddleTags, EveryEventItReportsMayDeleteTheDialog) { Run(Removal::kDialog); }
+TEST_P(HandlerDeletesItsDialogLastTags, EveryEventItReportsMayDeleteTheDialog) { Run(Removal::kDialog); }
 
 std::string TagName(const ::testing::TestParamInfo<Reporter>& info) { return info.param.tag; }
 
-INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesControlInDialog, ::testing::ValuesIn(kittest::kReporters),
+// The thirds of the tag table: first, middle and last, every tag in one of them.
+constexpr size_t kTags = std::size(kittest::kReporters);
+const Reporter* const kFirstTag = std::begin(kittest::kReporters);
+const Reporter* const kMiddleTag = kFirstTag + kTags / 3;
+const Reporter* const kLastTag = kFirstTag + 2 * kTags / 3;
+const Reporter* const kEndTag = std::end(kittest::kReporters);
+
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesControlInDialog, ::testing::ValuesIn(kFirstTag, kMiddleTag),
                          TagName);
-INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesParentInDialog, ::testing::ValuesIn(kittest::kReporters),
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesControlInDialogMiddleTags,
+                         ::testing::ValuesIn(kMiddleTag, kLastTag), TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesControlInDialogLastTags,
+                         ::testing::ValuesIn(kLastTag, kEndTag), TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesParentInDialog, ::testing::ValuesIn(kFirstTag, kMiddleTag),
                          TagName);
-INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesItsDialog, ::testing::ValuesIn(kittest::kReporters),
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesParentInDialogMiddleTags,
+                         ::testing::ValuesIn(kMiddleTag, kLastTag), TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesParentInDialogLastTags,
+                         ::testing::ValuesIn(kLastTag, kEndTag), TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesItsDialog, ::testing::ValuesIn(kFirstTag, kMiddleTag),
+                         TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesItsDialogMiddleTags, ::testing::ValuesIn(kMiddleTag, kLastTag),
+                         TagName);
+INSTANTIATE_TEST_SUITE_P(EveryReportingTag, HandlerDeletesItsDialogLastTags, ::testing::ValuesIn(kLastTag, kEndTag),
                          TagName);
 
 }  // namespace
