@@ -286,7 +286,31 @@ class KitWindowBackground : public KitDialogsTest {};
 class KitNotifyWindow : public KitDialogsTest {};
 class KitMainTimers : public KitDialogsTest {};
 class KitPrograms : public KitDialogsTest {};
-class KitDialogOwnership : public KitDialogsTest {};
+// A main dialog, and a dialog with a "kill" button that owns another such dialog.
+class KitDialogOwnership : public KitDialogsTest {
+ protected:
+  static std::string KillableXml() {
+    return InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
+  }
+  void SetUp() override {
+    KitDialogsTest::SetUp();
+    m_main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
+    ASSERT_NE(nullptr, m_main);
+  }
+  // FALSE (the case failed) unless both windows were made, the first owning the second.
+  bool OpenOwnerAndOwned(BOOL ownedListed, CDlgBase*& owner, CDlgBase*& owned) {
+    owner = OpenListed(KillableXml(), L"owner");
+    owned = owner != nullptr
+                ? m_system->CreateDialogFromXml(Wide(KillableXml()), owner, L"owned", FALSE, 0, ownedListed)
+                : nullptr;
+    EXPECT_TRUE(owned != nullptr && owned->IsWindow());
+    if (owned == nullptr || !owned->IsWindow()) return false;
+    EXPECT_EQ(owner->GetSafeHwnd(), ::GetWindow(owned->GetSafeHwnd(), GW_OWNER));
+    return true;
+  }
+
+  CDlgBase* m_main = nullptr;
+};
 
 // ---------------------------------------------------------------------------------------
 // Creating dialogs
@@ -622,19 +646,13 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedStayListedWithoutAWin
       {"the owner deletes itself, a chain of two", ClickIn::Owner, true},
       {"the last of a chain deletes the first", ClickIn::OwnedOfOwned, true},
   };
-  const std::string xml =
-      InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
-  CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
-  ASSERT_NE(nullptr, main);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CDlgBase* owner = OpenListed(xml, L"owner");
-    ASSERT_NE(nullptr, owner);
-    CDlgBase* owned = m_system->CreateDialogFromXml(Wide(xml), owner, L"owned", FALSE, 0, TRUE);
-    ASSERT_TRUE(owned != nullptr && owned->IsWindow());
-    ASSERT_EQ(owner->GetSafeHwnd(), ::GetWindow(owned->GetSafeHwnd(), GW_OWNER));
+    CDlgBase* owner = nullptr;
+    CDlgBase* owned = nullptr;
+    ASSERT_TRUE(OpenOwnerAndOwned(TRUE, owner, owned));
     CDlgBase* third =
-        c.chain ? m_system->CreateDialogFromXml(Wide(xml), owned, L"third", FALSE, 0, TRUE) : nullptr;
+        c.chain ? m_system->CreateDialogFromXml(Wide(KillableXml()), owned, L"third", FALSE, 0, TRUE) : nullptr;
     testsupport::PumpPending();
     const UINT killId = Named(owned, L"kill")->GetObjectId();
     const DuiObjectRef ownerRef = owner->GetRef();
@@ -667,7 +685,7 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedStayListedWithoutAWin
     EXPECT_EQ(nullptr, ownedRef.Get());
     EXPECT_EQ(nullptr, thirdRef.Get());
     ASSERT_EQ(1, m_system->GetDialogCount());
-    EXPECT_EQ(main, m_system->GetDialogAt(0));
+    EXPECT_EQ(m_main, m_system->GetDialogAt(0));
     m_system->DropHandler(handler);
   }
 }
@@ -692,16 +710,11 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
       {"a named timer, the owner first", From::NamedTimer, true, true},
       {"a named timer, the owned dialog first", From::NamedTimer, false, true},
   };
-  const std::string xml =
-      InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
-  CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
-  ASSERT_NE(nullptr, main);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CDlgBase* owner = OpenListed(xml, L"owner");
-    ASSERT_NE(nullptr, owner);
-    CDlgBase* owned = m_system->CreateDialogFromXml(Wide(xml), owner, L"owned", FALSE, 0, c.ownedListed);
-    ASSERT_TRUE(owned != nullptr && owned->IsWindow());
+    CDlgBase* owner = nullptr;
+    CDlgBase* owned = nullptr;
+    ASSERT_TRUE(OpenOwnerAndOwned(c.ownedListed, owner, owned));
     testsupport::PumpPending();
     const DuiObjectRef ownerRef = owner->GetRef();
     const DuiObjectRef ownedRef = owned->GetRef();
@@ -745,7 +758,7 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
     EXPECT_EQ(nullptr, ownerRef.Get());
     EXPECT_EQ(nullptr, ownedRef.Get());
     ASSERT_EQ(1, m_system->GetDialogCount());
-    EXPECT_EQ(main, m_system->GetDialogAt(0));
+    EXPECT_EQ(m_main, m_system->GetDialogAt(0));
     m_system->DropHandler(handler);
     m_system->DropHandler(timerHandler);
   }
