@@ -41,10 +41,7 @@ CDlgBase::CDlgBase(UINT nIDTemplate, CWnd* pParent)
 // The window and the timers go at once, so nothing new reaches a dialog that is only
 // waiting for the routes still running on it to return.
 void CDlgBase::DeleteSafely() {
-  if (m_dispatch.DeleteNowOrLater()) {
-    delete this;
-    return;
-  }
+  if (DeleteWhenReleased()) return;
   if (DuiSystem* kit = DuiSystem::Existing()) kit->ForgetDialog(this);
   StopAllTimers();
   m_animationTimerId = 0;

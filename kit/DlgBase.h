@@ -35,7 +35,6 @@
 #include "kit/WndShadow.h"
 #include "platform/DeviceContext.h"
 #include "platform/Dialog.h"
-#include "platform/DispatchDepth.h"
 #include "platform/GdiObject.h"
 #include "platform/ToolTipCtrl.h"
 
@@ -125,17 +124,15 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   UINT m_autoCloseDelay = 0;
   int m_imageEcm = 0;
   CToolTipCtrl m_tooltip;
-  // This dialog's messages, ticks and control events being handled, nested.
-  platform::DispatchDepth m_dispatch;
   UINT m_tooltipOwnerId = 0;
   DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
   // The tray menu while its object lives (its window may be gone already): the menu
   // borrows the tray menu handler until it is deleted.
   CWndRef m_trayMenu;
-  // The window that owned this dialog's window when that window was destroyed; NULL
-  // while the dialog has a window.
-  HWND m_ownerAtDestroy = nullptr;
+  // Its window was destroyed (it ended, or went with the window that owned it) and no
+  // new one was made since.
+  BOOL m_windowGone = FALSE;
 
   std::vector<CControlBase*> m_bodyControls;      // owned
   std::vector<CControlBase*> m_bodyDecorations;   // owned: "area" and "frame" of "body"
@@ -184,6 +181,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
 
   // Attributes
   BOOL IsReady() const { return m_ready; }
+  // A dialog whose window is gone is still its holder's to delete, but can no longer be
+  // shown: the kit's lookups pass it over. One whose window is still to be made is found.
+  BOOL HasLostWindow() const { return m_windowGone; }
   // Takes effect when the window is created: a dialog that is only shown later (the
   // notification window) is built without appearing on screen.
   void SetShowWhenReady(BOOL show) { m_showWhenReady = show; }
@@ -401,8 +401,5 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   void RefuseBuild(const CString& problem);
   void SetUpShadow();
   void StopAutoCloseTimer();
-  // Frees the kit's listed dialogs whose windows this dialog's window owned and which
-  // went before it, as Windows destroys them.
-  void DeleteDialogsOwnedByWindow();
   static CControlBase* FindInList(const std::vector<CControlBase*>& list, UINT id, const CString* name, BOOL deep);
 };

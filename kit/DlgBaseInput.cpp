@@ -253,7 +253,6 @@ void CDlgBase::RefreshHoverAtCursor() {
 // Keys
 
 BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
-  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   switch (msg->message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -443,9 +442,8 @@ void CDlgBase::ClosePopup() {
 // Events of controls
 
 // An event may arrive through another window's message (a popup of one of the controls):
-// it holds the dialog as its own messages do.
+// that window's messages hold the dialog that owns it too (CWndHold).
 LRESULT CDlgBase::OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) {
-  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   CControlBase* base = FindBaseControlById(uID);
   if (base == nullptr) {
     if (FindControlById(uID) != nullptr) RouteEventToControl(uID, uEvent, wParam, lParam);

@@ -28,7 +28,6 @@ DWORD FrameStyle(DWORD style, int resize) {
 // Message dispatch of the kit's private messages
 
 LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   switch (msg) {
     case WM_KIT_ENDDIALOG:
       return OnEndDialogMessage(wParam);
@@ -51,7 +50,7 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CDlgBase::OnCreate(LPCREATESTRUCTW cs) {
   ::SetWindowLongW(m_hWnd, GWL_STYLE, LONG(FrameStyle(GetStyle(), m_resize)));
   (void)cs;
-  m_ownerAtDestroy = nullptr;
+  m_windowGone = FALSE;
   // Dropped files are accepted from here on: set before the window is created (when the
   // object is hooked to it), the flag does not stay.
   DuiSystem* kit = DuiSystem::Existing();
@@ -65,34 +64,14 @@ void CDlgBase::OnDestroy() {
     TaskQueue* queue = kit->GetTaskQueue();
     if (queue->GetMainDialogWindow() == m_hWnd) queue->SetMainDialogWindow(nullptr);
   }
-  m_ownerAtDestroy = ::GetWindow(m_hWnd, GW_OWNER);
-  DeleteDialogsOwnedByWindow();
+  // Windows destroys the windows this one owns before it, and tells nobody who keeps
+  // their objects. Such a dialog stays its holder's (the kit's list, or whoever made it)
+  // until deleted: freeing it here would free it behind a caller who still holds it.
+  m_windowGone = TRUE;
   Default();
   StopAllTimers();
   m_animationTimerId = 0;
   m_autoCloseTimerId = 0;
-}
-
-// Windows destroys the windows a window owns before the window itself, and tells nobody
-// who keeps their objects. A listed dialog whose window went with this one's can never be
-// shown again: it leaves the kit's list and is freed now or, while one of its own
-// messages runs (its click deleted this dialog), once that returns.
-void CDlgBase::DeleteDialogsOwnedByWindow() {
-  const HWND window = m_hWnd;
-  if (window == nullptr) return;
-  for (;;) {
-    // Each deletion may change the list: it is searched again from the start.
-    DuiSystem* kit = DuiSystem::Existing();
-    CDlgBase* owned = nullptr;
-    for (int i = 0; kit != nullptr && owned == nullptr; ++i) {
-      CDlgBase* dialog = kit->GetDialogAt(i);
-      if (dialog == nullptr) break;
-      if (dialog != this && dialog->m_hWnd == nullptr && dialog->m_ownerAtDestroy == window) owned = dialog;
-    }
-    if (owned == nullptr) return;
-    owned->m_ownerAtDestroy = nullptr;
-    kit->DeleteDialog(owned);
-  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -448,13 +427,11 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 // Timers
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
-  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   if (DuiSystem* kit = DuiSystem::OfGeneration(m_kitGeneration)) kit->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {
   if (uTimerID == 0) return;
-  platform::DispatchDepth::Scope<CDlgBase> scope(m_dispatch, this);
   if (uTimerID == m_animationTimerId) {
     for (auto* list : {&m_baseControls, &m_bodyControls}) {
       for (CControlBase* control : *list) control->RouteTimerTick();

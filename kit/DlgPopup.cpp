@@ -847,14 +847,11 @@ void CDlgPopup::OnDestroy() {
   StopAllTimers();
 }
 
-LRESULT CDlgPopup::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  platform::DispatchDepth::Scope<CDlgPopup> scope(m_dispatch, this);
-  return CWnd::WindowProc(msg, wParam, lParam);
-}
-
+// Its own WM_NCDESTROY holds it: it goes once that message, and any message or tick
+// further out that was running on it, returns.
 void CDlgPopup::PostNcDestroy() {
   CWnd::PostNcDestroy();
-  if (m_dispatch.DeleteNowOrLater()) delete this;
+  DeleteWhenReleased();
 }
 
 void FreeUnopenedPopup(const CWndRef& popup) {

@@ -7,10 +7,10 @@
 // translucency), routes mouse and key input to them, closes itself when it loses
 // activation unless "autoclose" is 0, tells its owner window once when it closes, and
 // deletes itself after its window is destroyed, but never while one of its own messages
-// is still being dispatched: a handler reached from a click or key (a combo box's choice,
-// a menu row) may run a nested message loop, or close the popup at once, and the popup's
-// handler is still on the stack when it returns. The object then goes when the outermost
-// of its messages returns.
+// or its tick is still running: a handler reached from a click, key or tick (a combo
+// box's choice, a menu row, a control closing its popup) may run a nested message loop,
+// or close the popup at once, and the popup's route is still on the stack when it
+// returns. The object then goes when the outermost of them returns (CWndHold).
 //
 // Openers never keep a plain pointer to a popup: the popup may have closed and freed
 // itself at any message. They keep its window handle or a CWndRef (GetWeakRef) and check
@@ -32,7 +32,6 @@
 #include "platform/CString.h"
 #include "platform/DeviceContext.h"
 #include "platform/GdiObject.h"
-#include "platform/DispatchDepth.h"
 #include "platform/Geometry.h"
 #include "platform/Wnd.h"
 
@@ -84,9 +83,6 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 
   // The owner window has been told that the popup closes; it is told only once.
   BOOL m_closeReported = FALSE;
-  // Messages of the popup's window being dispatched, nested ones included, and whether
-  // the window went while one was: the object is then freed when the outermost returns.
-  platform::DispatchDepth m_dispatch;
   // The last frame handed to UpdateLayeredWindow: a 32-bit bottom-up DIB section kept
   // between paints (made again when the size changes), with what the update was given.
   CBitmap m_frame;
@@ -204,7 +200,6 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   virtual void RefreshAllControls();
 
   void OnTimerTick(UINT uTimerID) override;
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   BOOL MatchesTag(LPCTSTR tag) const override;
   LRESULT OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) override;

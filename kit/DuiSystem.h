@@ -346,7 +346,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // An id not found under the parent is looked for in every listed dialog; a name is not.
   CControlBase* FindControlById(UINT id, CDuiObject* parent);
   CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
-  // The body controls of each listed dialog in list order; the first hit wins.
+  // The body controls of each listed dialog whose window is not gone, in list order; the
+  // first hit wins.
   CControlBase* FindControlInAllDialogs(UINT id);
   // The named control (body, then base) of the first dialog of that name.
   CControlBase* FindControlInDialog(CString dialogName, CString controlName);
@@ -363,7 +364,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // NULL for an index outside the list.
   CDlgBase* GetDialogAt(int index) const;
   int GetDialogCount() const { return static_cast<int>(m_dialogs.size()); }
-  // The first listed dialog with that exact name; NULL when none.
+  // The first listed dialog with that exact name whose window is not gone (a dialog whose
+  // window went with its owner's stays listed until deleted); NULL when none.
   CDlgBase* FindDialogByName(const CString& name) const;
   // Every listed dialog with a window chooses and loads its background again, in order.
   void ReapplyDialogBackgrounds();

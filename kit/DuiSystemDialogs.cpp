@@ -155,7 +155,7 @@ CDlgBase* DuiSystem::GetDialogAt(int index) const {
 
 CDlgBase* DuiSystem::FindDialogByName(const CString& name) const {
   for (CDlgBase* dialog : m_dialogs) {
-    if (dialog != nullptr && dialog->GetObjectName() == name) return dialog;
+    if (dialog != nullptr && !dialog->HasLostWindow() && dialog->GetObjectName() == name) return dialog;
   }
   return nullptr;
 }

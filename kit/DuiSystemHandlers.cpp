@@ -87,7 +87,7 @@ CControlBase* DuiSystem::FindControlByName(const CString& name, CDuiObject* pare
 
 CControlBase* DuiSystem::FindControlInAllDialogs(UINT id) {
   for (CDlgBase* dialog : m_dialogs) {
-    if (dialog == nullptr) continue;
+    if (dialog == nullptr || dialog->HasLostWindow()) continue;
     if (CControlBase* control = dialog->FindControlById(id)) return control;
   }
   return nullptr;

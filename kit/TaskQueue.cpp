@@ -11,6 +11,7 @@
 #include "kit/DuiObject.h"
 #include "kit/DuiSystem.h"
 #include "kit/SafeLog.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -395,6 +396,9 @@ void CDuiActionTask::PerformAction() {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
     return;
   }
+  // The task enters its parent's window from outside that window's messages (it was
+  // handed to the main dialog): the parent's window objects are held as during one.
+  const CWndHold hold(parent != nullptr ? m_parentWindow : nullptr);
   performer(*this, parent);
 }
 

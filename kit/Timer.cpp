@@ -8,6 +8,7 @@
 
 #include "kit/DuiSystem.h"
 #include "kit/SafeLog.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -176,6 +177,10 @@ void CTimer::DispatchTick(UINT serial, UINT id) {
   // From here on the callback may queue the next tick.
   entry->slot->pending.store(false);
 
+  // A tick enters its owner from outside its window's messages: a window owner is held
+  // as during one of them, so a tick that closes it (a control closing its popup) leaves
+  // it whole until the tick returns.
+  const CWndHold hold(dynamic_cast<CWnd*>(owner));
   owner->OnTimerTick(id);
 
   // The handler may have stopped this timer or destroyed its owner: only a timer that is

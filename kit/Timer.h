@@ -12,6 +12,9 @@
 // Everything else here (construction, starts, stops, look-ups, destruction) runs on the UI
 // thread and is not locked.
 //
+// A tick holds an owner that is a window object (CWndHold) while it runs: deleted from
+// inside its own tick, the owner goes when the tick returns.
+//
 // Stopping a timer, or destroying its owner, means no tick after the call returns: the
 // service is asked to wait for a callback in flight, and a tick message already queued is
 // recognised as stale by the serial number of the start it came from and dropped.

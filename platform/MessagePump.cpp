@@ -6,21 +6,14 @@
 
 namespace platform {
 
-namespace {
-
-// The next window up: a child's parent, a top-level window's owner.
-HWND NextUp(HWND hwnd) {
-  if ((::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0) return ::GetAncestor(hwnd, GA_PARENT);
-  return ::GetWindow(hwnd, GW_OWNER);
-}
-
-}  // namespace
-
 BOOL PreTranslateThroughWindows(MSG* msg) {
+  // Every object the walk asks is held until the walk ends: one that a key deletes (its
+  // shortcut's handler closes it) goes once nobody reads it any more.
+  const CWndHold hold(msg->hwnd);
   // The next window is taken before asking, so that a window destroyed by its own
   // PreTranslateMessage does not end the walk for the windows above it.
   for (HWND hwnd = msg->hwnd; hwnd != nullptr && ::IsWindow(hwnd);) {
-    HWND next = NextUp(hwnd);
+    HWND next = WindowAbove(hwnd);
     if (CWnd* wnd = CWnd::FromHandle(hwnd)) {
       if (wnd->PreTranslateMessage(msg)) return TRUE;
     }

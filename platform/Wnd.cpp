@@ -349,6 +349,17 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
       SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
+bool CWnd::DeleteWhenReleased() {
+  if (m_deleting) return true;
+  if (m_holds > 0) {
+    m_deleteWhenReleased = true;
+    return false;
+  }
+  m_deleting = true;
+  delete this;
+  return true;
+}
+
 // Overridables
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
@@ -492,6 +503,8 @@ BOOL CWnd::DispatchToHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
 LRESULT CALLBACK CWnd::StandardWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = FromHandle(hwnd);
   if (wnd == nullptr || !wnd->m_subclassed) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+  // Until the object has had its last word on this message (PostNcDestroy included).
+  const CWndHold hold(wnd);
   MessageFrame frame{hwnd, msg, wParam, lParam, wnd->m_superProc, false, 0, t_frame};
   t_frame = &frame;
   LRESULT result = 0;
@@ -520,5 +533,52 @@ void CWnd::FinishDestroyed() {
     platform::ReportCaughtException(L"PostNcDestroy", e.what());
   } catch (...) {
     platform::ReportCaughtException(L"PostNcDestroy", nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Holds
+
+HWND platform::WindowAbove(HWND hwnd) {
+  if ((::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0) return ::GetAncestor(hwnd, GA_PARENT);
+  return ::GetWindow(hwnd, GW_OWNER);
+}
+
+CWndHold::CWndHold(HWND window) { HoldFrom(window); }
+
+CWndHold::CWndHold(CWnd* wnd) {
+  if (wnd == nullptr) return;
+  Hold(wnd);
+  if (wnd->m_hWnd != nullptr) HoldFrom(platform::WindowAbove(wnd->m_hWnd));
+}
+
+void CWndHold::HoldFrom(HWND window) {
+  const DWORD thread = ::GetCurrentThreadId();
+  for (HWND hwnd = window; hwnd != nullptr; hwnd = platform::WindowAbove(hwnd)) {
+    if (::GetWindowThreadProcessId(hwnd, nullptr) != thread) continue;
+    if (CWnd* wnd = CWnd::FromHandle(hwnd)) Hold(wnd);
+  }
+}
+
+// Out of memory, the object is not held rather than held for ever.
+void CWndHold::Hold(CWnd* wnd) {
+  try {
+    m_held.push_back(wnd->m_self);
+  } catch (...) {
+    return;
+  }
+  ++wnd->m_holds;
+}
+
+CWndHold::~CWndHold() {
+  for (const std::shared_ptr<CWnd*>& cell : m_held) {
+    CWnd* wnd = *cell;
+    if (wnd == nullptr) continue;
+    if (--wnd->m_holds > 0 || !wnd->m_deleteWhenReleased) continue;
+    // Cleared first: a message the destructor itself sets off holds the object again and
+    // must not delete it a second time.
+    wnd->m_deleteWhenReleased = false;
+    wnd->m_deleting = true;
+    delete wnd;
   }
 }

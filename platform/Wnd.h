@@ -17,7 +17,11 @@
 // calls PostNcDestroy, where windows that own themselves delete the object. Nothing that
 // runs after a handler touches the object again, so a handler may destroy its own window
 // (and object), as long as it does not use `this` afterwards; CWndRef tells whether an
-// object still exists.
+// object still exists. Code that deletes a window object while something may still be
+// running on it asks DeleteWhenReleased: every way into an object from outside (its
+// messages, the messages of the windows it parents or owns, the pump's pre-translation,
+// the kit's timer ticks and tasks) holds it through CWndHold, so the object goes when the
+// outermost of them returns.
 //
 // No exception leaves a window procedure: an exception from a handler is reported through
 // the error sink (see SetWindowErrorSink) and the message answers 0.
@@ -29,6 +33,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/Geometry.h"
@@ -49,6 +54,13 @@ void ReportCaughtException(LPCWSTR where, const char* what) noexcept;
 }  // namespace platform
 
 class CWnd;
+
+namespace platform {
+
+// The next window up from hwnd: a child's parent, a top-level window's owner; NULL at the top.
+HWND WindowAbove(HWND hwnd);
+
+}  // namespace platform
 
 // A weak reference to a window object: Get() gives the object while it exists and NULL
 // once it was destroyed (deleted). Cheap to copy; any thread may read it, but the object
@@ -75,6 +87,10 @@ class CWnd {
   bool m_subclassed = false;
   // Cleared by the destructor; shared with the weak references.
   std::shared_ptr<CWnd*> m_self;
+  // CWndHolds on the object, and a deletion asked for while one was on.
+  int m_holds = 0;
+  bool m_deleteWhenReleased = false;
+  bool m_deleting = false;
 
  public:
 
@@ -123,6 +139,14 @@ class CWnd {
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
   CWndRef GetWeakRef() const { return CWndRef(m_self); }
+  // TRUE while code entered from outside runs on the object (see CWndHold).
+  bool IsHeld() const { return m_holds > 0; }
+
+  // Deletes the object now or, while it is held (one of its messages, its tick, a task or
+  // a message of a window it parents or owns is being handled), once the last hold ends:
+  // the routes still on the stack then read a whole object. TRUE when deleted now. Asked
+  // again meanwhile, or while the object is being deleted, it does nothing more.
+  bool DeleteWhenReleased();
 
   DWORD GetStyle() const { return DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
   DWORD GetExStyle() const { return DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }
@@ -257,6 +281,7 @@ class CWnd {
 
  private:
   friend class CDialog;
+  friend class CWndHold;
   static LRESULT CALLBACK StandardWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam);
   // Hooks the object to the window: handle map, PreSubclassWindow, window procedure.
@@ -266,4 +291,31 @@ class CWnd {
   // Runs `create` with this object waiting to be hooked to the first window it makes.
   HWND CreateHooked(HWND (*create)(void* context), void* context);
 
+};
+
+// Holds back the deletion (CWnd::DeleteWhenReleased) of a window object and of the objects
+// of every window above its window (parents of a child, owners of a top-level window) for
+// as long as it lives: the routes of an owned popup reach into the controls of the dialog
+// that owns it, those of a child window into its parent's. The last hold to end on an
+// object whose deletion was asked for deletes it. An object deleted outright meanwhile is
+// passed over.
+//
+// Placed once for each way in from outside: the window procedure (every message of every
+// object's window, tasks handed to a dialog among them), the pump's pre-translation, the
+// kit's timer tick dispatch and the task that acts on an object. Code inside those needs
+// no hold of its own. UI thread only: windows of other threads are passed over.
+class CWndHold {
+ public:
+  explicit CWndHold(HWND window);
+  // The object itself even without a window, then the windows above its window.
+  explicit CWndHold(CWnd* wnd);
+  ~CWndHold();
+  CWndHold(const CWndHold&) = delete;
+  CWndHold& operator=(const CWndHold&) = delete;
+
+ private:
+  void Hold(CWnd* wnd);
+  void HoldFrom(HWND window);
+
+  std::vector<std::shared_ptr<CWnd*>> m_held;
 };

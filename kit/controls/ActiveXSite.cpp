@@ -513,12 +513,7 @@ STDMETHODIMP CActiveXFrameWnd::SetActiveObject(IOleInPlaceActiveObject* object, 
 void CActiveXWnd::DestroyAndDelete() {
   m_site = nullptr;
   DestroyNative();
-  if (m_dispatch.DeleteNowOrLater()) delete this;
-}
-
-LRESULT CActiveXWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  platform::DispatchDepth::Scope<CActiveXWnd> scope(m_dispatch, this);
-  return CWindowWnd::WindowProc(msg, wParam, lParam);
+  DeleteWhenReleased();
 }
 
 LRESULT CActiveXWnd::OnMouseActivateMessage(UINT, WPARAM, LPARAM, BOOL& handled) {

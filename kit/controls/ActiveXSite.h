@@ -14,7 +14,6 @@
 #include <oleidl.h>
 
 #include "kit/DuiObject.h"
-#include "platform/DispatchDepth.h"
 #include "platform/WindowWnd.h"
 
 class CDuiActiveX;
@@ -266,13 +265,8 @@ class CActiveXWnd : public CWindowWnd {
   // IOleObject::DoVerb on the owner's object with the site and the owner's bounds.
   void RunObjectVerb(LONG verb);
 
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
  private:
-  friend class platform::DispatchDepth::Scope<CActiveXWnd>;  // deletes it after the outermost message
-  ~CActiveXWnd() override = default;
+  ~CActiveXWnd() override = default;  // only through DestroyAndDelete
 
   CActiveXCtrl* m_site;  // not owned; the site destroys this window before it goes
-  platform::DispatchDepth m_dispatch;  // messages of this window being handled, nested
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,16 @@ class RecordingHandler : public CDuiHandler {
   std::function<void(RecordingHandler&, const Reported&)> m_onMessage;
 };
 
+// Calls back on every tick of a main-dialog timer that reports by name.
+class TimerCallingHandler : public CDuiHandler {
+ public:
+  explicit TimerCallingHandler(std::function<void()> onTimer) : m_onTimer(std::move(onTimer)) {}
+  void OnTimerEvent(UINT, CString) override { m_onTimer(); }
+
+ private:
+  std::function<void()> m_onTimer;
+};
+
 class KitDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -275,7 +286,31 @@ class KitWindowBackground : public KitDialogsTest {};
 class KitNotifyWindow : public KitDialogsTest {};
 class KitMainTimers : public KitDialogsTest {};
 class KitPrograms : public KitDialogsTest {};
-class KitDialogOwnership : public KitDialogsTest {};
+// A main dialog, and a dialog with a "kill" button that owns another such dialog.
+class KitDialogOwnership : public KitDialogsTest {
+ protected:
+  static std::string KillableXml() {
+    return InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
+  }
+  void SetUp() override {
+    KitDialogsTest::SetUp();
+    m_main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
+    ASSERT_NE(nullptr, m_main);
+  }
+  // FALSE (the case failed) unless both windows were made, the first owning the second.
+  bool OpenOwnerAndOwned(BOOL ownedListed, CDlgBase*& owner, CDlgBase*& owned) {
+    owner = OpenListed(KillableXml(), L"owner");
+    owned = owner != nullptr
+                ? m_system->CreateDialogFromXml(Wide(KillableXml()), owner, L"owned", FALSE, 0, ownedListed)
+                : nullptr;
+    EXPECT_TRUE(owned != nullptr && owned->IsWindow());
+    if (owned == nullptr || !owned->IsWindow()) return false;
+    EXPECT_EQ(owner->GetSafeHwnd(), ::GetWindow(owned->GetSafeHwnd(), GW_OWNER));
+    return true;
+  }
+
+  CDlgBase* m_main = nullptr;
+};
 
 // ---------------------------------------------------------------------------------------
 // Creating dialogs
@@ -595,9 +630,10 @@ TEST_F(KitDialogList, ReleaseDeletesEveryListedDialogThenTheHandlers) {
 // Dialogs owned by dialogs
 
 // Windows destroys the windows a window owns with it. A listed dialog whose window went
-// with its owner's leaves the list and is freed then, also when the click that deleted the
-// owner is one of its own, and down a chain of owners.
-TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedGoWithIt) {
+// with its owner's stays listed, windowless and out of the lookups, until its holder
+// deletes it: also when the click that deleted the owner is one of its own, and down a
+// chain of owners.
+TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedStayListedWithoutAWindow) {
   enum class ClickIn { Owner, Owned, OwnedOfOwned };
   struct Case {
     const char* label;
@@ -610,20 +646,15 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedGoWithIt) {
       {"the owner deletes itself, a chain of two", ClickIn::Owner, true},
       {"the last of a chain deletes the first", ClickIn::OwnedOfOwned, true},
   };
-  const std::string xml =
-      InlineDialog("width=\"200\" height=\"100\"", "<button name=\"kill\" pos=\"10,10,90,40\"/>");
-  CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
-  ASSERT_NE(nullptr, main);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CDlgBase* owner = OpenListed(xml, L"owner");
-    ASSERT_NE(nullptr, owner);
-    CDlgBase* owned = m_system->CreateDialogFromXml(Wide(xml), owner, L"owned", FALSE, 0, TRUE);
-    ASSERT_TRUE(owned != nullptr && owned->IsWindow());
-    ASSERT_EQ(owner->GetSafeHwnd(), ::GetWindow(owned->GetSafeHwnd(), GW_OWNER));
+    CDlgBase* owner = nullptr;
+    CDlgBase* owned = nullptr;
+    ASSERT_TRUE(OpenOwnerAndOwned(TRUE, owner, owned));
     CDlgBase* third =
-        c.chain ? m_system->CreateDialogFromXml(Wide(xml), owned, L"third", FALSE, 0, TRUE) : nullptr;
+        c.chain ? m_system->CreateDialogFromXml(Wide(KillableXml()), owned, L"third", FALSE, 0, TRUE) : nullptr;
     testsupport::PumpPending();
+    const UINT killId = Named(owned, L"kill")->GetObjectId();
     const DuiObjectRef ownerRef = owner->GetRef();
     const DuiObjectRef ownedRef = owned->GetRef();
     const DuiObjectRef thirdRef = third != nullptr ? third->GetRef() : DuiObjectRef();
@@ -638,13 +669,98 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedGoWithIt) {
     ClickControl(clicked, Named(clicked, L"kill"));
     testsupport::PumpPending();
     EXPECT_EQ(nullptr, ownerRef.Get());
-    EXPECT_EQ(nullptr, ownedRef.Get()) << "the owned dialog stayed, windowless";
-    EXPECT_EQ(nullptr, thirdRef.Get());
-    EXPECT_EQ(nullptr, m_system->FindDialogByName(L"owned"));
+    ASSERT_NE(nullptr, ownedRef.Get()) << "the kit freed a dialog its holder still holds";
+    ASSERT_EQ(c.chain, thirdRef.Get() != nullptr) << "the kit freed a dialog its holder still holds";
+    EXPECT_FALSE(owned->IsWindow());
+    EXPECT_EQ(c.chain ? 3 : 2, m_system->GetDialogCount()) << "listed until deleted";
+    EXPECT_EQ(nullptr, m_system->FindDialogByName(L"owned")) << "lookups pass over a dialog without a window";
     EXPECT_EQ(nullptr, m_system->FindDialogByName(L"third"));
+    EXPECT_EQ(nullptr, m_system->FindControlInAllDialogs(killId));
+    EXPECT_EQ(nullptr, m_system->FindControlInDialog(L"owned", L"kill"));
+
+    // The holder deletes them, last first or first first.
+    if (c.chain && c.clickIn == ClickIn::Owner) m_system->DeleteDialog(third);
+    m_system->DeleteDialog(owned);
+    if (c.chain && c.clickIn != ClickIn::Owner) m_system->DeleteDialog(third);
+    EXPECT_EQ(nullptr, ownedRef.Get());
+    EXPECT_EQ(nullptr, thirdRef.Get());
     ASSERT_EQ(1, m_system->GetDialogCount());
-    EXPECT_EQ(main, m_system->GetDialogAt(0));
+    EXPECT_EQ(m_main, m_system->GetDialogAt(0));
     m_system->DropHandler(handler);
+  }
+}
+
+// Closing a dialog and the one it opened is ordinary caller code: in either order, from
+// outside any message, from a click's handler or from a named timer's handler, each is
+// deleted once, by its holder, and nothing is touched after it is freed.
+TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound) {
+  enum class From { Outside, Click, NamedTimer };
+  struct Case {
+    const char* label;
+    From from;
+    bool ownerFirst;
+    bool ownedListed;
+  };
+  const Case cases[] = {
+      {"outside, the owner first", From::Outside, true, true},
+      {"outside, the owned dialog first", From::Outside, false, true},
+      {"outside, the owner first, the owned dialog not listed", From::Outside, true, false},
+      {"a click, the owner first", From::Click, true, true},
+      {"a click, the owned dialog first", From::Click, false, true},
+      {"a named timer, the owner first", From::NamedTimer, true, true},
+      {"a named timer, the owned dialog first", From::NamedTimer, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CDlgBase* owner = nullptr;
+    CDlgBase* owned = nullptr;
+    ASSERT_TRUE(OpenOwnerAndOwned(c.ownedListed, owner, owned));
+    testsupport::PumpPending();
+    const DuiObjectRef ownerRef = owner->GetRef();
+    const DuiObjectRef ownedRef = owned->GetRef();
+    bool done = false;
+    // What the caller holds: the two dialogs it made. Each is checked before it is
+    // deleted, so a dialog the kit freed behind it fails the case instead of the heap.
+    auto closeBoth = [&] {
+      if (done) return;
+      done = true;
+      CDlgBase* order[2] = {owner, owned};
+      if (!c.ownerFirst) std::swap(order[0], order[1]);
+      const DuiObjectRef refs[2] = {order[0]->GetRef(), order[1]->GetRef()};
+      m_system->DeleteDialog(order[0]);
+      ASSERT_NE(nullptr, refs[1].Get()) << "the kit freed a dialog its holder still holds";
+      m_system->DeleteDialog(order[1]);
+    };
+    auto* handler = new RecordingHandler([&](RecordingHandler&, const Reported& r) {
+      if (r.name == L"kill" && r.msg == EVENT_CLICK) closeBoth();
+    });
+    m_system->AddHandlerUnique(handler);
+    auto* timerHandler = new TimerCallingHandler(closeBoth);
+    m_system->AddHandlerUnique(timerHandler);
+
+    switch (c.from) {
+      case From::Outside:
+        closeBoth();
+        break;
+      case From::Click:
+        ClickControl(owner, Named(owner, L"kill"));
+        break;
+      case From::NamedTimer: {
+        const UINT timer = m_system->AddMainTimer(10, L"close", TRUE);
+        ASSERT_NE(0u, timer);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return done; }, 3000));
+        m_system->RemoveMainTimerByName(L"close");
+        break;
+      }
+    }
+    testsupport::PumpPending();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(nullptr, ownerRef.Get());
+    EXPECT_EQ(nullptr, ownedRef.Get());
+    ASSERT_EQ(1, m_system->GetDialogCount());
+    EXPECT_EQ(m_main, m_system->GetDialogAt(0));
+    m_system->DropHandler(handler);
+    m_system->DropHandler(timerHandler);
   }
 }
 

@@ -3,6 +3,7 @@
 // exceptions kept inside the window procedure.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -243,6 +244,95 @@ TEST(WndLifetime, DeletingTheObjectDestroysItsWindowWithoutCallingBack) {
   delete wnd;
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(nullptr, CWnd::FromHandle(hwnd));
+}
+
+// Counts live objects of a window whose click asks for the deletion of another (or itself),
+// and what the asking gave.
+int g_liveHeld = 0;
+bool g_deletedAtOnce = false;
+bool g_wholeAfterAsking = false;
+
+class AsksDeletion : public CWnd {
+ public:
+  AsksDeletion() { ++g_liveHeld; }
+  ~AsksDeletion() override { --g_liveHeld; }
+
+  CWnd* victim = nullptr;
+
+ protected:
+  // Nothing of this object is used after the asking: it may be the victim.
+  void OnLButtonUp(UINT, CPoint) override {
+    CWnd* asked = victim;
+    victim = nullptr;
+    const CWndRef ref = asked->GetWeakRef();
+    g_deletedAtOnce = asked->DeleteWhenReleased();
+    g_wholeAfterAsking = ref.Get() != nullptr;
+  }
+};
+
+// A deletion asked for while something entered from outside runs on the object waits for
+// that to return: its own message, a message of a window it owns or parents, a hold placed
+// by hand (as the kit's tick dispatch does). An object nobody holds goes at once, and one
+// deleted outright while held is passed over when the hold ends.
+TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
+  const int start = g_liveHeld;
+  enum class Asker { Itself, OwnedWindow, ChildWindow, Unrelated };
+  const struct {
+    const char* name;
+    Asker asker;
+    bool deferred;
+  } cases[] = {
+      {"its own click", Asker::Itself, true},
+      {"a click in a window it owns", Asker::OwnedWindow, true},
+      {"a click in its child window", Asker::ChildWindow, true},
+      {"a click in a window it neither owns nor parents", Asker::Unrelated, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* victim = new AsksDeletion;
+    ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    const CWndRef victimRef = victim->GetWeakRef();
+    AsksDeletion* asker = victim;
+    std::unique_ptr<AsksDeletion> other;
+    if (c.asker != Asker::Itself) {
+      other = std::make_unique<AsksDeletion>();
+      const bool child = c.asker == Asker::ChildWindow;
+      HWND above = c.asker == Asker::Unrelated ? HWND(nullptr) : victim->m_hWnd;
+      ASSERT_TRUE(other->CreateEx(0, TestClass(), L"", child ? WS_CHILD : WS_POPUP, kRect, above, child ? 7 : 0));
+      asker = other.get();
+    }
+    asker->victim = victim;
+    g_deletedAtOnce = false;
+    g_wholeAfterAsking = false;
+    SendMessageW(asker->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(!c.deferred, g_deletedAtOnce);
+    EXPECT_EQ(c.deferred, g_wholeAfterAsking) << "a held object is whole when the asking returns";
+    EXPECT_EQ(nullptr, victimRef.Get()) << "gone once the message returned";
+    // A window it owned or parented went with its window; that object stays its holder's.
+    other.reset();
+    EXPECT_EQ(start, g_liveHeld);
+  }
+
+  // Held by hand, as a tick holds its owner; then deleted outright while held.
+  auto* held = new AsksDeletion;
+  ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  CWndRef ref = held->GetWeakRef();
+  {
+    const CWndHold hold(held);
+    EXPECT_FALSE(held->DeleteWhenReleased());
+    EXPECT_NE(nullptr, ref.Get());
+    EXPECT_FALSE(held->DeleteWhenReleased()) << "asked again, still waiting";
+  }
+  EXPECT_EQ(nullptr, ref.Get());
+  held = new AsksDeletion;
+  ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  ref = held->GetWeakRef();
+  {
+    const CWndHold hold(held->m_hWnd);
+    delete held;
+    EXPECT_EQ(nullptr, ref.Get());
+  }
+  EXPECT_EQ(start, g_liveHeld);
 }
 
 std::vector<std::wstring> g_reported;
