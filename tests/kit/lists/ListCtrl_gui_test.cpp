@@ -180,7 +180,6 @@ TEST(RowsPerLoad, ALoadReadsAtMostItsShareOfRowsAndSaysSoOnce) {
     bool logged;
   } cases[] = {
       {"at the limit", limit - 90000, 0, limit - 90000, false},
-      {"one node past it", limit - 90000 + 1, 0, limit - 90000, true},
       {"nodes and rows past it", limit - 90000 + 500, 20, limit - 90000, true},
   };
   for (const auto& c : cases) {

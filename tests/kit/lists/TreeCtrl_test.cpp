@@ -286,6 +286,19 @@ TEST_F(TreeXml, AttributeResults) {
 
 class TreeLayout : public TreeTest {};
 
+// A repeatable pseudo-random forest: each new node goes under one of the nodes so far, or
+// (the first one, and about one in four) at the top level.
+struct Forest {
+  unsigned seed;
+  std::vector<int> ids;
+
+  unsigned Next(unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  }
+  int Parent() { return ids.empty() || Next(4) == 0 ? 0 : ids[Next(static_cast<unsigned>(ids.size()))]; }
+};
+
 TEST_F(TreeLayout, RowsCheckBoxesAndIndents) {
   struct Case {
     int rowHeight;
@@ -334,14 +347,11 @@ TEST_F(TreeLayout, WithoutAToggleImageNothingIsIndented) {
 TEST_F(TreeLayout, ShownRowsAreThoseWithEveryAncestorExpanded) {
   auto tree = Make<CDuiTreeCtrl>(CRect(0, 0, kWidth, 2000));
   tree->ApplyAttribute(L"row-height", L"20", TRUE);
-  unsigned seed = 7;
-  auto next = [&seed](unsigned bound) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % bound;
-  };
-  std::vector<int> ids;
+  Forest forest{7};
+  auto next = [&forest](unsigned bound) { return forest.Next(bound); };
+  std::vector<int>& ids = forest.ids;
   for (int i = 0; i < 40; ++i) {
-    const int parent = ids.empty() || next(4) == 0 ? 0 : ids[next(static_cast<unsigned>(ids.size()))];
+    const int parent = forest.Parent();
     const int id = Add(*tree, parent, std::to_wstring(i).c_str());
     auto* control = new CRectangle(nullptr, nullptr);
     control->ApplyAttribute(L"pos", L"0,0,-0,-0", TRUE);
@@ -405,18 +415,13 @@ TEST_F(TreeLayout, InsertionsLeaveTheLayoutOfAFullPass) {
     tree->ApplyAttribute(L"row-height", L"20", TRUE);
     tree->ApplyAttribute(L"img-toggle", L"six.bmp", TRUE);
     tree->ApplyAttribute(L"img-check", L"six.bmp", TRUE);
-    unsigned seed = 11;
-    auto next = [&seed](unsigned bound) {
-      seed = seed * 1103515245u + 12345u;
-      return (seed >> 16) % bound;
-    };
-    std::vector<int> ids;
+    Forest forest{11};
     for (int i = 0; i < 60; ++i) {
-      const int parent = ids.empty() || next(4) == 0 ? 0 : ids[next(static_cast<unsigned>(ids.size()))];
-      const int id = tree->InsertNode(parent, std::to_wstring(i).c_str(), L"t", next(5) == 0, -1, 0, L"", -1,
-                                      L"", static_cast<int>(next(3)) - 1);
+      const int parent = forest.Parent();
+      const int id = tree->InsertNode(parent, std::to_wstring(i).c_str(), L"t", forest.Next(5) == 0, -1, 0,
+                                      L"", -1, L"", static_cast<int>(forest.Next(3)) - 1);
       ASSERT_NE(0, id);
-      ids.push_back(id);
+      forest.ids.push_back(id);
       const std::vector<Row> inserted = snapshot(*tree);
       tree->RecalcLayout();
       ASSERT_TRUE(inserted == snapshot(*tree)) << "after node " << i << " under " << parent;
