@@ -22,47 +22,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCommon.h"
+#include "bench/KitBench.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiMenu.h"
 
 namespace {
 
-constexpr UINT kTemplate = 102;
+using bench::Elements;
+using bench::NowMs;
+using bench::PumpPending;
+using bench::WriteText;
 
-double NowMs() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-void PumpPending() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-bool WriteText(const CString& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
-std::string Elements(const char* format, int count) {
-  std::string text;
-  char line[128];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof(line), format, i);
-    text += line;
-  }
-  return text;
-}
+constexpr UINT kTemplate = bench::kDialogTemplate;
 
 std::string MenuFile(const char* row, int count) {
   return "<?xml version=\"1.0\"?>\n<menu width=\"160\">\n" + Elements(row, count) + "</menu>\n";
@@ -92,58 +65,14 @@ double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
   return took;
 }
 
-double OpenDialog(const CString& file, bool& opened) {
-  const double start = NowMs();
-  auto dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
-  dialog->SetXmlName(file);
-  opened = dialog->Create(kTemplate) && ::IsWindow(dialog->GetSafeHwnd());
-  if (opened) {
-    dialog->UpdateWindow();
-    PumpPending();
-  }
-  const double took = NowMs() - start;
-  dialog.reset();
-  PumpPending();
-  return took;
-}
-
-struct Spread {
-  double median = 0, low = 0, high = 0;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 3;
   std::vector<int> counts = {1000, 5000, 100000};
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::string(argv[i]) == "--counts") {
-      counts.clear();
-      for (const char* p = argv[i + 1]; *p != '\0';) {
-        counts.push_back(std::atoi(p));
-        while (*p != '\0' && *p != ',') ++p;
-        if (*p == ',') ++p;
-      }
-    }
-  }
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-
-  wchar_t temp[MAX_PATH] = L"";
-  GetTempPathW(MAX_PATH, temp);
-  CString folder = CString(temp) + L"CountBench\\";
-  CreateDirectoryW(folder, nullptr);
-  CreateDirectoryW(folder + L"xml", nullptr);
-  WriteText(folder + L"xml\\resource.xml", "<?xml version=\"1.0\"?>\n<root/>\n");
-  DuiSystem::SetAppFolder(folder);
-  new DuiSystem(nullptr, 1033, L"", 7, 0, L"");
+  bench::ReadRunsAndCounts(argc, argv, runs, counts);
+  bench::KitInFolder kit(L"CountBench");
+  const CString& folder = kit.Folder();
 
   CDlgBase host(kTemplate, nullptr);
   host.SetXmlSource(CString(L"<?xml version=\"1.0\"?><dlg width=\"300\" height=\"200\"><body/></dlg>"));
@@ -166,9 +95,9 @@ int main(int argc, char** argv) {
       std::vector<double> times;
       bool opened = false;
       for (int r = 0; r < runs; ++r) {
-        times.push_back(kind.kind == 2 ? OpenDialog(file, opened) : OpenMenu(host, file, opened));
+        times.push_back(kind.kind == 2 ? bench::OpenDialog(file, opened) : OpenMenu(host, file, opened));
       }
-      const Spread spread = SpreadOf(times);
+      const bench::Spread spread = bench::SpreadOf(times);
       if (baseline == 0) baseline = spread.median;
       allMeasured = allMeasured && spread.median > 0;
       std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median, spread.low,
@@ -177,8 +106,7 @@ int main(int argc, char** argv) {
     }
   }
   host.DestroyWindow();
-  DuiSystem::DestroyInstance();
-  Gdiplus::GdiplusShutdown(token);
+  kit.Stop();
   std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), allMeasured ? 0 : 1);
   return 0;

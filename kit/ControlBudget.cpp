@@ -1,6 +1,9 @@
 #include "kit/ControlBudget.h"
 
+#include "kit/ControlBase.h"
+#include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/IncludeChain.h"
 #include "kit/SafeLog.h"
 
 namespace kit {
@@ -12,6 +15,8 @@ namespace {
 int g_depth = 0;
 size_t g_built = 0;
 bool g_spent = false;
+size_t g_rows = 0;
+bool g_rowsRefused = false;
 
 }  // namespace
 
@@ -20,6 +25,8 @@ ControlBudget::Scope::Scope() {
   if (m_outermost) {
     g_built = 0;
     g_spent = false;
+    g_rows = 0;
+    g_rowsRefused = false;
   }
   ++g_depth;
 }
@@ -41,6 +48,31 @@ bool ControlBudget::Spent() { return g_depth > 0 && g_spent; }
 void ControlBudget::ReportPartLoad(const CString& file) {
   kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d controls are built",
                     file.GetString(), int(kMaxControlsPerLoad));
+}
+
+bool ControlBudget::TakeRow(CDuiObject* control) {
+  if (g_depth == 0) return true;
+  if (g_rows < kMaxRowsPerLoad) {
+    ++g_rows;
+    return true;
+  }
+  if (!g_rowsRefused) {
+    g_rowsRefused = true;
+    CDuiObject* root = control;
+    for (auto* at = dynamic_cast<CControlBase*>(control); at != nullptr;
+         at = dynamic_cast<CControlBase*>(root)) {
+      root = at->GetParent();
+    }
+    kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d rows and tree nodes are read",
+                      FileBeingLoaded(root).GetString(), int(kMaxRowsPerLoad));
+  }
+  return false;
+}
+
+CString ControlBudget::FileBeingLoaded(CDuiObject* root) {
+  if (const IncludeChain::Entry* loading = DialogXmlChain().Innermost()) return loading->name;
+  if (auto* dialog = dynamic_cast<CDlgBase*>(root)) return dialog->GetXmlName();
+  return CString();
 }
 
 }  // namespace kit

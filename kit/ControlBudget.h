@@ -13,11 +13,20 @@
 
 #include "platform/CString.h"
 
+class CDuiObject;
+
 namespace kit {
 
 class ControlBudget {
  public:
   static constexpr size_t kMaxControlsPerLoad = 5000;
+  // Rows of lists and grids and nodes of trees that one load reads from markup, all its
+  // controls together. A row is a record, not a control: it is laid out with the others
+  // in one pass and only the rows in view are drawn, so a load of a hundred thousand
+  // takes about a second (bench/RowBench). The program's own dialogs hold none; a list
+  // that long is past anything a reader scrolls through. The rows and nodes before the
+  // limit are kept, and the load says once, naming the file, that the rest are not read.
+  static constexpr size_t kMaxRowsPerLoad = 100000;
 
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
   // while a dialog is built) counts against the outermost.
@@ -44,6 +53,13 @@ class ControlBudget {
   // The ERROR for a file loaded into a panel or tab control on its own, which keeps the
   // controls built before the budget was spent.
   static void ReportPartLoad(const CString& file);
+  // Whether the load in progress may read one more row or node into control, counting it;
+  // false past kMaxRowsPerLoad, and the first refusal of a load is logged. Outside every
+  // load: always true.
+  static bool TakeRow(CDuiObject* control);
+  // The file being read for the control tree whose top is root: the innermost dialog,
+  // panel or tab file being loaded, else the dialog's own file.
+  static CString FileBeingLoaded(CDuiObject* root);
 };
 
 }  // namespace kit

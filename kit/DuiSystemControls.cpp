@@ -177,12 +177,7 @@ CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject*
 
 // Said once for each file: the innermost XML file being loaded, else the dialog's own.
 void DuiSystem::ReportNestingLimit(CDuiObject* root) {
-  CString file;
-  if (const kit::IncludeChain::Entry* loading = kit::DialogXmlChain().Innermost()) {
-    file = loading->name;
-  } else if (auto* dialog = dynamic_cast<CDlgBase*>(root)) {
-    file = dialog->GetXmlName();
-  }
+  const CString file = kit::ControlBudget::FileBeingLoaded(root);
   if (!m_nestingReportedFiles.insert(std::wstring(file.GetString())).second) return;
   WriteLog(LOGSEV_ERROR, L"Load xml %s: controls nested deeper than %d levels are not created", (LPCWSTR)file,
            kMaxControlNesting);

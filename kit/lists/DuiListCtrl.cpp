@@ -4,13 +4,14 @@
 
 #include "kit/AttributeTable.h"
 #include "kit/ColorText.h"
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
-#include "kit/IntText.h"
 
 // The GDI+ objects of one paint.
 struct ListPaintTools {
@@ -134,11 +135,15 @@ BOOL CDuiListCtrl::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
     kit::lists::ReadImageChoice(attribute(L"right-img"), rightImageFile, rightImageIndex);
     Gdiplus::ARGB color = 0;
     ParseColorText(attribute(L"crtext"), color, 0);
-    InsertRow(-1, attribute(L"id"), title, content, attribute(L"time"), imageIndex, color, imageFile,
-              rightImageIndex, rightImageFile, attribute(L"link1"), attribute(L"linkaction1"), attribute(L"link2"),
-              attribute(L"linkaction2"), check);
+    if (!kit::ControlBudget::TakeRow(this)) break;
+    m_rows.push_back(MakeRow(attribute(L"id"), title, content, attribute(L"time"), imageIndex, color,
+                             imageFile, rightImageIndex, rightImageFile, attribute(L"link1"),
+                             attribute(L"linkaction1"), attribute(L"link2"), attribute(L"linkaction2"),
+                             check));
   }
+  // Laid out and repainted once for all rows, as appending them one by one would leave it.
   CalcRowRects();
+  RedrawList();
   return TRUE;
 }
 
@@ -148,6 +153,14 @@ BOOL CDuiListCtrl::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
 int CDuiListCtrl::InsertRow(int index, CString id, CString title, CString content, CString time, int imageIndex,
                             Gdiplus::ARGB color, CString imageFile, int rightImageIndex, CString rightImageFile,
                             CString link1, CString link1Action, CString link2, CString link2Action, int check) {
+  return InsertEntry(index, MakeRow(id, title, content, time, imageIndex, color, imageFile, rightImageIndex,
+                                    rightImageFile, link1, link1Action, link2, link2Action, check));
+}
+
+ListEntry CDuiListCtrl::MakeRow(CString id, CString title, CString content, CString time, int imageIndex,
+                                Gdiplus::ARGB color, CString imageFile, int rightImageIndex,
+                                CString rightImageFile, CString link1, CString link1Action, CString link2,
+                                CString link2Action, int check) {
   if (!content.IsEmpty()) m_singleLine = FALSE;
   ListEntry row;
   row.id = id;
@@ -165,7 +178,7 @@ int CDuiListCtrl::InsertRow(int index, CString id, CString title, CString conten
   row.link2Action = link2Action;
 
   row.Take(imageFile, rightImageFile, m_image, m_imageEcm);
-  return InsertEntry(index, row);
+  return row;
 }
 
 int CDuiListCtrl::InsertRow(int index, CString title, int check, Gdiplus::ARGB color, int imageIndex, CString link1,
@@ -174,18 +187,20 @@ int CDuiListCtrl::InsertRow(int index, CString title, int check, Gdiplus::ARGB c
                    link1Action, link2, link2Action, check);
 }
 
+// The rows before the new one keep their rectangles, and of their parts only the painted
+// ones can be set: an append lays out one row, as the full layout would leave them all.
 int CDuiListCtrl::InsertEntry(int index, const ListEntry& row) {
-  int result;
-  if (index < 0 || index >= GetRowCount()) {
-    m_rows.push_back(row);
-    result = GetRowCount() - 1;
-  } else {
-    m_rows.insert(m_rows.begin() + index, row);
-    result = index;
-  }
-  CalcRowRects();
+  const int at = index < 0 || index >= GetRowCount() ? GetRowCount() : index;
+  m_rows.insert(m_rows.begin() + at, row);
+  m_paintedRows.Forget(at, GetRowCount(), [this](int i) {
+    m_rows[i].rcCheck.SetRectEmpty();
+    m_rows[i].rcLink1.SetRectEmpty();
+    m_rows[i].rcLink2.SetRectEmpty();
+  });
+  LayoutRows(at, TRUE);
+  UpdateScrollBar();
   RedrawList();
-  return result;
+  return at;
 }
 
 BOOL CDuiListCtrl::DeleteRow(int index) {
@@ -223,10 +238,11 @@ void CDuiListCtrl::SetRowColor(int index, Gdiplus::ARGB color) {
 // ---------------------------------------------------------------------------------------
 // Layout and scrolling
 
-void CDuiListCtrl::LayoutRows(BOOL emptyParts) {
+void CDuiListCtrl::LayoutRows(int from, BOOL emptyParts) {
   const int h = RowStep();
   const int width = m_bounds.right - m_scrollWidth - m_bounds.left;
-  for (size_t i = 0; i < m_rows.size(); ++i) {
+  if (emptyParts && from == 0) m_paintedRows.Forget(0, 0, [](int) {});
+  for (size_t i = static_cast<size_t>(from); i < m_rows.size(); ++i) {
     ListEntry& row = m_rows[i];
     const int top = static_cast<int>(i) * h;
     row.rcRow = CRect(0, top, width, top + h);
@@ -247,7 +263,7 @@ void CDuiListCtrl::UpdateScrollBar() {
 }
 
 void CDuiListCtrl::CalcRowRects() {
-  LayoutRows(TRUE);
+  LayoutRows(0, TRUE);
   UpdateScrollBar();
 }
 
@@ -259,7 +275,7 @@ void CDuiListCtrl::ApplyBounds(CRect rc) {
     if (child->GetObjectId() == 1) child->SetBounds(CRect(rc.right - m_scrollWidth, rc.top, rc.right, rc.bottom));
     if (child->GetObjectId() == 3) child->SetBounds(CRect(rc.left, rc.top, rc.right - m_scrollWidth, rc.bottom));
   }
-  LayoutRows(FALSE);
+  LayoutRows(0, FALSE);
   UpdateScrollBar();
 }
 
@@ -334,6 +350,7 @@ void CDuiListCtrl::DrawContent(CDC* pDC, CRect) {
     for (int i = m_firstVisibleRow; i <= m_lastVisibleRow && i < GetRowCount(); ++i) {
       PaintRow(graphics, i, width, tools);
     }
+    m_paintedRows.Add(m_firstVisibleRow, std::min(m_lastVisibleRow, GetRowCount() - 1));
   }
   CDC* cache = GetImageCacheDC();
   if (cache != nullptr) pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, 0, windowTop, SRCCOPY);

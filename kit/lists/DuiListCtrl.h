@@ -72,6 +72,7 @@ class CDuiListCtrl : public CDuiPanel {
   int m_tipScrollOffset = 0;
   ImageSlot m_separatorImage;
   ImageSlot m_checkImage;  // width of one of six frames
+  kit::lists::PaintedRows m_paintedRows;
 
  public:
   CDuiListCtrl(HWND host, CDuiObject* parent);
@@ -168,9 +169,14 @@ class CDuiListCtrl : public CDuiPanel {
   int RowStep() const { return kit::lists::UsableRowHeight(m_rowHeight); }
   int DrawWidth() const { return m_bounds.Width() - m_scrollWidth; }
   BOOL IsRow(int index) const { return index >= 0 && index < GetRowCount(); }
-  // The row rectangles from the row height and the list's width; with emptyParts the
-  // check box and link rectangles go too.
-  void LayoutRows(BOOL emptyParts);
+  // The rectangles of the rows from index from on, from the row height and the list's
+  // width; with emptyParts the check box and link rectangles of every row go too.
+  void LayoutRows(int from, BOOL emptyParts);
+  // A row record from the row arguments, its images loaded; a row with a content ends the
+  // single-line layout.
+  ListEntry MakeRow(CString id, CString title, CString content, CString time, int imageIndex,
+                    Gdiplus::ARGB color, CString imageFile, int rightImageIndex, CString rightImageFile,
+                    CString link1, CString link1Action, CString link2, CString link2Action, int check);
   // Shows the bar exactly when the rows overflow and gives it their height as range.
   void UpdateScrollBar();
   // The parent repaints the whole list with a fresh image, when the list is shown.

@@ -15,35 +15,26 @@ BOOL CDuiTreeCtrl::MatchesTag(LPCTSTR tag) const {
 
 long long CDuiTreeCtrl::GetContentHeight() const { return static_cast<long long>(m_visibleRowCount) * RowHeight(); }
 
-void CDuiTreeCtrl::RecalcLayout() {
-  ComputeHiddenFlags();
+int CDuiTreeCtrl::LayoutRow(TreeEntry& node, long long top) {
   const int h = RowHeight();
   const int cx = m_bounds.Width() - m_scrollWidth;
-  int y = 0;
-  int count = 0;
-  for (TreeEntry& node : m_nodes) {
-    if (node.hidden) continue;
-    node.rowRect = CRect(0, y, cx, y + h);
-    const int indent = ToggleIndent(node.id);
-    if (node.check != -1 && m_checkImage.image != nullptr) {
-      const int top = y + ImageTop(h, m_checkImage.height);
-      node.checkRect = CRect(indent, top, indent + m_checkImage.width, top + m_checkImage.height);
-    } else {
-      node.checkRect = CRect();
-    }
-    for (TreeCell& cell : node.cells) {
-      cell.rect.top = node.rowRect.top;
-      cell.rect.bottom = node.rowRect.bottom;
-    }
-    if (m_toggleImage.image != nullptr && !node.cells.empty() && HasChildNodes(node.id)) {
-      node.cells[0].rect.left = (GetNodeLevel(node.id) + 1) * m_toggleImage.width;
-    }
-    y += h;
-    ++count;
+  const int y = static_cast<int>(std::min<long long>(top, INT_MAX - h));
+  node.rowRect = CRect(0, y, cx, y + h);
+  const int indent = ToggleIndent(node.id);
+  if (node.check != -1 && m_checkImage.image != nullptr) {
+    const int checkTop = y + ImageTop(h, m_checkImage.height);
+    node.checkRect = CRect(indent, checkTop, indent + m_checkImage.width, checkTop + m_checkImage.height);
+  } else {
+    node.checkRect = CRect();
   }
-  m_visibleRowCount = count;
-  UpdateScrollBar(GetContentHeight());
-  Repaint();
+  for (TreeCell& cell : node.cells) {
+    cell.rect.top = node.rowRect.top;
+    cell.rect.bottom = node.rowRect.bottom;
+  }
+  if (m_toggleImage.image != nullptr && !node.cells.empty() && HasChildNodes(node.id)) {
+    node.cells[0].rect.left = (GetNodeLevel(node.id) + 1) * m_toggleImage.width;
+  }
+  return h;
 }
 
 int CDuiTreeCtrl::UpdateScrollOffset() {

@@ -19,7 +19,6 @@ class CDuiTreeCtrl : public CDuiTreeCtrlBase {
   BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   LPCTSTR GetBaseTag() const override { return L"div"; }
-  void RecalcLayout() override;
   // Expands the path to the node and scrolls the least that shows its whole row.
   BOOL EnsureNodeVisible(int nodeId) override;
   int UpdateScrollOffset() override;
@@ -27,6 +26,9 @@ class CDuiTreeCtrl : public CDuiTreeCtrlBase {
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
   BOOL HandleLeftButtonDown(UINT flags, CPoint point) override;
   BOOL HandleLeftButtonUp(UINT flags, CPoint point) override;
+
+ protected:
+  int LayoutRow(TreeEntry& node, long long y) override;
 
  private:
   void PaintRow(PaintTools& tools, int index, int top, int rowOffset);

@@ -6,14 +6,15 @@
 #include <climits>
 
 #include "kit/AttributeTable.h"
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/IntText.h"
 #include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Area.h"
-#include "kit/IntText.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ CDuiTreeCtrlBase::CDuiTreeCtrlBase(HWND host, CDuiObject* parent)
 // controls are children, which the base destructor deletes.
 CDuiTreeCtrlBase::~CDuiTreeCtrlBase() {
   m_nodes.clear();
+  m_indexById.clear();
+  m_childrenOf.clear();
   m_columns.clear();
 }
 
@@ -97,6 +100,7 @@ const kit::AttributeRow<CDuiTreeCtrlBase> CDuiTreeCtrlBase::kAttributes[] = {
 };
 
 HRESULT CDuiTreeCtrlBase::ApplyAttribute(CString name, CString value, BOOL loading) {
+  m_layoutCurrent = false;
   HRESULT result = CDuiPanel::ApplyAttribute(name, value, loading);
   if (result != E_FAIL) return result;
   result = kit::ApplyAttributeRow(*this, kAttributes, name, value, loading);
@@ -134,29 +138,45 @@ HRESULT LoadSlotFromText(ImageSlot& slot, const CString& value, int ecm, int fra
 HRESULT CDuiTreeCtrlBase::ApplySeparatorImageAttribute(CString value, BOOL loading) {
   return LoadSlotFromText(m_separatorImage, value, m_imageEcm, 1, loading);
 }
-BOOL CDuiTreeCtrlBase::SetSeparatorImageFile(CString name) { return m_separatorImage.LoadFile(name, m_imageEcm, 1); }
+BOOL CDuiTreeCtrlBase::SetSeparatorImageFile(CString name) {
+  m_layoutCurrent = false;
+  return m_separatorImage.LoadFile(name, m_imageEcm, 1);
+}
 BOOL CDuiTreeCtrlBase::SetSeparatorImageResource(UINT id, CString type) {
+  m_layoutCurrent = false;
   return m_separatorImage.LoadResource(id, type, m_imageEcm, 1);
 }
 HRESULT CDuiTreeCtrlBase::ApplyCheckImageAttribute(CString value, BOOL loading) {
   return LoadSlotFromText(m_checkImage, value, m_imageEcm, 6, loading);
 }
-BOOL CDuiTreeCtrlBase::SetCheckImageFile(CString name) { return m_checkImage.LoadFile(name, m_imageEcm, 6); }
+BOOL CDuiTreeCtrlBase::SetCheckImageFile(CString name) {
+  m_layoutCurrent = false;
+  return m_checkImage.LoadFile(name, m_imageEcm, 6);
+}
 BOOL CDuiTreeCtrlBase::SetCheckImageResource(UINT id, CString type) {
+  m_layoutCurrent = false;
   return m_checkImage.LoadResource(id, type, m_imageEcm, 6);
 }
 HRESULT CDuiTreeCtrlBase::ApplyCollapseImageAttribute(CString value, BOOL loading) {
   return LoadSlotFromText(m_collapseImage, value, m_imageEcm, 8, loading);
 }
-BOOL CDuiTreeCtrlBase::SetCollapseImageFile(CString name) { return m_collapseImage.LoadFile(name, m_imageEcm, 8); }
+BOOL CDuiTreeCtrlBase::SetCollapseImageFile(CString name) {
+  m_layoutCurrent = false;
+  return m_collapseImage.LoadFile(name, m_imageEcm, 8);
+}
 BOOL CDuiTreeCtrlBase::SetCollapseImageResource(UINT id, CString type) {
+  m_layoutCurrent = false;
   return m_collapseImage.LoadResource(id, type, m_imageEcm, 8);
 }
 HRESULT CDuiTreeCtrlBase::ApplyToggleImageAttribute(CString value, BOOL loading) {
   return LoadSlotFromText(m_toggleImage, value, m_imageEcm, 6, loading);
 }
-BOOL CDuiTreeCtrlBase::SetToggleImageFile(CString name) { return m_toggleImage.LoadFile(name, m_imageEcm, 6); }
+BOOL CDuiTreeCtrlBase::SetToggleImageFile(CString name) {
+  m_layoutCurrent = false;
+  return m_toggleImage.LoadFile(name, m_imageEcm, 6);
+}
 BOOL CDuiTreeCtrlBase::SetToggleImageResource(UINT id, CString type) {
+  m_layoutCurrent = false;
   return m_toggleImage.LoadResource(id, type, m_imageEcm, 6);
 }
 
@@ -205,8 +225,29 @@ void CDuiTreeCtrlBase::ResolveImageText(const CString& text, SharedImage& image,
 }
 
 void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
-  for (XmlNodeHandle nodeElement = element.GetChild(L"node"); nodeElement.IsValid();
-       nodeElement = nodeElement.GetNextSiblingNamed(L"node")) {
+  // Nodes of one load follow one another in display order: each goes right after the one
+  // read before it, unless a node already names an id this load gives out as its parent
+  // (then every node takes the order rule), or a cell control's load changed the nodes.
+  bool inOrder = true;
+  for (const auto& [parent, children] : m_childrenOf) {
+    if (parent >= m_nextNodeId) inOrder = false;
+  }
+  struct Level {
+    XmlNodeHandle next;  // the next "node" element at this level
+    int parentId;
+  };
+  std::vector<Level> levels{{element.GetChild(L"node"), parentId}};
+  int lastIndex = -1;
+  while (!levels.empty()) {
+    XmlNodeHandle nodeElement = levels.back().next;
+    if (!nodeElement.IsValid()) {
+      levels.pop_back();
+      continue;
+    }
+    const int under = levels.back().parentId;
+    levels.back().next = nodeElement.GetNextSiblingNamed(L"node");
+    if (!kit::ControlBudget::TakeRow(this)) break;
+
     TreeEntry entry;
     entry.key = AttributeText(nodeElement, L"id");
     const CString check = AttributeText(nodeElement, L"check");
@@ -219,41 +260,49 @@ void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
     entry.color = ColorOrZero(AttributeText(nodeElement, L"crtext"));
     entry.collapsed = AttributeText(nodeElement, L"collapse") == L"1";
     ReadVariantNodeFields(nodeElement, entry);
-    const int id = InsertNodeEntry(entry, parentId);
+    const int id = InsertNodeRecord(entry, under, inOrder && lastIndex >= 0 ? lastIndex + 1 : -1);
     if (id == 0) continue;
+    const size_t count = m_nodes.size();
+    LoadNodeItems(id, nodeElement);
+    if (m_nodes.size() != count) inOrder = false;
+    lastIndex = FindNodeIndex(id);
+    if (lastIndex < 0) continue;
+    levels.push_back({nodeElement.GetChild(L"node"), id});
+  }
+  RecalcLayout();
+}
 
-    int column = 0;
-    for (XmlNodeHandle item = nodeElement.GetChild(L"item"); item.IsValid();
-         item = item.GetNextSiblingNamed(L"item"), ++column) {
-      SharedImage unused;
-      int w = 0, h = 0, index = -1;
-      CString imageFile;
-      ResolveImageText(AttributeText(item, L"image"), unused, w, h, index, imageFile);
-      const Gdiplus::ARGB color = ColorOrZero(AttributeText(item, L"crtext"));
-      if (AttributeText(item, L"collapse") == L"1") {
-        SetSubItemToggle(id, column, imageFile, kit::ParseIntText(AttributeText(item, L"img-count")));
-      } else if (CString link = ExpandedText(item, L"link"); !link.IsEmpty()) {
-        SetSubItemLink(id, column, link, ExpandedText(item, L"linkaction"), index, color, imageFile);
-      } else {
-        SetSubItem(id, column, ExpandedText(item, L"title"), ExpandedText(item, L"content"),
-                   AttributeText(item, L"font-title") == L"1", index, color, imageFile);
-      }
-      if (GetSubItem(id, column) == nullptr) continue;
-      for (XmlNodeHandle child = item.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-        LPCWSTR tag = child.GetName();
-        if (tag == nullptr || *tag == L'\0') continue;
-        CControlBase* control = CreateChildForTag(tag);
-        if (control == nullptr) continue;
-        control->LoadFromXmlNode(child, TRUE);
-        if (HidesCellControlsOnLoad()) {
-          control->SetVisibleFlag(FALSE);
-          OnChildRedraw(control->GetBounds(), TRUE, control);
-        }
-        AppendChild(control);
-        if (TreeCell* cell = GetSubItem(id, column)) cell->controls.push_back(control);
-      }
+void CDuiTreeCtrlBase::LoadNodeItems(int id, XmlNodeHandle nodeElement) {
+  int column = 0;
+  for (XmlNodeHandle item = nodeElement.GetChild(L"item"); item.IsValid();
+       item = item.GetNextSiblingNamed(L"item"), ++column) {
+    SharedImage unused;
+    int w = 0, h = 0, index = -1;
+    CString imageFile;
+    ResolveImageText(AttributeText(item, L"image"), unused, w, h, index, imageFile);
+    const Gdiplus::ARGB color = ColorOrZero(AttributeText(item, L"crtext"));
+    if (AttributeText(item, L"collapse") == L"1") {
+      SetSubItemToggle(id, column, imageFile, kit::ParseIntText(AttributeText(item, L"img-count")));
+    } else if (CString link = ExpandedText(item, L"link"); !link.IsEmpty()) {
+      SetSubItemLink(id, column, link, ExpandedText(item, L"linkaction"), index, color, imageFile);
+    } else {
+      SetSubItem(id, column, ExpandedText(item, L"title"), ExpandedText(item, L"content"),
+                 AttributeText(item, L"font-title") == L"1", index, color, imageFile);
     }
-    LoadNodesFromXml(id, nodeElement);
+    if (GetSubItem(id, column) == nullptr) continue;
+    for (XmlNodeHandle child = item.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
+      LPCWSTR tag = child.GetName();
+      if (tag == nullptr || *tag == L'\0') continue;
+      CControlBase* control = CreateChildForTag(tag);
+      if (control == nullptr) continue;
+      control->LoadFromXmlNode(child, TRUE);
+      if (HidesCellControlsOnLoad()) {
+        control->SetVisibleFlag(FALSE);
+        OnChildRedraw(control->GetBounds(), TRUE, control);
+      }
+      AppendChild(control);
+      if (TreeCell* cell = GetSubItem(id, column)) cell->controls.push_back(control);
+    }
   }
 }
 
@@ -314,6 +363,9 @@ int CDuiTreeCtrlBase::InsertNode(int parentId, CString key, CString title, BOOL 
 
 BOOL CDuiTreeCtrlBase::WouldCloseLoop(int parentId, int newId) const {
   if (parentId == 0) return FALSE;
+  if (parentId == newId) return TRUE;
+  // The walk from the parent can only come back to newId through a node whose parent it is.
+  if (!HasChildNodes(newId)) return FALSE;
   int id = parentId;
   for (size_t steps = 0; steps <= m_nodes.size(); ++steps) {
     if (id == newId) return TRUE;
@@ -326,6 +378,63 @@ BOOL CDuiTreeCtrlBase::WouldCloseLoop(int parentId, int newId) const {
 }
 
 int CDuiTreeCtrlBase::InsertNodeEntry(TreeEntry& entry, int parentId) {
+  const int id = InsertNodeRecord(entry, parentId, -1);
+  if (id != 0) LayoutInsertedNode(FindNodeIndex(id));
+  return id;
+}
+
+void CDuiTreeCtrlBase::RecalcLayout() {
+  ComputeHiddenFlags();
+  long long y = 0;
+  int shown = 0;
+  for (TreeEntry& node : m_nodes) {
+    if (node.hidden) continue;
+    y += LayoutRow(node, y);
+    ++shown;
+  }
+  FinishLayout(shown, y);
+}
+
+void CDuiTreeCtrlBase::FinishLayout(int shownRows, long long height) {
+  m_visibleRowCount = shownRows;
+  m_laidOutHeight = height;
+  m_layoutCurrent = true;
+  UpdateScrollBar(height);
+  Repaint();
+}
+
+// Rows above the new node stay where they are; the ones below move down by its row.
+void CDuiTreeCtrlBase::LayoutInsertedNode(int index) {
+  if (index < 0) return;
+  TreeEntry& node = m_nodes[index];
+  if (!m_layoutCurrent || HasChildNodes(node.id)) {
+    RecalcLayout();
+    return;
+  }
+  const int parent = FindNodeIndex(node.parentId);
+  node.hidden = parent >= 0 && (m_nodes[parent].collapsed || m_nodes[parent].hidden) ? TRUE : FALSE;
+  // A first child gives its parent a toggle, which moves the parent's check box and cell.
+  if (parent >= 0 && !m_nodes[parent].hidden && GetChildNodeCount(node.parentId) == 1) {
+    LayoutRow(m_nodes[parent], m_nodes[parent].rowRect.top);
+  }
+  if (node.hidden) {
+    HideCellControls(node);
+    FinishLayout(m_visibleRowCount, m_laidOutHeight);
+    return;
+  }
+  long long y = m_laidOutHeight;
+  for (size_t i = static_cast<size_t>(index) + 1; i < m_nodes.size(); ++i) {
+    if (m_nodes[i].hidden) continue;
+    y = m_nodes[i].rowRect.top;
+    break;
+  }
+  for (size_t i = static_cast<size_t>(index); i < m_nodes.size(); ++i) {
+    if (!m_nodes[i].hidden) y += LayoutRow(m_nodes[i], y);
+  }
+  FinishLayout(m_visibleRowCount + 1, y);
+}
+
+int CDuiTreeCtrlBase::InsertNodeRecord(TreeEntry& entry, int parentId, int position) {
   const int id = m_nextNodeId;
   if (WouldCloseLoop(parentId, id)) {
     kitlog::LogSafely(LOGSEV_ERROR, L"Tree %s: node %d under parent %d would be its own ancestor",
@@ -335,17 +444,33 @@ int CDuiTreeCtrlBase::InsertNodeEntry(TreeEntry& entry, int parentId) {
   ++m_nextNodeId;
   entry.id = id;
   entry.parentId = parentId;
-  const int p = FindNodeIndex(parentId);
-  const int d = FindLastDescendantIndex(parentId);
-  if (d != -1) {
-    m_nodes.insert(m_nodes.begin() + d + 1, entry);
-  } else if (p != -1) {
-    m_nodes.insert(m_nodes.begin() + p + 1, entry);
-  } else {
-    m_nodes.push_back(entry);
+  if (position < 0 || position > GetNodeCount()) {
+    const int d = FindLastDescendantIndex(parentId);
+    const int p = FindNodeIndex(parentId);
+    position = d != -1 ? d + 1 : p != -1 ? p + 1 : GetNodeCount();
   }
-  RecalcLayout();
+  // Nodes already under the new id move down with it: their levels are computed again.
+  if (HasChildNodes(id)) m_levelsCurrent = false;
+  m_nodes.insert(m_nodes.begin() + position, entry);
+  if (m_indexById.size() <= static_cast<size_t>(id)) m_indexById.resize(static_cast<size_t>(id) + 1, -1);
+  ReindexFrom(static_cast<size_t>(position));
+  // The order rule puts a node after every child its parent had: it is the last child.
+  ChildrenOf& siblings = m_childrenOf[parentId];
+  ++siblings.count;
+  siblings.lastId = id;
+  if (m_levelsCurrent) {
+    const int parent = FindNodeIndex(parentId);
+    m_levelById.resize(m_indexById.size(), 0);
+    m_levelById[id] = parentId == 0 ? 0 : parent < 0 ? 1 : m_levelById[m_nodes[parent].id] + 1;
+  }
   return id;
+}
+
+void CDuiTreeCtrlBase::ReindexFrom(size_t from) {
+  for (size_t i = from; i < m_nodes.size(); ++i) {
+    const int id = m_nodes[i].id;
+    if (id > 0 && static_cast<size_t>(id) < m_indexById.size()) m_indexById[id] = static_cast<int>(i);
+  }
 }
 
 TreeEntry* CDuiTreeCtrlBase::GetNode(int nodeId) {
@@ -354,10 +479,8 @@ TreeEntry* CDuiTreeCtrlBase::GetNode(int nodeId) {
 }
 
 int CDuiTreeCtrlBase::FindNodeIndex(int nodeId) const {
-  for (size_t i = 0; i < m_nodes.size(); ++i) {
-    if (m_nodes[i].id == nodeId) return static_cast<int>(i);
-  }
-  return -1;
+  if (nodeId <= 0 || static_cast<size_t>(nodeId) >= m_indexById.size()) return -1;
+  return m_indexById[nodeId];
 }
 
 int CDuiTreeCtrlBase::FindNodeByKey(CString key) const {
@@ -396,45 +519,91 @@ int CDuiTreeCtrlBase::GetPrevSiblingNode(int nodeId) const {
 }
 
 int CDuiTreeCtrlBase::GetChildNodeCount(int parentId) const {
-  int count = 0;
-  for (const TreeEntry& node : m_nodes) count += node.parentId == parentId ? 1 : 0;
-  return count;
+  const auto it = m_childrenOf.find(parentId);
+  return it != m_childrenOf.end() ? it->second.count : 0;
 }
 
 BOOL CDuiTreeCtrlBase::HasChildNodes(int nodeId) const {
-  for (const TreeEntry& node : m_nodes) {
-    if (node.parentId == nodeId) return TRUE;
-  }
-  return FALSE;
+  return GetChildNodeCount(nodeId) > 0 ? TRUE : FALSE;
 }
 
+// Down the last children: each step goes one level deeper, so the walk is as long as the
+// subtree is deep.
 int CDuiTreeCtrlBase::FindLastDescendantIndex(int nodeId) const {
   int result = -1;
   int id = nodeId;
   for (size_t steps = 0; steps <= m_nodes.size(); ++steps) {
-    int last = -1;
-    for (size_t i = 0; i < m_nodes.size(); ++i) {
-      if (m_nodes[i].parentId == id) last = static_cast<int>(i);
-    }
-    if (last == -1) break;
+    const auto it = m_childrenOf.find(id);
+    if (it == m_childrenOf.end() || it->second.count == 0) break;
+    const int last = FindNodeIndex(it->second.lastId);
+    if (last < 0) break;
     result = last;
-    id = m_nodes[last].id;
+    id = it->second.lastId;
   }
   return result;
 }
 
 int CDuiTreeCtrlBase::GetNodeLevel(int nodeId) const {
-  int index = FindNodeIndex(nodeId);
-  if (index < 0) return 0;
-  int level = 0;
-  int parent = m_nodes[index].parentId;
-  while (parent != 0 && level < static_cast<int>(m_nodes.size())) {
-    ++level;
-    index = FindNodeIndex(parent);
-    if (index < 0) break;
-    parent = m_nodes[index].parentId;
+  if (FindNodeIndex(nodeId) < 0) return 0;
+  EnsureLevels();
+  return m_levelById[nodeId];
+}
+
+template <typename Direct>
+std::vector<char> CDuiTreeCtrlBase::MarkWithAncestors(Direct direct) const {
+  enum : char { kUnknown = 0, kYes = 1, kNo = 2 };
+  std::vector<char> marks(m_nodes.size(), kUnknown);
+  std::vector<int> path;
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    path.clear();
+    int at = static_cast<int>(i);
+    bool result = false;
+    for (;;) {
+      if (marks[at] != kUnknown) {
+        result = marks[at] == kYes;
+        break;
+      }
+      if (direct(m_nodes[at])) {
+        marks[at] = kYes;
+        result = true;
+        break;
+      }
+      path.push_back(at);
+      at = FindNodeIndex(m_nodes[at].parentId);
+      if (at < 0 || path.size() > m_nodes.size()) break;
+    }
+    for (int on : path) marks[on] = result ? kYes : kNo;
   }
-  return level;
+  return marks;
+}
+
+// Top-down from each node's nearest ancestor whose level is known: every node once.
+void CDuiTreeCtrlBase::EnsureLevels() const {
+  if (m_levelsCurrent && m_levelById.size() >= m_indexById.size()) return;
+  m_levelById.assign(m_indexById.size(), -1);
+  std::vector<int> path;
+  for (const TreeEntry& node : m_nodes) {
+    path.clear();
+    int id = node.id;
+    int level = 0;
+    for (;;) {
+      if (m_levelById[id] >= 0) {
+        level = m_levelById[id];
+        break;
+      }
+      path.push_back(id);
+      const int parentId = m_nodes[FindNodeIndex(id)].parentId;
+      const int parent = FindNodeIndex(parentId);
+      // A parent id that names no node still counts as one level.
+      if (parent < 0 || path.size() > m_nodes.size()) {
+        level = parentId == 0 ? -1 : 0;
+        break;
+      }
+      id = parentId;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) m_levelById[*it] = ++level;
+  }
+  m_levelsCurrent = true;
 }
 
 void CDuiTreeCtrlBase::SetNodeColor(int nodeId, Gdiplus::ARGB color) {
@@ -446,6 +615,7 @@ void CDuiTreeCtrlBase::SetNodeColor(int nodeId, Gdiplus::ARGB color) {
 
 void CDuiTreeCtrlBase::SetNodeCheck(int nodeId, int check) {
   if (TreeEntry* node = GetNode(nodeId)) node->check = check;
+  m_layoutCurrent = false;
 }
 
 int CDuiTreeCtrlBase::GetNodeCheck(int nodeId) const {
@@ -484,26 +654,26 @@ void CDuiTreeCtrlBase::HideCellControls(TreeEntry& node) {
   }
 }
 
-// Level by level; each node is marked once, so the walk ends after the node count.
 void CDuiTreeCtrlBase::HideDescendants(int nodeId) {
-  std::vector<int> parents{nodeId};
-  size_t marked = 0;
-  for (size_t next = 0; next < parents.size() && marked < m_nodes.size(); ++next) {
-    const int parent = parents[next];
-    for (size_t i = 0; i < m_nodes.size() && marked < m_nodes.size(); ++i) {
-      if (m_nodes[i].parentId != parent) continue;
-      m_nodes[i].hidden = TRUE;
-      HideCellControls(m_nodes[i]);
-      parents.push_back(m_nodes[i].id);
-      ++marked;
-    }
+  m_layoutCurrent = false;
+  const std::vector<char> below =
+      MarkWithAncestors([nodeId](const TreeEntry& node) { return node.parentId == nodeId; });
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    if (below[i] != 1) continue;
+    m_nodes[i].hidden = TRUE;
+    HideCellControls(m_nodes[i]);
   }
 }
 
+// A node is hidden when one of its ancestors is collapsed.
 void CDuiTreeCtrlBase::ComputeHiddenFlags() {
-  for (TreeEntry& node : m_nodes) node.hidden = FALSE;
+  const std::vector<char> hidden = MarkWithAncestors([this](const TreeEntry& node) {
+    const int parent = FindNodeIndex(node.parentId);
+    return parent >= 0 && m_nodes[parent].collapsed;
+  });
   for (size_t i = 0; i < m_nodes.size(); ++i) {
-    if (m_nodes[i].collapsed) HideDescendants(m_nodes[i].id);
+    m_nodes[i].hidden = hidden[i] == 1 ? TRUE : FALSE;
+    if (m_nodes[i].hidden) HideCellControls(m_nodes[i]);
   }
 }
 
@@ -524,7 +694,24 @@ BOOL CDuiTreeCtrlBase::DeleteNode(int nodeId) {
   }
   for (CControlBase* control : controls) RemoveChild(control);
   index = FindNodeIndex(nodeId);
-  if (index >= 0) m_nodes.erase(m_nodes.begin() + index);
+  if (index >= 0) {
+    const int parentId = m_nodes[index].parentId;
+    m_nodes.erase(m_nodes.begin() + index);
+    m_indexById[nodeId] = -1;
+    ReindexFrom(static_cast<size_t>(index));
+    // Its children stay, under an id that names no node: their levels change.
+    m_levelsCurrent = false;
+    ChildrenOf& siblings = m_childrenOf[parentId];
+    if (--siblings.count <= 0) {
+      m_childrenOf.erase(parentId);
+    } else if (siblings.lastId == nodeId) {
+      for (int i = index - 1; i >= 0; --i) {
+        if (m_nodes[i].parentId != parentId) continue;
+        siblings.lastId = m_nodes[i].id;
+        break;
+      }
+    }
+  }
   RecalcLayout();
   return TRUE;
 }
@@ -539,6 +726,11 @@ void CDuiTreeCtrlBase::DeleteAllNodes() {
   }
   for (CControlBase* control : controls) RemoveChild(control);
   m_nodes.clear();
+  m_indexById.clear();
+  m_childrenOf.clear();
+  m_levelById.clear();
+  m_levelsCurrent = true;
+  m_layoutCurrent = false;
   if (m_vScroll != nullptr) {
     m_vScroll->SetVisibleFlag(FALSE);
     OnChildRedraw(m_vScroll->GetBounds(), TRUE, m_vScroll);

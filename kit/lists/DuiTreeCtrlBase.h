@@ -9,6 +9,11 @@
 // Node ids never repeat and a node's parent id is fixed at insertion; an insertion that
 // would close a loop of parent ids is refused, and every walk over ancestors or
 // descendants stops after as many steps as there are nodes.
+//
+// Trees from markup may hold a hundred thousand nodes, nested as deep: a node is found by
+// its id through an index kept beside the nodes, each parent id keeps its number of
+// children and its last child, levels are computed once for all nodes after a change, and
+// nothing walks the nodes once per node or recurses once per level.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +21,7 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/DuiPanel.h"
@@ -53,6 +59,24 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   int m_lastTipColumn = -1;
   int m_lastTipOffset = 0;
   int m_nextNodeId = 1;
+  // What the lookups keep beside the nodes: the position of each id (-1 once deleted),
+  // and for every parent id (also one that names no node) its children's count and the id
+  // of the last of them in display order.
+  struct ChildrenOf {
+    int count = 0;
+    int lastId = 0;
+  };
+  std::vector<int> m_indexById;
+  std::unordered_map<int, ChildrenOf> m_childrenOf;
+  // Levels by id, valid while m_levelsCurrent; a deletion, or a node taking an id that
+  // others already name as their parent, makes them stale.
+  mutable std::vector<int> m_levelById;
+  mutable bool m_levelsCurrent = true;
+  // The height of the rows the last layout stacked, and whether every shown row is still
+  // where it put it: an attribute, a picture or a check box set since makes the next
+  // insertion lay out all rows.
+  long long m_laidOutHeight = 0;
+  bool m_layoutCurrent = false;
   ImageSlot m_separatorImage;  // width is the whole image's
   ImageSlot m_checkImage;      // six frames
   ImageSlot m_collapseImage;   // eight frames
@@ -154,7 +178,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
 
   // Overridables
   // Recomputes hidden flags, rectangles, the shown-row count and the scroll bar.
-  virtual void RecalcLayout() = 0;
+  virtual void RecalcLayout();
   virtual BOOL EnsureNodeVisible(int nodeId) = 0;
   // The pixel offset the scroll bar's position stands for; also stores it, with the
   // first drawn row, as the next paint would.
@@ -181,7 +205,12 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   virtual BOOL HidesCellControlsOnLoad() const { return TRUE; }
   // Called on every mouse move that reaches the hover comparison.
   virtual void OnHoverCompared(CPoint point) { (void)point; }
+  // Lays out the row of a shown node whose top is y: its rectangle, check box and cells;
+  // answers the row's height.
+  virtual int LayoutRow(TreeEntry& node, long long y) = 0;
 
+  // The "node" elements below element, depth first in document order, inserted under
+  // parentId and laid out once at the end; the walk keeps its own stack, not the thread's.
   void LoadNodesFromXml(int parentId, XmlNodeHandle element);
   // Row height below 1 counts as 1: every division and every row's extent uses this.
   int RowHeight() const { return m_rowHeight < 1 ? 1 : m_rowHeight; }
@@ -256,8 +285,25 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   SharedImage LoadImageFile(const CString& name) const;
   // The tip choice after the node's hover cell was set.
   void ChooseTip(int index);
-  // Whether inserting a node with id newId under parentId would close a loop.
+  // Whether inserting a node with id newId under parentId would close a loop: only when
+  // some node already names newId as its parent, and then a walk as long as the depth.
   BOOL WouldCloseLoop(int parentId, int newId) const;
+  // Gives the record the next id and inserts it at position (-1: where the order rule puts
+  // it) without laying the nodes out; the id, 0 when refused.
+  int InsertNodeRecord(TreeEntry& entry, int parentId, int position);
+  // After the node at index was inserted: its hidden flag, its parent's row, and the rows
+  // from it on; all rows when the layout is not current or the node came with children.
+  void LayoutInsertedNode(int index);
+  void FinishLayout(int shownRows, long long height);
+  // The node's cells and their controls from the "item" elements of its element.
+  void LoadNodeItems(int id, XmlNodeHandle nodeElement);
+  // Position of every node from index from on, after an insertion or a deletion there.
+  void ReindexFrom(size_t from);
+  // For every node, in display order, whether `direct` holds of it or of one of its
+  // ancestors (up to a parent id that names no node); each node is decided once.
+  template <typename Direct>
+  std::vector<char> MarkWithAncestors(Direct direct) const;
+  void EnsureLevels() const;
 };
 
 // Shared by the tests and the painting: how many row slots cover a view of viewHeight

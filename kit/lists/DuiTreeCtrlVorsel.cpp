@@ -57,9 +57,13 @@ HRESULT CDuiTreeCtrlVorsel::ApplySmallCheckImageAttribute(CString value, BOOL lo
   return loading ? 1 : 0;
 }
 
-BOOL CDuiTreeCtrlVorsel::SetSmallCheckImageFile(CString name) { return m_smallCheckImage.LoadFile(name, m_imageEcm, 6); }
+BOOL CDuiTreeCtrlVorsel::SetSmallCheckImageFile(CString name) {
+  m_layoutCurrent = false;
+  return m_smallCheckImage.LoadFile(name, m_imageEcm, 6);
+}
 
 BOOL CDuiTreeCtrlVorsel::SetSmallCheckImageResource(UINT id, CString type) {
+  m_layoutCurrent = false;
   return m_smallCheckImage.LoadResource(id, type, m_imageEcm, 6);
 }
 
@@ -146,42 +150,33 @@ CRect CDuiTreeCtrlVorsel::GetScrollBarRect() const { return m_vScroll != nullptr
 // ---------------------------------------------------------------------------------------
 // Layout and scrolling
 
-void CDuiTreeCtrlVorsel::RecalcLayout() {
-  ComputeHiddenFlags();
+int CDuiTreeCtrlVorsel::LayoutRow(TreeEntry& node, long long y) {
   const int cx = m_bounds.Width() - m_scrollWidth;
-  long long y = 0;
-  int count = 0;
-  for (TreeEntry& node : m_nodes) {
-    if (node.hidden) continue;
-    const int level = GetNodeLevel(node.id);
-    const int rowHeight = RowHeightOfLevel(level);
-    const int top = ClampToInt(y);
-    node.rowRect = CRect(0, top, cx, ClampToInt(y + rowHeight));
-    node.checkRect = CRect();
-    if (node.check != -1 && m_checkImage.image != nullptr) {
-      if (level == 0) {
-        const int checkTop = top + ImageTop(rowHeight, m_checkImage.height);
-        const int left = node.layout.checkBoxX;
-        node.checkRect = CRect(left, checkTop, left + m_checkImage.width, checkTop + m_checkImage.height);
-      } else if (m_smallCheckImage.image != nullptr) {
-        const int checkTop = top + ImageTop(rowHeight, m_smallCheckImage.height);
-        const int left = ToggleIndent(node.id) + 15 * level - 5;
-        node.checkRect = CRect(left, checkTop, left + m_smallCheckImage.width, checkTop + m_smallCheckImage.height);
-      }
+  const int level = GetNodeLevel(node.id);
+  const int rowHeight = RowHeightOfLevel(level);
+  const int top = ClampToInt(y);
+  node.rowRect = CRect(0, top, cx, ClampToInt(y + rowHeight));
+  node.checkRect = CRect();
+  if (node.check != -1 && m_checkImage.image != nullptr) {
+    if (level == 0) {
+      const int checkTop = top + ImageTop(rowHeight, m_checkImage.height);
+      const int left = node.layout.checkBoxX;
+      node.checkRect = CRect(left, checkTop, left + m_checkImage.width, checkTop + m_checkImage.height);
+    } else if (m_smallCheckImage.image != nullptr) {
+      const int checkTop = top + ImageTop(rowHeight, m_smallCheckImage.height);
+      const int left = ToggleIndent(node.id) + 15 * level - 5;
+      node.checkRect =
+          CRect(left, checkTop, left + m_smallCheckImage.width, checkTop + m_smallCheckImage.height);
     }
-    for (TreeCell& cell : node.cells) {
-      cell.rect.top = node.rowRect.top;
-      cell.rect.bottom = node.rowRect.bottom;
-    }
-    if (m_toggleImage.image != nullptr && !node.cells.empty() && HasChildNodes(node.id)) {
-      node.cells[0].rect.left = (level + 1) * m_toggleImage.width;
-    }
-    y += rowHeight;
-    ++count;
   }
-  m_visibleRowCount = count;
-  UpdateScrollBar(y);
-  Repaint();
+  for (TreeCell& cell : node.cells) {
+    cell.rect.top = node.rowRect.top;
+    cell.rect.bottom = node.rowRect.bottom;
+  }
+  if (m_toggleImage.image != nullptr && !node.cells.empty() && HasChildNodes(node.id)) {
+    node.cells[0].rect.left = (level + 1) * m_toggleImage.width;
+  }
+  return rowHeight;
 }
 
 // The offset in 64 bits: offset x range passes 32 bits from about 46,000 pixels of

@@ -68,7 +68,6 @@ class CDuiTreeCtrlVorsel : public CDuiTreeCtrlBase {
   BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   LPCTSTR GetBaseTag() const override { return L"div"; }
-  void RecalcLayout() override;
   // Expands the path to the node and scrolls the least that shows its whole row.
   BOOL EnsureNodeVisible(int nodeId) override;
   int UpdateScrollOffset() override;
@@ -82,6 +81,7 @@ class CDuiTreeCtrlVorsel : public CDuiTreeCtrlBase {
   void ReadVariantNodeFields(XmlNodeHandle element, TreeEntry& entry) override;
   BOOL HidesCellControlsOnLoad() const override { return FALSE; }
   void OnHoverCompared(CPoint point) override;
+  int LayoutRow(TreeEntry& node, long long y) override;
 
  private:
   static const kit::AttributeRow<CDuiTreeCtrlVorsel> kAttributes[];

@@ -4,14 +4,14 @@
 
 #include "kit/AttributeTable.h"
 #include "kit/ColorText.h"
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
-#include "kit/XmlAccess.h"
 #include "kit/IntText.h"
-
+#include "kit/XmlAccess.h"
 
 namespace {
 
@@ -176,8 +176,11 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       kit::lists::ReadImageChoice(raw(rowNode, L"image"), image, imageIndex);
       kit::lists::ReadImageChoice(raw(rowNode, L"right-img"), rightImage, rightImageIndex);
       const CString check = raw(rowNode, L"check");
-      const int row = InsertRow(raw(rowNode, L"id"), imageIndex, color(rowNode, L"crtext"), image, rightImageIndex,
-                                rightImage, check.IsEmpty() ? -1 : kit::ParseIntText(check), color(rowNode, L"crback"));
+      if (!kit::ControlBudget::TakeRow(this)) break;
+      AppendRow(MakeRow(raw(rowNode, L"id"), imageIndex, color(rowNode, L"crtext"), image, rightImageIndex,
+                        rightImage, check.IsEmpty() ? -1 : kit::ParseIntText(check),
+                        color(rowNode, L"crback")));
+      const int row = GetRowCount() - 1;
 
       int number = 0;
       for (XmlNodeHandle item = rowNode.GetChild(L"item"); item.IsValid();
@@ -207,8 +210,10 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       }
     }
   }
+  // Laid out and repainted once for all rows, as appending them one by one would leave it.
   UpdateColumnScroll();
   CalcRowRects();
+  RedrawGrid();
   return TRUE;
 }
 
@@ -271,6 +276,13 @@ int CDuiGridCtrlBase::SetColumnWidth(int column, int width, int nextWidth) {
 
 int CDuiGridCtrlBase::InsertRow(CString id, int imageIndex, Gdiplus::ARGB textColor, CString image,
                                 int rightImageIndex, CString rightImage, int check, Gdiplus::ARGB backColor) {
+  return InsertEntry(
+      MakeRow(id, imageIndex, textColor, image, rightImageIndex, rightImage, check, backColor));
+}
+
+GridLine CDuiGridCtrlBase::MakeRow(CString id, int imageIndex, Gdiplus::ARGB textColor, CString image,
+                                   int rightImageIndex, CString rightImage, int check,
+                                   Gdiplus::ARGB backColor) const {
   GridLine row;
   row.id = id;
   row.check = check;
@@ -281,18 +293,27 @@ int CDuiGridCtrlBase::InsertRow(CString id, int imageIndex, Gdiplus::ARGB textCo
   row.hasTextColor = textColor != 0 ? TRUE : FALSE;
   row.hasBackColor = backColor != 0 ? TRUE : FALSE;
   row.Take(image, rightImage, m_image, m_imageEcm);
-  return InsertEntry(row);
+  return row;
 }
 
-int CDuiGridCtrlBase::InsertEntry(GridLine row) {
+void CDuiGridCtrlBase::AppendRow(GridLine row) {
   if (m_look.setsUserWords) {
     row.userFlag = 1;
     row.userValue = 0;
   }
   m_rows.push_back(std::move(row));
-  CalcRowRects();
+}
+
+// The rows before keep their rectangles, and only painted ones can hold a check box to
+// empty: an append lays out its own row, as the full layout would leave them all.
+int CDuiGridCtrlBase::InsertEntry(GridLine row) {
+  AppendRow(std::move(row));
+  const int last = GetRowCount() - 1;
+  m_paintedRows.Forget(last, last, [this](int i) { m_rows[i].rcCheck.SetRectEmpty(); });
+  LayoutRows(last);
+  UpdateRowScroll();
   RedrawGrid();
-  return GetRowCount() - 1;
+  return last;
 }
 
 void CDuiGridCtrlBase::PlaceCellRect(int row, int item) {
@@ -451,9 +472,15 @@ int CDuiGridCtrlBase::GetRowCheck(int row) const { return IsRow(row) ? m_rows[ro
 // Layout and scrolling
 
 void CDuiGridCtrlBase::CalcRowRects() {
+  m_paintedRows.Forget(0, 0, [](int) {});
+  LayoutRows(0);
+  UpdateRowScroll();
+}
+
+void CDuiGridCtrlBase::LayoutRows(int from) {
   const int h = RowStep();
   const int width = m_bounds.Width() - m_scrollWidth;
-  for (size_t i = 0; i < m_rows.size(); ++i) {
+  for (size_t i = static_cast<size_t>(from); i < m_rows.size(); ++i) {
     GridLine& row = m_rows[i];
     const int top = static_cast<int>(i) * h;
     row.rcRow = CRect(0, top, width, top + h);
@@ -462,6 +489,10 @@ void CDuiGridCtrlBase::CalcRowRects() {
       PlaceCellRect(static_cast<int>(i), static_cast<int>(j));
     }
   }
+}
+
+void CDuiGridCtrlBase::UpdateRowScroll() {
+  const int h = RowStep();
   if (m_vScroll != nullptr) {
     const long long content = static_cast<long long>(GetRowCount()) * h;
     m_vScroll->SetVisibleFlag(content > m_bounds.Height() - m_headerHeight ? TRUE : FALSE);
@@ -649,6 +680,7 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
   const int S = tools.S;
   const int CW = tools.CW;
   const Gdiplus::REAL half = h * 0.5f;
+  m_paintedRows.Add(m_firstVisibleRow, std::min(m_lastVisibleRow, GetRowCount() - 1));
   for (int i = m_firstVisibleRow; i <= m_lastVisibleRow && i < GetRowCount(); ++i) {
     GridLine& row = m_rows[i];
     const int v = i - m_firstVisibleRow;

@@ -124,6 +124,7 @@ class CDuiGridCtrlBase : public CDuiPanel {
   ImageSlot m_columnSeparatorImage;
   ImageSlot m_separatorImage;
   ImageSlot m_checkImage;  // width of one of six frames
+  kit::lists::PaintedRows m_paintedRows;
 
  public:
   CDuiGridCtrlBase(HWND host, CDuiObject* parent, const GridLook& look);
@@ -260,6 +261,14 @@ class CDuiGridCtrlBase : public CDuiPanel {
   // A cell at item, made with the cells before it; NULL outside the columns.
   GridCell* EnsureCell(int row, int item, BOOL useTitleFont);
   void PlaceCellRect(int row, int item);
+  // A row record from the row arguments, its images loaded.
+  GridLine MakeRow(CString id, int imageIndex, Gdiplus::ARGB textColor, CString image, int rightImageIndex,
+                   CString rightImage, int check, Gdiplus::ARGB backColor) const;
+  // Appends the row as the grid keeps it, without laying it out.
+  void AppendRow(GridLine row);
+  // The rectangles of the rows from index from on; their check boxes are emptied.
+  void LayoutRows(int from);
+  void UpdateRowScroll();
   void TakeCellImage(GridCell& cell, int imageIndex, const CString& image);
   void ComputeScrollState();
   void ChooseLeftPos();

@@ -79,6 +79,26 @@ int PaintPicture(Gdiplus::Graphics& graphics, const SharedImage& image, int widt
 int PaintRowPictures(Gdiplus::Graphics& graphics, RowPictures& row, const RowPicturePaint& paint,
                      const ImageSlot& checkImage, const ImageSlot& strip, int& rightRoom);
 
+// The rows a paint gave rectangles of their parts (check box, links) since they were last
+// emptied: a layout of a few rows empties those of the others without visiting them all.
+struct PaintedRows {
+  int first = 0;
+  int last = -1;  // none while below first
+
+  void Add(int from, int to) {
+    if (from > to) return;
+    first = last < first ? from : (from < first ? from : first);
+    last = to > last ? to : last;
+  }
+  // Calls empty(i) for each painted row below `before` (and below count), then forgets all.
+  template <typename Empty>
+  void Forget(int before, int count, Empty empty) {
+    for (int i = first < 0 ? 0 : first; i <= last && i < before && i < count; ++i) empty(i);
+    first = 0;
+    last = -1;
+  }
+};
+
 // The row a release acts on: the hovered one, else the pressed one; -1 when neither is a
 // row.
 inline int ReleasedRow(int hoverRow, int pressedRow, int rowCount) {

@@ -276,6 +276,33 @@ TEST_P(GridTest, LayoutAndScrollBars) {
   EXPECT_EQ(0, grid->SetColumnWidth(7, 60, -1));
 }
 
+// An appended row is laid out alone, yet every rectangle and the bar end as laying all
+// rows out again leaves them: rows and cells stacked from 0, no check box left from a paint.
+TEST_P(GridTest, AppendedRowsLeaveTheRectanglesOfAFullLayout) {
+  PixelCanvas canvas(420, 320);
+  auto grid = Grid(L"img-check=\"check.bmp\"",
+                   L"<column width=\"100\"/><column/>" +
+                       Rows(20, L"check=\"1\"", L"<item title=\"a\"/><item title=\"b\"/>"),
+                   CRect(0, 0, 408, 220));
+  for (int position : {0, 500, 1000}) {
+    grid->GetVerticalBar()->SetPosition(position);
+    PaintGrid(*grid, canvas);
+  }
+  ASSERT_FALSE(CRect(grid->GetRow(19)->rcCheck).IsRectEmpty()) << "painted rows hold their check boxes";
+  for (int n = 21; n <= 22; ++n) {
+    EXPECT_EQ(n - 1, grid->InsertRow(L"new", -1, 0, L"", -1, L"", 1, 0));
+    grid->SetSubItem(n - 1, 1, L"cell", L"", FALSE, -1, 0, L"");
+    for (int i = 0; i < n; ++i) {
+      const GridLine& row = *grid->GetRow(i);
+      EXPECT_EQ(CRect(0, 50 * i, 400, 50 * (i + 1)), CRect(row.rcRow)) << i;
+      EXPECT_TRUE(CRect(row.rcCheck).IsRectEmpty()) << i;
+      EXPECT_EQ(CRect(100, 50 * i, 408, 50 * (i + 1)), CRect(row.cells[1].rcCell)) << i;
+    }
+    EXPECT_EQ(n * 50, grid->GetVerticalBar()->GetRange());
+    PaintGrid(*grid, canvas);
+  }
+}
+
 TEST_P(GridTest, PaintDerivesOffsetsAndTheWheelFollowsTheRowsWindow) {
   PixelCanvas canvas(420, 320);
   {

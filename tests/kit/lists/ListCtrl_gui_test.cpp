@@ -2,10 +2,20 @@
 // list's codes, link actions run as queued clicks, and handlers may delete rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "kit/ControlEvent.h"
+#include "kit/DlgBase.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiListCtrl.h"
+#include "kit/lists/DuiTreeCtrl.h"
+#include "tests/kit/KitFixture.h"
 #include "tests/kit/lists/ListDialogFixture.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -124,6 +134,76 @@ TEST_F(ListDialogTest, AHandlerDeletingRowsInsideEachEventBreaksNothing) {
   testsupport::PumpPending();
   EXPECT_GT(calls, 6);
   EXPECT_TRUE(::IsWindow(m_dialog->m_hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of lists and grids and nodes of trees count together against what one load reads:
+// at the limit every row is read and nothing is logged; past it the rows before are kept
+// and one ERROR names the file and the limit, however many more the file holds.
+TEST(RowsPerLoad, ALoadReadsAtMostItsShareOfRowsAndSaysSoOnce) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml",
+            kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  kit.Start();
+  const int limit = 100000;
+  auto elements = [](const char* format, int count) {
+    std::string text;
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(line, sizeof(line), format, i);
+      text += line;
+    }
+    return text;
+  };
+  // A list, a grid and a tree of nested nodes; the tree is read last.
+  auto dialog = [&](int treeNodes, int lastListRows) {
+    std::string closing;
+    for (int i = 0; i < treeNodes; ++i) closing += "</node>";
+    return "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>"
+           "<listctrl name=\"list\" pos=\"0,0,100,100\">" +
+           elements("<row title=\"r%d\"/>", 60000) +
+           "</listctrl><gridctrl name=\"grid\" pos=\"0,0,100,100\"><column/>" +
+           elements("<row><item title=\"g%d\"/></row>", 30000) +
+           "</gridctrl><treectrl name=\"tree\" pos=\"0,0,100,100\"><column/>" +
+           elements("<node id=\"n%d\">", treeNodes) + closing + "</treectrl>" +
+           "<listctrl name=\"last\" pos=\"0,0,100,100\">" + elements("<row title=\"l%d\"/>", lastListRows) +
+           "</listctrl></body></dlg>\n";
+  };
+  const struct {
+    const char* label;
+    int treeNodes;
+    int lastListRows;
+    int treeKept;
+    bool logged;
+  } cases[] = {
+      {"at the limit", limit - 90000, 0, limit - 90000, false},
+      {"nodes and rows past it", limit - 90000 + 500, 20, limit - 90000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+    kit.Write(L"xml\\dlg_rows.xml", dialog(c.treeNodes, c.lastListRows));
+    auto window = std::make_unique<CDlgBase>(102, nullptr);
+    window->SetXmlName(L"dlg_rows.xml");
+    ASSERT_TRUE(window->Create(102));
+    testsupport::PumpPending();
+    EXPECT_EQ(60000, dynamic_cast<CDuiListCtrl*>(window->FindControlByName(L"list"))->GetRowCount());
+    EXPECT_EQ(30000, dynamic_cast<CDuiGridCtrl*>(window->FindControlByName(L"grid"))->GetRowCount());
+    EXPECT_EQ(c.treeKept, dynamic_cast<CDuiTreeCtrl*>(window->FindControlByName(L"tree"))->GetNodeCount());
+    EXPECT_EQ(0, dynamic_cast<CDuiListCtrl*>(window->FindControlByName(L"last"))->GetRowCount());
+    const std::vector<std::string> expected =
+        c.logged
+            ? std::vector<
+                  std::string>{"Load xml dlg_rows.xml: only its first 100000 rows and tree nodes are read"}
+            : std::vector<std::string>{};
+    EXPECT_EQ(expected, kittest::ErrorLines(kit.File(L"kit.log")));
+    window->DestroyWindow();
+    window.reset();
+    testsupport::PumpPending();
+  }
 }
 
 }  // namespace

@@ -151,6 +151,39 @@ TEST_F(ListTest, RowInterfaceIndexesAndLineMode) {
   EXPECT_FALSE(list->IsSingleLine()) << "stays two-line";
 }
 
+// An insertion lays out only the rows it moves, yet leaves every rectangle and the bar as
+// laying all rows out again would: rows stacked from 0, no check box or link rectangle
+// left from an earlier paint, the range the rows' height.
+TEST_F(ListTest, InsertedRowsLeaveTheRectanglesOfAFullLayout) {
+  PixelCanvas canvas(208, 200);
+  const struct {
+    int index;
+    int at;
+  } cases[] = {{-1, 20}, {99, 20}, {0, 0}, {10, 10}, {19, 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    auto list = List(L"img-check=\"check.bmp\"", Rows(20, L"check=\"1\" link1=\"Open\" link2=\"More\""));
+    for (int position : {0, 500, 1000}) {
+      list->GetVerticalBar()->SetPosition(position);
+      Paint(*list, canvas);
+    }
+    ASSERT_FALSE(CRect(list->GetRow(9)->rcCheck).IsRectEmpty()) << "painted rows hold their parts";
+    ASSERT_FALSE(CRect(list->GetRow(19)->rcLink1).IsRectEmpty());
+    EXPECT_EQ(c.at, list->InsertRow(c.index, L"new", 1, 0, -1, L"Open", L"", L"", L""));
+    ASSERT_EQ(21, list->GetRowCount());
+    EXPECT_STREQ(L"new", list->GetRow(c.at)->title);
+    for (int i = 0; i < 21; ++i) {
+      const ListEntry& row = *list->GetRow(i);
+      EXPECT_EQ(CRect(0, 50 * i, 200, 50 * (i + 1)), CRect(row.rcRow)) << i;
+      EXPECT_TRUE(CRect(row.rcCheck).IsRectEmpty() && CRect(row.rcLink1).IsRectEmpty() &&
+                  CRect(row.rcLink2).IsRectEmpty())
+          << i;
+    }
+    EXPECT_EQ(21 * 50, list->GetVerticalBar()->GetRange());
+    EXPECT_TRUE(list->GetVerticalBar()->IsVisible());
+  }
+}
+
 TEST_F(ListTest, ScrollBarShowsExactlyWhenRowsOverflow) {
   const struct {
     int rows;

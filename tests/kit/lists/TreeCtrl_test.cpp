@@ -203,6 +203,49 @@ TEST_F(TreeXml, ColumnsNodesItemsAndCellControls) {
   EXPECT_EQ(-1, b.rightImageIndex) << "an unknown skin name is no image";
 }
 
+// Nodes nested thousands of levels deep, as a file can hold them: loaded without a frame
+// of the thread's stack per level, laid out by level, with lookups, collapsing and a
+// custom tree's levels as for a shallow tree.
+TEST_F(TreeXml, NodesNestedThousandsDeep) {
+  const int depth = 3000;
+  std::wstring xml = L"<tree img-toggle=\"six.bmp\"><column title=\"a\"/>";
+  for (int i = 0; i < depth; ++i) {
+    xml += L"<node id=\"n" + std::to_wstring(i) + L"\"" + (i == 2000 ? L" collapse=\"1\"" : L"") +
+           L"><item title=\"t\"/>";
+  }
+  xml += L"<node id=\"leaf\"/>";
+  for (int i = 0; i < depth; ++i) xml += L"</node>";
+  xml += L"<node id=\"after\"/></tree>";
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "custom tree" : "tree");
+    std::unique_ptr<CDuiTreeCtrlBase> tree;
+    if (custom) {
+      tree = Load<CDuiTreeCtrlVorsel>(xml);
+    } else {
+      tree = Load<CDuiTreeCtrl>(xml);
+    }
+    ASSERT_EQ(depth + 2, tree->GetNodeCount());
+    const std::vector<TreeEntry>& nodes = tree->GetNodes();
+    EXPECT_EQ(L"n0", nodes[0].key);
+    EXPECT_EQ(L"n2999", nodes[depth - 1].key);
+    EXPECT_EQ(L"leaf", nodes[depth].key);
+    EXPECT_EQ(L"after", nodes[depth + 1].key) << "a top-level node after the deep subtree";
+    const int deepest = nodes[depth].id;
+    EXPECT_EQ(depth, tree->GetNodeLevel(deepest));
+    EXPECT_EQ(nodes[depth - 1].id, tree->GetParentNode(deepest));
+    EXPECT_EQ(depth, tree->FindLastDescendantIndex(nodes[0].id));
+    EXPECT_EQ(depth + 1, tree->FindLastDescendantIndex(0));
+    EXPECT_EQ(2001 + 1, tree->GetVisibleRowCount()) << "all below n2000 hidden, and the last top-level node";
+    EXPECT_EQ(10 * (1999 + 1), nodes[1999].cells[0].rect.left) << "indents follow the level";
+    // An insertion below the deepest node: placed after it, one level deeper.
+    const int below = Add(*tree, deepest, L"below");
+    EXPECT_EQ(depth + 1, tree->FindNodeIndex(below));
+    EXPECT_EQ(depth + 1, tree->GetNodeLevel(below));
+    tree->ExpandToNode(below);
+    EXPECT_EQ(depth + 3, tree->GetVisibleRowCount());
+  }
+}
+
 TEST_F(TreeXml, AttributeResults) {
   auto tree = Make<CDuiTreeCtrl>();
   struct Case {
@@ -242,6 +285,19 @@ TEST_F(TreeXml, AttributeResults) {
 // Layout
 
 class TreeLayout : public TreeTest {};
+
+// A repeatable pseudo-random forest: each new node goes under one of the nodes so far, or
+// (the first one, and about one in four) at the top level.
+struct Forest {
+  unsigned seed;
+  std::vector<int> ids;
+
+  unsigned Next(unsigned bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  }
+  int Parent() { return ids.empty() || Next(4) == 0 ? 0 : ids[Next(static_cast<unsigned>(ids.size()))]; }
+};
 
 TEST_F(TreeLayout, RowsCheckBoxesAndIndents) {
   struct Case {
@@ -291,14 +347,11 @@ TEST_F(TreeLayout, WithoutAToggleImageNothingIsIndented) {
 TEST_F(TreeLayout, ShownRowsAreThoseWithEveryAncestorExpanded) {
   auto tree = Make<CDuiTreeCtrl>(CRect(0, 0, kWidth, 2000));
   tree->ApplyAttribute(L"row-height", L"20", TRUE);
-  unsigned seed = 7;
-  auto next = [&seed](unsigned bound) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % bound;
-  };
-  std::vector<int> ids;
+  Forest forest{7};
+  auto next = [&forest](unsigned bound) { return forest.Next(bound); };
+  std::vector<int>& ids = forest.ids;
   for (int i = 0; i < 40; ++i) {
-    const int parent = ids.empty() || next(4) == 0 ? 0 : ids[next(static_cast<unsigned>(ids.size()))];
+    const int parent = forest.Parent();
     const int id = Add(*tree, parent, std::to_wstring(i).c_str());
     auto* control = new CRectangle(nullptr, nullptr);
     control->ApplyAttribute(L"pos", L"0,0,-0,-0", TRUE);
@@ -326,6 +379,53 @@ TEST_F(TreeLayout, ShownRowsAreThoseWithEveryAncestorExpanded) {
       ++row;
     }
     EXPECT_EQ(row, tree->GetVisibleRowCount());
+  }
+}
+
+// A node inserted through the interface lays out only the rows from its place on, yet
+// every row, check box, first cell and the bar end as a full layout leaves them, in a
+// pseudo-random forest with collapsed nodes, for both trees.
+TEST_F(TreeLayout, InsertionsLeaveTheLayoutOfAFullPass) {
+  struct Row {
+    CRect row, check, cell;
+    bool operator==(const Row& other) const {
+      return row == other.row && check == other.check && cell == other.cell;
+    }
+  };
+  auto snapshot = [](CDuiTreeCtrlBase& tree) {
+    std::vector<Row> rows;
+    for (const TreeEntry& node : tree.GetNodes()) {
+      if (node.hidden) continue;
+      rows.push_back(
+          {node.rowRect, node.checkRect, node.cells.empty() ? CRect() : CRect(node.cells[0].rect)});
+    }
+    rows.push_back(
+        {CRect(tree.GetVisibleRowCount(), tree.GetVerticalBar()->GetRange(), 0, 0), CRect(), CRect()});
+    return rows;
+  };
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "custom tree" : "tree");
+    std::unique_ptr<CDuiTreeCtrlBase> tree;
+    if (custom) {
+      tree = Make<CDuiTreeCtrlVorsel>();
+      tree->ApplyAttribute(L"img-check-small", L"small.bmp", TRUE);
+    } else {
+      tree = Make<CDuiTreeCtrl>();
+    }
+    tree->ApplyAttribute(L"row-height", L"20", TRUE);
+    tree->ApplyAttribute(L"img-toggle", L"six.bmp", TRUE);
+    tree->ApplyAttribute(L"img-check", L"six.bmp", TRUE);
+    Forest forest{11};
+    for (int i = 0; i < 60; ++i) {
+      const int parent = forest.Parent();
+      const int id = tree->InsertNode(parent, std::to_wstring(i).c_str(), L"t", forest.Next(5) == 0, -1, 0,
+                                      L"", -1, L"", static_cast<int>(forest.Next(3)) - 1);
+      ASSERT_NE(0, id);
+      forest.ids.push_back(id);
+      const std::vector<Row> inserted = snapshot(*tree);
+      tree->RecalcLayout();
+      ASSERT_TRUE(inserted == snapshot(*tree)) << "after node " << i << " under " << parent;
+    }
   }
 }
 
