@@ -3,13 +3,19 @@
 //
 //   menu items      a menu file of simple "item" rows, opened and painted
 //   menu rows       a menu file of "menuitem" rows, opened and painted
-//   dialog texts    a dialog of sibling "text" controls in one place, built and painted
+//   dialog opens    a dialog of sibling "text" controls (or those --tag names) in one
+//                   place, built and painted
+//   dialog closes   the same dialog closed: its window destroyed and its controls deleted
+//   control deletes of that, the controls' deletion alone (Wine without a window manager
+//                   takes about two seconds to destroy any window, whatever it holds)
 //
 // Each file is opened several times (medians are printed, with the lowest and highest
 // value as the spread). Files beyond the kit's limit of controls per load are refused:
 // their time is what the refusal costs.
 //
-//   CountBench [--runs N] [--counts 1000,5000,100000]
+//   CountBench [--runs N] [--counts 1000,5000,100000] [--tag text]
+//
+// --tag names the control the dialogs are made of.
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured.
 #include <windows.h>
@@ -41,13 +47,14 @@ std::string MenuFile(const char* row, int count) {
   return "<?xml version=\"1.0\"?>\n<menu width=\"160\">\n" + Elements(row, count) + "</menu>\n";
 }
 
-std::string DialogFile(int count) {
-  return "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>\n" +
-         Elements("<text name=\"t%d\" pos=\"0,0,20,20\" title=\"x\"/>\n", count) + "</body></dlg>\n";
+std::string DialogFile(const std::string& tag, int count) {
+  const std::string element = "<" + tag + " name=\"t%d\" pos=\"0,0,20,20\" title=\"x\"/>\n";
+  return "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>\n" + Elements(element.c_str(), count) +
+         "</body></dlg>\n";
 }
 
-// One opening, in ms: the menu loaded, shown and painted, then closed; or the dialog built
-// and painted, then deleted. Negative when the file was refused.
+// One opening, in ms: the menu loaded, shown and painted, then closed. Negative when the
+// file was refused.
 double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
   const double start = NowMs();
   CDuiMenu* menu = CDuiMenu::LoadForOpener(&host, host.GetSafeHwnd(), file, CPoint(100, 100), nullptr);
@@ -65,12 +72,32 @@ double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
   return took;
 }
 
+// One opening of the dialog file, as bench::OpenDialog times it, then its closing
+// (closeMs: window and controls; deleteMs: the controls alone, after the window went).
+double OpenAndCloseDialog(const CString& file, bool& opened, double& closeMs, double& deleteMs) {
+  std::unique_ptr<CDlgBase> dialog;
+  const double took = bench::OpenDialog(file, opened, &dialog);
+  const double closing = NowMs();
+  if (dialog && dialog->GetSafeHwnd() != nullptr) dialog->DestroyWindow();
+  PumpPending();
+  const double deleting = NowMs();
+  dialog.reset();
+  PumpPending();
+  deleteMs = NowMs() - deleting;
+  closeMs = NowMs() - closing;
+  return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 3;
   std::vector<int> counts = {1000, 5000, 100000};
   bench::ReadRunsAndCounts(argc, argv, runs, counts);
+  std::string tag = "text";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--tag") tag = argv[i + 1];
+  }
   bench::KitInFolder kit(L"CountBench");
   const CString& folder = kit.Folder();
 
@@ -80,27 +107,32 @@ int main(int argc, char** argv) {
 
   const struct {
     const char* label;
-    int kind;  // 0 menu items, 1 menu rows, 2 dialog texts
-  } kinds[] = {{"menu items", 0}, {"menu rows", 1}, {"dialog texts", 2}};
+    int kind;  // 0 menu items, 1 menu rows, 2 dialog opens, 3 dialog closes, 4 control deletes
+  } kinds[] = {{"menu items", 0}, {"menu rows", 1}, {"dialog opens", 2}, {"dialog closes", 3}, {"control deletes", 4}};
   bool allMeasured = true;
-  std::printf("%-14s %8s %10s %10s %10s %8s  %s\n", "case", "count", "median ms", "low", "high", "ratio", "result");
+  std::printf("dialogs of \"%s\" controls\n", tag.c_str());
+  std::printf("%-16s %8s %10s %10s %10s %8s  %s\n", "case", "count", "median ms", "low", "high", "ratio", "result");
   for (const auto& kind : kinds) {
     double baseline = 0;
     for (int count : counts) {
-      const CString file = kind.kind == 2 ? CString(L"dlg_count.xml") : CString(L"menu_count.xml");
+      const bool dialog = kind.kind >= 2;
+      const CString file = dialog ? CString(L"dlg_count.xml") : CString(L"menu_count.xml");
       const std::string bytes = kind.kind == 0   ? MenuFile("<item title=\"r%d\"/>\n", count)
                                 : kind.kind == 1 ? MenuFile("<menuitem title=\"r%d\"/>\n", count)
-                                                 : DialogFile(count);
+                                                 : DialogFile(tag, count);
       if (!WriteText(folder + file, bytes)) return 1;
       std::vector<double> times;
       bool opened = false;
       for (int r = 0; r < runs; ++r) {
-        times.push_back(kind.kind == 2 ? bench::OpenDialog(file, opened) : OpenMenu(host, file, opened));
+        double closeMs = 0;
+        double deleteMs = 0;
+        const double openMs = dialog ? OpenAndCloseDialog(file, opened, closeMs, deleteMs) : OpenMenu(host, file, opened);
+        times.push_back(kind.kind == 3 ? closeMs : kind.kind == 4 ? deleteMs : openMs);
       }
       const bench::Spread spread = bench::SpreadOf(times);
       if (baseline == 0) baseline = spread.median;
       allMeasured = allMeasured && spread.median > 0;
-      std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median, spread.low,
+      std::printf("%-16s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median, spread.low,
                   spread.high, baseline > 0 ? spread.median / baseline : 0.0, opened ? "opened" : "refused");
       std::fflush(stdout);
     }

@@ -7,6 +7,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiPluginInterfaces.h"
+#include "kit/PictureBudget.h"
 #include "kit/StartupTrace.h"
 
 namespace {
@@ -23,37 +24,75 @@ BOOL IsWindowObject(const CDuiObject* object) {
 // ---------------------------------------------------------------------------------------
 // Image surfaces
 
-BOOL ControlImageSurface::Create(int width, int height, CDC* reference) {
-  Release();
-  if (width <= 0 || height <= 0) return FALSE;
-  if (!m_dc.CreateCompatibleDC(reference)) return FALSE;
-  // The bitmap must match the reference device; a fresh memory DC holds only a
-  // one-bit bitmap.
-  if (!m_bitmap.CreateCompatibleBitmap(reference, width, height)) {
-    m_dc.DeleteDC();
-    return FALSE;
+namespace {
+
+// Who a surface is drawn for, as a refusal names it: the control's tag and name and the
+// file of its dialog, or the window's file.
+CString DescribeSurfaceOwner(const CDuiObject* owner) {
+  if (owner == nullptr) return L"a surface";
+  CString text;
+  const CDlgBase* dialog = dynamic_cast<const CDlgBase*>(owner);
+  if (const auto* control = dynamic_cast<const CControlBase*>(owner)) {
+    const LPCTSTR tag = control->GetTag();
+    text = tag != nullptr ? tag : L"control";
+    if (!control->GetObjectName().IsEmpty()) text += L" \"" + control->GetObjectName() + L"\"";
+    dialog = control->GetOwnerDialog(TRUE);
+  } else {
+    text = owner->MatchesTag(L"popup") ? L"popup" : L"dialog";
   }
-  return Select(width, height);
+  if (dialog != nullptr && !dialog->GetXmlName().IsEmpty()) text += L" of " + dialog->GetXmlName();
+  return text;
 }
 
-BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference) {
-  Release();
+BOOL TakeSurface(int width, int height, const CDuiObject* owner, uint64_t& taken) {
   if (width <= 0 || height <= 0) return FALSE;
-  if (!m_dc.CreateCompatibleDC(reference)) return FALSE;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = ::CreateDIBSection(m_dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib == nullptr || !m_bitmap.Attach(dib)) {
+  const uint64_t pixels = uint64_t(width) * uint64_t(height);
+  if (!kit::TakeSurfacePixels(pixels, DescribeSurfaceOwner(owner))) return FALSE;
+  taken += pixels;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ControlImageSurface::Create(int width, int height, CDC* reference, const CDuiObject* owner) {
+  Release();
+  if (!TakeSurface(width, height, owner, m_pixels)) return FALSE;
+  // The bitmap must match the reference device; a fresh memory DC holds only a
+  // one-bit bitmap.
+  if (m_dc.CreateCompatibleDC(reference)) {
+    if (m_bitmap.CreateCompatibleBitmap(reference, width, height)) return Select(width, height);
+    m_dc.DeleteDC();
+  }
+  Release();
+  return FALSE;
+}
+
+BOOL ControlImageSurface::Cover(const CRect& area, CDC* reference, const CDuiObject* owner) {
+  if (m_dc.GetSafeHdc() == nullptr || area.Width() != m_width || area.Height() != m_height) {
+    if (!Create(area.Width(), area.Height(), reference, owner)) return FALSE;
+  }
+  MoveOrigin(area.TopLeft());
+  return TRUE;
+}
+
+BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference, const CDuiObject* owner) {
+  Release();
+  if (!TakeSurface(width, height, owner, m_pixels)) return FALSE;
+  if (m_dc.CreateCompatibleDC(reference)) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(m_dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib != nullptr && m_bitmap.Attach(dib)) return Select(width, height);
     if (dib != nullptr) ::DeleteObject(dib);
     m_dc.DeleteDC();
-    return FALSE;
   }
-  return Select(width, height);
+  Release();
+  return FALSE;
 }
 
 BOOL ControlImageSurface::Select(int width, int height) {
@@ -64,19 +103,31 @@ BOOL ControlImageSurface::Select(int width, int height) {
   return TRUE;
 }
 
-BOOL ControlImageSurface::Widen(int width) {
+void ControlImageSurface::MoveOrigin(CPoint origin) {
+  if (origin == m_origin) return;
+  m_origin = origin;
+  ::SetViewportOrgEx(m_dc.GetSafeHdc(), -origin.x, -origin.y, nullptr);
+}
+
+BOOL ControlImageSurface::Widen(int width, const CDuiObject* owner) {
   if (m_dc.GetSafeHdc() == nullptr) return FALSE;
   if (width <= m_width) return TRUE;
+  uint64_t taken = 0;
+  if (!TakeSurface(width - m_width, m_height, owner, taken)) return FALSE;
   // A bitmap made from a memory DC takes the format of the one selected in it.
   CBitmap wider;
-  if (!wider.CreateCompatibleBitmap(&m_dc, width, m_height)) return FALSE;
+  if (!wider.CreateCompatibleBitmap(&m_dc, width, m_height)) {
+    kit::GiveSurfacePixels(taken);
+    return FALSE;
+  }
   {
     CMemoryDC copy(&m_dc);
     CScopedSelect select(copy, wider);
-    copy.BitBlt(0, 0, m_width, m_height, &m_dc, 0, 0, SRCCOPY);
+    copy.BitBlt(0, 0, m_width, m_height, &m_dc, m_origin.x, m_origin.y, SRCCOPY);
   }
   m_dc.SelectObject(&wider);
   m_bitmap.Attach(wider.Detach());
+  m_pixels += taken;
   kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width - m_width) * m_height * 4);
   m_width = width;
   return TRUE;
@@ -89,8 +140,11 @@ void ControlImageSurface::Release() {
   }
   m_previousBitmap = nullptr;
   if (m_bitmap.DeleteObject()) kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, -LONGLONG(m_width) * m_height * 4);
+  kit::GiveSurfacePixels(m_pixels);
+  m_pixels = 0;
   m_width = 0;
   m_height = 0;
+  m_origin = CPoint();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -215,12 +269,13 @@ BOOL CControlBase::DrawChildren(CDC* pDC, CRect rcUpdate) {
 
 void CControlBase::PrepareImageCache(int cx, int cy, CDC* pDC) {
   m_imageCurrent = TRUE;
-  if (cx == m_imageCache.GetWidth() && cy == m_imageCache.GetHeight()) return;
-  m_imageCache.Create(cx, cy, pDC);
+  m_frameStride = 0;
+  if (m_imageCache.GetArea() == CRect(0, 0, cx, cy)) return;
+  m_imageCache.Cover(CRect(0, 0, cx, cy), pDC, this);
 }
 
 void CControlBase::PrepareSecondImageCache(int cx, int cy, CDC* pDC) {
-  m_secondImageCache.Create(cx, cy, pDC);
+  m_secondImageCache.Create(cx, cy, pDC, this);
 }
 
 void CControlBase::SetImageCurrent(BOOL current, DWORD reserved) {
@@ -230,43 +285,85 @@ void CControlBase::SetImageCurrent(BOOL current, DWORD reserved) {
   }
 }
 
-BOOL CControlBase::BeginImageRefresh(CDC* pDC, int frameCount) {
+BOOL CControlBase::BeginImageRefresh(CDC* pDC, int frameCount) { return RefreshCachedLooks(pDC, frameCount, frameCount <= 1); }
+
+BOOL CControlBase::BeginFramedRefresh(CDC* pDC, int frameCount) { return RefreshCachedLooks(pDC, frameCount, TRUE); }
+
+CRect CControlBase::GetShownPart(CDC* pDC) const {
+  CRect reach;
+  CRect shown;
+  if (pDC == nullptr || ::GetClipBox(pDC->GetSafeHdc(), &reach) <= NULLREGION || !shown.IntersectRect(reach, m_bounds)) {
+    return CRect();
+  }
+  shown.OffsetRect(-m_bounds.left, -m_bounds.top);
+  return shown;
+}
+
+BOOL CControlBase::PrepareImageCacheArea(const CRect& area, CDC* pDC) {
+  CRect held;
+  if (m_imageCurrent && m_imageCache.GetDC() != nullptr && held.IntersectRect(m_imageCache.GetArea(), area) &&
+      held == area) {
+    return FALSE;
+  }
+  m_imageCurrent = TRUE;
+  return m_imageCache.Cover(area, pDC, this);
+}
+
+// A control far larger than its window keeps only what the window can show of each look:
+// the looks are cut at the top and bottom, and at the sides where the caller draws each
+// look in its own column (cutSides).
+BOOL CControlBase::RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides) {
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
   if (width <= 0 || height <= 0 || pDC == nullptr) return FALSE;
-  if (m_imageCurrent && m_imageCache.GetDC() != nullptr) return FALSE;
-
-  const long long frames = std::max(frameCount, 1);
-  const long long cacheWidth = static_cast<long long>(width) * frames;
-  if (cacheWidth > INT_MAX) return FALSE;
-  PrepareImageCache(static_cast<int>(cacheWidth), height, pDC);
-  CDC* cache = m_imageCache.GetDC();
-  if (cache == nullptr) return FALSE;
-  // The background under the control shows through the transparent parts of its look.
-  cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
+  const CRect shown = GetShownPart(pDC);
+  if (shown.IsRectEmpty()) return FALSE;
+  const int frames = std::max(frameCount, 1);
+  const int stride = cutSides ? shown.Width() : width;
+  const int left = cutSides ? shown.left : 0;
+  const long long cacheRight = static_cast<long long>(stride) * frames + left;
+  if (cacheRight > INT_MAX) return FALSE;
+  const CRect area(left, shown.top, static_cast<int>(cacheRight), shown.bottom);
+  // Looks side by side lie where the stride puts them: a cache of another stride is of no use.
+  if (frames > 1 && (m_frameStride != stride || m_imageCache.GetArea().left != left)) m_imageCurrent = FALSE;
+  if (!PrepareImageCacheArea(area, pDC)) return FALSE;
+  m_frameStride = stride;
+  // The background under the control shows through the transparent parts of each look.
+  for (int frame = 0; frame < frames; ++frame) {
+    const CRect column = GetFrameColumn(frame);
+    m_imageCache.GetDC()->BitBlt(column.left, column.top, column.Width(), column.Height(), pDC,
+                                 m_bounds.left + column.left - frame * stride, m_bounds.top + column.top, SRCCOPY);
+  }
   return TRUE;
+}
+
+int CControlBase::GetFrameStride() const { return m_frameStride > 0 ? m_frameStride : m_bounds.Width(); }
+
+CRect CControlBase::GetFrameColumn(int frame) const {
+  const CRect area = m_imageCache.GetArea();
+  const int left = frame * GetFrameStride() + area.left;
+  return CRect(left, area.top, left + GetFrameStride(), area.bottom);
 }
 
 void CControlBase::PresentImageFrame(CDC* pDC, int frame) {
   CDC* cache = m_imageCache.GetDC();
-  const int width = m_bounds.Width();
-  const int height = m_bounds.Height();
-  if (cache == nullptr || pDC == nullptr || width <= 0 || height <= 0) return;
-  const int frames = m_imageCache.GetWidth() / width;
-  if (frames <= 0) return;
+  const int stride = GetFrameStride();
+  if (cache == nullptr || pDC == nullptr || stride <= 0 || m_bounds.IsRectEmpty()) return;
+  const int frames = std::max(m_imageCache.GetWidth() / stride, 1);
   frame = std::clamp(frame, 0, frames - 1);
-  pDC->BitBlt(m_bounds.left, m_bounds.top, width, height, cache, frame * width, 0, SRCCOPY);
+  const CRect column = GetFrameColumn(frame);
+  pDC->BitBlt(m_bounds.left + column.left - frame * stride, m_bounds.top + column.top, column.Width(),
+              column.Height(), cache, column.left, column.top, SRCCOPY);
 }
 
 BOOL CControlBase::BeginLookRefresh(CDC* pDC) {
   // Room for the look shown first, which starts as the background; the background is kept
   // aside for the looks shown later.
-  if (!BeginImageRefresh(pDC, 1)) return FALSE;
+  if (!RefreshCachedLooks(pDC, 1, FALSE)) return FALSE;
   m_lookColumns.clear();
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
-  if ((m_lookBackground.GetWidth() == width && m_lookBackground.GetHeight() == height) ||
-      m_lookBackground.Create(width, height, pDC)) {
+  if (m_lookBackground.Cover(m_imageCache.GetArea(), pDC, this)) {
     m_lookBackground.GetDC()->BitBlt(0, 0, width, height, m_imageCache.GetDC(), 0, 0, SRCCOPY);
   }
   return TRUE;
@@ -286,7 +383,7 @@ CDC* CControlBase::TakeLookColumn(int look, int& left) {
     // A later look goes to the right, over the background kept aside.
     CDC* background = m_lookBackground.GetDC();
     const long long needed = static_cast<long long>(used + 1) * width;
-    if (background == nullptr || needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed))) return nullptr;
+    if (background == nullptr || needed > INT_MAX || !m_imageCache.Widen(static_cast<int>(needed), this)) return nullptr;
     cache->BitBlt(used * width, 0, width, height, background, 0, 0, SRCCOPY);
   }
   if (m_lookColumns.size() <= static_cast<size_t>(look)) m_lookColumns.resize(static_cast<size_t>(look) + 1, 0);

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "kit/AttributeTable.h"
@@ -38,29 +39,47 @@ struct EventReportFlags {
 
 // A memory bitmap selected into a memory DC of its own. The DC selects its starting bitmap
 // back before it goes, so the bitmap can always be freed afterwards.
+//
+// A surface may hold only an area of a larger picture: its DC then takes the picture's
+// coordinates, so whatever is drawn outside the area is dropped and what is copied from
+// outside it is not copied. Its pixels come from the kit's budget of drawing surfaces
+// (kit/PictureBudget.h), taken for the owner named in a refusal (a control or a window;
+// NULL names none).
 class ControlImageSurface {
  public:
+  ControlImageSurface() = default;
+  ControlImageSurface(const ControlImageSurface&) = delete;
+  ControlImageSurface& operator=(const ControlImageSurface&) = delete;
+  ~ControlImageSurface() { Release(); }
+
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
+  // The area held, in the coordinates its DC takes; empty while there is none.
+  CRect GetArea() const { return CRect(m_origin.x, m_origin.y, m_origin.x + m_width, m_origin.y + m_height); }
   // The DC holding the bitmap; NULL while there is none.
   CDC* GetDC() { return m_dc.GetSafeHdc() != nullptr ? &m_dc : nullptr; }
 
-  // A surface of width x height compatible with reference. A size without area, or one
-  // GDI refuses, leaves no surface (and the size 0 x 0) and gives FALSE.
-  BOOL Create(int width, int height, CDC* reference);
+  // A surface of width x height compatible with reference. A size without area, one past
+  // the budget, or one GDI refuses, leaves no surface (and the size 0 x 0) and gives FALSE.
+  BOOL Create(int width, int height, CDC* reference, const CDuiObject* owner);
+  // The same holding only area; the bitmap is kept when it has area's size already.
+  BOOL Cover(const CRect& area, CDC* reference, const CDuiObject* owner);
   // The same as a 32-bit top-down DIB section, which GDI copies to a window without
   // converting its pixels.
-  BOOL CreateDib(int width, int height, CDC* reference);
+  BOOL CreateDib(int width, int height, CDC* reference, const CDuiObject* owner);
   // Makes the surface width wide, keeping what it holds at its left; FALSE when there is
-  // no surface or GDI refuses.
-  BOOL Widen(int width);
+  // no surface, the budget refuses or GDI does.
+  BOOL Widen(int width, const CDuiObject* owner);
   void Release();
 
  private:
   BOOL Select(int width, int height);
+  void MoveOrigin(CPoint origin);
 
   int m_width = 0;
   int m_height = 0;
+  CPoint m_origin;
+  uint64_t m_pixels = 0;  // taken from the budget
   CBitmap m_bitmap;
   CDC m_dc;
   HGDIOBJ m_previousBitmap = nullptr;
@@ -101,6 +120,8 @@ class CControlBase : public CDuiObject {
   // the control, over which each look is drawn.
   std::vector<int> m_lookColumns;
   ControlImageSurface m_lookBackground;
+  // How far apart the looks side by side in the image cache lie; 0 for the control's width.
+  int m_frameStride = 0;
 
   // "width" and "height", used by two-item positions.
   int m_fixedWidth = 0;
@@ -174,6 +195,8 @@ class CControlBase : public CDuiObject {
   // The image cache's DC, NULL while the control has none.
   CDC* GetImageCacheDC() { return m_imageCache.GetDC(); }
   CSize GetImageCacheSize() const { return CSize(m_imageCache.GetWidth(), m_imageCache.GetHeight()); }
+  // The part of the control's looks the cache holds, in its DC's coordinates.
+  CRect GetImageCacheArea() const { return m_imageCache.GetArea(); }
   CDC* GetSecondImageCacheDC() { return m_secondImageCache.GetDC(); }
 
   // Position
@@ -363,10 +386,25 @@ class CControlBase : public CDuiObject {
  protected:
   // The drawing pattern of a control with a cached look. Call at the start of
   // DrawContent: when the look is stale, the cache is sized for frameCount frames of the
-  // control's size side by side, receives the background under the control in its first
-  // frame, and TRUE asks the caller to paint the look into GetImageCacheDC(). A control
-  // without area, or one whose cache cannot be made, gets FALSE and paints nothing.
+  // control's size side by side, each receives the background under the control, and TRUE
+  // asks the caller to paint the look into GetImageCacheDC(), frame i at x = i × width. A
+  // control without area, or one whose cache cannot be made, gets FALSE and paints
+  // nothing. Only the rows the target can show are kept (the cache's DC takes the look's
+  // coordinates), and of a single look only the part the target shows.
   BOOL BeginImageRefresh(CDC* pDC, int frameCount = 1);
+  // The same keeping of every frame only the part the target shows: frame i is painted at
+  // x = i × GetFrameStride() and must stay inside GetFrameColumn(i).
+  BOOL BeginFramedRefresh(CDC* pDC, int frameCount);
+  int GetFrameStride() const;
+  CRect GetFrameColumn(int frame) const;
+  // When the look is stale or the cache does not hold area (in the coordinates of the
+  // control's looks, from its left-top): marks the look current and makes the cache hold
+  // area; TRUE asks the caller to paint the look into GetImageCacheDC(). FALSE when the
+  // cache holds it already or cannot be made.
+  BOOL PrepareImageCacheArea(const CRect& area, CDC* pDC);
+  // The part of the control that pDC can show (where its bitmap and clipping reach), in
+  // coordinates from the control's left-top; empty when none.
+  CRect GetShownPart(CDC* pDC) const;
   // Copies frame `frame` of the cache (held within the frames there are) to the
   // control's place in pDC.
   void PresentImageFrame(CDC* pDC, int frame = 0);
@@ -409,4 +447,5 @@ class CControlBase : public CDuiObject {
   BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
+  BOOL RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides);
 };

@@ -99,7 +99,7 @@ void CDlgBase::OnPaint() {
   const BOOL sizeKept = m_composed.GetWidth() == rcClient.Width() && m_composed.GetHeight() == rcClient.Height();
   if (!sizeKept) {
     m_composedCurrent = false;
-    m_composed.CreateDib(rcClient.Width(), rcClient.Height(), &dc);
+    m_composed.CreateDib(rcClient.Width(), rcClient.Height(), &dc, this);
   }
   CDC* composed = m_composed.GetDC();
   if (composed == nullptr) {

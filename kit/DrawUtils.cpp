@@ -54,14 +54,20 @@ BLENDFUNCTION ConstantAlpha(BYTE alpha) {
 
 HDC HdcOf(CDC* dc) { return dc != nullptr ? dc->GetSafeHdc() : nullptr; }
 
-// Fully opaque is a copy and fully clear changes nothing; both are far cheaper so.
+// Fully opaque is a copy and fully clear changes nothing; both are far cheaper so. A copy
+// leaves out what lies beyond the source's pixels, a blend fails on it: so the blend is cut
+// to them first (a source may hold only a part of what it is drawn for).
 void BlendRect(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, BYTE alpha) {
   if (alpha == 0) return;
   if (alpha == 255) {
     ::BitBlt(dest, x, y, width, height, src, srcX, srcY, SRCCOPY);
     return;
   }
-  ::GdiAlphaBlend(dest, x, y, width, height, src, srcX, srcY, width, height, ConstantAlpha(alpha));
+  CRect reach;
+  CRect part(srcX, srcY, srcX + width, srcY + height);
+  if (::GetClipBox(src, &reach) > NULLREGION && !part.IntersectRect(CRect(part), reach)) return;
+  ::GdiAlphaBlend(dest, x + part.left - srcX, y + part.top - srcY, part.Width(), part.Height(), src, part.left,
+                  part.top, part.Width(), part.Height(), ConstantAlpha(alpha));
 }
 
 // One part of a nine-part drawing: destination and source as (x, y, width, height).

@@ -118,11 +118,7 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   // A negative step count from XML would leave the four looks only.
   const int steps = m_maxIndex > 0 ? m_maxIndex : 0;
-  if (BeginImageRefresh(pDC, steps + 4)) {
-    CDC* cache = GetImageCacheDC();
-    for (int j = 1; j < steps + 4; ++j) {
-      cache->BitBlt(j * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
+  if (BeginFramedRefresh(pDC, steps + 4)) {
     m_looksDrawn = 0;
     // Looks drawn later show the focus as it is now, as if all were drawn at once.
     m_looksFocused = m_focused && m_showFocus;
@@ -146,17 +142,24 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
 // The cache strip holds the four state looks, then one frame per animation step; every
 // column starts as the background under the button. Columns from to to (not included) are
 // drawn here: a look when it is first shown, the steps once the animation first shows one,
-// as most buttons are never hovered.
+// as most buttons are never hovered. A column holds only the part of its look the window
+// shows, so each look is drawn clipped to its column.
 void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to) {
   const int steps = m_maxIndex > 0 ? m_maxIndex : 0;
+  const int stride = GetFrameStride();
   Gdiplus::Graphics graphics(cache->GetSafeHdc());
+  auto clipTo = [&](int frame) {
+    const CRect column = GetFrameColumn(frame);
+    graphics.SetClip(Gdiplus::Rect(column.left, column.top, column.Width(), column.Height()));
+  };
   cache->SetBkMode(TRANSPARENT);
   Gdiplus::Image* strip = m_image.image.get();
   const int fw = m_image.width;
   const int ih = m_image.height;
 
   for (int i = from; i < std::min(to, 4); ++i) {
-    const int left = i * width;
+    clipTo(i);
+    const int left = i * stride;
     if (strip != nullptr) {
       DrawNineGridImage(kNineGridBorder, CRect(left, 0, left + width, height), &graphics, strip, i * fw, 0, fw, ih);
     }
@@ -169,7 +172,8 @@ void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to
 
   for (int k = std::max(from - 3, 1); k <= std::min(to - 4, steps); ++k) {
     if (strip == nullptr) break;
-    const int left = (3 + k) * width;
+    clipTo(3 + k);
+    const int left = (3 + k) * stride;
     const Gdiplus::Rect target(left, 0, width, height);
     const float share = static_cast<float>(k) / static_cast<float>(steps);
     Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}}};
@@ -189,16 +193,19 @@ void CDuiButton::RenderLooks(CDC* cache, int width, int height, int from, int to
     for (int j = from; j < to; ++j) {
       // The pressed look shows the picture one pixel lower and to the right.
       const int shift = j == BUTTON_PRESSED ? 1 : 0;
-      const int x = j * width + (width - pw) / 2 + shift;
+      clipTo(j);
+      const int x = j * stride + (width - pw) / 2 + shift;
       const int y = (height - titleSpace - ph) / 2 + shift;
       graphics.DrawImage(picture, Gdiplus::Rect(x, y, pw, ph), 0, 0, pw, ph, Gdiplus::UnitPixel);
     }
   }
 
-  if (!m_title.IsEmpty()) RenderTitle(graphics, width, height, from, to);
+  if (!m_title.IsEmpty()) RenderTitle(graphics, width, height, from, to, clipTo);
+  graphics.ResetClip();
 }
 
-void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to) {
+void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to,
+                              const std::function<void(int)>& clipTo) {
   std::unique_ptr<Gdiplus::Font> ownFont;
   Gdiplus::Font* font = kit::ObtainFont(m_fontFace, m_fontSize, m_fontStyle, ownFont);
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -223,7 +230,8 @@ void CDuiButton::RenderTitle(Gdiplus::Graphics& graphics, int width, int height,
   const CString shown = ShownTextPart(m_title, &format, frame, font != nullptr ? font->GetHeight(&graphics) : 0);
   for (int j = from; j < to; ++j) {
     const int shift = j == BUTTON_PRESSED ? 1 : 0;
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * width + x0 + shift), static_cast<Gdiplus::REAL>(y0 + shift),
+    clipTo(j);
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(j * GetFrameStride() + x0 + shift), static_cast<Gdiplus::REAL>(y0 + shift),
                                 static_cast<Gdiplus::REAL>(width - x0), static_cast<Gdiplus::REAL>(extent.cy));
     graphics.DrawString(shown, shown.GetLength(), font, layout, &format, j == BUTTON_DISABLED ? &greyBrush : &textBrush);
   }

@@ -9,6 +9,8 @@
 
 #include <gdiplus.h>
 
+#include <functional>
+
 #include "kit/ControlBaseFont.h"
 #include "kit/ControlFactoryRecord.h"
 #include "kit/ImageSlot.h"
@@ -92,7 +94,8 @@ class CDuiButton : public CControlBaseFont {
   // Asks the parent to show another frame; the cached looks stay.
   void RedrawFrame();
   void RenderLooks(CDC* cache, int width, int height, int from, int to);
-  void RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to);
+  void RenderTitle(Gdiplus::Graphics& graphics, int width, int height, int from, int to,
+                   const std::function<void(int)>& clipTo);
 };
 
 // The same button with the hover animation on by default (ten steps); the scroll bars

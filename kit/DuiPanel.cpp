@@ -285,9 +285,9 @@ void CDuiPanel::DrawContent(CDC* pDC, CRect rcUpdate) {
 
 // The content is drawn unscrolled into a memory bitmap in the host window's coordinates
 // over a copy of the real background, and only the viewport is copied back; so children
-// never paint outside the panel. The bitmap ends where the viewport ends and only children
-// in the viewport are drawn: a long page costs what it shows. The bars draw straight into
-// pDC.
+// never paint outside the panel. The bitmap holds only the part of the viewport that pDC
+// shows and only children in the viewport are drawn: a long page, or a panel far larger
+// than its window, costs what it shows. The bars draw straight into pDC.
 BOOL CDuiPanel::DrawChildren(CDC* pDC, CRect rcUpdate) {
   const BOOL vNeed = NeedsVerticalScroll();
   const BOOL hNeed = NeedsHorizontalScroll();
@@ -307,9 +307,13 @@ BOOL CDuiPanel::DrawChildren(CDC* pDC, CRect rcUpdate) {
                                              : static_cast<long long>(m_bounds.bottom) - (hNeed ? sw : 0),
                                        static_cast<long long>(viewY) + viewHeight);
 
+  CRect viewport(viewX, viewY, static_cast<int>(std::min<long long>(memWidth, INT_MAX)),
+                 static_cast<int>(std::min<long long>(memHeight, INT_MAX)));
+  CRect shown = GetShownPart(pDC);
+  shown.OffsetRect(viewX, viewY);
   ControlImageSurface content;
-  const BOOL haveContent = memWidth > 0 && memHeight > 0 && memWidth <= INT_MAX && memHeight <= INT_MAX &&
-                           content.Create(static_cast<int>(memWidth), static_cast<int>(memHeight), pDC);
+  const BOOL haveContent = memWidth > viewX && memHeight > viewY && viewport.IntersectRect(CRect(viewport), shown) &&
+                           content.Cover(viewport, pDC, this);
   if (haveContent) {
     CDC* memDC = content.GetDC();
     if (viewWidth > 0 && viewHeight > 0) {

@@ -13,10 +13,34 @@ namespace kit {
 
 namespace {
 
-// Constant-initialised and trivially destroyed: pictures freed while the process ends
-// still find them.
-std::atomic<uint64_t> g_heldPixels{0};
-std::atomic<uint64_t> g_budget{kMaxHeldPicturePixels};
+// One budget of pixels: what is held of it, its limit and the sources refused for it.
+// Constant-initialised and trivially destroyed counters: pixels freed while the process
+// ends still find them.
+struct PixelPool {
+  std::atomic<uint64_t> held;
+  std::atomic<uint64_t> limit;
+  const uint64_t defaultLimit;
+  // How a refusal reads: the source, then its pixels, those held and the limit; the
+  // summing-up line takes the source and the limit.
+  const LPCWSTR refusal;
+  const LPCWSTR lastRefusal;
+};
+
+PixelPool g_pictures{{0},
+                     {kMaxHeldPicturePixels},
+                     kMaxHeldPicturePixels,
+                     L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of "
+                     L"%I64u decoded pixels",
+                     L"Load picture %s failed, it passes the limit of %I64u decoded pixels; more pictures refused "
+                     L"for this limit are not named"};
+
+PixelPool g_surfaces{{0},
+                     {kMaxHeldSurfacePixels},
+                     kMaxHeldSurfacePixels,
+                     L"Draw %s failed, its surface of %I64u pixels with the %I64u already held passes the limit of "
+                     L"%I64u pixels of drawing surfaces",
+                     L"Draw %s failed, its surface passes the limit of %I64u pixels of drawing surfaces; more "
+                     L"surfaces refused for this limit are not named"};
 
 // A package of thousands of members each past the budget would still name each one: past
 // this many names a last line says the rest go unnamed.
@@ -28,15 +52,16 @@ struct RefusalLog {
   bool saidTheRest = false;
 };
 
-// Never destroyed, like the counters.
-RefusalLog& Refusals() {
-  static RefusalLog* log = new RefusalLog;
-  return *log;
+// Never destroyed, like the counters; one for each pool.
+RefusalLog& Refusals(const PixelPool& pool) {
+  static RefusalLog* pictures = new RefusalLog;
+  static RefusalLog* surfaces = new RefusalLog;
+  return &pool == &g_pictures ? *pictures : *surfaces;
 }
 
-void ReportRefusal(const CString& source, uint64_t pixels, uint64_t held, uint64_t budget) {
+void ReportRefusal(const PixelPool& pool, const CString& source, uint64_t pixels, uint64_t held, uint64_t budget) {
   if (!DuiSystem::HasInstance()) return;
-  RefusalLog& log = Refusals();
+  RefusalLog& log = Refusals(pool);
   bool named = false;
   {
     std::lock_guard<std::mutex> guard(log.lock);
@@ -53,20 +78,36 @@ void ReportRefusal(const CString& source, uint64_t pixels, uint64_t held, uint64
   // Pictures are also made where no kit runs (a control kept past the release): the line
   // then goes nowhere rather than start a kit.
   if (named) {
-    kitlog::LogSafely(LOGSEV_ERROR,
-                      L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of %I64u "
-                      L"decoded pixels",
-                      (LPCWSTR)source, pixels, held, budget);
+    kitlog::LogSafely(LOGSEV_ERROR, pool.refusal, (LPCWSTR)source, pixels, held, budget);
   } else {
-    kitlog::LogSafely(LOGSEV_ERROR,
-                      L"Load picture %s failed, it passes the limit of %I64u decoded pixels; more pictures refused for "
-                      L"this limit are not named",
-                      (LPCWSTR)source, budget);
+    kitlog::LogSafely(LOGSEV_ERROR, pool.lastRefusal, (LPCWSTR)source, budget);
   }
 }
 
-void GiveBack(uint64_t pixels) {
-  if (pixels != 0) g_heldPixels.fetch_sub(pixels);
+bool TakeFrom(PixelPool& pool, uint64_t pixels, const CString& source) {
+  if (pixels == 0) return true;
+  const uint64_t budget = pool.limit.load();
+  uint64_t held = pool.held.load();
+  do {
+    if (pixels > budget || held > budget - pixels) {
+      ReportRefusal(pool, source, pixels, held, budget);
+      return false;
+    }
+  } while (!pool.held.compare_exchange_weak(held, held + pixels));
+  return true;
+}
+
+void GiveBackTo(PixelPool& pool, uint64_t pixels) {
+  if (pixels != 0) pool.held.fetch_sub(pixels);
+}
+
+void GiveBack(uint64_t pixels) { GiveBackTo(g_pictures, pixels); }
+
+void ForgetRefusals(const PixelPool& pool) {
+  RefusalLog& log = Refusals(pool);
+  std::lock_guard<std::mutex> guard(log.lock);
+  log.named.clear();
+  log.saidTheRest = false;
 }
 
 }  // namespace
@@ -84,15 +125,7 @@ PictureHold& PictureHold::operator=(PictureHold&& other) noexcept {
 void PictureHold::Reset() { GiveBack(std::exchange(m_pixels, 0)); }
 
 bool TakePicturePixels(PictureHold& hold, uint64_t pixels, const CString& source) {
-  if (pixels == 0) return true;
-  const uint64_t budget = g_budget.load();
-  uint64_t held = g_heldPixels.load();
-  do {
-    if (pixels > budget || held > budget - pixels) {
-      ReportRefusal(source, pixels, held, budget);
-      return false;
-    }
-  } while (!g_heldPixels.compare_exchange_weak(held, held + pixels));
+  if (!TakeFrom(g_pictures, pixels, source)) return false;
   hold.m_pixels += pixels;
   return true;
 }
@@ -115,17 +148,25 @@ std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image>
   return shared;
 }
 
-uint64_t HeldPicturePixels() { return g_heldPixels.load(); }
+uint64_t HeldPicturePixels() { return g_pictures.held.load(); }
 
-uint64_t GetPicturePixelBudget() { return g_budget.load(); }
+uint64_t GetPicturePixelBudget() { return g_pictures.limit.load(); }
 
-void SetPicturePixelBudget(uint64_t pixels) { g_budget.store(pixels != 0 ? pixels : kMaxHeldPicturePixels); }
+void SetPicturePixelBudget(uint64_t pixels) { g_pictures.limit.store(pixels != 0 ? pixels : g_pictures.defaultLimit); }
+
+bool TakeSurfacePixels(uint64_t pixels, const CString& source) { return TakeFrom(g_surfaces, pixels, source); }
+
+void GiveSurfacePixels(uint64_t pixels) { GiveBackTo(g_surfaces, pixels); }
+
+uint64_t HeldSurfacePixels() { return g_surfaces.held.load(); }
+
+uint64_t GetSurfacePixelBudget() { return g_surfaces.limit.load(); }
+
+void SetSurfacePixelBudget(uint64_t pixels) { g_surfaces.limit.store(pixels != 0 ? pixels : g_surfaces.defaultLimit); }
 
 void ForgetPictureBudgetRefusals() {
-  RefusalLog& log = Refusals();
-  std::lock_guard<std::mutex> guard(log.lock);
-  log.named.clear();
-  log.saidTheRest = false;
+  ForgetRefusals(g_pictures);
+  ForgetRefusals(g_surfaces);
 }
 
 }  // namespace kit

@@ -62,8 +62,25 @@ uint64_t GetPicturePixelBudget();
 // For tests, so that small pictures reach the budget; 0 restores kMaxHeldPicturePixels.
 void SetPicturePixelBudget(uint64_t pixels);
 
-// The refusals are logged once for each source, so that a picture shown by many controls
-// does not fill the log; a new package (or a new kit) is told again.
+// The drawing surfaces of the kit come from a budget of their own, kept the same way: the
+// looks controls keep and the bitmaps they draw through. Each is no larger than the part of
+// its control that shows, yet a control's looks are kept side by side and lists keep their
+// whole content; so a package of many large controls would otherwise hold gigabytes. 256 MiB: thirty looks the size of a full-HD screen, far more than any
+// skin shows at once. A refused surface leaves its control undrawn.
+constexpr uint64_t kMaxHeldSurfacePixels = uint64_t(64) << 20;
+
+// Takes pixels for a surface drawn for source (a control); false, nothing taken, when they
+// do not fit, with one ERROR line naming source and the limit the first time that source
+// is refused. GiveSurfacePixels returns them when the surface goes.
+bool TakeSurfacePixels(uint64_t pixels, const CString& source);
+void GiveSurfacePixels(uint64_t pixels);
+uint64_t HeldSurfacePixels();
+uint64_t GetSurfacePixelBudget();
+// For tests; 0 restores kMaxHeldSurfacePixels.
+void SetSurfacePixelBudget(uint64_t pixels);
+
+// The refusals of both budgets are logged once for each source, so that a picture shown
+// by many controls does not fill the log; a new package (or a new kit) is told again.
 void ForgetPictureBudgetRefusals();
 
 }  // namespace kit

@@ -52,7 +52,10 @@ void CArea::DrawContent(CDC* pDC, CRect rcUpdate) {
     const int width = m_bounds.Width();
     const int height = m_bounds.Height();
     const CRect whole(0, 0, width, height);
-    CMemoryDC wash(pDC, width, height);
+    // The wash has pixels only where the cache does, in the same coordinates.
+    const CRect area = GetImageCacheArea();
+    CMemoryDC wash(pDC, area.Width(), area.Height());
+    ::SetViewportOrgEx(wash.GetSafeHdc(), -area.left, -area.top, nullptr);
     wash.FillSolidRect(&whole, m_color);
     BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency, m_endTransparency);
   }

@@ -89,9 +89,6 @@ void CDuiAnimateImage::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   if (BeginImageRefresh(pDC, m_frameTotal)) {
     CDC* cache = GetImageCacheDC();
-    for (int i = 1; i < m_frameTotal; ++i) {
-      cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
     if (Gdiplus::Image* strip = m_image.image.get()) {
       const int fw = m_image.width;
       const int ih = m_image.height;

@@ -179,9 +179,6 @@ void CDuiSlider::DrawContent(CDC* pDC, CRect) {
   const int height = m_bounds.Height();
   if (BeginImageRefresh(pDC, kLookCount)) {
     CDC* cache = GetImageCacheDC();
-    for (int i = 1; i < kLookCount; ++i) {
-      cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    }
     {
       Gdiplus::Graphics graphics(cache->GetSafeHdc());
       const int thumbX = GetThumbOffset();

@@ -240,10 +240,13 @@ void CDuiText::DrawContent(CDC* pDC, CRect) {
   }
   if (width <= 0 || height <= 0 || pDC == nullptr) return;
 
-  if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
-    PrepareImageCache(width, std::max(m_contentHeight, height), pDC);
+  // The cache holds the rows shown, as far as the window shows them; the text is laid out
+  // whole over them.
+  CRect area = GetShownPart(pDC);
+  if (area.IsRectEmpty()) return;
+  area.OffsetRect(0, offset);
+  if (PrepareImageCacheArea(area, pDC)) {
     CDC* cache = GetImageCacheDC();
-    if (cache == nullptr) return;
     PaintBackground(cache, pDC, offset);
     PaintText(cache, height);
   }

@@ -235,8 +235,6 @@ void CMenuItem::DrawContent(CDC* pDC, CRect) {
 }
 
 void CMenuItem::PaintLooks(CDC* cache, int looks, int width, int height) {
-  for (int i = 1; i < looks; ++i) cache->BitBlt(i * width, 0, width, height, cache, 0, 0, SRCCOPY);
-
   Gdiplus::Image* image = GetImage();
   const int imageHeight = GetImageHeight();
   int columnWidth = 0;

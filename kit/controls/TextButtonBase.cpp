@@ -74,13 +74,7 @@ BOOL CTextButtonBase::HandleLeftButtonUp(UINT, CPoint point) {
 
 CDC* CTextButtonBase::BeginLookColumns(CDC* pDC) {
   if (!BeginImageRefresh(pDC, TEXT_STATE_COUNT)) return nullptr;
-  CDC* cache = GetImageCacheDC();
-  const int width = m_bounds.Width();
-  const int height = m_bounds.Height();
-  for (int i = 1; i < TEXT_STATE_COUNT; ++i) {
-    cache->BitBlt(i * width, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-  }
-  return cache;
+  return GetImageCacheDC();
 }
 
 void CTextButtonBase::ApplyDisabledLook(BOOL disable) {

@@ -365,9 +365,22 @@ BOOL CTabCtrlBase::DrawSlide(CDC* pDC, CRect rcUpdate) {
   const int H = m_bounds.Height();
   const int d = ClampSlideOffset(vertical ? m_slideOffsetY : m_slideOffsetX, vertical ? H : W);
 
+  // The pages are drawn in the window's coordinates, into surfaces that hold only the part
+  // of each page that slides into the part of the control the window shows.
+  CRect shown = GetShownPart(pDC);
+  shown.OffsetRect(L, T);
+  const int span = vertical ? H : W;
+  auto source = [&](int shift) {
+    CRect area = shown;
+    area.OffsetRect(vertical ? 0 : shift, vertical ? shift : 0);
+    // A page that shows nothing of itself still needs a surface to be drawn into.
+    return area.IntersectRect(CRect(area), m_bounds) ? area : shown;
+  };
+  const CRect leavingArea = source(d);
+  const CRect enteringArea = source(d > 0 ? d - span : d + span);
   ControlImageSurface leaving;
   ControlImageSurface entering;
-  if (!leaving.Create(m_bounds.right, m_bounds.bottom, pDC) || !entering.Create(m_bounds.right, m_bounds.bottom, pDC)) {
+  if (shown.IsRectEmpty() || !leaving.Cover(leavingArea, pDC, this) || !entering.Cover(enteringArea, pDC, this)) {
     return CControlBaseFont::DrawChildren(pDC, rcUpdate);
   }
   CDC* first = leaving.GetDC();

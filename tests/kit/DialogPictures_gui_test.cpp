@@ -4,12 +4,17 @@
 // many icons opened by its button, and dialogs opened and closed hundreds of times, which
 // give every picture back. The memory the process holds is read besides the budget's
 // count, so a copy made outside the count would show.
+//
+// The drawing surfaces of controls far larger than their dialog, and their own budget,
+// are measured the same way.
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +30,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/PictureBudget.h"
+#include "kit/StartupTrace.h"
 #include "kit/controls/DuiMenu.h"
 #include "tests/support/MessagePumping.h"
 
@@ -78,6 +84,7 @@ class DialogPictures : public ::testing::Test {
     PumpPending();
     DuiSystem::DestroyInstance();
     kit::SetPicturePixelBudget(0);
+    kit::SetSurfacePixelBudget(0);
     EXPECT_EQ(m_heldAtStart, kit::HeldPicturePixels()) << "every picture is given back";
   }
 
@@ -106,11 +113,12 @@ class DialogPictures : public ::testing::Test {
 
   uint64_t HeldSinceStart() const { return kit::HeldPicturePixels() - m_heldAtStart; }
 
-  // Log lines that refuse a picture for the budget.
-  std::vector<std::string> BudgetRefusals() const {
+  // Log lines that refuse a picture (or, with the other limit's words, a surface) for the
+  // budget.
+  std::vector<std::string> BudgetRefusals(const char* limit = "decoded pixels") const {
     std::vector<std::string> found;
     for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(m_kit.File(L"kit.log")))) {
-      if (line.find("ERROR") != std::string::npos && line.find("decoded pixels") != std::string::npos) {
+      if (line.find("ERROR") != std::string::npos && line.find(limit) != std::string::npos) {
         found.push_back(line.substr(line.find("] : ") + 4));
       }
     }
@@ -220,6 +228,113 @@ TEST_F(DialogPictures, RefusalsPastSixteenNamesAreSummedUpInOneLine) {
                 std::to_string(m_heldAtStart + 2 * 64) +
                 " decoded pixels; more pictures refused for this limit are not named",
             refusals[16]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing surfaces
+
+// The bytes the kit's drawing surfaces hold.
+int64_t SurfaceBytes() { return kit::GetHeldMemory(kit::MemoryKind::ControlImageCache); }
+
+COLORREF ShownPixel(CDlgBase& dialog, int x, int y) {
+  HDC dc = GetDC(dialog.m_hWnd);
+  const COLORREF color = GetPixel(dc, x, y);
+  ReleaseDC(dialog.m_hWnd, dc);
+  return color;
+}
+
+std::string Repeated(int count, const std::function<std::string(int)>& element) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += element(i);
+  return text;
+}
+
+// Controls far larger than their 680 x 460 dialog keep no more than the dialog shows of
+// them (looks side by side are cut at the top and bottom only, and the buttons' 64 looks
+// meet the budget), look the same where they show, and give everything back with the
+// dialog. Each used to keep a surface of its whole size: 256 MB for one 8000-pixel square.
+TEST_F(DialogPictures, ControlsFarLargerThanTheirDialogKeepOnlyWhatItShows) {
+  constexpr int64_t kShown = 680 * 460 * 4;
+  const int64_t budget = int64_t(kit::kMaxHeldSurfacePixels) * 4;
+  const struct Case {
+    const char* what;
+    std::string body;
+    COLORREF seen;    // at (600, 400)
+    int64_t mostHeld;  // by the surfaces, the dialog's own included
+  } cases[] = {
+      {"one rect", R"(<rect pos="0,0,8000,8000" color="3060A0"/>)", RGB(0x30, 0x60, 0xA0), 2 * kShown},
+      {"thirty rects", Repeated(30, [](int i) { return "<rect pos=\"" + std::to_string(i) + ",0,8000,8000\" color=\"3060A0\"/>"; }),
+       RGB(0x30, 0x60, 0xA0), 31 * kShown},
+      {"an area", R"(<area pos="0,0,8000,8000" color="3060A0" begin-transparent="0" end-transparent="1"/>)",
+       RGB(0x30, 0x60, 0xA0), 2 * kShown},
+      {"a text of many rows", R"(<text pos="0,0,8000,8000" crtext="3060A0" title=")" + Repeated(2000, [](int) { return std::string("row&#10;"); }) + R"("/>)",
+       CLR_INVALID, 2 * kShown},
+      {"a scrolling panel", R"(<div pos="0,0,8000,8000" scroll="1"><rect pos="0,0,16000,16000" color="3060A0"/></div>)",
+       RGB(0x30, 0x60, 0xA0), 3 * kShown},
+      {"ten buttons of 64 looks",
+       Repeated(10, [](int i) { return "<button pos=\"" + std::to_string(i) + ",0,1000,1000\" maxindex=\"60\"/>"; }),
+       CLR_INVALID, budget + kShown},
+  };
+  std::vector<PackageMember> members;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    members.push_back({"xml/large" + std::to_string(i) + ".xml", Dialog(680, 460, cases[i].body, R"( crbk="FFFFFF")")});
+  }
+  ASSERT_NO_FATAL_FAILURE(StartPackage(members));
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const int64_t surfacesBefore = SurfaceBytes();
+    const int64_t memoryBefore = HeldMemory();
+    CDlgBase& dialog = Open(CString(L"large") + std::to_wstring(i).c_str() + L".xml");
+    dialog.InvalidateRect(nullptr, TRUE);
+    dialog.UpdateWindow();
+    PumpPending();
+    EXPECT_LE(SurfaceBytes() - surfacesBefore, c.mostHeld) << c.what;
+    EXPECT_LT(HeldMemory() - memoryBefore, c.mostHeld + (int64_t(32) << 20)) << c.what;
+    if (c.seen != CLR_INVALID) {
+      // The area's wash is a shade lighter there; a channel may differ by one or two.
+      const COLORREF shown = ShownPixel(dialog, 600, 400);
+      EXPECT_NEAR(GetRValue(c.seen), GetRValue(shown), 2) << c.what;
+      EXPECT_NEAR(GetGValue(c.seen), GetGValue(shown), 2) << c.what;
+      EXPECT_NEAR(GetBValue(c.seen), GetBValue(shown), 2) << c.what;
+    }
+    m_dialogs.clear();
+    PumpPending();
+    EXPECT_EQ(surfacesBefore, SurfaceBytes()) << c.what << ": everything is given back";
+  }
+}
+
+// With a small budget of surfaces, the controls past it are left undrawn, each named once
+// in one ERROR line with the dialog's file and the limit however often the dialog repaints;
+// what they held comes back with the dialog.
+TEST_F(DialogPictures, SurfacesPastTheirBudgetAreRefusedOnceEach) {
+  ASSERT_NO_FATAL_FAILURE(StartPackage({
+      {"xml/rects.xml", Dialog(300, 200, Repeated(4, [](int i) {
+                                 return "<rect name=\"r" + std::to_string(i) + "\" pos=\"" + std::to_string(i * 50) +
+                                        ",0," + std::to_string(i * 50 + 40) + ",100\" color=\"3060A0\"/>";
+                               }))},
+  }));
+  const uint64_t heldBefore = kit::HeldSurfacePixels();
+  // The dialog's own picture and two of the rects.
+  kit::SetSurfacePixelBudget(heldBefore + 300 * 200 + 2 * 40 * 100);
+  CDlgBase& dialog = Open(L"rects.xml");
+  for (int round = 0; round < 3; ++round) {
+    dialog.InvalidateRect(nullptr, TRUE);
+    dialog.UpdateWindow();
+    PumpPending();
+  }
+  EXPECT_EQ(RGB(0x30, 0x60, 0xA0), ShownPixel(dialog, 70, 50));
+  EXPECT_NE(RGB(0x30, 0x60, 0xA0), ShownPixel(dialog, 170, 50)) << "refused, left undrawn";
+  std::vector<std::string> expected;
+  for (int i = 2; i < 4; ++i) {
+    expected.push_back("Draw rect \"r" + std::to_string(i) + "\" of rects.xml failed, its surface of 4000 pixels with the " +
+                       std::to_string(heldBefore + 300 * 200 + 2 * 40 * 100) + " already held passes the limit of " +
+                       std::to_string(heldBefore + 300 * 200 + 2 * 40 * 100) + " pixels of drawing surfaces");
+  }
+  EXPECT_EQ(expected, BudgetRefusals("drawing surfaces"));
+  m_dialogs.clear();
+  PumpPending();
+  EXPECT_EQ(heldBefore, kit::HeldSurfacePixels());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -270,7 +270,8 @@ TEST_F(TextControl, ShortTitleKeepsTheBarHiddenAndTheCacheAsTallAsTheControl) {
 }
 
 // The height is what GDI+ lays the lines out at, at the width the text is drawn at: the
-// bar's full range shows the last line inside the control.
+// bar's full range shows the last line inside the control. The control keeps only the rows
+// it shows, drawn again as it scrolls.
 TEST_F(TextControl, LongTitleWrapsAndItsLastLineScrollsIntoView) {
   auto text = Make(LongTitle(), {{L"img-scroll", L"vbar.bmp"}, {L"scroll-width", L"12"}});
   Paint(*text);
@@ -282,7 +283,7 @@ TEST_F(TextControl, LongTitleWrapsAndItsLastLineScrollsIntoView) {
   EXPECT_EQ(static_cast<int>(std::ceil(reference.height)) + 2, text->GetContentHeight());
   EXPECT_LT(reference.last, text->GetContentHeight()) << "every drawn line lies inside the measured height";
   EXPECT_EQ(text->GetContentHeight(), text->GetScrollBar()->GetRange());
-  EXPECT_EQ(CSize(kText.Width(), text->GetContentHeight()), text->GetImageCacheSize());
+  EXPECT_EQ(CSize(kText.Width(), kText.Height()), text->GetImageCacheSize()) << "only the rows shown are kept";
 
   const CRect textColumns(kText.left, kText.top, kText.right - 12, kText.bottom);
   auto inkOnRow = [&](int y) { return Count(IsRed, CRect(textColumns.left, y, textColumns.right, y + 1)) > 0; };
