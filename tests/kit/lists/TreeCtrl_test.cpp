@@ -347,7 +347,7 @@ TEST_F(TreeLayout, WithoutAToggleImageNothingIsIndented) {
 TEST_F(TreeLayout, ShownRowsAreThoseWithEveryAncestorExpanded) {
   auto tree = Make<CDuiTreeCtrl>(CRect(0, 0, kWidth, 2000));
   tree->ApplyAttribute(L"row-height", L"20", TRUE);
-  Forest forest{7};
+  Forest forest{7, {}};
   auto next = [&forest](unsigned bound) { return forest.Next(bound); };
   std::vector<int>& ids = forest.ids;
   for (int i = 0; i < 40; ++i) {
@@ -415,7 +415,7 @@ TEST_F(TreeLayout, InsertionsLeaveTheLayoutOfAFullPass) {
     tree->ApplyAttribute(L"row-height", L"20", TRUE);
     tree->ApplyAttribute(L"img-toggle", L"six.bmp", TRUE);
     tree->ApplyAttribute(L"img-check", L"six.bmp", TRUE);
-    Forest forest{11};
+    Forest forest{11, {}};
     for (int i = 0; i < 60; ++i) {
       const int parent = forest.Parent();
       const int id = tree->InsertNode(parent, std::to_wstring(i).c_str(), L"t", forest.Next(5) == 0, -1, 0,
