@@ -22,6 +22,17 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   }
 }
 
+bool WaitForQueued(UINT msg, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  MSG queued;
+  while (!PeekMessageW(&queued, nullptr, msg, msg, PM_NOREMOVE)) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_POSTMESSAGE);
+  }
+  return true;
+}
+
 void PressAndRelease() {
   INPUT input[2] = {};
   input[0].type = INPUT_MOUSE;

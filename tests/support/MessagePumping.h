@@ -14,6 +14,10 @@ void PumpPending();
 // Dispatches messages until done() holds or timeoutMs have passed; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
 
+// Waits, dispatching nothing, until a message of kind msg waits in this thread's queue;
+// false when none came within timeoutMs.
+bool WaitForQueued(UINT msg, DWORD timeoutMs = 2000);
+
 // A real left press and release in one go where the cursor is: a press on a dialog's empty
 // background may start the window's move loop, which only the release ends.
 void PressAndRelease();

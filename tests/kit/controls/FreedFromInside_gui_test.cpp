@@ -24,6 +24,7 @@
 #include "kit/Timer.h"
 #include "kit/controls/ActiveXSite.h"
 #include "tests/kit/controls/ActiveXFixture.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -145,16 +146,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
 
   // Waits (bounded) for the next tick of the kit's timer window and runs it.
   void Tick() {
-    const DWORD deadline = GetTickCount() + 2000;
-    MSG msg;
-    while (!PeekMessageW(&msg, nullptr, WM_KIT_TIMERTICK, WM_KIT_TIMERTICK, PM_NOREMOVE)) {
-      const LONG left = LONG(deadline - GetTickCount());
-      if (left <= 0) {
-        ADD_FAILURE() << "no tick of the kit's timer";
-        return;
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(left), QS_POSTMESSAGE);
-    }
+    if (!testsupport::WaitForQueued(WM_KIT_TIMERTICK)) ADD_FAILURE() << "no tick of the kit's timer";
     Pump();
   }
 

@@ -21,6 +21,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/Timer.h"
 #include "platform/MessagePump.h"
+#include "tests/support/MessagePumping.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/kit/controls/ReportingTags.h"
 
@@ -170,16 +171,7 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
   // (bounded) only while the dialog is there to have the timer.
   void Tick() {
     if (m_dialog.Get() == nullptr) return;
-    const DWORD deadline = GetTickCount() + 2000;
-    MSG msg;
-    while (!PeekMessageW(&msg, nullptr, WM_KIT_TIMERTICK, WM_KIT_TIMERTICK, PM_NOREMOVE)) {
-      const LONG left = LONG(deadline - GetTickCount());
-      if (left <= 0) {
-        ADD_FAILURE() << "no tick of the dialog's timer";
-        return;
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(left), QS_POSTMESSAGE);
-    }
+    if (!testsupport::WaitForQueued(WM_KIT_TIMERTICK)) ADD_FAILURE() << "no tick of the dialog's timer";
     Pump();
   }
 
