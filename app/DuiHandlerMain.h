@@ -50,6 +50,11 @@ class CDuiHandlerMain : public CDuiHandler {
   // The window the handler is hooked into (for WM_SECTION_TRACK and the dialog's end).
   HWND m_hHookedWindow = nullptr;
   UINT m_trackStepsRun = 0;
+  // The item the marker was last put on (empty with m_markerPlaced: the empty rectangle);
+  // a new layout of the dialog puts the marker back where its markup says, so it is put
+  // on that item again after every one.
+  CString m_markedItem;
+  bool m_markerPlaced = false;
   // Lives exactly as long as the handler: the window hook checks it after handing a
   // message on, in case that message's handling deleted the handler.
   std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
@@ -96,6 +101,9 @@ class CDuiHandlerMain : public CDuiHandler {
   // One tracking step: moves the marker to the section the pane's position falls in
   // when that position changed since the last step or click.
   void RunTrackStep();
+  // Puts the marker back on the item it was last put on (after the dialog laid out its
+  // controls again); nothing before the first move.
+  void ReplaceMarker();
 
   // Event routines: the arguments of OnDuiMessage; the result is the event's.
   LRESULT GoToSection(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam);

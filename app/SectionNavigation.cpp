@@ -49,6 +49,8 @@ LRESULT CDuiHandlerMain::GoToSection(UINT, const CString& name, UINT, WPARAM, LP
   if (itemPanel != nullptr && marker != nullptr && item != nullptr) {
     const CRect rc = item->GetBounds();
     marker->SetBounds(rc);
+    m_markedItem = name;
+    m_markerPlaced = true;
     const long long firstHeight = first != nullptr ? first->GetBounds().Height() : 0;
     if (firstHeight > 0) {
       // The item's bottom in whole item heights below the first item's top, truncated
@@ -83,21 +85,40 @@ void CDuiHandlerMain::RunTrackStep() {
   // Negative positions mark no item; from 0 on, the last section the position has reached.
   CRect rc(0, 0, 0, 0);
   bool haveRect = position < 0;
+  CString itemName;
   if (position >= 0) {
     int section = 0;
     while (section + 1 < 5 && position >= kSectionScrollPositions[section + 1]) ++section;
     if (CControlBase* item = FindInDialog(kSectionItems[section])) {
       rc = item->GetBounds();
       haveRect = true;
+      itemName = kSectionItems[section];
     }
   }
   // A missing item leaves the marker where it is.
   if (CControlBase* marker = FindInDialog(kMarker)) {
-    if (haveRect) marker->SetBounds(rc);
+    if (haveRect) {
+      marker->SetBounds(rc);
+      m_markedItem = itemName;
+      m_markerPlaced = true;
+    }
     marker->RequestRedraw(TRUE, FALSE);
   }
   if (CControlBase* itemPanel = FindInDialog(kItemPanel)) itemPanel->RequestRedraw(TRUE, FALSE);
   m_nLastScrollPos = position;
+}
+
+void CDuiHandlerMain::ReplaceMarker() {
+  if (!m_markerPlaced) return;
+  CControlBase* marker = FindInDialog(kMarker);
+  if (marker == nullptr) return;
+  CRect rc(0, 0, 0, 0);
+  if (!m_markedItem.IsEmpty()) {
+    CControlBase* item = FindInDialog(m_markedItem);
+    if (item == nullptr) return;
+    rc = item->GetBounds();
+  }
+  marker->SetBounds(rc);
 }
 
 BOOL CDuiHandlerMain::StartScrollTracker() {
@@ -202,6 +223,15 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
   const std::weak_ptr<int> alive = self->m_aliveToken;
   const LRESULT result = platform::DefSubclassProc(window, msg, wParam, lParam);
   if (alive.expired()) return result;
+  // Restored from the taskbar or maximised, the dialog laid its controls out from their
+  // markup again, the marker with them: it goes back on the item that the pane shows.
+  if (msg == WM_SIZE && wParam != SIZE_MINIMIZED) {
+    try {
+      self->ReplaceMarker();
+    } catch (...) {
+      LogSettingsError(L"%s: putting the section marker back failed", kClassName);
+    }
+  }
   // However the dialog ended (its close button, "close-window:", "button.ok", the
   // auto-close timer), the tracker ends with it.
   CDlgBase* dialog = self->LiveDialog();

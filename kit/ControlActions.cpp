@@ -56,15 +56,27 @@ void ControlActions::BringDialogForward(CDuiObject* dialog) {
   ::BringWindowToTop(window);
 }
 
+// What went before the task ran takes the task with it: its kit (a later kit, even at the
+// same address, is not the one the event happened in), its dialog, its control. A search
+// of every dialog in their place would report the event of a deleted dialog's button as a
+// click on whatever control of another dialog has the same id.
 void ControlActions::PerformTask(const ActionTaskRequest& request) {
   CDuiObject* parent = request.parent.Get();
+  const bool parentGone = request.parent.IsSet() && parent == nullptr;
+  const bool controlGone = request.control.IsSet() && request.control.Get() == nullptr;
+  DuiSystem* kit = DuiSystem::OfGeneration(request.kitGeneration);
+  const bool kitGone = request.kitGeneration != 0 && kit == nullptr;
+  if (parentGone || controlGone || kitGone) {
+    kitlog::LogSafely(LOGSEV_DEBUG, L"The task of control %s goes nowhere: its %s is gone", (LPCWSTR)request.name,
+                      kitGone ? L"kit" : (parentGone ? L"dialog" : L"control"));
+    return;
+  }
   if (request.action.IsEmpty()) {
-    DuiSystem* kit = DuiSystem::Existing();
     if (kit == nullptr) return;
-    CControlBase* control = kit->FindControlById(request.id, parent);
+    CControlBase* control = parent != nullptr ? DuiSystem::FindControlUnder(request.id, parent) : nullptr;
     if (control != nullptr) {
       control->NotifyHandler(request.message, request.wParam, request.lParam);
-    } else {
+    } else if (!request.control.IsSet()) {
       kit->BroadcastToHandlers(request.id, request.name, request.message, request.wParam, request.lParam);
     }
     return;

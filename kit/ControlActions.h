@@ -21,8 +21,11 @@ struct ActionTaskRequest {
   LPARAM lParam = 0;
   CString action;
   // The dialog that held the control; reads NULL once that dialog is gone, and the task
-  // then takes the path of a task without one.
+  // then goes nowhere (a request made without one takes the path of a task without one).
   DuiObjectRef parent;
+  // The reporting control, when a control reported the event: once it is gone, or no
+  // longer under its dialog, the task goes nowhere.
+  DuiObjectRef control;
   // The kit the control was built under (DuiSystem::CurrentGeneration): only that one
   // takes the task.
   unsigned kitGeneration = 0;
@@ -40,7 +43,9 @@ class ControlActions {
 
   // The task side of the action grammar, on the UI thread: "dlg:", "link:", "run:",
   // "close-window:" and "show-window:" on a click; an empty action goes to the handler of
-  // the control with the task's id under its dialog, or to every listed handler.
+  // the control with the task's id under its dialog, or, for an event no control reported
+  // (the tray icon's), to every handler of the request's kit. A request whose kit, dialog
+  // or reporting control is gone does nothing.
   static void PerformTask(const ActionTaskRequest& request);
 
   // "link:" and "run:": what both sides do on a click.

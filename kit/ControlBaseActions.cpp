@@ -37,6 +37,7 @@ LRESULT CControlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
     request.lParam = lParam;
     request.action = m_action;
     request.kitGeneration = m_kitGeneration;
+    request.control = GetRef();
     if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) request.parent = dialog->GetRef();
     ControlActions::QueueTask(request);
     return 0;

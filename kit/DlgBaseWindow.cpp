@@ -38,7 +38,11 @@ LRESULT CDlgBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KIT_TRAYNOTIFY:
       return OnTrayNotify(wParam, lParam);
     case WM_SHOWWINDOW:
-      if (wParam != 0) PreparePendingBackground();
+      if (wParam != 0) {
+        PreparePendingBackground();
+        // The handler asked for the background may have deleted the dialog meanwhile.
+        if (m_hWnd == nullptr) return 0;
+      }
       break;
     default:
       break;
@@ -87,8 +91,10 @@ void CDlgBase::OnPaint() {
     CPaintDC dc(m_hWnd);
     return;
   }
-  // A window shown without WM_SHOWWINDOW (SetWindowPos) still gets its background here.
+  // A window shown without WM_SHOWWINDOW (SetWindowPos) still gets its background here;
+  // the handler asked for it may delete the dialog, leaving nothing to paint.
   PreparePendingBackground();
+  if (m_hWnd == nullptr) return;
   CRect rcClient;
   GetClientRect(&rcClient);
   CPaintDC dc(m_hWnd);

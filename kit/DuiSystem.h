@@ -345,6 +345,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // when it is a control with that id or name; a window is searched, never returned.
   // An id not found under the parent is looked for in every listed dialog; a name is not.
   CControlBase* FindControlById(UINT id, CDuiObject* parent);
+  // The same under the parent only; NULL without a parent.
+  static CControlBase* FindControlUnder(UINT id, CDuiObject* parent);
   CControlBase* FindControlByName(const CString& name, CDuiObject* parent);
   // The body controls of each listed dialog whose window is not gone, in list order; the
   // first hit wins.
@@ -532,9 +534,10 @@ class DuiSystem : public Singleton<DuiSystem> {
   TaskQueue* GetTaskQueue() { return m_taskQueue.get(); }
   // Joins the controls' "taskmsg" events to the queue and back (UI thread).
   void ConnectActionTasks(bool connect);
-  // A control's event carried out later on the UI thread (its action, else its handler).
+  // A control's event carried out later on the UI thread (its action, else its handler),
+  // by this kit only. `control` is the reporting control, when one reported the event.
   void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
-                       const CString& action, CDuiObject* parent);
+                       const CString& action, CDuiObject* parent, CDuiObject* control = nullptr);
   // The notification dialog filled and shown on the UI thread.
   void QueueNotifyTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
                        int height);

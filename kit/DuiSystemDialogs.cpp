@@ -295,8 +295,10 @@ void DuiSystem::CreateNotifyWindow(LPCWSTR xml, CString name) {
   if (dialog == nullptr) return;
   m_notifyDialog = dialog;
   dialog->SetShowWhenReady(FALSE);
+  // Its handler, told it is ready, may delete it or release the kit with it.
+  const DuiObjectRef alive = dialog->GetRef();
   dialog->Create(dialog->GetTemplateId(), nullptr);
-  if (::IsWindow(dialog->GetSafeHwnd())) dialog->ShowWindow(SW_HIDE);
+  if (alive.Get() != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->ShowWindow(SW_HIDE);
 }
 
 void DuiSystem::DestroyNotifyWindow() {
@@ -321,18 +323,26 @@ void DuiSystem::SetNotifyControlVisible(CString controlName, BOOL bShow) {
   if (CControlBase* control = NotifyControl(m_notifyDialog, controlName)) control->SetVisibleAndRedraw(bShow);
 }
 
+// SWP_SHOWWINDOW shows a hidden dialog, which asks the handler for its background: it is
+// the last step, as the answer may delete the dialog or release the kit.
 void DuiSystem::ResizeNotifyWindow(int cx, int cy) {
-  if (m_notifyDialog == nullptr) return;
-  m_notifyDialog->SetDialogSize(cx, cy);
-  m_notifyDialog->SetBounds(CRect(0, 0, cx, cy));
-  if (::IsWindow(m_notifyDialog->GetSafeHwnd())) {
-    m_notifyDialog->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_SHOWWINDOW);
-  }
+  CDlgBase* dialog = m_notifyDialog;
+  if (dialog == nullptr) return;
+  dialog->SetDialogSize(cx, cy);
+  dialog->SetBounds(CRect(0, 0, cx, cy));
+  if (::IsWindow(dialog->GetSafeHwnd())) dialog->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_SHOWWINDOW);
 }
 
 void DuiSystem::ShowNotifyWindow(UINT delay) {
   CDlgBase* dialog = m_notifyDialog;
   if (dialog == nullptr || !::IsWindow(dialog->GetSafeHwnd())) return;
+  // Its first showing asks the handler for its background, and the handler may delete the
+  // dialog or release the kit with it while it answers: the dialog is held until this
+  // returns, each step goes on only while it keeps its window, and nothing of the kit is
+  // read after the first message.
+  const CWndHold hold(dialog);
+  const CWndRef alive = dialog->GetWeakRef();
+  auto lost = [&] { return alive.Get() == nullptr || !::IsWindow(dialog->GetSafeHwnd()); };
   // The client area of a full-screen window on the primary display: its bottom-right
   // corner is the bottom-right corner of the work area.
   const int right = GetSystemMetrics(SM_CXFULLSCREEN);
@@ -340,10 +350,15 @@ void DuiSystem::ShowNotifyWindow(UINT delay) {
   CRect rc;
   dialog->GetWindowRect(&rc);
   dialog->MoveWindow(right - rc.Width(), bottom - rc.Height(), rc.Width(), rc.Height(), FALSE);
+  if (lost()) return;
   dialog->SetForegroundWindow();
+  if (lost()) return;
   dialog->ShowWindow(SW_SHOW);
+  if (lost()) return;
   dialog->BringWindowToTop();
+  if (lost()) return;
   dialog->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (lost()) return;
   dialog->StartAutoCloseTimer(delay);
 }
 

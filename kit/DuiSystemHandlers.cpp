@@ -70,11 +70,16 @@ void DuiSystem::DeleteHandlers() {
   }
 }
 
-CControlBase* DuiSystem::FindControlById(UINT id, CDuiObject* parent) {
+CControlBase* DuiSystem::FindControlUnder(UINT id, CDuiObject* parent) {
   if (parent == nullptr) return nullptr;
   auto* control = dynamic_cast<CControlBase*>(parent);
   if (control != nullptr && control->GetObjectId() == id) return control;
-  CControlBase* found = parent->SearchControlById(id);
+  return parent->SearchControlById(id);
+}
+
+CControlBase* DuiSystem::FindControlById(UINT id, CDuiObject* parent) {
+  if (parent == nullptr) return nullptr;
+  CControlBase* found = FindControlUnder(id, parent);
   return found != nullptr ? found : FindControlInAllDialogs(id);
 }
 

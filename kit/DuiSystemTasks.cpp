@@ -10,12 +10,14 @@ BOOL QueueActionRequest(const ActionTaskRequest& request) {
   DuiSystem* kit = DuiSystem::OfGeneration(request.kitGeneration);
   if (kit == nullptr) return FALSE;
   kit->QueueActionTask(request.id, request.message, request.wParam, request.lParam, request.name,
-                       request.action, request.parent.Get());
+                       request.action, request.parent.Get(), request.control.Get());
   return TRUE;
 }
 
-// The same event back on the UI thread, carried out as the dispatcher would have.
+// The same event back on the UI thread, carried out as the dispatcher would have, for the
+// kit it was queued in; a task whose dialog went meanwhile goes nowhere.
 void PerformQueuedAction(CDuiActionTask& task, CDuiObject* parent) {
+  if (task.HadParent() && parent == nullptr) return;
   ActionTaskRequest request;
   request.id = task.GetControlId();
   request.name = task.GetControlName();
@@ -24,6 +26,8 @@ void PerformQueuedAction(CDuiActionTask& task, CDuiObject* parent) {
   request.lParam = task.GetLParam();
   request.action = task.GetAction();
   if (parent != nullptr) request.parent = parent->GetRef();
+  request.control = task.GetControlRef();
+  request.kitGeneration = task.GetKitGeneration();
   ControlActions::PerformTask(request);
 }
 
@@ -35,8 +39,10 @@ void DuiSystem::ConnectActionTasks(bool connect) {
 }
 
 void DuiSystem::QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
-                                const CString& action, CDuiObject* parent) {
-  m_taskQueue->AddTask(new CDuiActionTask(uID, uMsg, wParam, lParam, name, action, parent));
+                                const CString& action, CDuiObject* parent, CDuiObject* control) {
+  auto* task = new CDuiActionTask(uID, uMsg, wParam, lParam, name, action, parent);
+  task->SetOrigin(control, m_generation);
+  m_taskQueue->AddTask(task);
   m_taskQueue->WakeWorker();
 }
 

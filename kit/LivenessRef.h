@@ -13,6 +13,8 @@ class LivenessRef {
  public:
   LivenessRef() = default;
   T* Get() const { return m_alive.expired() ? nullptr : m_object; }
+  // Whether it was made for an object at all (that object may be gone since).
+  bool IsSet() const { return m_object != nullptr; }
 
  private:
   // Only the class itself hands out references, from the token it owns.

@@ -412,6 +412,7 @@ BOOL CDuiActionTask::RunTask(TaskQueue* queue) {
 // Notification task
 
 std::atomic<NotifyWindowHost*> CDuiNotifyMsgTask::s_windowHost{nullptr};
+std::atomic<unsigned> CDuiNotifyMsgTask::s_hostChanges{0};
 
 namespace {
 
@@ -435,7 +436,10 @@ CDuiNotifyMsgTask::CDuiNotifyMsgTask(const CString& text, UINT type, const CStri
 CString CDuiNotifyMsgTask::IconForType(UINT type) { return DuiSystem::IconForMessageType(type); }
 
 BOOL CDuiNotifyMsgTask::ShowNotification(NotifyWindowHost& host) {
+  const unsigned changes = s_hostChanges.load();
+  auto hostGone = [&] { return s_hostChanges.load() != changes; };
   if (!host.HasNotifyWindow()) host.EnsureNotifyWindow();
+  if (hostGone()) return FALSE;
   host.SetControlTitle(L"notify.text", m_text);
   if (!m_title.IsEmpty()) host.SetControlTitle(L"notify.title", m_title);
   const UINT buttonSet = m_type & 0x0F;
@@ -445,7 +449,10 @@ BOOL CDuiNotifyMsgTask::ShowNotification(NotifyWindowHost& host) {
     host.SetControlVisible(name, n == buttonSet ? TRUE : FALSE);
   }
   host.SetControlImage(L"notify.icon", IconForType(m_type));
-  if (m_width != 0 && m_height != 0 && host.HasNotifyWindow()) host.ResizeNotifyWindow(m_width, m_height);
+  if (m_width != 0 && m_height != 0 && host.HasNotifyWindow()) {
+    host.ResizeNotifyWindow(m_width, m_height);
+    if (hostGone()) return FALSE;
+  }
   return host.ShowNotifyWindow(m_showTime);
 }
 

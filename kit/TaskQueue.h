@@ -198,6 +198,8 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   WPARAM m_wParam;
   LPARAM m_lParam;
   CString m_action;  // an action text
+  DuiObjectRef m_controlRef;  // the reporting control, when one reported the event
+  unsigned m_kitGeneration = 0;  // the kit that queued it (DuiSystem::CurrentGeneration)
 
   static std::atomic<Performer> s_performer;
 
@@ -213,6 +215,15 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   LPARAM GetLParam() const { return m_lParam; }
   const CString& GetAction() const { return m_action; }
   HWND GetParentWindow() const { return m_parentWindow; }
+  // Whether it was queued with a parent object (which may be gone since).
+  bool HadParent() const { return m_parent != nullptr; }
+  const DuiObjectRef& GetControlRef() const { return m_controlRef; }
+  unsigned GetKitGeneration() const { return m_kitGeneration; }
+  // Where the event came from: the reporting control (or NULL) and the kit's number.
+  void SetOrigin(CDuiObject* control, unsigned kitGeneration) {
+    m_controlRef = control != nullptr ? control->GetRef() : DuiObjectRef();
+    m_kitGeneration = kitGeneration;
+  }
   // The parent object while its window exists; NULL when there was none or it is gone.
   CDuiObject* GetLiveParent() const;
 
@@ -251,6 +262,9 @@ class CDuiNotifyMsgTask : public Orlenta::IBaseTask {
   UINT m_showTime;  // milliseconds
 
   static std::atomic<NotifyWindowHost*> s_windowHost;
+  // Counts the hosts installed and removed: a step that changed it released the kit and
+  // the host with it.
+  static std::atomic<unsigned> s_hostChanges;
 
  public:
   CDuiNotifyMsgTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
@@ -267,11 +281,16 @@ class CDuiNotifyMsgTask : public Orlenta::IBaseTask {
   static CString IconForType(UINT type);
 
   // Operations (UI thread)
-  // What ShowNotifyWindow answered; FALSE without a host.
+  // What ShowNotifyWindow answered; FALSE without a host. Building and showing the dialog
+  // asks its handler, which may release the kit and the host with it: the steps then end
+  // there with FALSE.
   BOOL ShowNotification(NotifyWindowHost& host);
   BOOL ShowNotification();
   // Installed by the kit's dialog registry, which owns the notification dialog.
-  static void SetWindowHost(NotifyWindowHost* host) { s_windowHost.store(host); }
+  static void SetWindowHost(NotifyWindowHost* host) {
+    s_windowHost.store(host);
+    ++s_hostChanges;
+  }
 
   // Overridables
   BOOL RunTask(TaskQueue* queue) override;

@@ -502,6 +502,56 @@ TEST_F(SectionNavigation, ScrollingMovesTheMarkerToTheSectionOfThePosition) {
   }
 }
 
+// Minimised from its title bar and brought back by a second start, or maximised, the
+// dialog lays its controls out again from the markup, which puts the marker on its first
+// place: it goes back to the item the user chose or the tracker marked.
+TEST_F(SectionNavigation, MarkerStaysOnItsItemWhenTheWindowComesBack) {
+  enum class Back { SecondStart, Maximised };
+  const struct {
+    const char* label;
+    LPCWSTR clicked;  // NULL: the pane is scrolled to `position` instead
+    int position;
+    LPCWSTR marked;
+    Back back;
+  } cases[] = {
+      {"chosen section, second start", L"budingbaocunshezhi", 630, L"budingbaocunshezhi", Back::SecondStart},
+      {"item without a position, second start", L"ziwobaohu1", 0, L"ziwobaohu1", Back::SecondStart},
+      {"scrolled section, second start", nullptr, 350, L"loudongxiufufangshi", Back::SecondStart},
+      {"chosen section, maximised", L"budingbaocunshezhi", 630, L"budingbaocunshezhi", Back::Maximised},
+  };
+  auto block = std::make_unique<InstanceMessageBlock>();
+  *block = {};
+  block->uID = kInstanceMessageControlId;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Open();
+    HWND window = m_dialog->GetSafeHwnd();
+    if (c.clicked != nullptr) {
+      Click(c.clicked);
+    } else {
+      Pane()->SetScrollPosition(c.position);
+      ASSERT_TRUE(PumpUntil([&] { return m_handler->GetLastScrollPosition() == c.position; }, kTrackWaitMs));
+    }
+    ASSERT_EQ(BoundsOf(c.marked), MarkerBounds());
+
+    if (c.back == Back::SecondStart) {
+      SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+      ASSERT_TRUE(IsIconic(window));
+      ASSERT_TRUE(WaitForTrackSteps(2));
+      EXPECT_EQ(1, DuiSystem::ObtainInstance()->DeliverInstanceBlock(*block));
+      ASSERT_FALSE(IsIconic(window));
+    } else {
+      ShowWindow(window, SW_MAXIMIZE);
+      ASSERT_TRUE(IsZoomed(window));
+    }
+    ASSERT_TRUE(WaitForTrackSteps(2));
+    EXPECT_EQ(c.position, Pane()->GetScrollPosition());
+    EXPECT_EQ(BoundsOf(c.marked), MarkerBounds());
+    DuiSystem::ObtainInstance()->DeleteDialog(m_dialog);
+    PumpPending();
+  }
+}
+
 TEST_F(SectionNavigation, WheelOverThePaneMovesTheMarker) {
   Open();
   Pane()->SetScrollPosition(130);

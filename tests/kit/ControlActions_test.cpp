@@ -518,6 +518,7 @@ TEST(ActionTasks, TaskSideOfEachForm) {
     request.lParam = 4;
     request.action = c.action;
     request.parent = f.dialog.GetRef();
+    request.kitGeneration = DuiSystem::CurrentGeneration();
     ControlActions::PerformTask(request);
     EXPECT_EQ(c.expected, f.journal) << Narrow(c.action);
     if (!f.environment.owners.empty()) {
@@ -526,32 +527,60 @@ TEST(ActionTasks, TaskSideOfEachForm) {
   }
 }
 
-TEST(ActionTasks, TaskWhoseDialogIsGoneTakesThePathWithoutOne) {
+// Whatever its action, a task whose dialog, reporting control or kit went before it ran
+// does nothing: no handler hears it, no dialog opens, nothing is found by name. A task
+// made without a dialog or control (the tray icon's) still reaches its kit's handlers.
+TEST(ActionTasks, TaskWhoseDialogControlOrKitIsGoneDoesNothing) {
   ScratchKit kit;
   DuiSystem* system = kit.Start();
   RecordingEnvironment environment;
   Lines journal;
   system->AddHandlerUnique(new JournalHandler(journal, "listed"));
 
-  ActionTaskRequest request;
-  request.id = 21;
-  request.name = L"btn";
-  request.message = EVENT_CLICK;
+  DuiObjectRef goneDialog;
+  DuiObjectRef goneControl;
   {
-    auto* dialog = new RecordingParent(CRect(), L"dlg");
-    request.parent = dialog->GetRef();
-    EXPECT_EQ(dialog, request.parent.Get());
-    delete dialog;
+    RecordingParent dialog(CRect(), L"dlg");
+    CControlBase control(nullptr, &dialog);
+    goneDialog = dialog.GetRef();
+    goneControl = control.GetRef();
   }
-  EXPECT_EQ(nullptr, request.parent.Get());
-  ControlActions::PerformTask(request);
-  EXPECT_EQ((Lines{"listed 21 btn 2 0 0"}), journal);
+  ASSERT_EQ(nullptr, goneDialog.Get());
+  ASSERT_EQ(nullptr, goneControl.Get());
+  RecordingParent liveDialog(CRect(), L"dlg");
 
-  // A "dlg:" task opens its dialog without an owner.
-  request.action = L"dlg:dlg_about";
-  ControlActions::PerformTask(request);
-  ASSERT_EQ(1u, environment.owners.size());
-  EXPECT_EQ(nullptr, environment.owners[0]);
+  const struct {
+    const char* what;
+    bool dialogGone, controlGone, kitGone;
+  } gone[] = {
+      {"dialog", true, false, false},
+      {"control", false, true, false},
+      {"kit", false, false, true},
+  };
+  for (const auto& g : gone) {
+    for (LPCWSTR action : {L"", L"dlg:dlg_about", L"close-window:dlg_main", L"link:http://example.test/"}) {
+      ActionTaskRequest request;
+      request.id = 21;
+      request.name = L"btn";
+      request.message = EVENT_CLICK;
+      request.action = action;
+      request.parent = g.dialogGone ? goneDialog : liveDialog.GetRef();
+      if (g.controlGone) request.control = goneControl;
+      request.kitGeneration = g.kitGone ? DuiSystem::CurrentGeneration() + 1 : DuiSystem::CurrentGeneration();
+      ControlActions::PerformTask(request);
+      EXPECT_TRUE(journal.empty()) << g.what << " " << Narrow(action);
+      EXPECT_TRUE(environment.journal.empty()) << g.what << " " << Narrow(action);
+      EXPECT_TRUE(environment.owners.empty()) << g.what << " " << Narrow(action);
+    }
+  }
+
+  ActionTaskRequest tray;
+  tray.id = 21;
+  tray.name = L"btn";
+  tray.message = EVENT_CLICK;
+  tray.kitGeneration = DuiSystem::CurrentGeneration();
+  ControlActions::PerformTask(tray);
+  EXPECT_EQ((Lines{"listed 21 btn 2 0 0"}), journal);
 }
 
 TEST(ActionTasks, WithoutATaskQueueTheEventIsDropped) {

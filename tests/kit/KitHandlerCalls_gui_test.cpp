@@ -16,6 +16,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/SkinWindowExchange.h"
+#include "kit/TaskQueue.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -206,6 +207,224 @@ TEST(KitReleaseKeptDialogReports, DialogKeptFromAnEarlierKitReportsToNoLaterKit)
   DuiSystem::DestroyInstance();
   kept.reset();
   testsupport::PumpPending();
+}
+
+// ---------------------------------------------------------------------------------------
+// Kit work that goes on after a handler's answer
+
+// Every heap of the process passes its checks: under Wine's heap checking a write into a
+// freed block shows here even when nothing read it back.
+bool HeapsAreSound() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+  }
+  return true;
+}
+
+const char kNotifyDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="220" height="100"><body>
+  <text name="notify.title" pos="10,5,210,25"/>
+  <text name="notify.text" pos="10,30,210,60"/>
+  <img name="notify.icon" pos="10,65,40,95"/>
+</body></dlg>
+)";
+
+// Once armed, the first question about the background (only the notification dialog asks
+// then) is answered by deleting that dialog or by releasing the kit.
+struct NotifyAnswer {
+  bool armed = false;
+  bool release = false;
+  bool acted = false;
+};
+
+class NotifyAnsweringHandler : public CDuiHandler {
+ public:
+  explicit NotifyAnsweringHandler(NotifyAnswer& answer) : m_answer(answer) {}
+  LRESULT OnDuiMessage(UINT uID, CString name, UINT uMsg, WPARAM wParam, LPARAM) override {
+    if (uID != kSkinWindowId || name != kSkinWindowName || uMsg != BKSTORE_QUERY_KIND) return 0;
+    *reinterpret_cast<int*>(wParam) = BKKIND_COLOR;
+    NotifyAnswer& answer = m_answer;
+    if (answer.armed && !answer.acted) {
+      answer.acted = true;
+      DuiSystem* kit = DuiSystem::Existing();
+      if (answer.release) {
+        DuiSystem::DestroyInstance();
+      } else {
+        kit->DeleteDialog(kit->GetNotifyWindow());
+      }
+      return 0;
+    }
+    return 0;
+  }
+
+ private:
+  NotifyAnswer& m_answer;
+};
+
+class KitHandlerWorkAfterAnswer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(R"(<res type="xml" name="dlg_notifymsg" file="xml\notify.xml"/>)"));
+    m_kit.Write(L"xml\\notify.xml", kNotifyDialogXml);
+  }
+  void TearDown() override {
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+  }
+
+  kittest::ScratchKit m_kit;
+};
+
+// The notification task is handed to the main dialog, so only that is held while it runs.
+// The notification dialog asks for its background when it is first shown: by the resize
+// when the task gives a size, else by the showing itself. Whatever the handler answers
+// with, the task leaves that dialog (and the kit) alone afterwards, and a kit that lives on
+// shows the next notification in a new dialog.
+TEST_F(KitHandlerWorkAfterAnswer, NotificationDialogDeletedOrKitReleasedWhileAskedForItsBackground) {
+  const struct {
+    const char* name;
+    bool release;
+    int width, height;
+  } cases[] = {
+      {"dialog deleted while it is shown", false, 0, 0},
+      {"kit released while the dialog is shown", true, 0, 0},
+      {"dialog deleted while it is resized", false, 240, 110},
+      {"kit released while the dialog is resized", true, 240, 110},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
+    NotifyAnswer answer;
+    kit->AddHandlerUnique(new NotifyAnsweringHandler(answer));
+    CDlgBase* main = kit->CreateDialogFromXml(CString(kPlainDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    ASSERT_NE(nullptr, main);
+    testsupport::PumpPending();
+    answer.armed = true;
+    answer.release = c.release;
+    // An auto-close delay, so that the task starts a timer on the dialog it shows.
+    kit->QueueNotifyTask(L"Updated", 0x40, L"Updates", 60000, c.width, c.height);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return answer.acted; }, kWaitMs)) << "the handler was never asked";
+    testsupport::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(HeapsAreSound()) << "the kit wrote into freed memory after the handler's answer";
+    if (c.release) {
+      EXPECT_FALSE(DuiSystem::HasInstance());
+      continue;
+    }
+    ASSERT_EQ(kit, DuiSystem::Existing());
+    EXPECT_EQ(nullptr, kit->GetNotifyWindow());
+    answer.armed = false;
+    kit->QueueNotifyTask(L"Again", 0x40, L"Updates", 60000, 0, 0);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return kit->GetNotifyWindow() != nullptr && kit->GetNotifyWindow()->IsWindowVisible(); }, kWaitMs))
+        << "the next notification was not shown";
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+    EXPECT_TRUE(HeapsAreSound());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Tasks of what is gone
+
+// Both dialogs hold a control of id 700: the second one's reports through a task.
+const char kTaskMainXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="200" height="90"><body>
+  <button name="other" id="700" pos="10,10,70,30" title="Other"/>
+  <button name="after" id="701" taskmsg="1" pos="80,10,140,30" title="After"/>
+</body></dlg>
+)";
+const char kTaskSecondXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="200" height="90"><body>
+  <div name="box" pos="0,0,200,90">
+    <button name="go" id="700" taskmsg="1" pos="10,10,70,30" title="Go"/>
+  </div>
+</body></dlg>
+)";
+
+// Records "<who> <name>" for each click it hears.
+class ClickRecorder : public CDuiHandler {
+ public:
+  ClickRecorder(std::vector<std::string>& heard, const char* who) : m_heard(heard), m_who(who) {}
+  LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
+    if (uMsg == EVENT_CLICK) m_heard.push_back(m_who + " " + kittest::Narrow(name));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& m_heard;
+  std::string m_who;
+};
+
+class KitHandlerTasksOfWhatIsGone : public KitHandlerReleaseInAnswer {};
+
+// A "taskmsg" button's click is queued; its dialog, or the button alone, goes before the
+// task runs. The task then goes nowhere: not to the main dialog's control of the same id,
+// not to the handlers of every dialog. A task queued after it on the main dialog shows it
+// has run.
+TEST_F(KitHandlerTasksOfWhatIsGone, TaskWhoseDialogOrControlIsGoneGoesNowhere) {
+  const struct {
+    const char* name;
+    bool dialogGoes;
+  } cases[] = {{"the dialog is deleted", true}, {"the control is removed", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
+    DuiSystem* kit = DuiSystem::Existing();
+    std::vector<std::string> heard;
+    CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    CDlgBase* second = kit->CreateDialogFromXml(CString(kTaskSecondXml), nullptr, L"second", FALSE, 0, TRUE);
+    ASSERT_TRUE(main != nullptr && second != nullptr);
+    ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
+    ASSERT_TRUE(kit->AttachHandler(second, new ClickRecorder(heard, "second"), L"", FALSE));
+    testsupport::PumpPending();
+
+    CControlBase* go = second->FindControlByName(L"go");
+    ASSERT_NE(nullptr, go);
+    // The worker hands the task to the main dialog, which takes it only once this thread
+    // reads its messages again: the deletion comes first.
+    kittest::ClickControl(second, go);
+    if (c.dialogGoes) {
+      kit->DeleteDialog(second);
+    } else {
+      auto* box = dynamic_cast<CControlBase*>(second->FindControlByName(L"box"));
+      ASSERT_NE(nullptr, box);
+      ASSERT_TRUE(box->RemoveChild(go));
+    }
+    kittest::ClickControl(main, main->FindControlByName(L"after"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !heard.empty() && heard.back() == "main after"; }, kWaitMs))
+        << "the task queued after it never ran";
+    EXPECT_EQ((std::vector<std::string>{"main after"}), heard);
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+  }
+}
+
+// A task made by one kit that runs once another kit has started reaches nobody there.
+TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAReleasedKitReachesNoLaterKit) {
+  const unsigned first = DuiSystem::CurrentGeneration();
+  auto* task = new CDuiActionTask(700, EVENT_CLICK, 0, 0, L"go", CString(), nullptr);
+  task->AddRef();
+  task->SetOrigin(nullptr, first);
+  DuiSystem::DestroyInstance();
+  DuiSystem* later = m_kit.Start(L"", 1033, L"", kTemplate);
+  ASSERT_NE(first, DuiSystem::CurrentGeneration());
+  std::vector<std::string> heard;
+  later->AddHandlerUnique(new ClickRecorder(heard, "later"));
+  TaskQueue queue;
+  TaskQueue::RunOnUiThread(task, &queue);
+  task->Release();
+  EXPECT_TRUE(heard.empty()) << "the task of the released kit reached the later kit's handlers";
+
+  // The same task of the running kit reaches its handlers.
+  auto* own = new CDuiActionTask(700, EVENT_CLICK, 0, 0, L"go", CString(), nullptr);
+  own->AddRef();
+  own->SetOrigin(nullptr, DuiSystem::CurrentGeneration());
+  TaskQueue::RunOnUiThread(own, &queue);
+  own->Release();
+  EXPECT_EQ((std::vector<std::string>{"later go"}), heard);
 }
 
 }  // namespace
