@@ -254,7 +254,6 @@ class NotifyAnsweringHandler : public CDuiHandler {
       } else {
         kit->DeleteDialog(kit->GetNotifyWindow());
       }
-      return 0;
     }
     return 0;
   }
