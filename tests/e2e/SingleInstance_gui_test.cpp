@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/KitMessages.h"
 #include "tests/e2e/ProgramTest.h"
+#include "tests/e2e/WindowPicture.h"
 
 namespace e2e {
 namespace {
@@ -82,6 +84,70 @@ TEST_F(SingleInstance, SecondStartWithoutArgumentBringsTheRunningWindowToTheFron
   EXPECT_EQ(first.VisibleDialogs().size(), 1u);  // no message box
   EXPECT_EQ(ReadLog().find("Command line:"), std::string::npos);
   DestroyWindow(other);
+
+  ClickMainControl(main, L"SetClose");
+  EXPECT_EQ(ExitCodeOf(first), 0u);
+}
+
+// The left edge of the section list, top to bottom, as the screen shows it: only the marker
+// is drawn there (the items' titles are centred), so it tells which item is marked.
+std::vector<COLORREF> MarkerStrip(HWND main, const DialogLayout& layout) {
+  CRect client;
+  GetClientRect(main, &client);
+  const CRect column = layout.FindControl(L"xuanzexiang", client);
+  POINT origin = {0, 0};
+  ClientToScreen(main, &origin);
+  CRect window;
+  GetWindowRect(main, &window);
+  WindowPicture picture;
+  std::vector<COLORREF> strip;
+  if (column.IsRectEmpty() || !picture.CaptureWindow(main)) return strip;
+  for (int y = column.top; y < column.bottom; ++y) {
+    for (int x = column.left; x < column.left + 3; ++x) {
+      strip.push_back(picture.GetPixel(origin.x - window.left + x, origin.y - window.top + y));
+    }
+  }
+  return strip;
+}
+
+TEST_F(SingleInstance, SectionMarkerStaysOnTheChosenSectionWhenASecondStartRestoresTheWindow) {
+  ProgramRun first;
+  HWND main = StartMain(first);
+  ASSERT_NE(main, nullptr);
+  const std::vector<COLORREF> initial = MarkerStrip(main, m_mainLayout);
+  ASSERT_FALSE(initial.empty());
+
+  ClickMainControl(main, L"budingbaocunshezhi");
+  std::vector<COLORREF> chosen;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        chosen = MarkerStrip(main, m_mainLayout);
+        return chosen != initial;
+      },
+      kStartTimeoutMs))
+      << "the marker did not move to the chosen section";
+  // Settled: the same strip twice a track period apart.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Sleep(150);
+        const std::vector<COLORREF> again = MarkerStrip(main, m_mainLayout);
+        const bool same = again == chosen;
+        chosen = again;
+        return same;
+      },
+      kStartTimeoutMs));
+
+  // Minimised as its title bar's button does it, then brought back by a second start.
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsIconic(main) != FALSE; }, kStartTimeoutMs));
+  Sleep(300);  // a few track periods while minimised
+  EXPECT_EQ(RunSecondStart(CString()), 0u);
+  ASSERT_TRUE(WaitFor([&] { return !IsIconic(main) && GetForegroundWindow() == main; }, kStartTimeoutMs));
+  // Repainted and past a few track periods, the strip is as it was before the minimise.
+  EXPECT_TRUE(WaitFor([&] { return MarkerStrip(main, m_mainLayout) == chosen; }, 3000))
+      << "the marker left the chosen section when the window came back";
+  Sleep(300);
+  EXPECT_TRUE(MarkerStrip(main, m_mainLayout) == chosen) << "the marker moved after the window came back";
 
   ClickMainControl(main, L"SetClose");
   EXPECT_EQ(ExitCodeOf(first), 0u);
