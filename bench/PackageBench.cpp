@@ -6,6 +6,8 @@
 //             (packed to a few kilobytes)
 //   lying     the same, its main dialog showing 4 members 100 times each whose directory
 //             says 4 MiB and whose data unpacks to a few bytes
+//   richedit  the same, its main dialog also holding a rich edit whose title is N short
+//             lines
 //
 //   start to first paint  from CreateProcess until the main window is visible with nothing
 //                         left to paint
@@ -14,7 +16,7 @@
 // highest value), each from a folder of its own, and are closed by the system close
 // command.
 //
-//   PackageBench [--runs N] [--members N]
+//   PackageBench [--runs N] [--members N] [--lines N]
 //
 // It is not a test: it asserts no times. Exit code 0 when every run could be measured.
 #include <windows.h>
@@ -48,6 +50,7 @@ constexpr DWORD kLargeMember = 0x400000;
 struct Options {
   int runs = 3;
   int members = 1200;
+  int lines = 50000;
 };
 
 // A member whose deflated bytes are given, the directory stating the size and CRC-32
@@ -64,10 +67,11 @@ e2e::PackageMember Prepacked(const std::string& name, const std::string& packed,
 // The built package's members with the main dialog showing each of the pictures named
 // (one "img" control a name), and those members added.
 std::string PackageShowing(std::vector<e2e::PackageMember> members, const CString& mainFile,
-                           const std::vector<std::string>& shown, const std::vector<e2e::PackageMember>& added) {
+                           const std::vector<std::string>& shown, const std::vector<e2e::PackageMember>& added,
+                           const std::string& more = std::string()) {
   e2e::PackageMember* main = e2e::FindPackageMember(members, mainFile);
   if (main != nullptr) {
-    std::string controls;
+    std::string controls = more;
     for (const std::string& name : shown) {
       controls += "<img pos=\"0,0\" width=\"1\" height=\"1\" image=\"" + name + "\" response=\"0\" />\n";
     }
@@ -103,7 +107,7 @@ double StartToPaint(const CString& exe, const CString& title) {
 
 Options ReadOptions() {
   Options options;
-  bench::ReadCountOptions({{L"--runs", &options.runs}, {L"--members", &options.members}});
+  bench::ReadCountOptions({{L"--runs", &options.runs}, {L"--members", &options.members}, {L"--lines", &options.lines}});
   return options;
 }
 
@@ -143,6 +147,11 @@ int main() {
     for (int j = 0; j < 100; ++j) lyingNames.push_back(name);
   }
 
+  // The rich edit: short numbered lines, as a log pasted into a skin would give.
+  std::string richEdit = "<richedit pos=\"20,60,400,300\" multiline=\"1\" title=\"";
+  for (int i = 0; i < options.lines; ++i) richEdit += "line " + std::to_string(i) + "&#10;";
+  richEdit += "\"/>\n";
+
   struct Variant {
     LPCWSTR folder;
     const char* what;
@@ -154,6 +163,7 @@ int main() {
       {L"package-sound", "sound", PackageShowing(sound, mainFile, {}, {}), CString(), {}},
       {L"package-zeros", "zeros", PackageShowing(sound, mainFile, zeroNames, zeroMembers), CString(), {}},
       {L"package-lying", "lying", PackageShowing(sound, mainFile, lyingNames, lyingMembers), CString(), {}},
+      {L"package-richedit", "richedit", PackageShowing(sound, mainFile, {}, {}, richEdit), CString(), {}},
   };
   for (Variant& v : variants) {
     if (!PrepareFolder(v.folder, v.package, v.exe)) {
@@ -172,8 +182,9 @@ int main() {
     }
   }
 
-  printf("start to first paint, medians of %d runs [lowest-highest]; %d members of 4 MiB of zeros\n", options.runs,
-         options.members);
+  printf("start to first paint, medians of %d runs [lowest-highest]; %d members of 4 MiB of zeros; a rich edit of %d "
+         "lines\n",
+         options.runs, options.members, options.lines);
   const Spread base = SpreadOf(variants[0].ms);
   for (const Variant& v : variants) {
     const Spread s = SpreadOf(v.ms);

@@ -54,6 +54,8 @@ BOOL TakeSurface(int width, int height, const CDuiObject* owner, uint64_t& taken
 
 }  // namespace
 
+CString CControlBase::DescribeForLog() const { return DescribeSurfaceOwner(this); }
+
 BOOL ControlImageSurface::Create(int width, int height, CDC* reference, const CDuiObject* owner) {
   Release();
   if (!TakeSurface(width, height, owner, m_pixels)) return FALSE;

@@ -243,6 +243,8 @@ class CControlBase : public CDuiObject {
   CDlgBase* GetOwnerDialog(BOOL throughPopups) const;
   // The object that answers "dlg" on the way up, the same walk as GetOwnerDialog.
   CDuiObject* FindOwnerDialogObject(BOOL throughPopups) const;
+  // How a line of the log names the control: its tag, its name and its dialog's file.
+  CString DescribeForLog() const;
   // The window that controls built inside this one are made for: the control's own host
   // window, else the window of the nearest dialog or popup above it. FALSE without either.
   BOOL FindWindowForChildren(HWND& window) const;

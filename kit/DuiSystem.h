@@ -471,8 +471,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   // A member that is found but cannot be extracted is tried and logged once; later calls
   // answer NULL at once until the package is chosen again or the cache is cleared.
   BYTE* ExtractPackageMember(const CString& name, DWORD* size);
-  // The same; failure says why when the result is NULL.
-  BYTE* ExtractPackageMember(const CString& name, DWORD* size, CString& failure);
+  // The same; failure says why when the result is NULL. A caller that reports the failure
+  // itself passes report FALSE, so that one failure is one line in the log.
+  BYTE* ExtractPackageMember(const CString& name, DWORD* size, CString& failure, BOOL report = TRUE);
   BOOL FindCachedMember(MemFileInfo& out, const CString& name) const;
   // The cache takes ownership of info.buffer (allocated with new[]). Past
   // kMaxCachedMemberBytes the members asked for longest ago are dropped, never this one.
@@ -480,7 +481,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   void ClearMemberCache();
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
   // A failure is logged with its reason (and where a parse stopped); failure, when given,
-  // receives the file and the reason, in words for the user.
+  // receives the file and the reason, in words for the user, and then the caller reports
+  // it: nothing is logged here.
   BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
   // Why the resource index could not be read at start-up (the package missing, no file,
   // empty, damaged, its index unreadable); empty when it was read.
@@ -590,7 +592,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   bool OpenPackageResource(UINT resourceId, bool& resourceFound);
   // The member's bytes as UTF-8 text up to the first zero byte, parsed with options 0.
   // FALSE when the member cannot be read or does not parse.
-  BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
+  // Report as for ExtractPackageMember.
+  BOOL LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr, BOOL report = TRUE);
   // Parses the plain file PATH; on failure WHY says where it is not well-formed.
   static BOOL ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, CString& why);
   // One search for LoadSkinFileBytes and the image loaders: a plain file (path set), or a

@@ -287,7 +287,7 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size) {
   return ExtractPackageMember(name, size, failure);
 }
 
-BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString& failure) {
+BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString& failure, BOOL report) {
   if (size != nullptr) *size = 0;
   if (m_package == nullptr) {
     failure = L"there is no UI package";
@@ -312,13 +312,13 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
   int index = m_package->FindMember(memberName);
   if (index < 0) {
     failure = L"the UI package has no such member";
-    WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
+    if (report) WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
     return nullptr;
   }
   // Said once: the member is the same at every later request.
   auto fail = [&](LPCWSTR message, bool remember) -> BYTE* {
     if (remember) m_failedMembers[key] = failure;
-    WriteLog(LOGSEV_ERROR, message, (LPCWSTR)memberName);
+    if (report) WriteLog(LOGSEV_ERROR, message, (LPCWSTR)memberName);
     return nullptr;
   };
   DWORD memberSize = m_package->GetMember(index).size;
@@ -414,10 +414,10 @@ void DuiSystem::ClearMemberCache() {
   spare.capacity = 0;
 }
 
-BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure) {
+BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CString* failure, BOOL report) {
   CString why;
   DWORD size = 0;
-  BYTE* bytes = ExtractPackageMember(name, &size, why);
+  BYTE* bytes = ExtractPackageMember(name, &size, why, report);
   if (bytes != nullptr) {
     // XML text is UTF-8 and never holds a zero byte: one inside means another encoding
     // (UTF-16 where UTF-8 is declared) or a damaged file, whose text would end there.
@@ -432,7 +432,7 @@ BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CStri
       if (result.status == pugi::status_ok) return TRUE;
       why = DescribeParseError(result, TextPosition(text.c_str(), result.offset));
     }
-    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the member %s", (LPCWSTR)name, (LPCWSTR)why);
+    if (report) WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the member %s", (LPCWSTR)name, (LPCWSTR)why);
   }
   if (failure != nullptr) failure->Format(L"%s in the UI package: %s", name.GetString(), why.GetString());
   return FALSE;
@@ -452,28 +452,30 @@ BOOL DuiSystem::ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, C
 
 BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
   const CString file = ResolveXmlFileName(name);
+  // A caller that asks why reports it, in its own words and with what it was loading for.
+  const BOOL report = failure == nullptr ? TRUE : FALSE;
   for (const CString& path : DiskCandidates(file, GetAppXmlFolder())) {
     if (!PathExists(path)) continue;
     CString why;
     if (ParsePlainXmlFile(doc, path, why)) return TRUE;
-    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the file %s", (LPCWSTR)path, (LPCWSTR)why);
+    if (report) WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, the file %s", (LPCWSTR)path, (LPCWSTR)why);
     if (failure != nullptr) failure->Format(L"%s %s", path.GetString(), why.GetString());
     return FALSE;
   }
 
   if (m_package == nullptr) {
-    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", (LPCWSTR)file);
+    if (report) WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml file", (LPCWSTR)file);
     if (failure != nullptr) failure->Format(L"%s was not found beside the program", file.GetString());
     return FALSE;
   }
   CString member = file;
   if (m_package->FindMember(member) < 0) member = L"xml\\" + file;
   if (m_package->FindMember(member) < 0) {
-    WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", (LPCWSTR)file);
+    if (report) WriteLog(LOGSEV_ERROR, L"DuiSystem::LoadXmlFile %s failed, not found xml in zip file", (LPCWSTR)file);
     if (failure != nullptr) failure->Format(L"%s was not found in the UI package", file.GetString());
     return FALSE;
   }
-  return LoadXmlMember(doc, member, failure);
+  return LoadXmlMember(doc, member, failure, report);
 }
 
 // How refusals name a member's picture.

@@ -13,34 +13,47 @@ namespace kit {
 
 namespace {
 
-// One budget of pixels: what is held of it, its limit and the sources refused for it.
+// The pixels of one kind (pictures or surfaces): what that kind holds, the share of the
+// budget it may take (the whole budget unless a test narrowed it) and the sources refused.
 // Constant-initialised and trivially destroyed counters: pixels freed while the process
 // ends still find them.
 struct PixelPool {
   std::atomic<uint64_t> held;
   std::atomic<uint64_t> limit;
-  const uint64_t defaultLimit;
   // How a refusal reads: the source, then its pixels, those held and the limit; the
-  // summing-up line takes the source and the limit.
+  // summing-up line takes the source and the limit. The first pair is for the kind's own
+  // share, the second for the budget both kinds share.
   const LPCWSTR refusal;
   const LPCWSTR lastRefusal;
+  const LPCWSTR sharedRefusal;
+  const LPCWSTR lastSharedRefusal;
 };
 
 PixelPool g_pictures{{0},
-                     {kMaxHeldPicturePixels},
-                     kMaxHeldPicturePixels,
+                     {kMaxHeldPixels},
                      L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of "
                      L"%I64u decoded pixels",
                      L"Load picture %s failed, it passes the limit of %I64u decoded pixels; more pictures refused "
-                     L"for this limit are not named"};
+                     L"for this limit are not named",
+                     L"Load picture %s failed, its %I64u pixels with the %I64u already held pass the limit of "
+                     L"%I64u pixels of pictures and drawing surfaces together",
+                     L"Load picture %s failed, it passes the limit of %I64u pixels of pictures and drawing surfaces "
+                     L"together; more pictures refused for this limit are not named"};
 
 PixelPool g_surfaces{{0},
-                     {kMaxHeldSurfacePixels},
-                     kMaxHeldSurfacePixels,
+                     {kMaxHeldPixels},
                      L"Draw %s failed, its surface of %I64u pixels with the %I64u already held passes the limit of "
                      L"%I64u pixels of drawing surfaces",
                      L"Draw %s failed, its surface passes the limit of %I64u pixels of drawing surfaces; more "
-                     L"surfaces refused for this limit are not named"};
+                     L"surfaces refused for this limit are not named",
+                     L"Draw %s failed, its surface of %I64u pixels with the %I64u already held passes the limit of "
+                     L"%I64u pixels of pictures and drawing surfaces together",
+                     L"Draw %s failed, its surface passes the limit of %I64u pixels of pictures and drawing "
+                     L"surfaces together; more surfaces refused for this limit are not named"};
+
+// What both kinds hold together, and the budget they share.
+std::atomic<uint64_t> g_heldTogether{0};
+std::atomic<uint64_t> g_sharedLimit{kMaxHeldPixels};
 
 // A package of thousands of members each past the budget would still name each one: past
 // this many names a last line says the rest go unnamed.
@@ -59,7 +72,8 @@ RefusalLog& Refusals(const PixelPool& pool) {
   return &pool == &g_pictures ? *pictures : *surfaces;
 }
 
-void ReportRefusal(const PixelPool& pool, const CString& source, uint64_t pixels, uint64_t held, uint64_t budget) {
+void ReportRefusal(const PixelPool& pool, bool shared, const CString& source, uint64_t pixels, uint64_t held,
+                   uint64_t budget) {
   if (!DuiSystem::HasInstance()) return;
   RefusalLog& log = Refusals(pool);
   bool named = false;
@@ -78,27 +92,45 @@ void ReportRefusal(const PixelPool& pool, const CString& source, uint64_t pixels
   // Pictures are also made where no kit runs (a control kept past the release): the line
   // then goes nowhere rather than start a kit.
   if (named) {
-    kitlog::LogSafely(LOGSEV_ERROR, pool.refusal, (LPCWSTR)source, pixels, held, budget);
+    kitlog::LogSafely(LOGSEV_ERROR, shared ? pool.sharedRefusal : pool.refusal, (LPCWSTR)source, pixels, held, budget);
   } else {
-    kitlog::LogSafely(LOGSEV_ERROR, pool.lastRefusal, (LPCWSTR)source, budget);
+    kitlog::LogSafely(LOGSEV_ERROR, shared ? pool.lastSharedRefusal : pool.lastRefusal, (LPCWSTR)source, budget);
   }
 }
 
+// Adds pixels to counter unless that passes limit; false, nothing added, when it would,
+// with what was held then.
+bool TryAdd(std::atomic<uint64_t>& counter, uint64_t limit, uint64_t pixels, uint64_t& held) {
+  held = counter.load();
+  do {
+    if (pixels > limit || held > limit - pixels) return false;
+  } while (!counter.compare_exchange_weak(held, held + pixels));
+  return true;
+}
+
+// The shared budget is asked first: in the program the kinds' shares are the whole budget,
+// so the shared one is the limit a refusal names.
 bool TakeFrom(PixelPool& pool, uint64_t pixels, const CString& source) {
   if (pixels == 0) return true;
-  const uint64_t budget = pool.limit.load();
-  uint64_t held = pool.held.load();
-  do {
-    if (pixels > budget || held > budget - pixels) {
-      ReportRefusal(pool, source, pixels, held, budget);
-      return false;
-    }
-  } while (!pool.held.compare_exchange_weak(held, held + pixels));
+  const uint64_t sharedLimit = g_sharedLimit.load();
+  uint64_t held = 0;
+  if (!TryAdd(g_heldTogether, sharedLimit, pixels, held)) {
+    ReportRefusal(pool, true, source, pixels, held, sharedLimit);
+    return false;
+  }
+  const uint64_t limit = pool.limit.load();
+  if (!TryAdd(pool.held, limit, pixels, held)) {
+    g_heldTogether.fetch_sub(pixels);
+    ReportRefusal(pool, false, source, pixels, held, limit);
+    return false;
+  }
   return true;
 }
 
 void GiveBackTo(PixelPool& pool, uint64_t pixels) {
-  if (pixels != 0) pool.held.fetch_sub(pixels);
+  if (pixels == 0) return;
+  pool.held.fetch_sub(pixels);
+  g_heldTogether.fetch_sub(pixels);
 }
 
 void GiveBack(uint64_t pixels) { GiveBackTo(g_pictures, pixels); }
@@ -152,7 +184,7 @@ uint64_t HeldPicturePixels() { return g_pictures.held.load(); }
 
 uint64_t GetPicturePixelBudget() { return g_pictures.limit.load(); }
 
-void SetPicturePixelBudget(uint64_t pixels) { g_pictures.limit.store(pixels != 0 ? pixels : g_pictures.defaultLimit); }
+void SetPicturePixelBudget(uint64_t pixels) { g_pictures.limit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 
 bool TakeSurfacePixels(uint64_t pixels, const CString& source) { return TakeFrom(g_surfaces, pixels, source); }
 
@@ -162,7 +194,13 @@ uint64_t HeldSurfacePixels() { return g_surfaces.held.load(); }
 
 uint64_t GetSurfacePixelBudget() { return g_surfaces.limit.load(); }
 
-void SetSurfacePixelBudget(uint64_t pixels) { g_surfaces.limit.store(pixels != 0 ? pixels : g_surfaces.defaultLimit); }
+void SetSurfacePixelBudget(uint64_t pixels) { g_surfaces.limit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
+
+uint64_t HeldPixels() { return g_heldTogether.load(); }
+
+uint64_t GetHeldPixelBudget() { return g_sharedLimit.load(); }
+
+void SetHeldPixelBudget(uint64_t pixels) { g_sharedLimit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 
 void ForgetPictureBudgetRefusals() {
   ForgetRefusals(g_pictures);

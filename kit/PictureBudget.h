@@ -1,8 +1,8 @@
-// The decoded pixels the kit holds at one time. Each picture stays under the per-picture
-// limit (kit/PictureHeader.h), but many such pictures together, or one shown by many
-// controls, could take gigabytes; so every picture the kit decodes takes its pixels from
-// one budget for as long as it lives and gives them back when its last holder lets go.
-// A picture shared by several holders counts once.
+// The pixels the kit holds at one time: decoded pictures and drawing surfaces. Each picture
+// stays under the per-picture limit (kit/PictureHeader.h) and each surface under what its
+// control shows, but many together could take gigabytes; so every picture the kit decodes
+// and every surface it draws on takes its pixels from one budget for as long as it lives
+// and gives them back when it goes. A picture shared by several holders counts once.
 //
 // The budget is the process's, not one kit's: pictures may outlive the kit that decoded
 // them, and their pixels go back whenever they are freed, on whichever thread.
@@ -19,9 +19,11 @@
 
 namespace kit {
 
-// 256 MiB at four bytes a pixel: four pictures at the per-picture limit, and far more
-// than any skin shows at once.
-constexpr uint64_t kMaxHeldPicturePixels = uint64_t(64) << 20;
+// 256 MiB at four bytes a pixel, pictures and surfaces together: four pictures at the
+// per-picture limit, or thirty surfaces the size of a full-HD screen, far more than any skin
+// shows at once. One budget rather than one for each kind, so that a package cannot fill
+// both and hold twice as much beside its lists and trees.
+constexpr uint64_t kMaxHeldPixels = uint64_t(64) << 20;
 
 // The pixels one picture holds of the budget, given back when the hold is destroyed or
 // reset. Moves, never copies.
@@ -56,19 +58,17 @@ bool CoverDecodedPicture(PictureHold& hold, UINT width, UINT height, const CStri
 // picture itself, when the last holder lets go. NULL for NULL.
 std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image> picture, PictureHold hold);
 
-// Pixels held now, and the budget (kMaxHeldPicturePixels unless a test changed it).
+// Pixels held now by pictures. Tests may narrow the pictures' share of the budget, so that
+// small pictures reach it; 0 restores the whole budget.
 uint64_t HeldPicturePixels();
 uint64_t GetPicturePixelBudget();
-// For tests, so that small pictures reach the budget; 0 restores kMaxHeldPicturePixels.
 void SetPicturePixelBudget(uint64_t pixels);
 
-// The drawing surfaces of the kit come from a budget of their own, kept the same way: the
-// looks controls keep and the bitmaps they draw through. Each is no larger than the part of
-// its control that shows, yet a control's looks are kept side by side and lists keep their
-// whole content; so a package of many large controls would otherwise hold gigabytes. 256 MiB: thirty looks the size of a full-HD screen, far more than any
-// skin shows at once. A refused surface leaves its control undrawn.
-constexpr uint64_t kMaxHeldSurfacePixels = uint64_t(64) << 20;
-
+// The drawing surfaces of the kit draw from the same budget: the looks controls keep and
+// the bitmaps they draw through. Each is no larger than the part of its control that shows,
+// yet a control's looks are kept side by side. A refused surface leaves its control
+// undrawn.
+//
 // Takes pixels for a surface drawn for source (a control); false, nothing taken, when they
 // do not fit, with one ERROR line naming source and the limit the first time that source
 // is refused. GiveSurfacePixels returns them when the surface goes.
@@ -76,10 +76,16 @@ bool TakeSurfacePixels(uint64_t pixels, const CString& source);
 void GiveSurfacePixels(uint64_t pixels);
 uint64_t HeldSurfacePixels();
 uint64_t GetSurfacePixelBudget();
-// For tests; 0 restores kMaxHeldSurfacePixels.
+// For tests, as SetPicturePixelBudget.
 void SetSurfacePixelBudget(uint64_t pixels);
 
-// The refusals of both budgets are logged once for each source, so that a picture shown
+// Pixels held by pictures and surfaces together, and the budget they share (kMaxHeldPixels
+// unless a test changed it; 0 restores it).
+uint64_t HeldPixels();
+uint64_t GetHeldPixelBudget();
+void SetHeldPixelBudget(uint64_t pixels);
+
+// The refusals of pictures and of surfaces are logged once for each source, so that a picture shown
 // by many controls does not fill the log; a new package (or a new kit) is told again.
 void ForgetPictureBudgetRefusals();
 

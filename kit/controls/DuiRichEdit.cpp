@@ -12,6 +12,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/controls/TxtWinHost.h"
 #include "kit/IntText.h"
+#include "kit/SafeLog.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ const kit::AttributeRow<CDuiRichEdit> CDuiRichEdit::kAttributes[] = {
     {L"rich", kit::FlagField<&CDuiRichEdit::m_rich, kit::kAnswerOne>{}},
     {L"wordwrap", kit::FlagField<&CDuiRichEdit::m_wordWrap, kit::kAnswerOne>{}},
     {L"file", kit::TextField<&CDuiRichEdit::m_textFile, kit::kAnswerOne>{}},
-    {L"maxchar", kit::IntField<&CDuiRichEdit::m_maxChar, kit::kAnswerOne>{}},
+    {L"maxchar", &CDuiRichEdit::ApplyMaxCharAttribute},
     {L"startchar", kit::IntField<&CDuiRichEdit::m_selectionStart, kit::kAnswerOne>{}},
     {L"endchar", kit::IntField<&CDuiRichEdit::m_selectionEnd, kit::kAnswerOne>{}},
     {L"crtext", kit::ColorField<&CDuiRichEdit::m_textColour, kit::kAnswerOne>{}},
@@ -101,6 +102,16 @@ const kit::AttributeRow<CDuiRichEdit> CDuiRichEdit::kAttributes[] = {
 
 HRESULT CDuiRichEdit::ApplyAttribute(CString name, CString value, BOOL loading) {
   return kit::ApplyAttributeAfter<CDuiPanel>(*this, kAttributes, name, value, loading);
+}
+
+HRESULT CDuiRichEdit::ApplyMaxCharAttribute(const CString& value, BOOL loading) {
+  m_maxChar = kit::ParseIntText(value);
+  if (m_maxChar > kMaxMarkupCharacterLimit) {
+    kitlog::LogSafely(LOGSEV_ERROR, L"Load %s: its maxchar %d is past the most a rich edit takes from markup, %d characters",
+                      DescribeForLog().GetString(), m_maxChar, kMaxMarkupCharacterLimit);
+    m_maxChar = kMaxMarkupCharacterLimit;
+  }
+  return kit::AnswerFor(kit::kAnswerOne, loading);
 }
 
 HRESULT CDuiRichEdit::ApplyLeftImage(const CString& value, BOOL loading) {
@@ -209,7 +220,10 @@ void CDuiRichEdit::CreateTextHost() {
   params.y = m_bounds.top;
   params.cx = m_bounds.Width();
   params.cy = m_bounds.Height();
-  params.lpszName = m_title;
+  // The text comes last, once the host has its properties and its rectangle: the text
+  // services lay the whole text out again at each change of them, and a text laid out in
+  // a rectangle of no width first wraps at every word.
+  params.lpszName = nullptr;
   CTxtWinHost* host = nullptr;
   if (!CTxtWinHost::CreateForControl(this, &params, &host)) return;
   m_host = host;
@@ -230,6 +244,10 @@ void CDuiRichEdit::CreateTextHost() {
     DeleteObject(font);
   }
 
+  m_host->SetTextRect(&m_textRect);
+
+  // A file's text replaces the title's, which is then never laid out.
+  bool fromFile = false;
   DuiSystem* kit = DuiSystem::Existing();
   if (!m_textFile.IsEmpty() && kit != nullptr) {
     CString path;
@@ -239,7 +257,11 @@ void CDuiRichEdit::CreateTextHost() {
         break;
       }
     }
-    if (!path.IsEmpty()) LoadTextFromFile(path);
+    if (!path.IsEmpty()) fromFile = LoadTextFromFile(path);
+  }
+  if (!fromFile && !m_title.IsEmpty()) {
+    m_title.Truncate(int(LengthWithinLimit(m_title, size_t(m_title.GetLength()))));
+    m_host->GetTextServices()->TxSetText(m_title);
   }
   ApplySelectionBounds(m_selectionStart, m_selectionEnd);
   m_created = 1;
@@ -252,6 +274,7 @@ void CDuiRichEdit::SetTitleText(CString title) {
 
 void CDuiRichEdit::ReplaceAllText(LPCWSTR text) {
   m_title = text;
+  m_title.Truncate(int(LengthWithinLimit(m_title, size_t(m_title.GetLength()))));
   if (m_host == nullptr) return;
   SelectEverything();
   SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(m_title)), nullptr);
@@ -270,9 +293,47 @@ bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
   if (!text.empty()) memcpy(text.data(), bytes, text.size() * sizeof(wchar_t));
   delete[] bytes;
   text.resize(wcsnlen(text.c_str(), text.size()));
+  text.resize(LengthWithinLimit(text.c_str(), text.size()));
   SelectEverything();
   SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
   return true;
+}
+
+// The text services keep a line end written as CR LF as one character, and count the two
+// halves of a surrogate pair as two; a cut never falls inside either. Past kMaxLines lines
+// the text is cut before the line end that would start one more.
+size_t CDuiRichEdit::LengthWithinLimit(LPCWSTR text, size_t length) {
+  const size_t limit = size_t(GetCharacterLimit());
+  size_t kept = 0;
+  size_t characters = 0;
+  size_t lines = 1;
+  bool byLines = false;
+  while (kept < length) {
+    const wchar_t ch = text[kept];
+    const bool lineEnd = ch == L'\r' || ch == L'\n';
+    if (lineEnd && lines == size_t(kMaxLines)) {
+      byLines = true;
+      break;
+    }
+    const bool crLf = ch == L'\r' && kept + 1 < length && text[kept + 1] == L'\n';
+    const bool surrogates = IS_HIGH_SURROGATE(ch) && kept + 1 < length && IS_LOW_SURROGATE(text[kept + 1]);
+    const size_t counted = surrogates ? 2 : 1;
+    if (characters + counted > limit) break;
+    kept += (crLf || surrogates) ? 2 : 1;
+    characters += counted;
+    if (lineEnd) ++lines;
+  }
+  if (kept < length && m_cutReported == 0) {
+    m_cutReported = 1;
+    if (byLines) {
+      kitlog::LogSafely(LOGSEV_ERROR, L"Load %s: its text is cut to its limit of %d lines",
+                        DescribeForLog().GetString(), kMaxLines);
+    } else {
+      kitlog::LogSafely(LOGSEV_ERROR, L"Load %s: its text is cut to its limit of %d characters",
+                        DescribeForLog().GetString(), int(limit));
+    }
+  }
+  return kept;
 }
 
 HRESULT CDuiRichEdit::SendToTextServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -60,8 +60,20 @@ class CDuiRichEdit : public CDuiPanel {
   int m_selectionEnd = -1;
   DWORD m_hostStyle = ES_MULTILINE;
   BYTE m_created = 0;
+  BYTE m_cutReported = 0;
 
  public:
+  // The most characters a rich edit holds when "maxchar" is 0 or less.
+  static constexpr int kDefaultCharacterLimit = 32767;
+  // The most characters markup can give a rich edit. The text services lay out a text of
+  // many short lines in time that grows faster than its length, so a limit of millions
+  // would let a package of a megabyte hang the program; a larger "maxchar" is cut to this.
+  static constexpr int kMaxMarkupCharacterLimit = 65536;
+  // The most lines a rich edit takes as a whole text. Their layout grows with the square of
+  // their number, whatever their length: 8192 empty lines take about a second, the 32,767
+  // of a text of line ends only twenty.
+  static constexpr int kMaxLines = 8192;
+
   // The form the control registry uses.
   CDuiRichEdit(HWND host, CDuiObject* parent);
   ~CDuiRichEdit() override;
@@ -99,6 +111,9 @@ class CDuiRichEdit : public CDuiPanel {
   DWORD GetHostStyle() const { return m_hostStyle; }
   void SetHostStyle(DWORD style) { m_hostStyle = style; }
   int GetMaximumCharacters() const { return m_maxChar; }
+  // The characters the control holds at most: "maxchar", or kDefaultCharacterLimit when
+  // that is 0 or less.
+  int GetCharacterLimit() const { return m_maxChar > 0 ? m_maxChar : kDefaultCharacterLimit; }
   void SetMaximumCharacters(int count) { m_maxChar = count; }
   Gdiplus::ARGB GetTextColour() const { return m_textColour; }
   int GetSelectionStartAttribute() const { return m_selectionStart; }
@@ -116,7 +131,10 @@ class CDuiRichEdit : public CDuiPanel {
   void ApplyTextColour(Gdiplus::ARGB colour);
   void ApplyMaximumCharacters();
 
-  // Text
+  // Text. Content given to the control as a whole (the title, a file, ReplaceAllText) is
+  // cut to the character limit and to kMaxLines lines before the text services see it:
+  // they would lay out every line past them first. The first cut of a control is logged as
+  // one ERROR.
   // Stores text as the title and replaces the whole content with it.
   void ReplaceAllText(LPCWSTR text);
   // Replaces the content with a UTF-16 little-endian file's text, which ends at its first
@@ -223,6 +241,9 @@ class CDuiRichEdit : public CDuiPanel {
   static const kit::AttributeRow<CDuiRichEdit> kAttributes[];
 
   HRESULT ApplyFileAttribute(const CString& value, BOOL loading);
+  HRESULT ApplyMaxCharAttribute(const CString& value, BOOL loading);
+  // The length of text, in UTF-16 units, that stays within the character limit.
+  size_t LengthWithinLimit(LPCWSTR text, size_t length);
   HRESULT ApplyLeftImage(const CString& value, BOOL loading);
   HRESULT ApplySmallImage(const CString& value, BOOL loading);
   HRESULT LoadSidePicture(SidePicture& picture, const CString& value, BOOL loading, BOOL* isButton);

@@ -48,6 +48,11 @@ struct GridPaintTools {
   int CW = 0;  // content width: max(T, C)
   int CH = 0;  // height of the painted rows and the header
   int yOff = 0;
+  int left = 0;  // the content x at the cache's left edge: the horizontal scroll
+
+  // Whether content from x = from to x = to reaches the part of the grid that shows; what
+  // does not is left unpainted, so a grid of very many columns paints what shows only.
+  bool ShowsColumn(int from, int to) const { return to > left && from < left + C; }
 
   GridPaintTools(Gdiplus::ARGB headerColor, Gdiplus::ARGB titleColor)
       : header(Gdiplus::Color(headerColor)), title(Gdiplus::Color(titleColor)) {}
@@ -597,9 +602,12 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
   tools.CW = std::max(T, tools.C);
   tools.CH = std::max(0, m_lastVisibleRow - m_firstVisibleRow + 1) * h + m_headerHeight;
   tools.yOff = kit::lists::CacheViewTop(m_scrollY, m_firstVisibleRow, h);
-  // At least as wide as the grid and as high as the window copied out of it, so that the
-  // copy never reads past the painted bitmap.
-  const int cacheWidth = std::max(T, W);
+  tools.left = m_scrollX;
+  // The cache holds what the window shows, as wide as the grid and as high as the window
+  // copied out of it, so that the copy never reads past the painted bitmap. The columns are
+  // drawn in content coordinates shifted left by the horizontal scroll: a grid of very many
+  // columns keeps no surface wider than itself.
+  const int cacheWidth = W;
   const int cacheHeight = kit::lists::CacheHeight(tools.CH, tools.yOff, H);
 
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
@@ -608,13 +616,14 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
     if (cache == nullptr) return;
     ::PatBlt(cache->GetSafeHdc(), 0, 0, cacheWidth, cacheHeight, WHITENESS);
     const int C = tools.C;
-    BlendWithVerticalFade(CRect(m_scrollX, 0, m_scrollX + C, m_headerHeight), cache, pDC,
+    BlendWithVerticalFade(CRect(0, 0, C, m_headerHeight), cache, pDC,
                           CRect(m_bounds.left, m_bounds.top, m_bounds.left + C, m_bounds.top + m_headerHeight),
                           m_bkTransparent, m_bkTransparent);
-    BlendWithVerticalFade(CRect(m_scrollX, m_headerHeight + tools.yOff, m_scrollX + C, H + tools.yOff), cache, pDC,
+    BlendWithVerticalFade(CRect(0, m_headerHeight + tools.yOff, C, H + tools.yOff), cache, pDC,
                           CRect(m_bounds.left, m_bounds.top + m_headerHeight, m_bounds.left + C, m_bounds.bottom),
                           m_bkTransparent, m_bkTransparent);
     Gdiplus::Graphics graphics(cache->GetSafeHdc());
+    graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-m_scrollX), 0);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     tools.titleFont = kit::lists::MakePixelFont(m_titleFontFace, m_titleFontSize, static_cast<int>(m_titleFontStyle));
     tools.cellFont = kit::lists::MakePixelFont(m_fontFace, m_fontSize, m_fontStyle);
@@ -634,6 +643,10 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
       for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumnSpec& column = m_columns[i];
         const int w = column.width == -1 ? W - x : column.width;
+        if (!tools.ShowsColumn(x, x + w + m_columnSeparatorImage.width)) {
+          x += w;
+          continue;
+        }
         if (m_look.columnSeparators && m_columnSeparatorImage.image != nullptr && i + 1 < m_columns.size()) {
           graphics.DrawImage(m_columnSeparatorImage.image.get(),
                              Gdiplus::Rect(x + w, 0, m_columnSeparatorImage.width, m_headerHeight - 1), 0, 0,
@@ -653,6 +666,10 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
         int x = 0;
         for (size_t i = 0; i + 1 < m_columns.size(); ++i) {
           const int w = m_columns[i].width == -1 ? W - x : m_columns[i].width;
+          if (!tools.ShowsColumn(x + w, x + w + m_columnSeparatorImage.width)) {
+            x += w;
+            continue;
+          }
           graphics.DrawImage(m_columnSeparatorImage.image.get(),
                              Gdiplus::Rect(x + w, m_headerHeight, m_columnSeparatorImage.width,
                                            tools.CH - m_headerHeight),
@@ -667,10 +684,10 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
   CDC* cache = GetImageCacheDC();
   if (cache == nullptr) return;
   const int C = tools.C;
-  if (m_headerHeight > 0) pDC->BitBlt(m_bounds.left, m_bounds.top, C, m_headerHeight, cache, m_scrollX, 0, SRCCOPY);
+  if (m_headerHeight > 0) pDC->BitBlt(m_bounds.left, m_bounds.top, C, m_headerHeight, cache, 0, 0, SRCCOPY);
   const int rowsHeight = H - m_headerHeight - (T > W ? m_scrollWidth : 0);
   if (rowsHeight > 0) {
-    pDC->BitBlt(m_bounds.left, m_bounds.top + m_headerHeight, C, rowsHeight, cache, m_scrollX,
+    pDC->BitBlt(m_bounds.left, m_bounds.top + m_headerHeight, C, rowsHeight, cache, 0,
                 m_headerHeight + tools.yOff, SRCCOPY);
   }
 }
@@ -710,6 +727,22 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
                                                             : cell.rcCell.Width()),
                           lineHeight);
       if (static_cast<int>(text.X + text.Width) > CW) text.Width -= S;
+      // The picture moves the text's left edge, never its right one, where the cell's
+      // controls end.
+      const auto placeControls = [&] {
+        if (cell.controls.empty()) return;
+        CRect rc(tx, top + 1, static_cast<int>(text.X + text.Width), top + h - 1);
+        if (rc.right > CW) rc.right -= S;
+        PlaceCellControls(cell, rc, tools);
+      };
+      const int cellLeft = std::min(tx, static_cast<int>(text.X));
+      const int cellRight = std::max(static_cast<int>(text.X + text.Width), tx + std::max(0, cell.imageWidth)) + 1;
+      if (!tools.ShowsColumn(cellLeft, cellRight)) {
+        // Its controls are still placed: they hide when their cell is out of the window.
+        placeControls();
+        tx = j == 0 ? cell.rcCell.right : tx + cell.rcCell.Width();
+        continue;
+      }
 
       const int textOffset = kit::lists::PaintPicture(graphics, cell.image, cell.imageWidth, cell.imageHeight,
                                                       cell.imageIndex, m_image, tx, 0, top, h, m_valign);
@@ -755,11 +788,7 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
         graphics.DrawString(cell.content, cell.content.GetLength(), tools.cellFont.get(), second, &format, &textBrush);
       }
 
-      if (!cell.controls.empty()) {
-        CRect rc(tx, top + 1, static_cast<int>(text.X + text.Width), top + h - 1);
-        if (rc.right > CW) rc.right -= S;
-        PlaceCellControls(cell, rc, tools);
-      }
+      placeControls();
       tx = j == 0 ? cell.rcCell.right : tx + cell.rcCell.Width();
     }
 

@@ -77,6 +77,18 @@ class BrokenPackage : public ProgramTest {
   CString m_mainFile;
 };
 
+// The log's ERROR lines, each without its line end.
+std::vector<std::string> ErrorLines(const std::string& log) {
+  std::vector<std::string> errors;
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    if (log.compare(at, 6, "ERROR ") == 0) errors.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return errors;
+}
+
 // UTF-16 little-endian bytes of UTF-8 text.
 std::string Utf16Of(const std::string& utf8) {
   std::wstring wide;
@@ -125,9 +137,13 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
     EXPECT_GE(told.Find(L"dlg_main.xml"), 0) << Utf8(told);
     EXPECT_GE(told.Find(c.told), 0) << Utf8(told);
     EXPECT_NE(ExitCodeOf(run), 0u);
+    // One ERROR line, with the reason: the layers under the dialog leave the telling to it.
     const std::string log = ReadFileText(kOwnLog);
-    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_NE(log.find(Utf8(c.told)), std::string::npos) << log;
+    const std::vector<std::string> errors = ErrorLines(log);
+    EXPECT_EQ(errors.size(), 1u) << log;
+    if (!errors.empty()) {
+      EXPECT_NE(errors[0].find(Utf8(c.told)), std::string::npos) << log;
+    }
   }
 }
 
@@ -162,13 +178,7 @@ TEST_F(BrokenPackage, MainDialogOfImpossibleSizeIsReportedAndTheProgramEndsNonZe
     EXPECT_EQ(ExitCodeOf(run), 1u);
     // One ERROR line, with the reason.
     const std::string log = ReadFileText(kOwnLog);
-    std::vector<std::string> errors;
-    for (size_t at = 0; at < log.size();) {
-      size_t end = log.find("\r\n", at);
-      if (end == std::string::npos) end = log.size();
-      if (log.compare(at, 6, "ERROR ") == 0) errors.push_back(log.substr(at, end - at));
-      at = end + 2;
-    }
+    const std::vector<std::string> errors = ErrorLines(log);
     ASSERT_EQ(errors.size(), 1u) << log;
     EXPECT_NE(errors[0].find(c.told), std::string::npos) << log;
   }

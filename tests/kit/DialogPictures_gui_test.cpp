@@ -85,6 +85,7 @@ class DialogPictures : public ::testing::Test {
     DuiSystem::DestroyInstance();
     kit::SetPicturePixelBudget(0);
     kit::SetSurfacePixelBudget(0);
+    kit::SetHeldPixelBudget(0);
     EXPECT_EQ(m_heldAtStart, kit::HeldPicturePixels()) << "every picture is given back";
   }
 
@@ -255,7 +256,7 @@ std::string Repeated(int count, const std::function<std::string(int)>& element) 
 // dialog. Each used to keep a surface of its whole size: 256 MB for one 8000-pixel square.
 TEST_F(DialogPictures, ControlsFarLargerThanTheirDialogKeepOnlyWhatItShows) {
   constexpr int64_t kShown = 680 * 460 * 4;
-  const int64_t budget = int64_t(kit::kMaxHeldSurfacePixels) * 4;
+  const int64_t budget = int64_t(kit::kMaxHeldPixels) * 4;
   const struct Case {
     const char* what;
     std::string body;
@@ -335,6 +336,57 @@ TEST_F(DialogPictures, SurfacesPastTheirBudgetAreRefusedOnceEach) {
   m_dialogs.clear();
   PumpPending();
   EXPECT_EQ(heldBefore, kit::HeldSurfacePixels());
+}
+
+// Pictures and surfaces draw from one budget: with it filled by a dialog's surfaces, the
+// rects past it are left undrawn and a picture opened afterwards is refused, each in one
+// line naming it and the shared limit, and what both hold together never passes it. Each
+// kind used to have a budget of its own, so a package could fill both.
+TEST_F(DialogPictures, PicturesAndSurfacesShareOneBudget) {
+  ASSERT_NO_FATAL_FAILURE(StartPackage({
+      {"xml/rects.xml", Dialog(300, 200, Repeated(4, [](int i) {
+                                 return "<rect name=\"r" + std::to_string(i) + "\" pos=\"" + std::to_string(i * 50) +
+                                        ",0," + std::to_string(i * 50 + 40) + ",100\" color=\"3060A0\"/>";
+                               }))},
+      {"xml/picture.xml", Dialog(100, 60, PictureControls(1, [](int) { return std::string("big.png"); }))},
+      {"skins/big.png", kittest::SolidPng(512, 512)},
+  }));
+  const uint64_t budget = kit::HeldPixels() + 300 * 200 + 2 * 40 * 100;
+  kit::SetHeldPixelBudget(budget);
+  CDlgBase& dialog = Open(L"rects.xml");
+  Open(L"picture.xml");
+  for (int round = 0; round < 3; ++round) {
+    for (auto& shown : m_dialogs) {
+      shown->InvalidateRect(nullptr, TRUE);
+      shown->UpdateWindow();
+    }
+    PumpPending();
+  }
+  EXPECT_EQ(RGB(0x30, 0x60, 0xA0), ShownPixel(dialog, 70, 50));
+  EXPECT_NE(RGB(0x30, 0x60, 0xA0), ShownPixel(dialog, 170, 50)) << "refused, left undrawn";
+  EXPECT_EQ(0u, HeldSinceStart()) << "the picture is refused";
+  EXPECT_LE(kit::HeldPixels(), budget);
+  EXPECT_EQ(kit::HeldPicturePixels() + kit::HeldSurfacePixels(), kit::HeldPixels());
+
+  const std::vector<std::string> refusals = BudgetRefusals("together");
+  auto naming = [&](const std::string& what) {
+    return std::count_if(refusals.begin(), refusals.end(),
+                         [&](const std::string& line) { return line.find(what) != std::string::npos; });
+  };
+  EXPECT_EQ(1, naming("Load picture the UI package member big.png failed, its 262144 pixels")) << refusals.size();
+  for (const char* rect : {"r2", "r3"}) {
+    EXPECT_EQ(1, naming(std::string("Draw rect \"") + rect + "\" of rects.xml failed")) << rect;
+  }
+  EXPECT_EQ(0, naming("\"r1\""));
+  for (const std::string& line : refusals) {
+    EXPECT_NE(std::string::npos,
+              line.find("limit of " + std::to_string(budget) + " pixels of pictures and drawing surfaces together"))
+        << line;
+  }
+  EXPECT_TRUE(BudgetRefusals("decoded pixels").empty()) << "no picture is refused for a budget of its own";
+  m_dialogs.clear();
+  PumpPending();
+  kit::SetHeldPixelBudget(0);
 }
 
 // ---------------------------------------------------------------------------------------

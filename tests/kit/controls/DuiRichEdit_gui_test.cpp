@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ void Dispatch(MSG* msg) { platform::PumpMessage(msg); }
 class RichEditInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
     m_kit.Start();
   }
   void TearDown() override {
@@ -247,6 +248,68 @@ TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
   EXPECT_TRUE(testsupport::Near(screen.At(14, 14), box, 8)) << "the box picture";
   EXPECT_GT(ink, 20) << "the mask is drawn over the box";
   EXPECT_EQ(0, differ) << "four masked letters look alike whatever they are";
+}
+
+// Content far past a rich edit's limit is cut to it before the text services see it (they
+// would lay out every line first, for minutes), and each cut control says so in one line
+// naming its dialog's file. A "maxchar" far past what the text services lay out in a few
+// seconds is cut too, and so is a text of more lines than they lay out in a second, however
+// short. A CR LF is one character to the text services and to the cut.
+TEST_F(RichEditInputTest, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
+  auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+  };
+  std::string fileText;
+  for (int i = 0; i < 8000; ++i) fileText += std::string("l\0i\0n\0e\0\n\0", 10);
+  m_kit.Write(L"long.txt", fileText);
+  const std::string over = lines(8000, "line&#10;");  // 40,000 characters
+  const struct Case {
+    const char* name;
+    std::string attributes;
+    long kept;
+  } cases[] = {
+      {"plain", "title=\"" + over + "\"", 32767},
+      {"zero", "maxchar=\"0\" title=\"" + over + "\"", 32767},
+      {"hundred", "maxchar=\"100\" title=\"" + over + "\"", 100},
+      {"crlf", "maxchar=\"101\" title=\"" + lines(100, "a&#13;&#10;") + "\"", 101},
+      {"huge", "maxchar=\"500000\" title=\"" + lines(1000, std::string(79, 'x') + "&#10;") + "\"",
+       CDuiRichEdit::kMaxMarkupCharacterLimit},
+      {"breaks", "title=\"" + lines(10000, "&#10;") + "\"", CDuiRichEdit::kMaxLines - 1},
+      {"short", "maxchar=\"5\" title=\"abcde\"", 5},
+      {"file", "file=\"long.txt\"", 32767},
+  };
+  std::string body;
+  for (const Case& c : cases) body += std::string("<richedit name=\"") + c.name + "\" pos=\"10,10,300,40\" multiline=\"1\" " + c.attributes + "/>";
+  m_kit.Write(L"xml\\edits.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"320\" height=\"200\"><body>" + body +
+                  "</body></dlg>\n");
+  m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
+  m_dialog->SetXmlName(L"edits.xml");
+  ASSERT_TRUE(m_dialog->Create(kTemplate));
+  m_dialog->ShowWindow(SW_SHOW);
+  m_dialog->UpdateWindow();
+  PumpPending();
+
+  for (const Case& c : cases) {
+    CDuiRichEdit& edit = Edit(CString(c.name));
+    EXPECT_EQ(c.kept, edit.QueryTextLength()) << c.name;
+  }
+  const std::string limit = std::to_string(CDuiRichEdit::kMaxMarkupCharacterLimit);
+  const std::vector<std::string> expected = {
+      "Load richedit \"plain\" of edits.xml: its text is cut to its limit of 32767 characters",
+      "Load richedit \"zero\" of edits.xml: its text is cut to its limit of 32767 characters",
+      "Load richedit \"hundred\" of edits.xml: its text is cut to its limit of 100 characters",
+      "Load richedit \"crlf\" of edits.xml: its text is cut to its limit of 101 characters",
+      "Load richedit \"huge\" of edits.xml: its maxchar 500000 is past the most a rich edit takes from markup, " +
+          limit + " characters",
+      "Load richedit \"huge\" of edits.xml: its text is cut to its limit of " + limit + " characters",
+      "Load richedit \"breaks\" of edits.xml: its text is cut to its limit of " +
+          std::to_string(CDuiRichEdit::kMaxLines) + " lines",
+      "Load richedit \"file\" of edits.xml: its text is cut to its limit of 32767 characters",
+  };
+  EXPECT_EQ(expected, kittest::ErrorLines(m_kit.File(L"kit.log")));
 }
 
 }  // namespace

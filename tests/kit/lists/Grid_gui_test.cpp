@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/ControlEvent.h"
+#include "kit/DuiScrollHorizontal.h"
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiGridCtrlVorsel.h"
 #include "tests/kit/lists/ListDialogFixture.h"
@@ -166,6 +167,42 @@ TEST_P(GridDialogTest, CellControlsSitInTheirCellsAndHandlersMayDeleteRows) {
   testsupport::PumpPending();
   EXPECT_GT(calls, 5);
   EXPECT_TRUE(::IsWindow(m_dialog->m_hWnd));
+}
+
+// A grid far wider than its window keeps a drawing surface of what the window shows, not
+// of all its columns (2000 columns of 40 pixels used to take a surface 80,000 pixels wide;
+// 20,000 passed the budget and left the grid undrawn), and draws the columns in view,
+// also after a scroll to its far right.
+TEST_P(GridDialogTest, ManyColumnsKeepASurfaceOfWhatShows) {
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += "<column width=\"40\" title=\"c\"/>";
+  for (int i = 0; i < 20; ++i) content += "<row crback=\"3060A0\"><item title=\"\"/></row>";
+  Open(GridXml("", content));
+  CDuiGridCtrlBase* grid = TheGrid();
+  ASSERT_NE(nullptr, grid);
+  Repaint();
+  const CRect bounds = grid->GetBounds();
+  auto rowsPixel = [&] {
+    HDC dc = ::GetDC(m_dialog->m_hWnd);
+    const COLORREF colour = ::GetPixel(dc, bounds.left + 150, bounds.bottom - 40);
+    ::ReleaseDC(m_dialog->m_hWnd, dc);
+    return colour;
+  };
+  EXPECT_EQ(RGB(0x30, 0x60, 0xA0), rowsPixel());
+  EXPECT_LE(grid->GetImageCacheSize().cx, bounds.Width());
+
+  CDuiScrollBar* bar = nullptr;
+  for (CControlBase* child : grid->GetChildren()) {
+    if (auto* horizontal = dynamic_cast<CDuiScrollHorizontal*>(child)) bar = horizontal;
+  }
+  ASSERT_NE(nullptr, bar);
+  ASSERT_GT(bar->GetRange(), 0);
+  bar->SetPosition(bar->GetRange());
+  grid->DispatchControlEvent(bar->GetObjectId(), EVENT_VALUE_CHANGED, 0, 0);
+  Repaint();
+  EXPECT_GT(grid->GetScrollX(), 2000 * 40 - bounds.Width() - 40);
+  EXPECT_EQ(RGB(0x30, 0x60, 0xA0), rowsPixel());
+  EXPECT_LE(grid->GetImageCacheSize().cx, bounds.Width());
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST_P(GridTest, PaintDerivesOffsetsAndTheWheelFollowsTheRowsWindow) {
     grid->GetHorizontalBar()->SetPosition(grid->GetHorizontalBar()->GetRange());
     PaintGrid(*grid, canvas);
     EXPECT_EQ(600 - 400, grid->GetScrollX());
-    EXPECT_GE(grid->GetImageCacheSize().cx, 600);
+    EXPECT_EQ(408, grid->GetImageCacheSize().cx) << "the surface holds what the grid shows, not every column";
   }
   for (LPCWSTR height : {L"0", L"-3", L"x"}) {
     auto grid = Grid(std::wstring(L"row-height=\"") + height + L"\"", L"<column/>" + Rows(50), CRect(0, 0, 408, 30));
