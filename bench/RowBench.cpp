@@ -103,7 +103,8 @@ std::string ControlFile(Kind kind, int count) {
       return DialogFile("<combobox name=\"rows\" pos=\"10,10,200,34\" list-height=\"200\">\n" +
                         bench::Elements(kComboItem, count) + "</combobox>\n");
     case Kind::kComboFile:
-      return DialogFile("<combobox name=\"rows\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list_rows.xml\"/>\n");
+      return DialogFile(
+          "<combobox name=\"rows\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list_rows.xml\"/>\n");
     case Kind::kGridColumns:
       return DialogFile("<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">\n" +
                         bench::Elements("<column title=\"c%d\" width=\"40\"/>\n", count) +
@@ -111,12 +112,13 @@ std::string ControlFile(Kind kind, int count) {
     case Kind::kGridCells: {
       std::string columns;
       for (int i = 0; i < 20; ++i) columns += "<column title=\"c\" width=\"40\"/>";
-      return DialogFile("<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">" + columns + "\n" +
-                        bench::Elements("<row><item title=\"%d\"/><item title=\"b\"/><item title=\"c\"/>"
-                                        "<item/><item/><item/><item/><item/><item/><item/><item/><item/><item/>"
-                                        "<item/><item/><item/><item/><item/><item/><item/></row>\n",
-                                        count / 20) +
-                        "</gridctrl>\n");
+      return DialogFile(
+          "<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">" + columns + "\n" +
+          bench::Elements("<row><item title=\"%d\"/><item title=\"b\"/><item title=\"c\"/>"
+                          "<item/><item/><item/><item/><item/><item/><item/><item/><item/><item/>"
+                          "<item/><item/><item/><item/><item/><item/><item/></row>\n",
+                          count / 20) +
+          "</gridctrl>\n");
     }
     case Kind::kTreePictures:
       return DialogFile(
@@ -224,8 +226,8 @@ int main(int argc, char** argv) {
         !bench::WriteText(kit.Folder() + L"check.bmp", SmallBitmap())) {
       return 1;
     }
-    std::printf("%-14s %8s %10s %10s %10s %8s %7s  %s\n", "case", "count", "median ms", "low", "high", "ratio",
-                "MB", "result");
+    std::printf("%-14s %8s %10s %10s %10s %8s %7s  %s\n", "case", "count", "median ms", "low", "high",
+                "ratio", "MB", "result");
     for (const auto& kind : kinds) {
       if (!only.empty() && only.find("," + std::string(kind.label) + ",") == std::string::npos) continue;
       double baseline = 0;
@@ -233,8 +235,9 @@ int main(int argc, char** argv) {
         const CString file = L"dlg_rows.xml";
         if (!bench::WriteText(kit.Folder() + file, ControlFile(kind.kind, count))) return 1;
         if (kind.kind == Kind::kComboFile &&
-            !bench::WriteText(kit.Folder() + L"list_rows.xml",
-                              "<?xml version=\"1.0\"?>\n<popup>\n" + bench::Elements(kComboItem, count) + "</popup>\n")) {
+            !bench::WriteText(
+                kit.Folder() + L"list_rows.xml",
+                "<?xml version=\"1.0\"?>\n<popup>\n" + bench::Elements(kComboItem, count) + "</popup>\n")) {
           return 1;
         }
         std::vector<double> times;

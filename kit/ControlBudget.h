@@ -33,16 +33,18 @@ class ControlBudget {
   // count is taken by the XML access layer's walk over child elements while a load is
   // open, so that no kind of element escapes it. Each costs a record of a few hundred
   // bytes laid out in one pass; five per row at the row limit load in a few seconds and
-  // hold under 400 MB (bench/CountBench). Past the limit the walk finds no further element:
+  // hold under 400 MB (bench/RowBench). Past the limit the walk finds no further element:
   // what was read before is kept, and the load says once, naming the file, that the rest
   // is not read.
   static constexpr size_t kMaxElementsPerLoad = 500000;
-  // Characters of text one load reads from markup: attribute values and element text. A
-  // title or content is measured and wrapped at every paint, a second or so for each
-  // million characters; the program's own texts are under a thousand. Past the limit a
-  // value is cut where the budget ends, every further value is read as empty, and the load
-  // says once, naming the file, that the rest is not read.
-  static constexpr size_t kMaxTextPerLoad = 1000000;
+  // Characters of text one load reads from markup: every attribute value and element text,
+  // titles and contents among them. Each is held, measured and drawn; a dialog whose one
+  // text holds the whole share shows in under two seconds, and twenty such texts over
+  // includes took up to a minute and a half. Four million is forty characters for each row
+  // a load may read; the program's own dialogs hold a few thousand. Past the limit the
+  // value read is cut where the share ends and every later one is read as empty; what was
+  // read before is kept, and the load says once, naming the file, that the rest is not read.
+  static constexpr size_t kMaxTextPerLoad = 4000000;
 
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
   // while a dialog is built) counts against the outermost.

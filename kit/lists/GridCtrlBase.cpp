@@ -165,8 +165,8 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       UINT align = 0xFFFF, valign = 0xFFFF;
       LookupAlignWord(kHorizontalWords, raw(column, L"align"), align);
       LookupAlignWord(kVerticalWords, raw(column, L"valign"), valign);
-      AppendColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width), color(column, L"crtext"),
-                   align, valign);
+      AppendColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width),
+                   color(column, L"crtext"), align, valign);
     }
     // Laid out once for all the columns, before the cells take their places from them.
     LayoutColumns();
