@@ -32,7 +32,13 @@ std::vector<CString> g_files;
 size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
 size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
 
-CString InnermostFile() { return g_files.empty() ? CString() : g_files.back(); }
+// The one line of a load that reaches a limit, naming the file being read.
+void SayOnce(bool& said, LPCWSTR what, size_t limit) {
+  if (said) return;
+  said = true;
+  kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d %s are read",
+                    g_files.empty() ? L"" : g_files.back().GetString(), int(limit), what);
+}
 
 }  // namespace
 
@@ -102,11 +108,7 @@ bool ControlBudget::TakeElement(const void* element) {
     return true;
   }
   if (g_elements.count(element) != 0) return true;
-  if (!g_elementsRefused) {
-    g_elementsRefused = true;
-    kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d elements are read",
-                      InnermostFile().GetString(), int(g_elementLimit));
-  }
+  SayOnce(g_elementsRefused, L"elements", g_elementLimit);
   return false;
 }
 
@@ -118,11 +120,7 @@ size_t ControlBudget::TakeText(size_t length) {
     return length;
   }
   g_text = g_textLimit;
-  if (!g_textCut) {
-    g_textCut = true;
-    kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d characters of text are read",
-                      InnermostFile().GetString(), int(g_textLimit));
-  }
+  SayOnce(g_textCut, L"characters of text", g_textLimit);
   return left;
 }
 

@@ -35,7 +35,7 @@ class ControlBudget {
   // bytes laid out in one pass; five per row at the row limit load in a few seconds and
   // hold under 400 MB (bench/RowBench). Past the limit the walk finds no further element:
   // what was read before is kept, and the load says once, naming the file, that the rest
-  // is not read.
+  // is not read: "Load xml <file>: only its first 500000 elements are read".
   static constexpr size_t kMaxElementsPerLoad = 500000;
   // Characters of text one load reads from markup: every attribute value and element text,
   // titles and contents among them. Each is held, measured and drawn; a dialog whose one
@@ -43,7 +43,8 @@ class ControlBudget {
   // includes took up to a minute and a half. Four million is forty characters for each row
   // a load may read; the program's own dialogs hold a few thousand. Past the limit the
   // value read is cut where the share ends and every later one is read as empty; what was
-  // read before is kept, and the load says once, naming the file, that the rest is not read.
+  // read before is kept, and the load says once, naming the file, that the rest is not read:
+  // "Load xml <file>: only its first 4000000 characters of text are read".
   static constexpr size_t kMaxTextPerLoad = 4000000;
 
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
