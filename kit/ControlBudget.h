@@ -32,11 +32,13 @@ class ControlBudget {
   // drop-down lists and menus, tab pages, and whatever element a loader reads next. The
   // count is taken by the XML access layer's walk over child elements while a load is
   // open, so that no kind of element escapes it. Each costs a record of a few hundred
-  // bytes laid out in one pass; five per row at the row limit load in a few seconds and
-  // hold under 400 MB (bench/RowBench). Past the limit the walk finds no further element:
-  // what was read before is kept, and the load says once, naming the file, that the rest
-  // is not read: "Load xml <file>: only its first 500000 elements are read".
-  static constexpr size_t kMaxElementsPerLoad = 500000;
+  // bytes laid out in one pass, about ten microseconds: the limit is the row limit's rows
+  // with two cells each and the controls around them, about three seconds and under 250 MB
+  // for the dearest kinds (combo box items, grid cells; bench/RowBench). Past the limit the
+  // walk finds no further element: what was read before is kept, and the load says once,
+  // naming the file, that the rest is not read:
+  // "Load xml <file>: only its first 320000 elements are read".
+  static constexpr size_t kMaxElementsPerLoad = 320000;
   // Characters of text one load reads from markup: every attribute value and element text,
   // titles and contents among them. Each is held, measured and drawn; a dialog whose one
   // text holds the whole share shows in under two seconds, and twenty such texts over
