@@ -8,16 +8,31 @@
 //   list appends    rows appended one by one through the list's row interface, then painted
 //   grid appends    the same through the grid's
 //   tree appends    top-level nodes inserted one by one through the tree's node interface
+//   combo items     a "combobox" of that many "item" elements; the time runs until its list
+//                   is open and painted
+//   combo file      the same items in the list's own file, named by the box's "xml"
+//   grid columns    a "gridctrl" of that many "column" elements and one row
+//   grid cells      a "gridctrl" of 20 columns and rows of 20 "item" elements, that many
+//                   items in all
+//   tree pictures   a "treectrl" of that many top-level "node" elements, each with a
+//                   picture and a check box
+//
+// The MB column is the process's working set with the dialog (and list) still open.
 //
 // Each case runs several times (medians are printed, with the lowest and highest value as
 // the spread). The figure for a count should grow with the count: ten times the rows,
 // about ten times the time.
 //
-//   RowBench [--runs N] [--counts 1000,10000,100000]
+//   RowBench [--runs N] [--counts 1000,10000,100000] [--cases "list rows,grid cells"]
+//
+// --cases runs only the cases named.
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured.
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +41,7 @@
 #include "bench/BenchCommon.h"
 #include "bench/KitBench.h"
 #include "kit/DlgBase.h"
+#include "kit/controls/DuiComboBox.h"
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiListCtrl.h"
 #include "kit/lists/DuiTreeCtrl.h"
@@ -39,8 +55,15 @@ enum class Kind {
   kTreeNested,
   kListAppends,
   kGridAppends,
-  kTreeAppends
+  kTreeAppends,
+  kComboItems,
+  kComboFile,
+  kGridColumns,
+  kGridCells,
+  kTreePictures
 };
+
+const char kComboItem[] = "<item name=\"choice %d\" value=\"v%d\"/>\n";
 
 std::string DialogFile(const std::string& control) {
   return "<?xml version=\"1.0\"?>\n<dlg width=\"400\" height=\"300\"><body>\n" + control + "</body></dlg>\n";
@@ -76,21 +99,86 @@ std::string ControlFile(Kind kind, int count) {
     case Kind::kTreeAppends:
       return DialogFile(
           "<treectrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\"><column title=\"a\"/></treectrl>\n");
+    case Kind::kComboItems:
+      return DialogFile("<combobox name=\"rows\" pos=\"10,10,200,34\" list-height=\"200\">\n" +
+                        bench::Elements(kComboItem, count) + "</combobox>\n");
+    case Kind::kComboFile:
+      return DialogFile(
+          "<combobox name=\"rows\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list_rows.xml\"/>\n");
+    case Kind::kGridColumns:
+      return DialogFile("<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">\n" +
+                        bench::Elements("<column title=\"c%d\" width=\"40\"/>\n", count) +
+                        "<row><item title=\"a\"/></row></gridctrl>\n");
+    case Kind::kGridCells: {
+      std::string columns;
+      for (int i = 0; i < 20; ++i) columns += "<column title=\"c\" width=\"40\"/>";
+      return DialogFile(
+          "<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">" + columns + "\n" +
+          bench::Elements("<row><item title=\"%d\"/><item title=\"b\"/><item title=\"c\"/>"
+                          "<item/><item/><item/><item/><item/><item/><item/><item/><item/><item/>"
+                          "<item/><item/><item/><item/><item/><item/><item/></row>\n",
+                          count / 20) +
+          "</gridctrl>\n");
+    }
+    case Kind::kTreePictures:
+      return DialogFile(
+          "<treectrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\" img-check=\"check.bmp\">"
+          "<column title=\"a\"/>\n" +
+          bench::Elements("<node id=\"n%d\" image=\"pic.bmp\" check=\"1\"><item title=\"node %d\"/></node>\n",
+                          count) +
+          "</treectrl>\n");
   }
   return std::string();
 }
 
+// A 16 x 16 24-bit bitmap file, for the pictures of the tree's nodes and check boxes.
+std::string SmallBitmap() {
+  const int side = 16, rowBytes = side * 3, pixelBytes = rowBytes * side;
+  std::string bytes(54 + pixelBytes, '\0');
+  auto put = [&bytes](size_t at, unsigned value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, 54 + pixelBytes, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, side, 4);
+  put(22, side, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, pixelBytes, 4);
+  for (int i = 0; i < pixelBytes; ++i) bytes[54 + i] = static_cast<char>(i % 3 == 0 ? 0xC0 : 0x40);
+  return bytes;
+}
+
+// The process's working set, MB.
+double WorkingSetMegabytes() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+  return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
 // One run, in ms: the dialog built and painted with the rows; for the append cases the
-// rows go in one by one after the dialog was built, and the dialog is painted once more.
-double RunOnce(Kind kind, const CString& file, int count, bool& opened) {
+// rows go in one by one after the dialog was built, and the dialog is painted once more;
+// for the combo boxes the list is opened and painted too. megabytes: the memory with all
+// of it open.
+double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& megabytes) {
   const bool appends = kind == Kind::kListAppends || kind == Kind::kGridAppends || kind == Kind::kTreeAppends;
-  if (!appends) return bench::OpenDialog(file, opened);
+  const bool combo = kind == Kind::kComboItems || kind == Kind::kComboFile;
   std::unique_ptr<CDlgBase> dialog;
   const double start = bench::NowMs();
   bench::OpenDialog(file, opened, &dialog);
   if (!opened) return bench::NowMs() - start;
   CControlBase* control = dialog->FindControlByName(L"rows");
-  for (int i = 0; i < count; ++i) {
+  if (combo && control != nullptr) {
+    control->DispatchControlEvent(control->GetObjectId(), control->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                  CDuiEdit::kPhasePressed);
+    bench::PumpPending();
+    opened = dynamic_cast<CDuiComboBox*>(control)->GetOpenList() != nullptr;
+  }
+  for (int i = 0; appends && i < count; ++i) {
     CString title;
     title.Format(L"row %d", i);
     if (auto* list = dynamic_cast<CDuiListCtrl*>(control)) {
@@ -106,6 +194,7 @@ double RunOnce(Kind kind, const CString& file, int count, bool& opened) {
   dialog->UpdateWindow();
   bench::PumpPending();
   const double took = bench::NowMs() - start;
+  megabytes = WorkingSetMegabytes();
   dialog.reset();
   bench::PumpPending();
   return took;
@@ -117,6 +206,10 @@ int main(int argc, char** argv) {
   int runs = 3;
   std::vector<int> counts = {1000, 10000, 100000};
   bench::ReadRunsAndCounts(argc, argv, runs, counts);
+  std::string only;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--cases") only = "," + std::string(argv[i + 1]) + ",";
+  }
   bool allMeasured = true;
   bench::KitInFolder kit(L"RowBench");
   {
@@ -126,22 +219,40 @@ int main(int argc, char** argv) {
     } kinds[] = {{"list rows", Kind::kListRows},         {"grid rows", Kind::kGridRows},
                  {"tree siblings", Kind::kTreeSiblings}, {"tree nested", Kind::kTreeNested},
                  {"list appends", Kind::kListAppends},   {"grid appends", Kind::kGridAppends},
-                 {"tree appends", Kind::kTreeAppends}};
-    std::printf("%-14s %8s %10s %10s %10s %8s  %s\n", "case", "count", "median ms", "low", "high", "ratio",
-                "result");
+                 {"tree appends", Kind::kTreeAppends},   {"combo items", Kind::kComboItems},
+                 {"combo file", Kind::kComboFile},       {"grid columns", Kind::kGridColumns},
+                 {"grid cells", Kind::kGridCells},       {"tree pictures", Kind::kTreePictures}};
+    if (!bench::WriteText(kit.Folder() + L"pic.bmp", SmallBitmap()) ||
+        !bench::WriteText(kit.Folder() + L"check.bmp", SmallBitmap())) {
+      return 1;
+    }
+    std::printf("%-14s %8s %10s %10s %10s %8s %7s  %s\n", "case", "count", "median ms", "low", "high",
+                "ratio", "MB", "result");
     for (const auto& kind : kinds) {
+      if (!only.empty() && only.find("," + std::string(kind.label) + ",") == std::string::npos) continue;
       double baseline = 0;
       for (int count : counts) {
         const CString file = L"dlg_rows.xml";
         if (!bench::WriteText(kit.Folder() + file, ControlFile(kind.kind, count))) return 1;
+        if (kind.kind == Kind::kComboFile &&
+            !bench::WriteText(
+                kit.Folder() + L"list_rows.xml",
+                "<?xml version=\"1.0\"?>\n<popup>\n" + bench::Elements(kComboItem, count) + "</popup>\n")) {
+          return 1;
+        }
         std::vector<double> times;
         bool opened = false;
-        for (int r = 0; r < runs; ++r) times.push_back(RunOnce(kind.kind, file, count, opened));
+        double megabytes = 0;
+        for (int r = 0; r < runs; ++r) {
+          double used = 0;
+          times.push_back(RunOnce(kind.kind, file, count, opened, used));
+          megabytes = std::max(megabytes, used);
+        }
         const bench::Spread spread = bench::SpreadOf(times);
         if (baseline == 0) baseline = spread.median;
         allMeasured = allMeasured && spread.median > 0 && opened;
-        std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median,
-                    spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0,
+        std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f %7.0f  %s\n", kind.label, count, spread.median,
+                    spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0, megabytes,
                     opened ? "opened" : "refused");
         std::fflush(stdout);
       }

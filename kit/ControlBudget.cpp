@@ -1,5 +1,8 @@
 #include "kit/ControlBudget.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
@@ -17,21 +20,50 @@ size_t g_built = 0;
 bool g_spent = false;
 size_t g_rows = 0;
 bool g_rowsRefused = false;
+// The elements read, by the parser's node, so that a loader walking an element again (a
+// container looking for controls among a grid's rows, then the grid reading them) does
+// not pay twice; and the characters of text.
+std::unordered_set<const void*> g_elements;
+bool g_elementsRefused = false;
+size_t g_text = 0;
+bool g_textCut = false;
+// The files of the open scopes that named one, innermost last.
+std::vector<CString> g_files;
+size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
+size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
+
+// The one line of a load that reaches a limit, naming the file being read.
+void SayOnce(bool& said, LPCWSTR what, size_t limit) {
+  if (said) return;
+  said = true;
+  kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d %s are read",
+                    g_files.empty() ? L"" : g_files.back().GetString(), int(limit), what);
+}
 
 }  // namespace
 
-ControlBudget::Scope::Scope() {
+ControlBudget::Scope::Scope(const CString& file) {
   m_outermost = g_depth == 0;
   if (m_outermost) {
     g_built = 0;
     g_spent = false;
     g_rows = 0;
     g_rowsRefused = false;
+    g_elements.clear();
+    g_elementsRefused = false;
+    g_text = 0;
+    g_textCut = false;
   }
+  m_named = !file.IsEmpty();
+  if (m_named) g_files.push_back(file);
   ++g_depth;
 }
 
-ControlBudget::Scope::~Scope() { --g_depth; }
+ControlBudget::Scope::~Scope() {
+  --g_depth;
+  if (m_named) g_files.pop_back();
+  if (g_depth == 0) std::unordered_set<const void*>().swap(g_elements);
+}
 
 bool ControlBudget::Available() {
   if (g_depth == 0 || g_built < kMaxControlsPerLoad) return true;
@@ -67,6 +99,37 @@ bool ControlBudget::TakeRow(CDuiObject* control) {
                       FileBeingLoaded(root).GetString(), int(kMaxRowsPerLoad));
   }
   return false;
+}
+
+bool ControlBudget::TakeElement(const void* element) {
+  if (g_depth == 0) return true;
+  if (g_elements.size() < g_elementLimit) {
+    g_elements.insert(element);
+    return true;
+  }
+  if (g_elements.count(element) != 0) return true;
+  SayOnce(g_elementsRefused, L"elements", g_elementLimit);
+  return false;
+}
+
+size_t ControlBudget::TakeText(size_t length) {
+  if (g_depth == 0) return length;
+  const size_t left = g_textLimit - g_text;
+  if (length <= left) {
+    g_text += length;
+    return length;
+  }
+  g_text = g_textLimit;
+  SayOnce(g_textCut, L"characters of text", g_textLimit);
+  return left;
+}
+
+void ControlBudget::SetElementLimitForTest(size_t elements) {
+  g_elementLimit = elements != 0 ? elements : kMaxElementsPerLoad;
+}
+
+void ControlBudget::SetTextLimitForTest(size_t characters) {
+  g_textLimit = characters != 0 ? characters : kMaxTextPerLoad;
 }
 
 CString ControlBudget::FileBeingLoaded(CDuiObject* root) {

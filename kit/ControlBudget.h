@@ -27,12 +27,35 @@ class ControlBudget {
   // that long is past anything a reader scrolls through. The rows and nodes before the
   // limit are kept, and the load says once, naming the file, that the rest are not read.
   static constexpr size_t kMaxRowsPerLoad = 100000;
+  // Elements of markup of every kind one load reads, each counted once however often the
+  // loaders walk over it: controls, rows, nodes, columns, cells, items of combo boxes,
+  // drop-down lists and menus, tab pages, and whatever element a loader reads next. The
+  // count is taken by the XML access layer's walk over child elements while a load is
+  // open, so that no kind of element escapes it. Each costs a record of a few hundred
+  // bytes laid out in one pass, about ten microseconds: the limit is the row limit's rows
+  // with two cells each and the controls around them, about three seconds and under 250 MB
+  // for the dearest kinds (combo box items, grid cells; bench/RowBench). Past the limit the
+  // walk finds no further element: what was read before is kept, and the load says once,
+  // naming the file, that the rest is not read:
+  // "Load xml <file>: only its first 320000 elements are read".
+  static constexpr size_t kMaxElementsPerLoad = 320000;
+  // Characters of text one load reads from markup: every attribute value and element text,
+  // titles and contents among them. Each is held, measured and drawn; a dialog whose one
+  // text holds the whole share shows in under two seconds, and twenty such texts over
+  // includes took up to a minute and a half. Four million is forty characters for each row
+  // a load may read; the program's own dialogs hold a few thousand. Past the limit the
+  // value read is cut where the share ends and every later one is read as empty; what was
+  // read before is kept, and the load says once, naming the file, that the rest is not read:
+  // "Load xml <file>: only its first 4000000 characters of text are read".
+  static constexpr size_t kMaxTextPerLoad = 4000000;
 
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
   // while a dialog is built) counts against the outermost.
   class Scope {
    public:
-    Scope();
+    // file names what the scope reads, for the load's log lines; a scope without one reads
+    // as part of the file of the scope around it.
+    explicit Scope(const CString& file = CString());
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -41,6 +64,7 @@ class ControlBudget {
 
    private:
     bool m_outermost = false;
+    bool m_named = false;
   };
 
   // Whether the load in progress may build another control; false once it has built its
@@ -57,6 +81,16 @@ class ControlBudget {
   // false past kMaxRowsPerLoad, and the first refusal of a load is logged. Outside every
   // load: always true.
   static bool TakeRow(CDuiObject* control);
+  // Whether the load in progress may read one more element of markup; element is the
+  // parser's node, so that one read again costs nothing more. False past the element
+  // limit, and the first refusal of a load is logged. Outside every load: always true.
+  static bool TakeElement(const void* element);
+  // How many of length characters of text the load in progress may still read, taking
+  // them; the first cut of a load is logged. Outside every load: all of them.
+  static size_t TakeText(size_t length);
+  // For tests, so that small files reach the limits; 0 restores the constant.
+  static void SetElementLimitForTest(size_t elements);
+  static void SetTextLimitForTest(size_t characters);
   // The file being read for the control tree whose top is root: the innermost dialog,
   // panel or tab file being loaded, else the dialog's own file.
   static CString FileBeingLoaded(CDuiObject* root);

@@ -315,7 +315,7 @@ BOOL CDlgBase::OnInitDialog() {
   GetClientRect(&rcClient);
 
   if (root.IsValid()) {
-    const kit::ControlBudget::Scope building;
+    const kit::ControlBudget::Scope building(XmlSourceName());
     XmlNodeHandle base = root.GetChild(L"base");
     if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
     kit::MarkStartup(L"dialog-base-controls");

@@ -139,7 +139,7 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!CDuiObject::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
   if (bLoadChildren) {
     CDuiObject::SetBounds(CRect(0, 0, m_width, m_height));
-    const kit::ControlBudget::Scope building;
+    const kit::ControlBudget::Scope building(ContentSourceName());
     if (node.IsValid()) CreateChildrenFromXml(m_bounds, node);
     if (kit::ControlBudget::Spent()) {
       // A load that holds this one (a menu) refuses it itself.

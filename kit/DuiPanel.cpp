@@ -142,7 +142,7 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   BOOL loaded = FALSE;
   {
     kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
-    const kit::ControlBudget::Scope building;
+    const kit::ControlBudget::Scope building(name);
     loaded = LoadFromXmlNode(div, TRUE);
     // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
     if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);

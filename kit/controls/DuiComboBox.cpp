@@ -222,9 +222,14 @@ void CDuiComboBox::OpenList() {
 
   list->SetFont(m_fontFace, m_fontSize, m_fontStyle);
   list->SetHoverColor(m_hoverColor);
-  for (const ComboChoice& choice : m_choices) {
-    list->AddItem(choice.name, choice.desc, choice.value, choice.imageId, choice.imageFile, choice.textColor,
-                  choice.descColor);
+  {
+    // Laid out once for all the choices; the hold ends before the content file's load,
+    // whose handler may close the list.
+    const CPopupList::LayoutHold once(*list);
+    for (const ComboChoice& choice : m_choices) {
+      list->AddItem(choice.name, choice.desc, choice.value, choice.imageId, choice.imageFile, choice.textColor,
+                    choice.descColor);
+    }
   }
   if (!m_listContentFile.IsEmpty()) list->LoadContentFile(m_listContentFile);
   if (m_readOnly) {

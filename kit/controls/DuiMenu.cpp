@@ -140,7 +140,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
-  const kit::ControlBudget::Scope building;
+  const kit::ControlBudget::Scope building(xmlFile);
   BOOL loaded = FALSE;
   if (itemName.IsEmpty()) {
     const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);

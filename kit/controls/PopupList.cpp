@@ -6,6 +6,7 @@
 
 #include "kit/AttributeTable.h"
 #include "kit/ColorText.h"
+#include "kit/ControlBudget.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
@@ -86,7 +87,7 @@ int CPopupList::AddItem(CString name, CString desc, CString value, UINT imageId,
   entry.descColor = descColor;
   std::shared_ptr<Gdiplus::Image> image;
   if (!imageFile.IsEmpty()) DuiSystem::LoadSkinImageIfAny(image, imageFile, m_imageEcm ? TRUE : FALSE);
-  if (image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) {
+  if ((image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) && imageId != 0) {
     image.reset();
     CreateImageFromResource(imageId, L"PNG", m_imageEcm ? TRUE : FALSE, image);
   }
@@ -245,8 +246,11 @@ HRESULT CPopupList::ApplyAttribute(CString name, CString value, BOOL loading) {
 }
 
 BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
+  // The entries are read from the same file as the list's controls: one load for both.
+  const kit::ControlBudget::Scope building(ContentSourceName());
   if (!CDlgPopup::LoadFromXmlNode(node, TRUE)) return FALSE;
   if (!node.IsValid()) return TRUE;
+  const LayoutHold once(*this);
   for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item")) {
     ListItemFields fields;
     fields.Read(item);
@@ -276,7 +280,14 @@ int CPopupList::GetScrollOffset() const {
   return static_cast<int>(static_cast<long long>(excess) * m_scrollBar->GetPosition() / range);
 }
 
+CPopupList::LayoutHold::~LayoutHold() {
+  if (--m_list.m_layoutHolds > 0 || !m_list.m_layoutAsked) return;
+  m_list.LayoutItems();
+}
+
 void CPopupList::LayoutItems() {
+  m_layoutAsked = m_layoutHolds > 0;
+  if (m_layoutAsked) return;
   const int n = GetItemCount();
   m_noDescriptions = TRUE;
   for (const PopupListEntry& entry : m_entries) {
@@ -330,7 +341,14 @@ void CPopupList::OnPopupCreated(CRect) {}
 // ---------------------------------------------------------------------------------------
 // Painting
 
-void CPopupList::PaintPopupBackground(CDC* pDC, CRect) {
+// Entries lie top to bottom in their order: only those that overlap the client area are
+// drawn, so a long list paints in the time of the few it shows.
+bool CPopupList::EntryShows(const CRect& shifted, const CRect& client, bool& below) {
+  below = shifted.top >= client.bottom;
+  return !below && shifted.bottom > client.top;
+}
+
+void CPopupList::PaintPopupBackground(CDC* pDC, CRect rcClient) {
   if (pDC == nullptr) return;
   Gdiplus::Graphics graphics(pDC->GetSafeHdc());
   Gdiplus::FontFamily family(m_fontFace);
@@ -346,6 +364,11 @@ void CPopupList::PaintPopupBackground(CDC* pDC, CRect) {
     const PopupListEntry& entry = m_entries[static_cast<size_t>(i)];
     CRect rc = entry.rect;
     rc.OffsetRect(0, -offset);
+    bool below = false;
+    if (!EntryShows(rc, rcClient, below)) {
+      if (below) break;
+      continue;
+    }
     const int h = rc.Height();
     const int tx = entry.image == nullptr ? 5 : (descriptions ? 47 : 25);
     const auto width = static_cast<Gdiplus::REAL>(rc.Width() - tx - 2);
@@ -371,7 +394,7 @@ void CPopupList::PaintPopupBackground(CDC* pDC, CRect) {
   }
 }
 
-void CPopupList::PaintPopupContent(CDC* pDC, CRect) {
+void CPopupList::PaintPopupContent(CDC* pDC, CRect rcClient) {
   if (pDC == nullptr) return;
   Gdiplus::Graphics graphics(pDC->GetSafeHdc());
   const int offset = GetScrollOffset();
@@ -379,6 +402,11 @@ void CPopupList::PaintPopupContent(CDC* pDC, CRect) {
     const PopupListEntry& entry = m_entries[static_cast<size_t>(i)];
     CRect rc = entry.rect;
     rc.OffsetRect(0, -offset);
+    bool below = false;
+    if (!EntryShows(rc, rcClient, below)) {
+      if (below) break;
+      continue;
+    }
     if (i == m_current && m_deleteImage != nullptr) {
       CRect del = m_deleteRect;
       del.OffsetRect(0, -offset);

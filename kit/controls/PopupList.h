@@ -65,6 +65,8 @@ class CPopupList : public CDlgPopup {
   // The id the reports carry as their event code: the combo box's own id. The window
   // message that tells the owner window of the close is a separate private message.
   UINT m_reportId = 0;
+  int m_layoutHolds = 0;
+  bool m_layoutAsked = false;
 
  public:
   CPopupList();
@@ -90,6 +92,20 @@ class CPopupList : public CDlgPopup {
   BOOL HasDeleteImage() const { return m_deleteImage != nullptr; }
   UINT GetReportId() const { return m_reportId; }
   void SetReportId(UINT id) { m_reportId = id; }
+
+  // While a hold lasts the entries are not laid out; the last hold to end lays them out
+  // once, if anything asked. Many entries added in a row then cost one layout, not one
+  // each. Nothing inside a hold may run code that could free the list.
+  class LayoutHold {
+   public:
+    explicit LayoutHold(CPopupList& list) : m_list(list) { ++m_list.m_layoutHolds; }
+    ~LayoutHold();
+    LayoutHold(const LayoutHold&) = delete;
+    LayoutHold& operator=(const LayoutHold&) = delete;
+
+   private:
+    CPopupList& m_list;
+  };
 
   // Operations. Every index outside the entries is refused.
   int AddItem(CString name, CString desc, CString value, UINT imageId, CString imageFile, Gdiplus::ARGB textColor,
@@ -134,6 +150,9 @@ class CPopupList : public CDlgPopup {
   static const kit::AttributeRow<CPopupList> kAttributes[];
 
   BOOL IsValidIndex(int index) const { return index >= 0 && index < GetItemCount(); }
+  // Whether an entry at shifted (scrolled into client coordinates) overlaps client; below
+  // tells that it and every later entry lie under it.
+  static bool EntryShows(const CRect& shifted, const CRect& client, bool& below);
   void Report(WPARAM code, LPARAM index);
   // Loads a picture text: "skin:" names, a file (has a dot) or a resource id tried as PNG,
   // then BMP.

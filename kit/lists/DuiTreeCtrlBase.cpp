@@ -195,17 +195,27 @@ BOOL CDuiTreeCtrlBase::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren)
   for (XmlNodeHandle column = element.GetChild(L"column"); column.IsValid();
        column = column.GetNextSiblingNamed(L"column")) {
     const CString width = AttributeText(column, L"width");
-    InsertColumn(ExpandedText(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width),
+    AppendColumn(ExpandedText(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width),
                  ColorOrZero(AttributeText(column, L"crtext")));
   }
+  // Laid out and repainted once for all the columns.
+  LayoutColumnHeaders();
+  Repaint();
   LoadNodesFromXml(0, element);
   return TRUE;
 }
 
 SharedImage CDuiTreeCtrlBase::LoadImageFile(const CString& name) const {
+  if (name.IsEmpty()) return nullptr;
+  if (m_loadPictures != nullptr) {
+    const auto found = m_loadPictures->find(std::wstring(name.GetString()));
+    if (found != m_loadPictures->end()) return found->second;
+  }
   std::shared_ptr<Gdiplus::Image> image;
-  if (name.IsEmpty() || !DuiSystem::LoadSkinImageIfAny(image, name, m_imageEcm)) return nullptr;
-  return SharedImage(std::move(image));
+  SharedImage shared;
+  if (DuiSystem::LoadSkinImageIfAny(image, name, m_imageEcm)) shared = SharedImage(std::move(image));
+  if (m_loadPictures != nullptr) m_loadPictures->emplace(std::wstring(name.GetString()), shared);
+  return shared;
 }
 
 void CDuiTreeCtrlBase::ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
@@ -238,6 +248,11 @@ void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
   };
   std::vector<Level> levels{{element.GetChild(L"node"), parentId}};
   int lastIndex = -1;
+  std::unordered_map<std::wstring, SharedImage> pictures;
+  struct SharedForLoad {
+    std::unordered_map<std::wstring, SharedImage>*& slot;
+    ~SharedForLoad() { slot = nullptr; }
+  } sharing{m_loadPictures = &pictures};
   while (!levels.empty()) {
     XmlNodeHandle nodeElement = levels.back().next;
     if (!nodeElement.IsValid()) {
@@ -309,18 +324,26 @@ void CDuiTreeCtrlBase::LoadNodeItems(int id, XmlNodeHandle nodeElement) {
 // ---------------------------------------------------------------------------------------
 // Columns
 
-BOOL CDuiTreeCtrlBase::InsertColumn(CString title, int width, Gdiplus::ARGB color) {
+void CDuiTreeCtrlBase::AppendColumn(CString title, int width, Gdiplus::ARGB color) {
   TreeColumnSpec column;
   column.title = title;
   column.width = width;
   column.color = color;
   m_columns.push_back(column);
+}
+
+void CDuiTreeCtrlBase::LayoutColumnHeaders() {
   int x = 0;
   for (TreeColumnSpec& spec : m_columns) {
     const int w = spec.width == -1 ? m_bounds.right - m_bounds.left - x : spec.width;
     spec.headerRect = CRect(x, 0, x + w, m_rowHeight);
     x += w;
   }
+}
+
+BOOL CDuiTreeCtrlBase::InsertColumn(CString title, int width, Gdiplus::ARGB color) {
+  AppendColumn(title, width, color);
+  LayoutColumnHeaders();
   Repaint();
   return TRUE;
 }

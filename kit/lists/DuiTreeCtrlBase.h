@@ -21,6 +21,7 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -268,6 +269,9 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   void PresentCache(CDC* target, int fromY, int width);
 
  private:
+  // Appends a column without laying out any; LayoutColumnHeaders places them all.
+  void AppendColumn(CString title, int width, Gdiplus::ARGB color);
+  void LayoutColumnHeaders();
   static const kit::AttributeRow<CDuiTreeCtrlBase> kAttributes[];
   HRESULT ApplySeparatorImage(const CString& value, BOOL loading);
   HRESULT ApplyCheckImage(const CString& value, BOOL loading);
@@ -283,6 +287,10 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   void ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
                         CString& file) const;
   SharedImage LoadImageFile(const CString& name) const;
+  // While nodes are read from markup: the pictures already resolved, by name, so that
+  // nodes naming the same file share one picture instead of each finding, reading and
+  // decoding it again.
+  std::unordered_map<std::wstring, SharedImage>* m_loadPictures = nullptr;
   // The tip choice after the node's hover cell was set.
   void ChooseTip(int index);
   // Whether inserting a node with id newId under parentId would close a loop: only when

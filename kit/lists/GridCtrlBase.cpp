@@ -170,9 +170,11 @@ BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
       UINT align = 0xFFFF, valign = 0xFFFF;
       LookupAlignWord(kHorizontalWords, raw(column, L"align"), align);
       LookupAlignWord(kVerticalWords, raw(column, L"valign"), valign);
-      AddColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width), color(column, L"crtext"), align,
-                valign);
+      AppendColumn(expanded(column, L"title"), width.IsEmpty() ? -1 : kit::ParseIntText(width),
+                   color(column, L"crtext"), align, valign);
     }
+    // Laid out once for all the columns, before the cells take their places from them.
+    LayoutColumns();
 
     for (XmlNodeHandle rowNode = node.GetChild(L"row"); rowNode.IsValid();
          rowNode = rowNode.GetNextSiblingNamed(L"row")) {
@@ -251,7 +253,7 @@ int CDuiGridCtrlBase::GetTotalColumnWidth() const {
   return static_cast<int>(std::min<long long>(x, INT_MAX));
 }
 
-BOOL CDuiGridCtrlBase::AddColumn(CString title, int width, Gdiplus::ARGB textColor, UINT align, UINT valign) {
+void CDuiGridCtrlBase::AppendColumn(CString title, int width, Gdiplus::ARGB textColor, UINT align, UINT valign) {
   GridColumnSpec column;
   column.title = title;
   column.width = width;
@@ -259,6 +261,10 @@ BOOL CDuiGridCtrlBase::AddColumn(CString title, int width, Gdiplus::ARGB textCol
   column.align = align;
   column.valign = valign;
   m_columns.push_back(column);
+}
+
+BOOL CDuiGridCtrlBase::AddColumn(CString title, int width, Gdiplus::ARGB textColor, UINT align, UINT valign) {
+  AppendColumn(title, width, textColor, align, valign);
   LayoutColumns();
   UpdateColumnScroll();
   RedrawGrid();

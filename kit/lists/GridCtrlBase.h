@@ -258,6 +258,8 @@ class CDuiGridCtrlBase : public CDuiPanel {
   // The column-rectangle pass: rest columns take what is left of the grid's width, a
   // negative result 100.
   void LayoutColumns();
+  // Appends a column without laying out any: the caller lays them out.
+  void AppendColumn(CString title, int width, Gdiplus::ARGB textColor, UINT align, UINT valign);
   // A cell at item, made with the cells before it; NULL outside the columns.
   GridCell* EnsureCell(int row, int item, BOOL useTitleFont);
   void PlaceCellRect(int row, int item);

@@ -289,7 +289,7 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
     if (root.IsValid()) {
       kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
-      const kit::ControlBudget::Scope building;
+      const kit::ControlBudget::Scope building(name);
       LoadFromXmlNode(root, FALSE);
       if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
     }

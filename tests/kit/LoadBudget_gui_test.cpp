@@ -1,0 +1,265 @@
+// What one load reads from markup, of every kind, draws from one budget: at the limit
+// everything is read and nothing is logged; past it what was read before is kept, the rest
+// is not read, and one ERROR names the file and the limit. The limits are lowered for the
+// tests so that small files reach them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ControlBudget.h"
+#include "kit/DlgBase.h"
+#include "kit/controls/DuiComboBox.h"
+#include "kit/controls/PopupList.h"
+#include "kit/lists/DuiGridCtrl.h"
+#include "kit/lists/DuiTabCtrl.h"
+#include "kit/lists/DuiTreeCtrl.h"
+#include "tests/kit/BitmapFile.h"
+#include "tests/kit/KitFixture.h"
+#include "tests/support/MessagePumping.h"
+
+namespace {
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+std::string DialogFile(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>" + body + "</body></dlg>\n";
+}
+
+// The characters of every attribute value in xml (written without quotes or references).
+size_t ValueCharacters(const std::string& xml) {
+  size_t count = 0;
+  for (size_t at = xml.find("=\""); at != std::string::npos; at = xml.find("=\"", at)) {
+    const size_t end = xml.find('"', at + 2);
+    count += end - (at + 2);
+    at = end + 1;
+  }
+  return count;
+}
+
+class LoadBudgetTest : public ::testing::Test {
+ public:
+  template <typename T>
+  T* Named(LPCWSTR name) {
+    return dynamic_cast<T*>(m_dialog->FindControlByName(name));
+  }
+
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+    m_kit.Start();
+  }
+  void TearDown() override {
+    Close();
+    kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetTextLimitForTest(0);
+  }
+
+  // Builds the dialog of xml\<name> with an empty log; false when it was refused.
+  bool Open(LPCWSTR name, const std::string& file) {
+    Close();
+    m_kit.Write((CString(L"xml\\") + name).GetString(), file);
+    EXPECT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+    m_dialog = std::make_unique<CDlgBase>(102, nullptr);
+    m_dialog->SetXmlName(name);
+    const bool made = m_dialog->Create(102) != FALSE;
+    testsupport::PumpPending();
+    return made && ::IsWindow(m_dialog->GetSafeHwnd());
+  }
+  void Close() {
+    if (m_dialog == nullptr) return;
+    if (::IsWindow(m_dialog->GetSafeHwnd())) m_dialog->DestroyWindow();
+    m_dialog.reset();
+    testsupport::PumpPending();
+  }
+  std::vector<std::string> Errors() { return kittest::ErrorLines(m_kit.File(L"kit.log")); }
+
+  kittest::ScratchKit m_kit;
+  std::unique_ptr<CDlgBase> m_dialog;
+};
+
+// Each kind of element a loader walks, built into a dialog of `count` of them. fixed and
+// each give the elements the load reads: fixed + each x count.
+TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
+  const int count = 40;
+  const int extra = 25;
+  struct Kind {
+    const char* label;
+    std::function<std::string(int)> body;
+    int fixed;
+    int each;
+    std::function<int(LoadBudgetTest&)> kept;
+    int keptPast;  // of count + extra in the file
+  };
+  const Kind kinds[] = {
+      {"combo box items",
+       [](int n) {
+         return "<combobox name=\"k\" pos=\"10,10,200,34\">" + Repeat("<item name=\"c\" value=\"v\"/>", n) +
+                "</combobox>";
+       },
+       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetItemCount(); }, count},
+      {"grid columns",
+       [](int n) {
+         return "<gridctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</gridctrl>";
+       },
+       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiGridCtrl>(L"k")->GetColumnCount(); }, count},
+      // The grid's walk for controls reads every row before the rows' cells are read: past
+      // the limit the extra rows take the share of as many cells.
+      {"grid cells",
+       [](int n) {
+         return "<gridctrl name=\"k\" pos=\"0,0,200,100\"><column/>" +
+                Repeat("<row><item title=\"c\"/></row>", n) + "</gridctrl>";
+       },
+       3, 2,
+       [](LoadBudgetTest& t) {
+         auto* grid = t.Named<CDuiGridCtrl>(L"k");
+         int cells = 0;
+         for (int row = 0; row < grid->GetRowCount(); ++row)
+           cells += grid->GetSubItem(row, 0) != nullptr ? 1 : 0;
+         return cells;
+       },
+       count - extra},
+      {"tab pages",
+       [](int n) {
+         return "<tabctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<tab title=\"t\"/>", n) + "</tabctrl>";
+       },
+       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiTabCtrl>(L"k")->GetTabCount(); }, count},
+      {"tree columns",
+       [](int n) {
+         return "<treectrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</treectrl>";
+       },
+       2, 1,
+       [](LoadBudgetTest& t) { return static_cast<int>(t.Named<CDuiTreeCtrl>(L"k")->GetColumns().size()); },
+       count},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.label);
+    const int limit = kind.fixed + kind.each * count;
+    kit::ControlBudget::SetElementLimitForTest(limit);
+
+    ASSERT_TRUE(Open(L"dlg_elements.xml", DialogFile(kind.body(count))));
+    EXPECT_EQ(count, kind.kept(*this));
+    EXPECT_EQ(std::vector<std::string>{}, Errors());
+
+    ASSERT_TRUE(Open(L"dlg_elements.xml", DialogFile(kind.body(count + extra))));
+    EXPECT_EQ(kind.keptPast, kind.kept(*this));
+    EXPECT_EQ(std::vector<std::string>{"Load xml dlg_elements.xml: only its first " + std::to_string(limit) +
+                                       " elements are read"},
+              Errors());
+  }
+}
+
+// A file a panel includes counts against the dialog that includes it, and the line names
+// the file being read when the budget ran out.
+TEST_F(LoadBudgetTest, AnIncludedFileSharesTheDialogsBudgetAndIsNamed) {
+  m_kit.Write(L"xml\\part.xml", "<?xml version=\"1.0\"?>\n<div><combobox name=\"b\" pos=\"0,40,200,64\">" +
+                                    Repeat("<item name=\"c\"/>", 30) + "</combobox></div>\n");
+  // body, combo a, its 20 items, the div, the included file's div, combo b: 25 before b's items.
+  kit::ControlBudget::SetElementLimitForTest(25 + 30 - 10);
+  ASSERT_TRUE(Open(L"dlg_include.xml",
+                   DialogFile("<combobox name=\"a\" pos=\"0,0,200,24\">" + Repeat("<item name=\"c\"/>", 20) +
+                              "</combobox><div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>")));
+  EXPECT_EQ(20, Named<CDuiComboBox>(L"a")->GetItemCount());
+  EXPECT_EQ(20, Named<CDuiComboBox>(L"b")->GetItemCount());
+  EXPECT_EQ(std::vector<std::string>{"Load xml part.xml: only its first 45 elements are read"}, Errors());
+}
+
+// The list a combo box reads from its own file when it opens is a load of its own: the
+// box's items, read with the dialog, are not counted again.
+TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
+  const int limit = 50;
+  kit::ControlBudget::SetElementLimitForTest(limit);
+  for (const int items : {limit, limit + 30}) {
+    SCOPED_TRACE(items);
+    m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
+                                      Repeat("<item name=\"f\" value=\"f\"/>", items) + "</popup>\n");
+    ASSERT_TRUE(
+        Open(L"dlg_combo.xml",
+             DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list.xml\">" +
+                        Repeat("<item name=\"c\" value=\"v\"/>", 3) + "</combobox>")));
+    auto* combo = Named<CDuiComboBox>(L"k");
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                CDuiEdit::kPhasePressed);
+    testsupport::PumpPending();
+    CPopupList* list = combo->GetOpenList();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(3 + limit, list->GetItemCount());
+    CString name;
+    EXPECT_TRUE(list->GetItemName(3 + limit - 1, name));
+    EXPECT_STREQ(L"f", name);
+    const std::vector<std::string> expected =
+        items == limit ? std::vector<std::string>{}
+                       : std::vector<std::string>{"Load xml list.xml: only its first 50 elements are read"};
+    EXPECT_EQ(expected, Errors());
+  }
+}
+
+// Text of every kind counts its characters: at the limit it is whole; past it the value
+// that crosses the limit is cut where the share ends, every later value is read as empty,
+// and one line says so.
+TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
+  const std::string text(200, 'x');
+  const std::string after = "<text name=\"after\" pos=\"0,100,100,120\" title=\"more text\"/>";
+  struct Place {
+    const char* label;
+    std::string before;  // the markup up to the text
+    std::string behind;  // the markup after it
+    std::function<CString(LoadBudgetTest&)> read;
+  };
+  const Place places[] = {
+      {"a text's title", "<text name=\"k\" pos=\"0,0,200,80\" title=\"", "\"/>",
+       [](LoadBudgetTest& t) { return t.Named<CControlBaseFont>(L"k")->GetTitleText(); }},
+      {"a combo box item's name", "<combobox name=\"k\" pos=\"0,0,200,24\"><item name=\"", "\"/></combobox>",
+       [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetChoices().at(0).name; }},
+      {"a grid cell's title", "<gridctrl name=\"k\" pos=\"0,0,200,100\"><column/><row><item title=\"",
+       "\"/></row></gridctrl>",
+       [](LoadBudgetTest& t) {
+         GridCell* cell = t.Named<CDuiGridCtrl>(L"k")->GetSubItem(0, 0);
+         return cell != nullptr ? cell->title : CString(L"(none)");
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.label);
+    const std::string file = DialogFile(place.before + text + place.behind + after);
+    const size_t whole = ValueCharacters(file.substr(file.find("<body>")));
+    const size_t before = ValueCharacters(place.before + "\"");
+
+    kit::ControlBudget::SetTextLimitForTest(whole);
+    ASSERT_TRUE(Open(L"dlg_text.xml", file));
+    EXPECT_EQ(CString(std::wstring(text.begin(), text.end()).c_str()), place.read(*this));
+    EXPECT_EQ(std::vector<std::string>{}, Errors());
+
+    const size_t limit = before + 150;
+    kit::ControlBudget::SetTextLimitForTest(limit);
+    ASSERT_TRUE(Open(L"dlg_text.xml", file));
+    EXPECT_EQ(CString(std::wstring(150, L'x').c_str()), place.read(*this));
+    EXPECT_EQ(nullptr, m_dialog->FindControlByName(L"after")) << "its name was read as empty";
+    EXPECT_EQ(std::vector<std::string>{"Load xml dlg_text.xml: only its first " + std::to_string(limit) +
+                                       " characters of text are read"},
+              Errors());
+  }
+}
+
+// Nodes that name the same picture file share one decoded picture: a tree of a hundred
+// thousand such nodes decodes it once, not once for each.
+TEST_F(LoadBudgetTest, TreeNodesNamingOnePictureShareIt) {
+  m_kit.Write(L"pic.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+  ASSERT_TRUE(
+      Open(L"dlg_tree.xml", DialogFile("<treectrl name=\"k\" pos=\"0,0,200,100\"><column/>" +
+                                       Repeat("<node image=\"pic.bmp\" check=\"1\"/>", 3) + "</treectrl>")));
+  auto* tree = Named<CDuiTreeCtrl>(L"k");
+  ASSERT_EQ(3, tree->GetNodeCount());
+  const TreeEntry* first = tree->GetNode(1);
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, first->image);
+  for (int id : {2, 3}) EXPECT_EQ(first->image.get(), tree->GetNode(id)->image.get()) << id;
+}
+
+}  // namespace
