@@ -409,28 +409,19 @@ HWND FindMainWindow(const e2e::ProgramRun& run, const CString& title, bool anyTi
   return nullptr;
 }
 
-struct PopupSearch {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectPopup(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<PopupSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t name[16] = L"";
-  GetClassNameW(window, name, ARRAYSIZE(name));
-  if (owner == search->processId && IsWindowVisible(window) && wcsncmp(name, L"TmWnd:", 6) == 0) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
 // The program's visible top-level windows of the kit's own classes: its popups.
 std::vector<HWND> KitPopups(const e2e::ProgramRun& run) {
-  PopupSearch search{run.GetProcessId(), {}};
-  EnumWindows(&CollectPopup, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  std::vector<HWND> found;
+  for (HWND window = FindWindowExW(HWND_DESKTOP, nullptr, nullptr, nullptr); window != nullptr;
+       window = FindWindowExW(HWND_DESKTOP, window, nullptr, nullptr)) {
+    DWORD owner = 0;
+    wchar_t name[16] = L"";
+    if (GetWindowThreadProcessId(window, &owner) != 0 && owner == run.GetProcessId() && IsWindowVisible(window) &&
+        GetClassNameW(window, name, ARRAYSIZE(name)) > 0 && wcsncmp(name, L"TmWnd:", 6) == 0) {
+      found.push_back(window);
+    }
+  }
+  return found;
 }
 
 // Visible, painted and taking messages: the thread that owns it is back in its loop.
@@ -570,9 +561,13 @@ class Runner {
     if (testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log)) {
       std::string first;
       outcome.errors = CountErrors(log, first);
-      if (outcome.note.empty()) outcome.note = first;
+      // A refusal's log line names the file and the limit; the message box starts with a
+      // greeting, and a list that never came says nothing of why.
+      const bool refusal = outcome.result == "refused" || outcome.result == "no list";
+      if (outcome.note.empty() || (refusal && !first.empty())) outcome.note = first;
     }
-    outcome.within = outcome.result != "over" && outcome.result != "not started" && outcome.windowMs <= kFewSecondsMs &&
+    outcome.within = outcome.result != "over" && outcome.result != "not started" && outcome.result != "no opener" &&
+                     outcome.windowMs <= kFewSecondsMs &&
                      outcome.openedMs <= kFewSecondsMs && outcome.peakMiB <= kMemoryLimitMiB;
     return outcome;
   }
@@ -719,6 +714,13 @@ Options ReadOptions() {
   return options;
 }
 
+// At most bytes of the UTF-8 text, never ending inside a character.
+std::string Shortened(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes) + "...";
+}
+
 void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& base, int timeoutSeconds) {
   std::vector<double> windowMs, openedMs;
   double peak = 0;
@@ -738,7 +740,7 @@ void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& ba
   printf("%-15s %-34s %-10s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s\n", c.tag.c_str(), c.kind.c_str(),
          c.size.c_str(), window, openedText, base.windowMs > 0 ? std::max(window, opened) / base.windowMs : 0.0, peak,
          base.peakMiB > 0 ? peak / base.peakMiB : 0.0, result.c_str(), shown->within ? "yes" : "NO", shown->errors,
-         shown->note.substr(0, 110).c_str());
+         Shortened(shown->note, 150).c_str());
   fflush(stdout);
 }
 
