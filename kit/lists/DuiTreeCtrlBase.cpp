@@ -972,7 +972,8 @@ void CDuiTreeCtrlBase::Repaint() {
 }
 
 BOOL CDuiTreeCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  return ReportToParent(event, wParam, lParam);
+  ReportToParent(event, wParam, lParam);
+  return IsDetached() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1095,9 +1096,7 @@ BOOL CDuiTreeCtrlBase::HandleMouseMove(UINT, CPoint point) {
       }
     }
   }
-  DuiObjectRef self = GetRef();
   OnHoverCompared(point);
-  if (self.Get() == nullptr) return TRUE;
   if (m_hoverNode == before && !changed) return FALSE;
   Repaint();
   return TRUE;
