@@ -126,6 +126,14 @@ class TaskFreeingHandler : public CDuiHandler {
   }
 };
 
+// Takes a control out of the container it lives in.
+void RemoveFromItsContainer(const DuiObjectRef& ref) {
+  auto* control = dynamic_cast<CControlBase*>(ref.Get());
+  if (auto* holder = control != nullptr ? dynamic_cast<CControlBase*>(control->GetParent()) : nullptr) {
+    holder->RemoveChild(control);
+  }
+}
+
 enum class Host { kPopup, kDialog, kActiveX, kControl };
 
 const char* HostName(Host host) {
@@ -241,12 +249,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
           ASSERT_NE(nullptr, freer);
           hostWindowObject = CWndRef();
           hostRef = freer->GetRef();
-          g_free = [hostRef] {
-            auto* freed = dynamic_cast<CControlBase*>(hostRef.Get());
-            if (auto* holder = freed != nullptr ? dynamic_cast<CControlBase*>(freed->GetParent()) : nullptr) {
-              holder->RemoveChild(freed);
-            }
-          };
+          g_free = [hostRef] { RemoveFromItsContainer(hostRef); };
           break;
         }
         auto* control = dynamic_cast<CDuiActiveX*>(dialog->FindControlByName(L"x"));
@@ -260,12 +263,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         keyWindow = hostWindow;
         hostWindowObject = CWnd::FromHandle(hostWindow)->GetWeakRef();
         hostRef = control->GetRef();
-        g_free = [hostRef] {
-          auto* freed = dynamic_cast<CControlBase*>(hostRef.Get());
-          if (auto* holder = freed != nullptr ? dynamic_cast<CControlBase*>(freed->GetParent()) : nullptr) {
-            holder->RemoveChild(freed);
-          }
-        };
+        g_free = [hostRef] { RemoveFromItsContainer(hostRef); };
         break;
       }
     }
@@ -463,12 +461,7 @@ class BrowserEventFrees : public kittest::ActiveXDialogTest {
         g_onBrowserEvent = [] { DuiSystem::DestroyInstance(); };
         break;
       case Deed::kRemoveBrowser:
-        g_onBrowserEvent = [webRef] {
-          auto* control = dynamic_cast<CControlBase*>(webRef.Get());
-          if (auto* holder = control != nullptr ? dynamic_cast<CControlBase*>(control->GetParent()) : nullptr) {
-            holder->RemoveChild(control);
-          }
-        };
+        g_onBrowserEvent = [webRef] { RemoveFromItsContainer(webRef); };
         break;
     }
 
