@@ -512,10 +512,58 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 }
 
 // The control must already be out of the list: nothing reached through this control
-// finds it while its destructor runs.
+// finds it any more. A route may still be running on it (its own click, key or tick
+// removed it): it is freed once its window's routes have returned, the same way a
+// deleted window is, and the window frees what still waits when it goes itself.
 void CControlBase::DeleteControl(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
+  control->m_detached = TRUE;
+  CWnd* window = FindHostWindowObject();
+  if (window == nullptr) {
+    delete control;
+    return;
+  }
+  try {
+    WaitingControls().push_back(control);
+  } catch (...) {
+    delete control;  // out of memory: freed now, as when nothing holds the window
+    return;
+  }
+  window->FreeWhenReleased([control] { FreeWaitingControl(control); });
+}
+
+std::vector<CControlBase*>& CControlBase::WaitingControls() {
+  thread_local std::vector<CControlBase*> waiting;
+  return waiting;
+}
+
+// A control waiting to be freed may have been taken out of one that goes before it (its
+// parent, or a control under it, removed later and freed first): it forgets that parent,
+// so that nothing its destructor does walks up into freed memory.
+void CControlBase::FreeWaitingControl(CControlBase* control) {
+  std::vector<CControlBase*>& waiting = WaitingControls();
+  waiting.erase(std::remove(waiting.begin(), waiting.end(), control), waiting.end());
+  for (CControlBase* other : waiting) {
+    CControlBase* parent = AsControl(other->m_parent);
+    if (parent != nullptr && control->IsInSubtree(parent)) other->m_parent = nullptr;
+  }
   delete control;
+}
+
+BOOL CControlBase::IsDetached() const {
+  for (const CControlBase* control = this; control != nullptr; control = AsControl(control->m_parent)) {
+    if (control->m_detached) return TRUE;
+  }
+  return FALSE;
+}
+
+CWnd* CControlBase::FindHostWindowObject() const {
+  for (CDuiObject* object = m_parent; object != nullptr;) {
+    if (IsWindowObject(object)) return dynamic_cast<CWnd*>(object);
+    CControlBase* control = AsControl(object);
+    object = control != nullptr ? control->GetParentObject() : nullptr;
+  }
+  return m_hostWnd != nullptr ? CWnd::FromHandle(m_hostWnd) : nullptr;
 }
 
 BOOL CControlBase::RemoveChild(CControlBase* control) {
@@ -629,11 +677,10 @@ BOOL CControlBase::FocusHostWindow() {
   return TRUE;
 }
 
-BOOL CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
-  if (m_parent == nullptr) return TRUE;
-  const DuiObjectRef self = GetRef();
-  m_parent->OnChildEvent(m_id, event, wParam, lParam);
-  return self.Get() != nullptr ? TRUE : FALSE;
+LRESULT CControlBase::AskParent(UINT event, WPARAM wParam, LPARAM lParam) {
+  if (m_parent == nullptr || IsDetached()) return 0;
+  const CWndHold hold(FindHostWindowObject());
+  return m_parent->OnChildEvent(m_id, event, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -664,7 +711,9 @@ BOOL CControlBase::HandleSetCursor(UINT, CPoint point) {
 BOOL CControlBase::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   if (m_disable) return FALSE;
   if (m_shortcutKey == 0 || key != m_shortcutKey || modifiers != m_shortcutModifiers) return FALSE;
-  // A handler of the press may take the control away: then there is nothing to click.
-  if (ReportToParent(EVENT_PRESS, 0, 0)) ReportToParent(EVENT_CLICK, 0, 0);
+  // A handler of the press may take the control away: then there is nothing to click
+  // (a control out of its tree reports nothing).
+  ReportToParent(EVENT_PRESS, 0, 0);
+  ReportToParent(EVENT_CLICK, 0, 0);
   return TRUE;
 }

@@ -112,6 +112,8 @@ class CControlBase : public CDuiObject {
   std::vector<CControlBase*> m_children;     // owned, in creation order
   std::vector<CControlBase*> m_decorations;  // owned; drawn and searched, never hit-tested
   CControlBase* m_hoveredChild = nullptr;    // the child that takes the mouse; in m_children
+  // Taken out of its parent and waiting to be freed (see RemoveChild).
+  BOOL m_detached = FALSE;
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
@@ -229,7 +231,8 @@ class CControlBase : public CDuiObject {
   void AppendChild(CControlBase* control);
   // "area" and "frame" elements that a container puts aside.
   void AppendDecoration(CControlBase* control);
-  // Deletes a child (never a decoration) after every pointer into it was dropped.
+  // Takes a child (never a decoration) out of the tree at once, after every pointer into
+  // it was dropped; it is freed when its window's last hold ends (at once without one).
   BOOL RemoveChild(CControlBase* control);
   BOOL RemoveChildByIdOrName(const CString& name, UINT id);
   void RemoveChildrenWithTag(const CString& tag);
@@ -260,10 +263,20 @@ class CControlBase : public CDuiObject {
   // window; NULL without either.
   HWND GetHostHwnd() const;
   void ClientToScreenInHost(POINT* point) const;
-  // Sends a ControlEvent with this control's id to the parent. A handler reached through
-  // the report may delete this control, or a container above it: FALSE then, and the
-  // caller returns at once without touching the control again. TRUE while it lives.
-  BOOL ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
+  // Sends a ControlEvent with this control's id to the parent and answers the parent's
+  // answer. The window object the control lives in (and every one above it) is held for
+  // the report: events also come from outside the kit's ways in (a browser's own code
+  // calls its event sink), and a handler reached through the report may delete the
+  // control, its dialog or the kit; what is deleted then stays whole until the report has
+  // returned, so the caller goes on with a control that lives. A control taken out of its
+  // tree reports nothing more (0).
+  LRESULT AskParent(UINT event, WPARAM wParam, LPARAM lParam);
+  void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) { AskParent(event, wParam, lParam); }
+  // TRUE once this control or a control above it was taken out of its tree: it is freed
+  // when the routes still running on its window return.
+  BOOL IsDetached() const;
+  // The window object the control is drawn in (its dialog or popup); NULL without one.
+  CWnd* FindHostWindowObject() const;
 
   // Popups opened by the control (ControlBasePopup.cpp). OpenPopup closes the previous
   // popup, converts rc from the host window's client coordinates to the screen and creates
@@ -449,5 +462,8 @@ class CControlBase : public CDuiObject {
   BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
+  // Removed controls not freed yet, on this thread.
+  static std::vector<CControlBase*>& WaitingControls();
+  static void FreeWaitingControl(CControlBase* control);
   BOOL RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides);
 };

@@ -5,10 +5,11 @@
 // test may replace it, and while the left button pressed inside a control is held its
 // hovered child keeps the mouse, so the control that took the press gets the release.
 //
-// Any report, hook or child route may reach a handler that deletes the control it is
-// handling, or a container above it. A route holds a reference to its own control and
-// returns at once, answering TRUE, when the control is gone after such a call; it touches
-// a child again only while the child's reference still reads.
+// Any report, hook or child route may reach a handler that removes the control it is
+// handling, or a container above it, or deletes its dialog. What is removed leaves the
+// tree at once but is freed only when the routes running on its window have returned, so
+// a route goes on with whole objects; it only never puts a control that left the tree
+// back into a pointer its container keeps (the hovered child, the dialog's focus).
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/DuiPluginInterfaces.h"
@@ -30,7 +31,6 @@ BOOL CControlBase::IsTabCandidate(const CControlBase* child) {
 
 BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
   if (!IsLive()) return FALSE;
-  const DuiObjectRef self = GetRef();
   const CPoint outer = point;
   CPoint content = point;
   MapPointToContent(content);
@@ -51,15 +51,14 @@ BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
   }
   HandleSetCursor(flags, content);
   BOOL result = HandleMouseMove(flags, content);
-  if (self.Get() == nullptr) return TRUE;
 
   if (m_report.mouseMove) {
     if (ContainsPoint(content)) {
       m_hoverEndSent = FALSE;
-      if (!ReportToParent(EVENT_HOVER, flags, reinterpret_cast<LPARAM>(&content))) return TRUE;
+      ReportToParent(EVENT_HOVER, flags, reinterpret_cast<LPARAM>(&content));
     } else if (!m_hoverEndSent) {
       m_hoverEndSent = TRUE;
-      if (!ReportToParent(EVENT_HOVER_END, flags, reinterpret_cast<LPARAM>(&content))) return TRUE;
+      ReportToParent(EVENT_HOVER_END, flags, reinterpret_cast<LPARAM>(&content));
     }
   }
   if (m_pressedInside) return result;
@@ -68,13 +67,10 @@ BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
   for (size_t i = 0; i < m_children.size(); ++i) {
     CControlBase* child = m_children[i];
     if (child == nullptr) continue;
-    const DuiObjectRef childRef = child->GetRef();
     const CPoint q = PointForChild(child, outer, content);
-    const BOOL moved = child->RouteMouseMove(flags, q);
-    if (self.Get() == nullptr) return TRUE;
-    if (moved) {
+    if (child->RouteMouseMove(flags, q)) {
       result = TRUE;
-      if (childRef.Get() != nullptr && child->ContainsPoint(q)) m_hoveredChild = child;
+      if (!child->m_detached && child->ContainsPoint(q)) m_hoveredChild = child;
     }
   }
   if (old != nullptr || m_hoveredChild != nullptr) result = TRUE;
@@ -106,27 +102,26 @@ BOOL CControlBase::RouteLeftButtonDown(UINT flags, CPoint point) {
 
   if (!TakeFocusOnPress()) return TRUE;
   if (m_report.mouseLeftDown && m_bounds.PtInRect(content)) {
-    if (!ReportToParent(EVENT_LBUTTON_DOWN, flags, reinterpret_cast<LPARAM>(&content))) return TRUE;
+    ReportToParent(EVENT_LBUTTON_DOWN, flags, reinterpret_cast<LPARAM>(&content));
   }
   return HandleLeftButtonDown(flags, content);
 }
 
 // The control that takes a press becomes its dialog's focus control, tab stop or not.
 // Only the control that takes the press changes the focus, so a press through a
-// container gives it exactly once. FALSE when this control is gone afterwards (the
-// control losing the focus may report, and its handler delete this one).
+// container gives it exactly once. FALSE when this control left its tree meanwhile (the
+// control losing the focus may report, and its handler remove this one): it takes no
+// focus then, nor the press.
 BOOL CControlBase::TakeFocusOnPress() {
   CDuiObject* dialog = FindOwnerDialogObject(FALSE);
   if (dialog == nullptr) return TRUE;
   CControlBase* previous = dialog->GetWindowFocusControl();
   if (previous == this) return TRUE;
-  const DuiObjectRef self = GetRef();
-  const DuiObjectRef dialogRef = dialog->GetRef();
   if (previous != nullptr) previous->SetKeyboardFocus(FALSE);
-  if (self.Get() == nullptr) return FALSE;
+  if (IsDetached()) return FALSE;
   SetKeyboardFocus(TRUE);
-  if (self.Get() == nullptr) return FALSE;
-  if (dialogRef.Get() != nullptr) dialog->SetWindowFocusControl(this);
+  if (IsDetached()) return FALSE;
+  dialog->SetWindowFocusControl(this);
   return TRUE;
 }
 
@@ -170,7 +165,7 @@ BOOL CControlBase::RouteButton(UINT flags, CPoint point, const ButtonRoute& butt
     return (m_hoveredChild->*button.route)(flags, PointForChild(m_hoveredChild, outer, content));
   }
   if (m_report.*button.report && (!button.reportOnlyInside || m_bounds.PtInRect(content))) {
-    if (!ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content))) return TRUE;
+    ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
   }
   return (this->*button.handle)(flags, content);
 }
@@ -187,15 +182,13 @@ BOOL CControlBase::RouteDoubleClick(UINT flags, CPoint point, const ButtonRoute&
   if (m_hoveredChild == nullptr) {
     if (!m_doubleClick) return (this->*handlePress)(flags, content);
     if (m_report.*button.report && m_bounds.PtInRect(content)) {
-      if (!ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content))) return TRUE;
+      ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
     }
     return (this->*button.handle)(flags, content);
   }
   CControlBase* child = m_hoveredChild;
-  const DuiObjectRef childRef = child->GetRef();
   const CPoint q = PointForChild(child, outer, content);
   if ((child->*button.route)(flags, q)) return TRUE;
-  if (childRef.Get() == nullptr) return TRUE;
   // A child that does not take double clicks sees the second click as a press.
   if (!child->m_doubleClick) return (child->*routePress)(flags, q);
   return FALSE;
@@ -228,14 +221,12 @@ BOOL CControlBase::RouteScroll(BOOL vertical, UINT direction, CPoint point) {
     return m_hoveredChild->RouteScroll(vertical, direction, point);
   }
   if (!ContainsPoint(point)) return FALSE;
-  const DuiObjectRef self = GetRef();
-  if (HandleScroll(vertical, direction, point) || self.Get() == nullptr) return TRUE;
+  if (HandleScroll(vertical, direction, point)) return TRUE;
   for (size_t i = 0; i < m_children.size(); ++i) {
     CControlBase* child = m_children[i];
     if (child != nullptr && child->ContainsPoint(point) && child->RouteScroll(vertical, direction, point)) {
       return TRUE;
     }
-    if (self.Get() == nullptr) return TRUE;
   }
   return FALSE;
 }
@@ -259,20 +250,16 @@ BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
     if (m_keyPressSeen == s_keyPress) return FALSE;
     m_keyPressSeen = s_keyPress;
   }
-  const DuiObjectRef self = GetRef();
   if (m_hoveredChild != nullptr && m_hoveredChild->RouteKeyDown(key, repeatCount, modifiers)) return TRUE;
-  if (self.Get() == nullptr) return TRUE;
 
   BOOL handled = HandleKeyDown(key, repeatCount, modifiers);
-  if (self.Get() == nullptr) return TRUE;
   // The hovered child, which declined above, is offered the key once more in this walk.
   for (size_t i = 0; !handled && i < m_children.size(); ++i) {
     CControlBase* child = m_children[i];
     if (child != nullptr && child->RouteKeyDown(key, repeatCount, modifiers)) handled = TRUE;
-    if (self.Get() == nullptr) return TRUE;
   }
   // Also reported when nobody took the key.
-  if (m_report.keyDown && !ReportToParent(EVENT_KEY_PRESS, key, modifiers)) return TRUE;
+  if (m_report.keyDown) ReportToParent(EVENT_KEY_PRESS, key, modifiers);
   return handled;
 }
 
@@ -280,13 +267,12 @@ BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
 // Timer ticks: hidden and unresponsive controls keep their animations going.
 
 BOOL CControlBase::RouteTimerTick() {
-  const DuiObjectRef self = GetRef();
   BOOL result = HandleTimerTick();
-  for (size_t i = 0; self.Get() != nullptr && i < m_children.size(); ++i) {
+  for (size_t i = 0; i < m_children.size(); ++i) {
     CControlBase* child = m_children[i];
     if (child != nullptr && child->RouteTimerTick()) result = TRUE;
   }
-  return self.Get() != nullptr ? result : TRUE;
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -50,6 +50,8 @@ void CDlgBase::DeleteSafely() {
 }
 
 CDlgBase::~CDlgBase() {
+  // Controls taken out while a route ran here go while what they were part of is whole.
+  RunPendingFrees();
   // A listed dialog deleted by someone other than the kit leaves the kit's list first, so
   // the kit never reaches it again.
   if (DuiSystem* kit = DuiSystem::Existing()) kit->ForgetDialog(this);

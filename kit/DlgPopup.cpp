@@ -45,6 +45,8 @@ const CPoint kNowhere(-1, -1);
 CDlgPopup::CDlgPopup() = default;
 
 CDlgPopup::~CDlgPopup() {
+  // Controls taken out while a route ran here go while what they were part of is whole.
+  RunPendingFrees();
   // A tick must not reach a popup that is half torn down.
   StopAllTimers();
   m_hoveredControl = nullptr;
@@ -601,13 +603,9 @@ void CDlgPopup::OnLButtonDown(UINT flags, CPoint point) {
       m_hoveredControl->AcceptsMouseAt(flags, point)) {
     m_buttonHeld = TRUE;
     m_focusControl = m_hoveredControl;
-    // The press may close the popup (a close control posts WM_CLOSE, nothing is freed
-    // before the message is taken) but a control's action may run a dialog's loop: the
-    // popup is checked before it is touched again.
-    CWndRef self = GetWeakRef();
-    CControlBase* pressed = m_hoveredControl;
-    pressed->RouteLeftButtonDown(flags, point);
-    if (self.Get() == nullptr) return;
+    // The press may close the popup, or a control's action run a dialog's loop that does:
+    // the popup's own message holds it, so it stays whole until the message returns.
+    m_hoveredControl->RouteLeftButtonDown(flags, point);
     if (!m_captured && (m_hoveredControl == nullptr || m_hoveredControl->AcceptsMouseAt(flags, point))) {
       SetCapture();
       m_captured = TRUE;
@@ -631,9 +629,7 @@ void CDlgPopup::OnLButtonUp(UINT flags, CPoint point) {
   if (m_hoveredControl != nullptr) {
     if (m_hoveredControl->IsVisible()) {
       const CRect bounds = m_hoveredControl->GetBounds();
-      CWndRef self = GetWeakRef();
       m_hoveredControl->RouteLeftButtonUp(flags, point);
-      if (self.Get() == nullptr) return;
       if (!bounds.PtInRect(point)) m_hoveredControl = nullptr;
     } else {
       m_hoveredControl = nullptr;
@@ -650,9 +646,7 @@ void CDlgPopup::OnLButtonDblClk(UINT flags, CPoint point) {
   if (m_hoveredControl != nullptr) {
     if (m_hoveredControl->IsVisible() && m_hoveredControl->IsResponsive()) {
       const CRect bounds = m_hoveredControl->GetBounds();
-      CWndRef self = GetWeakRef();
       m_hoveredControl->RouteLeftDoubleClick(flags, point);
-      if (self.Get() == nullptr) return;
       if (!bounds.PtInRect(point)) m_hoveredControl = nullptr;
     } else {
       m_hoveredControl = nullptr;
@@ -748,15 +742,10 @@ LRESULT CDlgPopup::OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lPa
 
 LRESULT CDlgPopup::RouteEventToControl(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) {
   // A control's action may close the popup and a dialog it opens may run its own loop:
-  // the list is read again, and not at all once the popup is gone.
-  CWndRef self = GetWeakRef();
-  const BOOL windowed = m_hWnd != nullptr;
+  // the list is read again; the report that led here holds the popup.
   for (size_t i = 0; i < m_controls.size(); ++i) {
     CControlBase* control = m_controls[i];
-    if (control != nullptr && control->GetObjectId() == uID) {
-      control->DispatchControlEvent(uID, uEvent, wParam, lParam);
-      if (windowed && self.Get() == nullptr) return 0;
-    }
+    if (control != nullptr && control->GetObjectId() == uID) control->DispatchControlEvent(uID, uEvent, wParam, lParam);
   }
   return 0;
 }
@@ -834,10 +823,10 @@ void CDlgPopup::OnClose() {
   m_open = FALSE;
   HWND owner = GetParent();
   if (owner != nullptr) {
-    CWndRef self = GetWeakRef();
+    // The owner may destroy the popup in its answer; this message holds the object.
     const HWND window = m_hWnd;
     ::SendMessageW(owner, m_messageId, 1, 0);
-    if (self.Get() == nullptr || !::IsWindow(window)) return;
+    if (!::IsWindow(window)) return;
   }
   DestroyWindow();
 }

@@ -290,7 +290,7 @@ BOOL CDuiButton::HandleLeftButtonDown(UINT, CPoint point) {
       m_animationIndex = m_maxIndex;
     }
     m_focused = TRUE;
-    if (!ReportToParent(EVENT_PRESS, 0, 0)) return TRUE;
+    ReportToParent(EVENT_PRESS, 0, 0);
   }
   if (m_state == previous) return FALSE;
   RedrawFrame();
@@ -325,8 +325,10 @@ BOOL CDuiButton::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   const BOOL space = m_focused && key == kSpaceKey && modifiers == 0;
   const BOOL shortcut = m_shortcutKey != 0 && key == m_shortcutKey && modifiers == m_shortcutModifiers;
   if (!space && !shortcut) return FALSE;
-  // A handler of the press may take the button away: then there is nothing to click.
-  if (ReportToParent(EVENT_PRESS, 0, 0)) ReportToParent(EVENT_CLICK, 0, 0);
+  // A handler of the press may take the button away: then there is nothing to click
+  // (a control out of its tree reports nothing).
+  ReportToParent(EVENT_PRESS, 0, 0);
+  ReportToParent(EVENT_CLICK, 0, 0);
   return TRUE;
 }
 

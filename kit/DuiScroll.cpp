@@ -239,10 +239,7 @@ BOOL CDuiScroll::MouseMoveAlong(BOOL vertical, CPoint point, int& dragAnchor) {
   if (!m_thumbVisible) return FALSE;
   const int along = vertical ? point.y : point.x;
   if (!m_disable && m_thumbState == 2) {
-    // The report of the new position may take the bar away, and the anchor with it.
-    const DuiObjectRef self = GetRef();
-    const int moved = MoveThumbBy(along - dragAnchor);
-    if (self.Get() != nullptr) dragAnchor += moved;
+    dragAnchor += MoveThumbBy(along - dragAnchor);
     return TRUE;
   }
   const int oldState = m_thumbState;

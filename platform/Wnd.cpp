@@ -101,6 +101,7 @@ void ReportCaughtException(LPCWSTR where, const char* what) noexcept {
 CWnd::CWnd() : m_self(std::make_shared<CWnd*>(this)) {}
 
 CWnd::~CWnd() {
+  RunPendingFrees();
   *m_self = nullptr;
   if (m_hWnd == nullptr) return;
   HWND hwnd = m_hWnd;
@@ -360,6 +361,28 @@ bool CWnd::DeleteWhenReleased() {
   return true;
 }
 
+void CWnd::FreeWhenReleased(std::function<void()> free) {
+  if (!free) return;
+  if (m_holds > 0) {
+    try {
+      m_frees.push_back(std::move(free));
+      return;
+    } catch (...) {
+      // Out of memory: rather freed now, as when nothing held the object.
+    }
+  }
+  free();
+}
+
+void CWnd::RunPendingFrees() {
+  // Taken out first: a free may set off messages that hold the object again and end.
+  while (!m_frees.empty()) {
+    std::vector<std::function<void()>> frees;
+    frees.swap(m_frees);
+    for (std::function<void()>& free : frees) free();
+  }
+}
+
 // Overridables
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
@@ -574,7 +597,14 @@ CWndHold::~CWndHold() {
   for (const std::shared_ptr<CWnd*>& cell : m_held) {
     CWnd* wnd = *cell;
     if (wnd == nullptr) continue;
-    if (--wnd->m_holds > 0 || !wnd->m_deleteWhenReleased) continue;
+    if (--wnd->m_holds > 0) continue;
+    if (!wnd->m_frees.empty()) {
+      // A free may hold the object again; the last of those holds to end did the rest.
+      ++wnd->m_holds;
+      wnd->RunPendingFrees();
+      if (*cell == nullptr || --wnd->m_holds > 0) continue;
+    }
+    if (!wnd->m_deleteWhenReleased) continue;
     // Cleared first: a message the destructor itself sets off holds the object again and
     // must not delete it a second time.
     wnd->m_deleteWhenReleased = false;

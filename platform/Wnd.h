@@ -32,6 +32,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,8 @@ class CWnd {
   int m_holds = 0;
   bool m_deleteWhenReleased = false;
   bool m_deleting = false;
+  // What FreeWhenReleased put off while the object was held, in the order asked.
+  std::vector<std::function<void()>> m_frees;
 
  public:
 
@@ -147,6 +150,14 @@ class CWnd {
   // the routes still on the stack then read a whole object. TRUE when deleted now. Asked
   // again meanwhile, or while the object is being deleted, it does nothing more.
   bool DeleteWhenReleased();
+
+  // The same for something that lives inside the object (a control of a dialog, taken out
+  // of it): `free` runs now or, while the object is held, once the last hold ends, before
+  // the object's own deferred deletion. Frees still waiting when the object is deleted run
+  // then: RunPendingFrees, which the destructor of a class whose frees reach into it calls
+  // first, and ~CWnd at the latest. `free` must not throw.
+  void FreeWhenReleased(std::function<void()> free);
+  void RunPendingFrees();
 
   DWORD GetStyle() const { return DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
   DWORD GetExStyle() const { return DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)); }

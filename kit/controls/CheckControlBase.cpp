@@ -118,7 +118,7 @@ BOOL CCheckControlBase::HandleLeftButtonUp(UINT, CPoint point) {
   if (wasPressed) {
     // The handler sees the new flag when the click reaches it.
     CheckByClick();
-    if (!ReportToParent(EVENT_CLICK, 0, 0)) return TRUE;
+    ReportToParent(EVENT_CLICK, 0, 0);
   }
   return ChangeState(HoverState());
 }

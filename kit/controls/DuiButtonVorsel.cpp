@@ -4,8 +4,7 @@
 
 BOOL CDuiButtonVorsel::HandleMouseMove(UINT flags, CPoint point) {
   if (m_disable || m_state == BUTTON_PRESSED) return FALSE;
-  // The hover handler may take the button away.
-  if (m_bounds.PtInRect(point) && !ReportToParent(EVENT_HOVER, 0, 0)) return TRUE;
+  if (m_bounds.PtInRect(point)) ReportToParent(EVENT_HOVER, 0, 0);
   return CDuiButton::HandleMouseMove(flags, point);
 }
 

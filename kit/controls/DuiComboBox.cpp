@@ -243,12 +243,11 @@ void CDuiComboBox::OpenList() {
 
 BOOL CDuiComboBox::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   if (!m_down || key != VK_DOWN || modifiers != 0 || !IsDialogFocus()) return FALSE;
-  if (m_parent != nullptr) m_parent->OnChildEvent(m_id, m_id, kPartSmallImage, kPhasePressed);
+  ReportToParent(m_id, kPartSmallImage, kPhasePressed);
   return TRUE;
 }
 
 LRESULT CDuiComboBox::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) {
-  DuiObjectRef self = GetRef();
   const BOOL partReport = (event == m_id && (wParam == kPartSmallImage || wParam == kPartInput)) ? TRUE : FALSE;
   CPopupList* list = GetOpenList();
   if (partReport && lParam == kPhasePressed && list == nullptr) {
@@ -266,6 +265,5 @@ LRESULT CDuiComboBox::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
   } else if (wParam == CPopupList::kDeleteRequest && list != nullptr && HasDeleteImage()) {
     list->DeleteItem(static_cast<int>(lParam));
   }
-  if (self.Get() == nullptr) return 0;
   return CDuiEdit::DispatchControlEvent(id, event, wParam, lParam);
 }

@@ -330,9 +330,7 @@ void CDuiEdit::ShowOwnedWindow(BOOL show) {
 // ---------------------------------------------------------------------------------------
 // Mouse and keys
 
-BOOL CDuiEdit::ReportPart(LPARAM part, LPARAM phase) {
-  return ReportToParent(m_id, static_cast<WPARAM>(part), phase);
-}
+void CDuiEdit::ReportPart(LPARAM part, LPARAM phase) { ReportToParent(m_id, static_cast<WPARAM>(part), phase); }
 
 BOOL CDuiEdit::RedrawIfStatesChanged(int imageBefore, int editBefore) {
   if (imageBefore == m_imageState && editBefore == m_editState) return FALSE;
@@ -363,7 +361,7 @@ BOOL CDuiEdit::HandleLeftButtonDown(UINT, CPoint point) {
       m_down = m_down ? 0 : 1;
       m_pressed = 1;
       m_imageState = m_down ? 2 : 1;
-      if (!ReportPart(kPartSmallImage, kPhasePressed)) return TRUE;
+      ReportPart(kPartSmallImage, kPhasePressed);
       DestroyNativeEdit();
     } else {
       if (m_down) {
@@ -371,7 +369,7 @@ BOOL CDuiEdit::HandleLeftButtonDown(UINT, CPoint point) {
         m_imageState = 1;
       }
       CreateNativeEdit();
-      if (!ReportPart(kPartInput, kPhasePressed)) return TRUE;
+      ReportPart(kPartInput, kPhasePressed);
     }
   } else {
     m_imageState = m_editState = 0;
@@ -392,12 +390,12 @@ BOOL CDuiEdit::HandleLeftButtonUp(UINT, CPoint point) {
       if (m_smallIsButton) {
         m_imageState = m_down ? 2 : 1;
         m_pressed = 0;
-        if (!ReportPart(kPartSmallImage, kPhaseReleased)) return TRUE;
+        ReportPart(kPartSmallImage, kPhaseReleased);
       }
     } else {
       m_imageState = m_down ? 2 : 0;
       m_pressed = 0;
-      if (!ReportPart(kPartInput, kPhaseReleased)) return TRUE;
+      ReportPart(kPartInput, kPhaseReleased);
     }
   } else if (!m_down) {
     m_imageState = m_editState = 0;

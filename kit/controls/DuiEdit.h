@@ -142,7 +142,7 @@ class CDuiEdit : public CControlBaseFont {
 
  protected:
   // Reports (part, phase) to the parent; FALSE when the box was deleted meanwhile.
-  BOOL ReportPart(LPARAM part, LPARAM phase);
+  void ReportPart(LPARAM part, LPARAM phase);
   // Asks the parent to repaint the bounds when a state differs from the remembered ones.
   BOOL RedrawIfStatesChanged(int imageBefore, int editBefore);
   // Moves the native window to where the input area is shown now, clipped to the panels

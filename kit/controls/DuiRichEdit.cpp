@@ -486,7 +486,7 @@ BOOL CDuiRichEdit::HandleLeftButtonDown(UINT, CPoint point) {
   const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
   if (changed) RedrawThroughParent();
   // The report may end this control: nothing of it is touched afterwards.
-  if (part != 0 && m_parent != nullptr) m_parent->OnChildEvent(m_id, m_id, part, 1);
+  if (part != 0) ReportToParent(m_id, part, 1);
   return changed;
 }
 
@@ -512,7 +512,7 @@ BOOL CDuiRichEdit::HandleLeftButtonUp(UINT, CPoint point) {
   const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
   if (changed) RedrawThroughParent();
   // The report may end this control: nothing of it is touched afterwards.
-  if (part != 0 && m_parent != nullptr) m_parent->OnChildEvent(m_id, m_id, part, 2);
+  if (part != 0) ReportToParent(m_id, part, 2);
   return changed;
 }
 

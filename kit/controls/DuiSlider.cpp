@@ -156,9 +156,7 @@ BOOL CDuiSlider::HandleLeftButtonDown(UINT, CPoint point) {
   const int previousState = m_thumbState;
   if (!m_disable) {
     if (m_thumbRect.PtInRect(point)) m_thumbState = SLIDER_THUMB_DRAGGED;
-    const DuiObjectRef self = GetRef();
     SetValueFromPoint(point.x);
-    if (self.Get() == nullptr) return TRUE;
   }
   if (m_thumbState == previousState) return FALSE;
   RedrawLook(FALSE);

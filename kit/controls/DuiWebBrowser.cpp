@@ -124,13 +124,13 @@ STDMETHODIMP CWebBrowserCtrl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DI
                                      EXCEPINFO*, UINT*) {
   auto* owner = static_cast<CDuiWebBrowserCtrl*>(m_owner);
   if (owner != nullptr && owner->IsInvoke()) {
-    CDuiObject* parent = owner->GetParent();
-    if (parent == nullptr) return S_OK;
-    // The browser calls in here from its own code: nothing a handler throws may reach it.
+    if (owner->GetParent() == nullptr) return S_OK;
+    // The browser calls in here from its own code, outside any of the kit's ways in: the
+    // report holds the dialog, so a handler may delete it, release the kit or remove the
+    // control. Nothing a handler throws may reach the browser.
     try {
-      return static_cast<HRESULT>(parent->OnChildEvent(owner->GetObjectId(), static_cast<UINT>(dispIdMember),
-                                                       reinterpret_cast<WPARAM>(params),
-                                                       reinterpret_cast<LPARAM>(result)));
+      return static_cast<HRESULT>(owner->AskParent(static_cast<UINT>(dispIdMember), reinterpret_cast<WPARAM>(params),
+                                                   reinterpret_cast<LPARAM>(result)));
     } catch (const std::exception& e) {
       kitlog::LogCaughtSafely(e.what(), L"web browser event %d", static_cast<int>(dispIdMember));
     } catch (...) {

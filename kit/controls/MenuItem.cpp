@@ -358,15 +358,17 @@ BOOL CMenuItem::HandleLeftButtonDown(UINT, CPoint point) {
   if (m_disable || !m_bounds.PtInRect(point)) return FALSE;
   const int before = m_state;
   m_pressed = TRUE;
-  // The handler may take the item away: the answer is settled before the report.
+  // The answer is settled before the report, whatever the handler does to the item.
   if (m_checkItem) {
     m_state = HoverState();
     const BOOL changed = m_state != before;
-    return ReportToParent(EVENT_CHECK_CHANGED, m_checked, 1) ? changed : TRUE;
+    ReportToParent(EVENT_CHECK_CHANGED, m_checked, 1);
+    return changed;
   }
   m_state = MENU_ITEM_PRESSED;
   const BOOL changed = m_state != before;
-  return ReportToParent(EVENT_PRESS, 0, 0) ? changed : TRUE;
+  ReportToParent(EVENT_PRESS, 0, 0);
+  return changed;
 }
 
 // The click of a plain item is reported only when the release changes the look, that is

@@ -318,8 +318,7 @@ BOOL CSelectBox::HandleLeftButtonDown(UINT, CPoint point) {
       choice.color = m_colors[static_cast<size_t>(index)];
       m_selectedColor = choice.color;
     }
-    // Whoever hears the choice may take this control away.
-    if (!ReportToParent(EVENT_PRESS, 0, reinterpret_cast<LPARAM>(&choice))) return TRUE;
+    ReportToParent(EVENT_PRESS, 0, reinterpret_cast<LPARAM>(&choice));
   }
   RequestRedraw(FALSE, FALSE);
   return TRUE;

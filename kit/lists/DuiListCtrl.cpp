@@ -305,7 +305,8 @@ void CDuiListCtrl::RedrawList() {
 }
 
 BOOL CDuiListCtrl::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  return ReportToParent(event, wParam, lParam);
+  ReportToParent(event, wParam, lParam);
+  return IsDetached() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------------------

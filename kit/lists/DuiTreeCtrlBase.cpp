@@ -995,7 +995,8 @@ void CDuiTreeCtrlBase::Repaint() {
 }
 
 BOOL CDuiTreeCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  return ReportToParent(event, wParam, lParam);
+  ReportToParent(event, wParam, lParam);
+  return IsDetached() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1118,9 +1119,7 @@ BOOL CDuiTreeCtrlBase::HandleMouseMove(UINT, CPoint point) {
       }
     }
   }
-  DuiObjectRef self = GetRef();
   OnHoverCompared(point);
-  if (self.Get() == nullptr) return TRUE;
   if (m_hoverNode == before && !changed) return FALSE;
   Repaint();
   return TRUE;

@@ -222,7 +222,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   int ImageTop(int rowHeight, int h) const;
   // Repaints the tree when it is visible and has a parent.
   void Repaint();
-  // Sends a report to the parent; FALSE when the tree was deleted while it ran.
+  // Sends a report to the parent; FALSE when the report took the tree out of the control tree.
   BOOL Report(UINT event, WPARAM wParam, LPARAM lParam);
   // Places the scroll bar and the colour area for the bounds.
   void PlaceOwnChildren(const CRect& rc);

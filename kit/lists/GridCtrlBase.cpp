@@ -562,7 +562,8 @@ void CDuiGridCtrlBase::RedrawGrid() {
 }
 
 BOOL CDuiGridCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
-  return ReportToParent(event, wParam, lParam);
+  ReportToParent(event, wParam, lParam);
+  return IsDetached() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -241,7 +241,7 @@ class CDuiGridCtrlBase : public CDuiPanel {
   BOOL IsRow(int index) const { return index >= 0 && index < GetRowCount(); }
   // The parent repaints the whole grid with a fresh image, when the grid is shown.
   void RedrawGrid();
-  // Reports an event to the parent; FALSE when the grid did not survive the report.
+  // Reports an event to the parent; FALSE when the report took the grid out of its tree.
   BOOL Report(UINT event, WPARAM wParam, LPARAM lParam);
 
  private:

@@ -384,14 +384,12 @@ int CTabCtrlBase::SelectTab(int index) {
   return former;
 }
 
-// The parent's handler may delete tabs, or the whole control, while it takes the press:
-// after the report nothing is assumed about the tabs but what is read again.
+// The parent's handler may delete tabs, or remove the whole control, while it takes the
+// press: after the report nothing is assumed about the tabs but what is read again.
 BOOL CTabCtrlBase::SwitchTo(int index, BOOL hideTooltip) {
-  const DuiObjectRef self = GetRef();
   m_hoverTab = -1;
   if (m_tabs[index].outlink) {
     ReportToParent(EVENT_PRESS, index, 0);
-    if (self.Get() == nullptr) return FALSE;
     RequestRedraw(FALSE, FALSE);
     return TRUE;
   }
@@ -404,7 +402,6 @@ BOOL CTabCtrlBase::SwitchTo(int index, BOOL hideTooltip) {
     }
   }
   ReportToParent(EVENT_PRESS, index, 0);
-  if (self.Get() == nullptr) return FALSE;
   ShowCurrentPage(TRUE, TRUE);
   if (m_animate) StartSlide();
   RequestRedraw(FALSE, FALSE);

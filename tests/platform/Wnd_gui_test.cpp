@@ -335,6 +335,50 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
   EXPECT_EQ(start, g_liveHeld);
 }
 
+// What lives inside a window object and is freed through it: at once while nothing holds
+// the object, else when the last hold ends (nested holds included), in the order asked
+// and before the object's own deferred deletion; still waiting when the object is
+// deleted outright, with the object. A free that holds the object again does not free
+// twice.
+TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
+  std::vector<std::string> order;
+  auto* wnd = new AsksDeletion;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  CWndRef ref = wnd->GetWeakRef();
+
+  wnd->FreeWhenReleased([&] { order.push_back("unheld"); });
+  EXPECT_EQ(std::vector<std::string>{"unheld"}, order);
+  order.clear();
+  {
+    const CWndHold outer(wnd);
+    {
+      const CWndHold inner(wnd->m_hWnd);
+      wnd->FreeWhenReleased([&] {
+        order.push_back("first");
+        // A free that sets off a message of the object's window holds it again.
+        SendMessageW(ref.Get()->m_hWnd, WM_NULL, 0, 0);
+      });
+      wnd->FreeWhenReleased([&] { order.push_back("second"); });
+    }
+    EXPECT_TRUE(order.empty()) << "an inner hold ended, the outer one still runs";
+    EXPECT_FALSE(wnd->DeleteWhenReleased());
+  }
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), order);
+  EXPECT_EQ(nullptr, ref.Get()) << "the deferred deletion came after the frees";
+
+  order.clear();
+  wnd = new AsksDeletion;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  ref = wnd->GetWeakRef();
+  {
+    const CWndHold hold(wnd);
+    wnd->FreeWhenReleased([&] { order.push_back("with the object"); });
+    delete wnd;
+    EXPECT_EQ(std::vector<std::string>{"with the object"}, order);
+  }
+  EXPECT_EQ(std::vector<std::string>{"with the object"}, order) << "freed once";
+}
+
 std::vector<std::wstring> g_reported;
 void RecordReport(LPCWSTR text) { g_reported.push_back(text); }
 

@@ -1,11 +1,18 @@
-// A popup, a dialog and an ActiveX host freed from inside each way in to them: their timer
-// tick (the kit timer window's coalesced message), a key (posted, through the pump's
-// pre-translation), a click (messages to the window) and a task (handed over to the main
-// dialog). A control registered through the public factory list frees its host from its
-// own tick, key and click hooks, a handler frees it from a task; the route that led there
-// still walks the host's lists when the hook returns. Run with the heap that fills freed
-// blocks: a route that reads a freed host faults at once.
+// A popup, a dialog, an ActiveX host and a control freed from inside each way in to them:
+// their timer tick (the kit timer window's coalesced message), a key (posted, through the
+// pump's pre-translation), a click (messages to the window) and a task (handed over to the
+// main dialog). A control registered through the public factory list frees its host, or
+// itself, from its own tick, key and click hooks, a handler from a task; the route that
+// led there still walks the host's lists when the hook returns, and the control goes on
+// with itself as a control written without re-checks does.
+// Then a web browser's event (the test object standing in for the browser) whose handler
+// deletes the browser's dialog, releases the kit or removes the browser, fired from
+// outside any of the kit's messages, from a thread timer's callback and inside another
+// dialog's click. Run with the heap that fills freed blocks: a route that reads a freed
+// host faults at once.
 #include <windows.h>
+
+#include <exdispid.h>
 
 #include <functional>
 #include <memory>
@@ -73,27 +80,41 @@ void FreeOn(Entry entry) {
   ReuseFreedBlocks();
 }
 
-// An application's control: its hooks free its host.
+// Set when a hook read its own control after freeing it.
+bool g_touchedFreed = false;
+
+// An application's control: its hooks free its host (or itself), then go on with the
+// control, checking nothing, and note whether it still reads whole.
 class FreeingControl : public CControlBase {
  public:
   FreeingControl(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
+  ~FreeingControl() override { m_alive = 0; }
   static LPCWSTR GetFactoryTag() { return L"freer"; }
   static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
     return CreateControlIfTag<FreeingControl>(tag, host, parent);
   }
   BOOL HandleTimerTick() override {
     FreeOn(Entry::kTick);
-    return FALSE;
+    return StillWhole();
   }
   BOOL HandleKeyDown(UINT, UINT, UINT) override {
     FreeOn(Entry::kKey);
-    return TRUE;
+    return StillWhole();
   }
   BOOL HandleLeftButtonDown(UINT, CPoint) override { return TRUE; }
   BOOL HandleLeftButtonUp(UINT, CPoint) override {
     FreeOn(Entry::kClick);
+    return StillWhole();
+  }
+
+ private:
+  static constexpr unsigned kAlive = 0xA11FE5u;
+  BOOL StillWhole() {
+    if (m_alive != kAlive) g_touchedFreed = true;
+    RequestRedraw(FALSE, FALSE);
     return TRUE;
   }
+  volatile unsigned m_alive = kAlive;
 };
 
 // A task's event reaches the handlers: the one for the freeing control frees its host.
@@ -105,13 +126,22 @@ class TaskFreeingHandler : public CDuiHandler {
   }
 };
 
-enum class Host { kPopup, kDialog, kActiveX };
+// Takes a control out of the container it lives in.
+void RemoveFromItsContainer(const DuiObjectRef& ref) {
+  auto* control = dynamic_cast<CControlBase*>(ref.Get());
+  if (auto* holder = control != nullptr ? dynamic_cast<CControlBase*>(control->GetParent()) : nullptr) {
+    holder->RemoveChild(control);
+  }
+}
+
+enum class Host { kPopup, kDialog, kActiveX, kControl };
 
 const char* HostName(Host host) {
   switch (host) {
     case Host::kPopup: return "a popup";
     case Host::kDialog: return "a dialog";
-    default: return "an ActiveX host";
+    case Host::kActiveX: return "an ActiveX host";
+    default: return "the control itself";
   }
 }
 
@@ -140,6 +170,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
   void TearDown() override {
     g_free = nullptr;
     g_reused.clear();
+    g_touchedFreed = false;
     Pump();
     kittest::ActiveXDialogTest::TearDown();
   }
@@ -187,12 +218,19 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         break;
       }
       case Host::kDialog:
-      case Host::kActiveX: {
-        const std::string body =
-            host == Host::kDialog
-                ? std::string(kFreer)
-                : "<div name=\"holder\" pos=\"0,90,-0,-0\"><activex name=\"x\" clsid=\"" +
-                      kittest::ProbeClsidText() + "\" pos=\"10,100,110,150\"/></div>" + kFreer;
+      case Host::kActiveX:
+      case Host::kControl: {
+        std::string body;
+        if (host == Host::kDialog) body = kFreer;
+        if (host == Host::kActiveX) {
+          body = "<div name=\"holder\" pos=\"0,90,-0,-0\"><activex name=\"x\" clsid=\"" +
+                 kittest::ProbeClsidText() + "\" pos=\"10,100,110,150\"/></div>" + kFreer;
+        }
+        // The freer inside a container, with siblings after it that the route still walks.
+        if (host == Host::kControl) {
+          body = std::string("<div name=\"holder\" pos=\"0,0,-0,-0\">") + kFreer +
+                 "<button name=\"after1\" pos=\"10,70,60,90\"/><button name=\"after2\" pos=\"70,70,120,90\"/></div>";
+        }
         CDlgBase* dialog =
             m_system->CreateDialogFromXml(CString(DialogXml(body).c_str()), nullptr, L"host", FALSE, kTemplate, TRUE);
         ASSERT_NE(nullptr, dialog);
@@ -206,6 +244,14 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
           };
           break;
         }
+        if (host == Host::kControl) {
+          CControlBase* freer = m_system->FindControlByName(L"freer", dialog);
+          ASSERT_NE(nullptr, freer);
+          hostWindowObject = CWndRef();
+          hostRef = freer->GetRef();
+          g_free = [hostRef] { RemoveFromItsContainer(hostRef); };
+          break;
+        }
         auto* control = dynamic_cast<CDuiActiveX*>(dialog->FindControlByName(L"x"));
         ASSERT_NE(nullptr, control);
         ASSERT_NE(nullptr, control->GetSite());
@@ -217,12 +263,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         keyWindow = hostWindow;
         hostWindowObject = CWnd::FromHandle(hostWindow)->GetWeakRef();
         hostRef = control->GetRef();
-        g_free = [hostRef] {
-          auto* freed = dynamic_cast<CControlBase*>(hostRef.Get());
-          if (auto* holder = freed != nullptr ? dynamic_cast<CControlBase*>(freed->GetParent()) : nullptr) {
-            holder->RemoveChild(freed);
-          }
-        };
+        g_free = [hostRef] { RemoveFromItsContainer(hostRef); };
         break;
       }
     }
@@ -230,7 +271,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
     ASSERT_NE(nullptr, freer);
     const UINT freerId = freer->GetObjectId();
     const CPoint freerCentre = freer->GetBounds().CenterPoint();
-    const HWND freedWindow = hostWindowObject.Get()->GetSafeHwnd();
+    const HWND freedWindow = hostWindowObject ? hostWindowObject.Get()->GetSafeHwnd() : nullptr;
     g_freeOn = entry;
     Pump();
 
@@ -249,12 +290,23 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         m_system->QueueActionTask(freerId, EVENT_CLICK, 0, 0, L"freer", CString(), object);
         break;
     }
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !g_free && hostWindowObject.Get() == nullptr; }, 3000))
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !g_free && hostRef.Get() == nullptr && hostWindowObject.Get() == nullptr; }, 3000))
         << "the host was not freed";
     g_reused.clear();
+    EXPECT_FALSE(g_touchedFreed) << "the control's own hook read it freed";
+    g_touchedFreed = false;
     EXPECT_EQ(nullptr, hostRef.Get());
-    EXPECT_FALSE(::IsWindow(freedWindow));
-    EXPECT_EQ(nullptr, CWnd::FromHandle(freedWindow));
+    if (freedWindow != nullptr) {
+      EXPECT_FALSE(::IsWindow(freedWindow));
+      EXPECT_EQ(nullptr, CWnd::FromHandle(freedWindow));
+    }
+    if (host == Host::kControl) {
+      CDlgBase* dialog = m_system->FindDialogByName(L"host");
+      ASSERT_NE(nullptr, dialog) << "only the control goes, its dialog stays";
+      EXPECT_EQ(nullptr, dialog->FindControlByName(L"freer"));
+      EXPECT_NE(nullptr, dialog->FindControlByName(L"after2"));
+      m_system->DeleteDialog(dialog);
+    }
     if (host == Host::kActiveX) {
       EXPECT_TRUE(Called("Destroyed")) << ::testing::PrintToString(kittest::ProbeCalls());
       CDlgBase* dialog = m_system->FindDialogByName(L"host");
@@ -276,6 +328,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
 class PopupFreedFromInside : public KitFreedFromInside {};
 class DialogFreedFromInside : public KitFreedFromInside {};
 class ActiveXHostFreedFromInside : public KitFreedFromInside {};
+class ControlFreedFromInside : public KitFreedFromInside {};
 
 TEST_F(PopupFreedFromInside, ItsTickKeyClickAndTask) {
   for (Entry entry : {Entry::kTick, Entry::kKey, Entry::kClick, Entry::kTask}) Run(Host::kPopup, entry);
@@ -287,6 +340,203 @@ TEST_F(DialogFreedFromInside, ItsTickKeyClickAndTask) {
 
 TEST_F(ActiveXHostFreedFromInside, ItsDialogsTickKeyClickAndTask) {
   for (Entry entry : {Entry::kTick, Entry::kKey, Entry::kClick, Entry::kTask}) Run(Host::kActiveX, entry);
+}
+
+// The control is taken out of its container from inside its own hooks, which then go on
+// with it; the container's route goes on with the siblings after it.
+TEST_F(ControlFreedFromInside, ItsTickKeyClickAndTask) {
+  for (Entry entry : {Entry::kTick, Entry::kKey, Entry::kClick, Entry::kTask}) Run(Host::kControl, entry);
+}
+
+// ---------------------------------------------------------------------------------------
+// Web browser events
+
+const CLSID kWebBrowserClsid = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+
+enum class Deed { kDeleteDialog, kReleaseKit, kRemoveBrowser };
+enum class Firing { kOutside, kThreadTimer, kOtherDialogsClick };
+
+const char* DeedName(Deed deed) {
+  switch (deed) {
+    case Deed::kDeleteDialog: return "deletes its dialog";
+    case Deed::kReleaseKit: return "releases the kit";
+    default: return "removes the browser";
+  }
+}
+
+const char* FiringName(Firing firing) {
+  switch (firing) {
+    case Firing::kOutside: return "fired outside any message";
+    case Firing::kThreadTimer: return "fired from a thread timer's callback";
+    default: return "fired inside another dialog's click";
+  }
+}
+
+// Kept outside the handler: the release it may ask for deletes it.
+int g_browserEventsHeard = 0;
+std::function<void()> g_onBrowserEvent;
+std::function<void()> g_onFireClick;
+
+class BrowserEventHandler : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT, CString name, UINT event, WPARAM, LPARAM) override {
+    if (name == L"fire" && event == EVENT_CLICK && g_onFireClick) {
+      std::function<void()> fire = g_onFireClick;
+      fire();
+    } else if (name == L"web" && event == DISPID_DOCUMENTCOMPLETE) {
+      ++g_browserEventsHeard;
+      std::function<void()> act = std::move(g_onBrowserEvent);
+      g_onBrowserEvent = nullptr;
+      if (act) act();
+      ReuseFreedBlocks();
+    }
+    return 0;
+  }
+};
+
+std::function<void()> g_onThreadTimer;
+
+void CALLBACK OnThreadTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  std::function<void()> fire = std::move(g_onThreadTimer);
+  g_onThreadTimer = nullptr;
+  if (fire) fire();
+}
+
+class BrowserEventFrees : public kittest::ActiveXDialogTest {
+ protected:
+  void TearDown() override {
+    g_onBrowserEvent = nullptr;
+    g_onFireClick = nullptr;
+    g_onThreadTimer = nullptr;
+    g_reused.clear();
+    kittest::ActiveXDialogTest::TearDown();
+  }
+
+  // The kit (a new one after a release) with the probe standing in for the browser and
+  // the handler that acts on its events.
+  void StartKit() {
+    if (m_system != nullptr && m_system == DuiSystem::Existing()) return;
+    if (DuiSystem::Existing() == nullptr) m_kit.Start();
+    m_system = DuiSystem::Existing();
+    ASSERT_NE(nullptr, m_system);
+    RegisterProbeAs(kWebBrowserClsid);
+    m_system->AddHandlerUnique(new BrowserEventHandler);
+  }
+
+  void Run(Deed deed, Firing firing) {
+    SCOPED_TRACE(std::string("a browser event whose handler ") + DeedName(deed) + ", " + FiringName(firing));
+    StartKit();
+    ASSERT_NE(nullptr, m_system);
+    // The browser among controls the dialog's route walks after it; for its removal it
+    // lives in a container.
+    const char kWeb[] = R"(<webbrowser name="web" duimsg="invoke" pos="10,10,110,60"/>)";
+    const char kAfter[] = R"(<button name="b1" pos="10,70,60,90"/><button name="b2" pos="70,70,120,90"/>)";
+    const std::string body = deed == Deed::kRemoveBrowser
+                                 ? std::string("<div name=\"holder\" pos=\"0,0,-0,-0\">") + kWeb + kAfter + "</div>"
+                                 : std::string(kWeb) + kAfter;
+    CDlgBase* page =
+        m_system->CreateDialogFromXml(CString(DialogXml(body).c_str()), nullptr, L"page", FALSE, kTemplate, TRUE);
+    ASSERT_NE(nullptr, page);
+    CDlgBase* other = m_system->CreateDialogFromXml(
+        CString(DialogXml(R"(<button name="fire" pos="10,10,110,60"/>)").c_str()), nullptr, L"other", FALSE, kTemplate,
+        TRUE);
+    ASSERT_NE(nullptr, other);
+    Pump();
+    auto* web = dynamic_cast<CControlBase*>(page->FindControlByName(L"web"));
+    ASSERT_NE(nullptr, web);
+    const DuiObjectRef pageRef = page->GetRef();
+    const DuiObjectRef webRef = web->GetRef();
+    const CWndRef pageWindow = page->GetWeakRef();
+
+    g_browserEventsHeard = 0;
+    DuiSystem* kit = m_system;
+    switch (deed) {
+      case Deed::kDeleteDialog:
+        g_onBrowserEvent = [kit, pageRef] {
+          if (auto* dialog = dynamic_cast<CDlgBase*>(pageRef.Get())) kit->DeleteDialog(dialog);
+        };
+        break;
+      case Deed::kReleaseKit:
+        g_onBrowserEvent = [] { DuiSystem::DestroyInstance(); };
+        break;
+      case Deed::kRemoveBrowser:
+        g_onBrowserEvent = [webRef] { RemoveFromItsContainer(webRef); };
+        break;
+    }
+
+    HRESULT fired = E_PENDING;
+    auto fire = [this, &fired] { fired = FireBrowserEvent(DISPID_DOCUMENTCOMPLETE); };
+    switch (firing) {
+      case Firing::kOutside:
+        fire();
+        break;
+      case Firing::kThreadTimer:
+        g_onThreadTimer = fire;
+        ASSERT_NE(0u, ::SetTimer(nullptr, 0, 1, &OnThreadTimer));
+        break;
+      case Firing::kOtherDialogsClick: {
+        g_onFireClick = fire;
+        CControlBase* button = other->FindControlByName(L"fire");
+        ASSERT_NE(nullptr, button);
+        const LPARAM point = MAKELPARAM(button->GetBounds().CenterPoint().x, button->GetBounds().CenterPoint().y);
+        ::SendMessageW(other->GetSafeHwnd(), WM_MOUSEMOVE, 0, point);
+        ::SendMessageW(other->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        ::SendMessageW(other->GetSafeHwnd(), WM_LBUTTONUP, 0, point);
+        break;
+      }
+    }
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return fired != E_PENDING; }, 3000)) << "the event never returned";
+    g_onFireClick = nullptr;
+    Pump();
+    g_reused.clear();
+    EXPECT_EQ(S_OK, fired);
+    EXPECT_EQ(1, g_browserEventsHeard);
+    EXPECT_EQ(nullptr, webRef.Get()) << "the browser was not freed";
+
+    if (deed == Deed::kReleaseKit) {
+      EXPECT_EQ(nullptr, DuiSystem::Existing());
+      EXPECT_EQ(nullptr, pageRef.Get());
+      EXPECT_EQ(nullptr, pageWindow.Get());
+      m_system = nullptr;
+      return;
+    }
+    ASSERT_EQ(kit, DuiSystem::Existing());
+    if (deed == Deed::kDeleteDialog) {
+      EXPECT_EQ(nullptr, pageRef.Get());
+      EXPECT_EQ(nullptr, pageWindow.Get());
+      EXPECT_EQ(nullptr, m_system->FindDialogByName(L"page"));
+    } else {
+      ASSERT_NE(nullptr, pageRef.Get()) << "only the browser goes, its dialog stays";
+      EXPECT_EQ(nullptr, page->FindControlByName(L"web"));
+      EXPECT_NE(nullptr, page->FindControlByName(L"b2"));
+      m_system->DeleteDialog(page);
+    }
+    // The kit still answers: the other dialog's click reaches the handler.
+    EXPECT_EQ(other, m_system->FindDialogByName(L"other"));
+    m_system->DeleteDialog(other);
+    Pump();
+  }
+
+  DuiSystem* m_system = nullptr;
+};
+
+TEST_F(BrowserEventFrees, DeletingItsDialog) {
+  for (Firing firing : {Firing::kOutside, Firing::kThreadTimer, Firing::kOtherDialogsClick}) {
+    Run(Deed::kDeleteDialog, firing);
+  }
+}
+
+TEST_F(BrowserEventFrees, ReleasingTheKit) {
+  for (Firing firing : {Firing::kOutside, Firing::kThreadTimer, Firing::kOtherDialogsClick}) {
+    Run(Deed::kReleaseKit, firing);
+  }
+}
+
+TEST_F(BrowserEventFrees, RemovingTheBrowser) {
+  for (Firing firing : {Firing::kOutside, Firing::kThreadTimer, Firing::kOtherDialogsClick}) {
+    Run(Deed::kRemoveBrowser, firing);
+  }
 }
 
 }  // namespace

@@ -116,9 +116,12 @@ class HandlerDeletesControl : public ::testing::TestWithParam<Reporter> {
   // The gestures every control gets, through the holder's routes as the dialog hands them
   // on. The mouse: hover, press, drag, release, double click, the right button, keys, the
   // wheel, a move away and a tick. The keys: the shortcut, Space, Down and Enter.
+  // The dialog's messages hold it while they hand input on, and so does this: a control
+  // removed on the way is freed once the gestures are over.
   void Gestures(const Reporter& reporter, Gesture gesture) {
     CControlBase* holder = Holder();
     ASSERT_NE(nullptr, holder);
+    const CWndHold hold(m_dialog.get());
     if (gesture == Gesture::kKeys) {
       for (UINT key : {UINT('Q'), UINT(VK_SPACE), UINT(VK_DOWN), UINT(VK_RETURN)}) {
         CControlBase::KeyPressScope scope;

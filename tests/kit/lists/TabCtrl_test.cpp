@@ -312,12 +312,18 @@ TEST_F(TabTest, AHandlerThatDeletesTabsDuringThePressLeavesOnePageShown) {
   EXPECT_EQ("d:3 | cur 0 hover -1 | shown d", Describe(*tabs));
   EXPECT_FALSE(tabs->IsRunning());  // the page it left is gone
 
-  parent.onPress = [&] { tabs.reset(); };
+  // The whole control let go of in the press: its owner frees it once the selection has
+  // returned, as the kit frees a removed control once the way in returns.
+  std::unique_ptr<CDuiTabCtrl> letGo;
+  parent.onPress = [&] {
+    if (tabs) letGo = std::move(tabs);
+  };
   CDuiPanel* page = tabs->CreatePagePanel();
   tabs->AppendChild(page);
   tabs->InsertTabWithImageFile(-1, 5, L"e", L"E", L"", L"", page, FALSE, 30);
   tabs->SelectTab(1);
   EXPECT_EQ(nullptr, tabs);
+  letGo.reset();
 }
 
 // ---------------------------------------------------------------------------------------
