@@ -351,8 +351,12 @@ void CDlgBase::HandleSkinRequest() {
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
   DuiSystem* kit = DuiSystem::Existing();
-  picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString());
   const CWndRef pickerRef = picker->GetWeakRef();
+  // Taken away by the handler's ready call: not opened, and freed unless that freed it.
+  if (!picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString())) {
+    FreeUnopenedPopup(pickerRef);
+    return;
+  }
   if (!picker->CreatePopup(rc, WM_KIT_SETBACKGROUND, this)) {
     kitlog::LogSafely(LOGSEV_ERROR, L"The skin picker window could not be created");
     FreeUnopenedPopup(pickerRef);

@@ -118,23 +118,25 @@ int CDlgPopup::OnCreate(LPCREATESTRUCTW) {
 // ---------------------------------------------------------------------------------------
 // Content
 
+// Held while loading: a deletion the handler asks for in its ready call waits until the
+// load has returned.
 BOOL CDlgPopup::LoadContentFile(CString name) {
+  const CWndHold hold(this);
   DuiSystem* kit = DuiSystem::Existing();
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, name)) return TRUE;
   m_contentFile = name;
   XmlNodeHandle root = document.GetChild(L"popup");
-  if (root.IsValid()) LoadFromXmlNode(root, TRUE);
-  return TRUE;
+  return root.IsValid() ? LoadFromXmlNode(root, TRUE) : TRUE;
 }
 
 BOOL CDlgPopup::LoadContentText(CString text) {
+  const CWndHold hold(this);
   m_contentText = text;
   XmlDocumentHolder document;
   if (document.LoadFromText(text, XmlDocumentHolder::kParseFile).status != pugi::status_ok) return TRUE;
   XmlNodeHandle root = document.GetChild(L"popup");
-  if (root.IsValid()) LoadFromXmlNode(root, TRUE);
-  return TRUE;
+  return root.IsValid() ? LoadFromXmlNode(root, TRUE) : TRUE;
 }
 
 BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
@@ -148,9 +150,24 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
       if (building.IsOutermost()) RefuseContent();
       return TRUE;
     }
+    // The last step: the handler may take the popup away while it answers.
+    const HandlerWatch watch(*this);
     HandlerCall(GetHandler()).ObjectReady();
+    if (watch.Lost()) return FALSE;
   }
   return TRUE;
+}
+
+CDlgPopup::HandlerWatch::HandlerWatch(const CDlgPopup& popup)
+    : m_popup(popup.GetWeakRef()),
+      m_hadWindow(popup.IsWindow() ? true : false),
+      m_kitGeneration(DuiSystem::CurrentGeneration()) {}
+
+bool CDlgPopup::HandlerWatch::Lost() const {
+  const CWnd* popup = m_popup.Get();
+  if (popup == nullptr || popup->IsDeleteAsked()) return true;
+  if (m_hadWindow && !::IsWindow(popup->GetSafeHwnd())) return true;
+  return DuiSystem::CurrentGeneration() != m_kitGeneration;
 }
 
 // Part of a popup would offer what the file does not: it keeps its default look and no

@@ -150,6 +150,9 @@ class CWnd {
   // the routes still on the stack then read a whole object. TRUE when deleted now. Asked
   // again meanwhile, or while the object is being deleted, it does nothing more.
   bool DeleteWhenReleased();
+  // TRUE once DeleteWhenReleased was asked (the object goes when its last hold ends) or the
+  // object is being deleted: code still running on it stops using it.
+  bool IsDeleteAsked() const { return m_deleteWhenReleased || m_deleting; }
 
   // The same for something that lives inside the object (a control of a dialog, taken out
   // of it): `free` runs now or, while the object is held, once the last hold ends, before

@@ -231,7 +231,8 @@ void CDuiComboBox::OpenList() {
                     choice.descColor);
     }
   }
-  if (!m_listContentFile.IsEmpty()) list->LoadContentFile(m_listContentFile);
+  // The handler's ready call may have taken the list (or the kit) away.
+  if (!m_listContentFile.IsEmpty() && !list->LoadContentFile(m_listContentFile)) return;
   if (m_readOnly) {
     SelectByValue(m_value);
   } else if (CPopupList* open = GetOpenList()) {

@@ -141,6 +141,10 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
   const kit::ControlBudget::Scope building(xmlFile);
+  // The handler's ready call may delete the menu or release the kit: held, a deletion
+  // waits until this returns, and nothing of the menu or the kit is used after such a call.
+  const CWndHold hold(this);
+  const HandlerWatch watch(*this);
   BOOL loaded = FALSE;
   if (itemName.IsEmpty()) {
     const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);
@@ -149,6 +153,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
     LoadFromXmlNode(menu, FALSE);
     loaded = FindAndLoadItem(menu, itemName);
   }
+  if (watch.Lost()) return FALSE;
   // Part of a menu would offer choices that are not the file's: it is not shown at all.
   m_refusedForCount = kit::ControlBudget::Spent() ? TRUE : FALSE;
   if (m_refusedForCount) {
@@ -160,20 +165,34 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   return loaded;
 }
 
-BOOL CDuiMenu::FindAndLoadItem(XmlNodeHandle node, CString itemName) {
+namespace {
+
+// Depth first: the first element below node named itemName.
+XmlNodeHandle FindNamedElement(XmlNodeHandle node, const CString& itemName) {
   for (XmlNodeHandle child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
     if (child.GetName()[0] == L'\0') continue;  // text between the elements
     XmlAttributeHandle name = child.GetAttribute(L"name");
-    if (name.IsValid() && itemName == name.GetValue()) return LoadFromXmlNode(child, TRUE);
-    if (FindAndLoadItem(child, itemName)) return TRUE;
+    if (name.IsValid() && itemName == name.GetValue()) return child;
+    XmlNodeHandle found = FindNamedElement(child, itemName);
+    if (found.IsValid()) return found;
   }
-  return FALSE;
+  return XmlNodeHandle();
+}
+
+}  // namespace
+
+// Only the first element of the name is tried: its load may have ended in the handler
+// taking the menu away, and a second attempt would run on what is gone.
+BOOL CDuiMenu::FindAndLoadItem(XmlNodeHandle node, CString itemName) {
+  XmlNodeHandle element = FindNamedElement(node, itemName);
+  return element.IsValid() ? LoadFromXmlNode(element, TRUE) : FALSE;
 }
 
 BOOL CDuiMenu::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   CDuiObject::SetBounds(CRect(0, 0, m_menuWidth, m_itemHeight));
   if (!node.IsValid()) return FALSE;
-  CDlgPopup::LoadFromXmlNode(node, bLoadChildren);
+  // FALSE: the handler took the menu away in its ready call.
+  if (!CDlgPopup::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
   if (!bLoadChildren) return TRUE;
 
   m_menuWidth = m_width;

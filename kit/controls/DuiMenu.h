@@ -106,7 +106,8 @@ class CDuiMenu : public CDlgPopup {
   // "menu" element when it is empty) and creates its hidden window at (x, y), owned by
   // ownerWindow, which hears messageId when the menu closes (the openers pass
   // WM_KIT_MENUCLOSED). FALSE when the file does not
-  // load, has no "menu" element or no element of that name; no window exists then.
+  // load, has no "menu" element or no element of that name; no window exists then. FALSE
+  // too when the handler's ready call took the menu away: it may be freed by then.
   BOOL LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CString itemName, int x, int y);
   // Adds the rows of another menu file (or of its element named itemName). A file already
   // being loaded into the menu is refused and logged: it would include itself without end.

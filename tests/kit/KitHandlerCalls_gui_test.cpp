@@ -16,7 +16,9 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/SkinWindowExchange.h"
+#include "kit/KitMessages.h"
 #include "kit/TaskQueue.h"
+#include "kit/controls/DuiMenu.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -321,6 +323,94 @@ TEST_F(KitHandlerWorkAfterAnswer, NotificationDialogDeletedOrKitReleasedWhileAsk
         << "the next notification was not shown";
     DuiSystem::DestroyInstance();
     testsupport::PumpPending();
+    EXPECT_TRUE(HeapsAreSound());
+  }
+}
+
+// A menu tells its handler it is ready once its rows are read, before its window is made
+// and its simple rows are laid out. The tray menu is opened by the tray's notice to the main
+// dialog's window, as the shell sends it.
+const char kReadyMenuXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<menu width="120"><menuitem name="first" id="31" title="First"/><item title="One"/><item title="Two"/></menu>
+)";
+
+enum class MenuReadyAnswer { None, AskDeletion, DeleteOutright, ReleaseKit };
+
+// Answers the menu's ready call as told, once, with what it found there kept outside it.
+class MenuReadyHandler : public CDuiHandler {
+ public:
+  MenuReadyHandler(MenuReadyAnswer& answer, int& calls) : m_answer(answer), m_calls(calls) {}
+  void OnObjectReady() override {
+    auto* menu = dynamic_cast<CDuiMenu*>(GetAttachedObject());
+    if (menu == nullptr) return;
+    ++m_calls;
+    const MenuReadyAnswer answer = m_answer;
+    m_answer = MenuReadyAnswer::None;
+    switch (answer) {
+      case MenuReadyAnswer::AskDeletion: menu->DeleteWhenReleased(); break;
+      case MenuReadyAnswer::DeleteOutright: delete menu; break;
+      case MenuReadyAnswer::ReleaseKit: DuiSystem::DestroyInstance(); break;
+      case MenuReadyAnswer::None: break;
+    }
+  }
+
+ private:
+  MenuReadyAnswer& m_answer;
+  int& m_calls;
+};
+
+BOOL CALLBACK CountMenuWindows(HWND hwnd, LPARAM count) {
+  if (dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd)) != nullptr) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int LiveMenuWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountMenuWindows, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// Whatever the handler does with the menu or the kit in its ready call, the opening stops
+// there: nothing of the menu is touched after it is gone, no window is made or shown for
+// it, and a kit that lives on opens the next menu as usual.
+TEST_F(KitHandlerWorkAfterAnswer, TrayMenuDeletedOrKitReleasedWhileToldItIsReady) {
+  const struct {
+    const char* name;
+    MenuReadyAnswer answer;
+  } cases[] = {
+      {"deletion asked for", MenuReadyAnswer::AskDeletion},
+      {"deleted outright", MenuReadyAnswer::DeleteOutright},
+      {"kit released", MenuReadyAnswer::ReleaseKit},
+  };
+  m_kit.Write(L"menu_ready.xml", kReadyMenuXml);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
+    CDlgBase* main = kit->CreateDialogFromXml(CString(kPlainDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    ASSERT_NE(nullptr, main);
+    testsupport::PumpPending();
+    MenuReadyAnswer answer = c.answer;
+    int calls = 0;
+    MenuReadyHandler handler(answer, calls);
+    kit->CreateTrayIcon(&handler, L"", L"", L"menu_ready.xml");  // no icon: the menu is still remembered
+    const HWND window = main->GetSafeHwnd();
+    ::SendMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+    testsupport::PumpPending();
+    EXPECT_EQ(1, calls);
+    EXPECT_TRUE(HeapsAreSound()) << "the menu was used after the handler's answer";
+    EXPECT_EQ(0, LiveMenuWindows()) << "a menu was made after its handler took it away";
+    if (c.answer == MenuReadyAnswer::ReleaseKit) {
+      EXPECT_FALSE(DuiSystem::HasInstance());
+      continue;
+    }
+    ASSERT_EQ(kit, DuiSystem::Existing());
+    ::SendMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+    testsupport::PumpPending();
+    EXPECT_EQ(2, calls);
+    EXPECT_EQ(1, LiveMenuWindows()) << "the next tray menu did not open";
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+    EXPECT_EQ(0, LiveMenuWindows());
     EXPECT_TRUE(HeapsAreSound());
   }
 }
