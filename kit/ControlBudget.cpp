@@ -1,5 +1,7 @@
 #include "kit/ControlBudget.h"
 
+#include <cwchar>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +29,8 @@ std::unordered_set<const void*> g_elements;
 bool g_elementsRefused = false;
 size_t g_text = 0;
 bool g_textCut = false;
+// The failures the load in progress has reported, by what failed.
+std::set<std::wstring> g_failuresSaid;
 // The files of the open scopes that named one, innermost last.
 std::vector<CString> g_files;
 size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
@@ -53,6 +57,7 @@ ControlBudget::Scope::Scope(const CString& file) {
     g_elementsRefused = false;
     g_text = 0;
     g_textCut = false;
+    g_failuresSaid.clear();
   }
   m_named = !file.IsEmpty();
   if (m_named) g_files.push_back(file);
@@ -65,14 +70,36 @@ ControlBudget::Scope::~Scope() {
   if (g_depth == 0) std::unordered_set<const void*>().swap(g_elements);
 }
 
-bool ControlBudget::Available() {
-  if (g_depth == 0 || g_built < kMaxControlsPerLoad) return true;
+size_t ControlBudget::WeightOf(LPCWSTR tag) {
+  static const struct {
+    LPCWSTR tag;
+    size_t weight;
+  } kWeights[] = {
+      {L"listctrl", kListWeight},         {L"gridctrl", kListWeight},       {L"treectrl", kListWeight},
+      {L"gridctrlvorsel", kListWeight},   {L"treectrlvorsel", kListWeight}, {L"richedit", kRichEditWeight},
+      {L"activex", kComObjectWeight},     {L"webbrowser", kComObjectWeight}, {L"flash", kComObjectWeight},
+      {L"mediaplayer", kComObjectWeight},
+  };
+  if (tag == nullptr) return 1;
+  for (const auto& row : kWeights) {
+    if (wcscmp(row.tag, tag) == 0) return row.weight;
+  }
+  return 1;
+}
+
+bool ControlBudget::Available(size_t weight) {
+  if (g_depth == 0 || (g_built <= kMaxControlsPerLoad && weight <= kMaxControlsPerLoad - g_built)) return true;
   g_spent = true;
   return false;
 }
 
-void ControlBudget::Count() {
-  if (g_depth > 0) ++g_built;
+void ControlBudget::Count(size_t weight) {
+  if (g_depth > 0) g_built += weight;
+}
+
+bool ControlBudget::FirstInLoad(const CString& what) {
+  if (g_depth == 0) return true;
+  return g_failuresSaid.insert(std::wstring(what.GetString())).second;
 }
 
 bool ControlBudget::Spent() { return g_depth > 0 && g_spent; }

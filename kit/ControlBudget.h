@@ -20,6 +20,22 @@ namespace kit {
 class ControlBudget {
  public:
   static constexpr size_t kMaxControlsPerLoad = 5000;
+  // Some controls cost many plain ones to build, place and take down; each draws its
+  // weight from kMaxControlsPerLoad before it is built, so that a file of them is refused
+  // about as soon as a file of plain ones. Measured with the settings window and 5,000 of
+  // one tag (bench/LoadBench), per control, against about 0.11 ms for a text: a list,
+  // grid or tree (a panel with its records, scroll bars and drawing surface) 0.4-0.6 ms;
+  // a rich edit (a text-services host) 2.5 ms; a control hosting a COM object 2-4 ms
+  // when its class is missing, 5 ms for a media player and more than 6 ms for a web
+  // browser, which make windows of their own. At these weights a dialog of 1,000 lists,
+  // 200 rich edits or 100 COM controls shows in about a second and one more of them is
+  // refused in under one. Every other tag weighs one; the program's own dialogs hold
+  // none of these.
+  static constexpr size_t kListWeight = 5;
+  static constexpr size_t kRichEditWeight = 25;
+  static constexpr size_t kComObjectWeight = 50;
+  // What one control of tag draws from the budget: one of the weights above, else 1.
+  static size_t WeightOf(LPCWSTR tag);
   // Rows of lists and grids and nodes of trees that one load reads from markup, all its
   // controls together. A row is a record, not a control: it is laid out with the others
   // in one pass and only the rows in view are drawn, so a load of a hundred thousand
@@ -67,11 +83,16 @@ class ControlBudget {
     bool m_named = false;
   };
 
-  // Whether the load in progress may build another control; false once it has built its
-  // share, and the load counts as refused. Outside every load: always true.
-  static bool Available();
-  // Counts one control built by the load in progress.
-  static void Count();
+  // Whether the load in progress may build another control of the given weight; false
+  // once that would pass its share, and the load counts as refused. Outside every load:
+  // always true.
+  static bool Available(size_t weight = 1);
+  // Counts one control of the given weight built by the load in progress.
+  static void Count(size_t weight = 1);
+  // True the first time the load in progress meets the failure named by what, so that
+  // a file of a thousand controls that fail alike says so once; outside every load
+  // always true.
+  static bool FirstInLoad(const CString& what);
   // True when the load in progress was refused a control.
   static bool Spent();
   // The ERROR for a file loaded into a panel or tab control on its own, which keeps the

@@ -161,14 +161,16 @@ CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject*
     return nullptr;
   }
   // The loader refuses what it loads once the budget is spent; the rest of the file
-  // costs nothing more.
-  if (!kit::ControlBudget::Available()) return nullptr;
+  // costs nothing more. A costly control takes its weight before it is built, so a file
+  // of them is refused before it has cost more than a file of plain ones.
+  const size_t weight = kit::ControlBudget::WeightOf(tag);
+  if (!kit::ControlBudget::Available(weight)) return nullptr;
   // By index: a creator may add factories while the search runs.
   for (size_t i = 0; i < m_controlFactories.size(); ++i) {
     ControlFactoryRecord* record = m_controlFactories[i].get();
     if (record->creator == nullptr) continue;
     if (CControlBase* control = record->creator(tag, host, parent)) {
-      kit::ControlBudget::Count();
+      kit::ControlBudget::Count(weight);
       return control;
     }
   }

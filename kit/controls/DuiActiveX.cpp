@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "kit/ControlBudget.h"
 #include "kit/DuiSystem.h"
 #include "kit/SafeLog.h"
 #include "kit/controls/ActiveXSite.h"
@@ -133,7 +134,9 @@ bool CDuiActiveX::CreateObject() {
     const HRESULT hr = CoCreateInstance(m_clsid, nullptr, CLSCTX_ALL, IID_IOleControl, reinterpret_cast<void**>(&made));
     if (FAILED(hr)) {
       made = nullptr;
-      kitlog::LogSafely(LOGSEV_ERROR, L"CoCreateInstance %s failed", (LPCWSTR)BracedClsid(m_clsid));
+      // A file of a thousand such controls fails a thousand times alike: one line a load.
+      const CString line = L"CoCreateInstance " + BracedClsid(m_clsid) + L" failed";
+      if (kit::ControlBudget::FirstInLoad(line)) kitlog::LogSafely(LOGSEV_ERROR, L"%s", line.GetString());
     }
   }
   // The variants set themselves up on the module route too.

@@ -247,6 +247,42 @@ TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
   }
 }
 
+// A control that costs many plain ones to build (a list, grid or tree; a rich edit's text
+// services; a hosted COM object) draws that many from the load's control budget before it
+// is built: a dialog of its share loads, one more is refused with one line, long before a
+// dialog of plain controls would be. A COM class that cannot be created is said once for
+// the load, not once for each control.
+TEST_F(LoadBudgetTest, CostlyControlsDrawTheirWeightFromTheControlBudget) {
+  const std::string guidNull = "CoCreateInstance {00000000-0000-0000-0000-000000000000} failed";
+  const std::string noFlash = "CoCreateInstance {D27CDB6E-AE6D-11CF-96B8-444553540000} failed";
+  const struct {
+    const char* tag;
+    int share;             // controls of the tag that one load may build
+    std::string comLine;   // the one line for a class that is not there, or empty
+  } costly[] = {
+      {"listctrl", 1000, ""},   {"gridctrl", 1000, ""},      {"treectrl", 1000, ""},
+      {"gridctrlvorsel", 1000, ""}, {"treectrlvorsel", 1000, ""}, {"richedit", 200, ""},
+      {"activex", 100, guidNull}, {"webbrowser", 100, ""},     {"flash", 100, noFlash},
+      {"mediaplayer", 100, ""},
+  };
+  const std::string refusal =
+      "The dialog dlg_costly.xml cannot be built: it and the files it includes hold more than 5000 controls";
+  for (const auto& c : costly) {
+    SCOPED_TRACE(c.tag);
+    const std::string one = std::string("<") + c.tag + " pos=\"0,0,90,20\"/>";
+    const std::vector<std::string> said = c.comLine.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.comLine};
+
+    EXPECT_TRUE(Open(L"dlg_costly.xml", DialogFile(Repeat(one, c.share))));
+    EXPECT_EQ(said, Errors());
+
+    EXPECT_FALSE(Open(L"dlg_costly.xml", DialogFile(Repeat(one, c.share + 1))));
+    std::vector<std::string> refused = said;
+    refused.push_back(refusal);
+    EXPECT_EQ(refused, Errors());
+  }
+}
+
 // Nodes that name the same picture file share one decoded picture: a tree of a hundred
 // thousand such nodes decodes it once, not once for each.
 TEST_F(LoadBudgetTest, TreeNodesNamingOnePictureShareIt) {
