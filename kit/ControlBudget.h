@@ -27,10 +27,10 @@ class ControlBudget {
   // grid or tree (a panel with its records, scroll bars and drawing surface) 0.4-0.6 ms;
   // a rich edit (a text-services host) 2.5 ms; a control hosting a COM object 5 ms for a
   // media player and more than 6 ms for a web browser, which make windows of their own,
-  // and 2-4 ms when its class is missing and each wrote its own log line (now one a load). At these weights a dialog of 1,000 lists,
-  // 200 rich edits or 100 COM controls shows in about a second and one more of them is
-  // refused in under one. Every other tag weighs one; the program's own dialogs hold
-  // none of these.
+  // and 2-4 ms when its class is missing and each wrote its own log line (now one a
+  // load). At these weights a dialog of 1,000 lists, 200 rich edits or 100 COM controls
+  // shows in about a second and one more of them is refused in under one. Every other
+  // tag weighs one; the program's own dialogs hold none of these.
   static constexpr size_t kListWeight = 5;
   static constexpr size_t kRichEditWeight = 25;
   static constexpr size_t kComObjectWeight = 50;
