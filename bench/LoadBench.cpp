@@ -597,14 +597,20 @@ class Runner {
     };
     // The pointer rests on the opener before the press, as a user's would; a first press
     // that opened nothing (the desktop's first input can be taken for the activation) is
-    // made once more, and the list is timed from the press that opened it.
+    // made once more, and the list is timed from the press that opened it. A press the
+    // program refused, saying why in its log, is the row's answer: a second one would only
+    // be refused again.
     SetForegroundWindow(window);
     SetCursorPos(point.x, point.y);
     Sleep(100);
+    const int errorsBefore = LogErrors();
     LONGLONG clicked = 0;
     Watch::Stop stop = Watch::Stop::Gave;
     for (int press = 0; press < 2 && stop == Watch::Stop::Gave && seen == nullptr; ++press) {
-      if (press > 0) outcome.note = "pressed twice";
+      if (press > 0) {
+        if (LogErrors() > errorsBefore) break;
+        outcome.note = "pressed twice";
+      }
       clicked = e2e::ReadCounter();
       e2e::ClickLikeAUser(point);
       stop = watch.Until(newPopup, list, said, [&] {
@@ -616,6 +622,13 @@ class Runner {
     if (stop == Watch::Stop::Gave) outcome.result = "no list";
     if (stop == Watch::Stop::Gave || stop == Watch::Stop::TimedOut) outcome.note = "the list " + StateOf(seen);
     return stop;
+  }
+
+  // The ERROR lines in the running program's log so far.
+  int LogErrors() const {
+    std::string log;
+    std::string first;
+    return testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log) ? CountErrors(log, first) : 0;
   }
 
   // The first presses a desktop gets can go to its activation rather than the program: a

@@ -25,6 +25,11 @@ constexpr int kMaxShownTextLength = 16 * 1024;
 CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format,
                       const Gdiplus::RectF& layout = Gdiplus::RectF(), Gdiplus::REAL lineHeight = 0);
 
+// Draws the ShownTextPart of text into layout with the line height of font, as GDI+'s own
+// DrawString would draw the whole.
+void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
+                     const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format, const Gdiplus::Brush& brush);
+
 // Extents of text drawn with font, from the bounds of the text's outline and the font's
 // line height as GDI+ reports them, with the margins the kit's layouts were made with:
 // cx is the outline's width rounded up; cy is the line height plus 1 when it is whole,

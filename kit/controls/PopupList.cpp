@@ -360,6 +360,8 @@ void CPopupList::PaintPopupBackground(CDC* pDC, CRect rcClient) {
   const int offset = GetScrollOffset();
   const BOOL descriptions = m_noDescriptions ? FALSE : TRUE;
 
+  // Names and descriptions go to GDI+ only as far as their boxes show: it lays out all it
+  // is given on every paint.
   for (int i = 0; i < GetItemCount(); ++i) {
     const PopupListEntry& entry = m_entries[static_cast<size_t>(i)];
     CRect rc = entry.rect;
@@ -379,18 +381,18 @@ void CPopupList::PaintPopupBackground(CDC* pDC, CRect rcClient) {
       if (!entry.desc.IsEmpty()) {
         const Gdiplus::RectF nameBox(static_cast<Gdiplus::REAL>(rc.left + tx), static_cast<Gdiplus::REAL>(rc.top + 1),
                                      width, static_cast<Gdiplus::REAL>(h / 2));
-        graphics.DrawString(entry.name, entry.name.GetLength(), &font, nameBox, &format, &textBrush);
+        DrawShownString(graphics, entry.name, font, nameBox, format, textBrush);
         Gdiplus::SolidBrush descBrush{Gdiplus::Color(entry.descColor)};
         const Gdiplus::RectF descBox(static_cast<Gdiplus::REAL>(rc.left + tx),
                                      static_cast<Gdiplus::REAL>(rc.top + 1 + h / 2), width,
                                      static_cast<Gdiplus::REAL>(h / 2));
-        graphics.DrawString(entry.desc, entry.desc.GetLength(), &font, descBox, &format, &descBrush);
+        DrawShownString(graphics, entry.desc, font, descBox, format, descBrush);
         continue;
       }
     }
     const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(rc.left + tx), static_cast<Gdiplus::REAL>(rc.top), width,
                              static_cast<Gdiplus::REAL>(h));
-    graphics.DrawString(entry.name, entry.name.GetLength(), &font, box, &format, &textBrush);
+    DrawShownString(graphics, entry.name, font, box, format, textBrush);
   }
 }
 

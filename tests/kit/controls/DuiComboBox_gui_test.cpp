@@ -250,6 +250,41 @@ TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
   EXPECT_EQ(0, list->GetScrollBar()->GetPosition());
 }
 
+// Names and descriptions of a megabyte of short lines: the box paints its title, the list
+// opens, paints every way an entry is drawn (current with a description, beside it, current
+// without one) and chooses, each as soon as with short texts; the texts are kept whole.
+TEST_F(ComboBox, TextsOfAMegabyteShowAndChooseAtOnce) {
+  std::string markup;  // the line breaks as references: attribute values keep them so
+  int length = 0;
+  for (int i = 0; markup.size() < 1024 * 1024; ++i) {
+    const std::string line = "Mmmm " + std::to_string(i) + " wwww";
+    markup += line + "&#10;";
+    length += static_cast<int>(line.size()) + 1;
+  }
+  CDlgBase& dlg = Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="a">)"
+                                            "<item name=\"" + markup + "\" desc=\"" + markup + "\" value=\"a\"/>"
+                                            "<item name=\"" + markup + "\" value=\"b\"/></combobox>"));
+  CDuiComboBox* combo = Combo();
+  ASSERT_NE(nullptr, combo);
+  dlg.UpdateWindow();
+  EXPECT_EQ(length, combo->GetTitleText().GetLength());
+
+  CPopupList* list = OpenByClick(combo);
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+  list->UpdateWindow();
+  EXPECT_EQ(0, list->GetCurrentItem());
+  Key(VK_DOWN, kNoModifier, [&] { return list->GetCurrentItem() == 1; });
+  list->UpdateWindow();
+  CWndRef ref = list->GetWeakRef();
+  Key(VK_RETURN, kNoModifier, [&] { return ref.Get() == nullptr; });
+  dlg.UpdateWindow();
+  EXPECT_STREQ(L"b", combo->GetValue());
+  EXPECT_EQ(length, combo->GetTitleText().GetLength());
+  ASSERT_EQ(2u, combo->GetChoices().size());
+  EXPECT_EQ(length, combo->GetChoices()[0].desc.GetLength());
+}
+
 
 // A box without choices opens a list that is never laid out; Enter there chooses nothing.
 TEST_F(ComboBox, EnterOnAnEmptyListReportsNothing) {
