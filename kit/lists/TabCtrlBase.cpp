@@ -40,6 +40,18 @@ TabEntry MakeTabEntry(int id, const CString& name, const CString& title, const C
   return tab;
 }
 
+// A load of tabs from markup on one control for the scope's life; loads nest.
+class TabLoadDepth {
+ public:
+  explicit TabLoadDepth(int& depth) : m_depth(depth) { ++m_depth; }
+  ~TabLoadDepth() { --m_depth; }
+  TabLoadDepth(const TabLoadDepth&) = delete;
+  TabLoadDepth& operator=(const TabLoadDepth&) = delete;
+
+ private:
+  int& m_depth;
+};
+
 void TakeImageSize(TabEntry& tab) {
   if (tab.image == nullptr) return;
   tab.frameHeight = static_cast<int>(tab.image->GetHeight());
@@ -181,9 +193,16 @@ BOOL CTabCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL loadChildren) {
 
   int index = GetTabCount();
   BOOL allVisible = TRUE;
-  for (XmlNodeHandle tab = node.GetChild(L"tab"); tab.IsValid(); tab = tab.GetNextSiblingNamed(L"tab")) {
-    LoadTabElement(tab, index, allVisible);
+  const BOOL outermost = m_tabLoads == 0;
+  {
+    const TabLoadDepth loading(m_tabLoads);
+    for (XmlNodeHandle tab = node.GetChild(L"tab"); tab.IsValid(); tab = tab.GetNextSiblingNamed(L"tab")) {
+      // Once a page was refused the load is refused or cut there: no tab after it is read.
+      if (kit::ControlBudget::Spent()) break;
+      LoadTabElement(tab, index, allVisible);
+    }
   }
+  if (outermost) FinishTabLoad();
   if (loadChildren) {
     ShowCurrentPage(FALSE, FALSE);
     if (!allVisible) RefreshTabLayout();
@@ -224,6 +243,8 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
 
   CString title;
   CDuiPanel* page = CreatePagePanel();
+  // A page is a control of the load: a tab whose page the budget refused is not added.
+  if (page == nullptr && kit::ControlBudget::Spent()) return;
   if (page != nullptr) {
     page->ApplyAttribute(L"name", name, FALSE);
     page->ApplyAttribute(L"scroll", scroll == L"1" ? L"1" : L"0", FALSE);
@@ -279,8 +300,14 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     }
     return TRUE;
   }
-  for (const TabEntry& tab : m_tabs) {
-    if (tab.page != nullptr) tab.page->SetVisibleFlag(FALSE);
+  // Inside the load of a "tab" element the pages are shown and the strip laid out once,
+  // when that load ends; only the current tab is put right here, as the tabs after this
+  // file count from it.
+  const BOOL nested = m_tabLoads > 0;
+  if (!nested) {
+    for (const TabEntry& tab : m_tabs) {
+      if (tab.page != nullptr) tab.page->SetVisibleFlag(FALSE);
+    }
   }
   XmlDocumentHolder doc;
   if (!system->LoadXmlFile(doc, name)) {
@@ -293,6 +320,11 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
       LoadFromXmlNode(root, FALSE);
       if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
     }
+  }
+  if (nested) {
+    RepairTabIndices();
+    m_refreshDue = TRUE;
+    return TRUE;
   }
   ShowCurrentPage(FALSE, FALSE);
   RefreshTabLayout();
@@ -358,10 +390,35 @@ BOOL CTabCtrlBase::InsertTabWithImageIndex(int id, CString name, CString title, 
 BOOL CTabCtrlBase::AppendTabEntry(TabEntry entry) {
   if (!m_tabs.empty()) m_separatorRects.emplace_back();
   m_tabs.push_back(std::move(entry));
+  if (m_tabLoads > 0) {
+    // A layout of every tab for each tab appended made a load of many tabs quadratic.
+    m_appendLayoutDue = TRUE;
+    m_refreshDue = FALSE;
+    return TRUE;
+  }
+  LayOutAppendedTabs();
+  return TRUE;
+}
+
+void CTabCtrlBase::LayOutAppendedTabs() {
   LayoutTabs(TRUE);
   RefitItemSize(TRUE);
   RequestRedraw(TRUE, FALSE);
-  return TRUE;
+}
+
+// Ends as the last tab appended or the last "tabxml" file read would have left the strip.
+// The extra first pass gives the tabs before the first one with a size that size, as the
+// layouts of the tabs appended after it did.
+void CTabCtrlBase::FinishTabLoad() {
+  if (m_appendLayoutDue) {
+    m_appendLayoutDue = FALSE;
+    LayoutTabs(TRUE);
+    LayOutAppendedTabs();
+  }
+  if (m_refreshDue) {
+    m_refreshDue = FALSE;
+    RefreshTabLayout();
+  }
 }
 
 // ---------------------------------------------------------------------------------------

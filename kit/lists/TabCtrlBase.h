@@ -67,6 +67,12 @@ class CTabCtrlBase : public CControlBaseFont {
   ImageSlot m_separatorImage;
   ImageSlot m_hoverImage;   // two frames: hover, selected
   ImageSlot m_buttonImage;  // four frames, three used: normal, hover, pressed
+  // Loads of tabs from markup running on this control: a "tab" element's "tabxml" file is
+  // read inside the load of the element. While one runs, appended tabs wait for one layout
+  // at its end instead of each laying every tab out again.
+  int m_tabLoads = 0;
+  BOOL m_appendLayoutDue = FALSE;
+  BOOL m_refreshDue = FALSE;
 
  public:
   CTabCtrlBase(HWND host, CDuiObject* parent);
@@ -189,6 +195,13 @@ class CTabCtrlBase : public CControlBaseFont {
   HRESULT ApplyImageSlot(ImageSlot& slot, int frames, const CString& value, BOOL loading);
 
   BOOL AppendInsertedTab(TabEntry& tab, int width);
+  // What appending does after the record is in: the strip laid out, the tab size fitted,
+  // a repaint asked for.
+  void LayOutAppendedTabs();
+  // At the end of the outermost load: the layout its tabs waited for.
+  void FinishTabLoad();
+  // The current and hovered tab moved back into the strip when they point past its end.
+  void RepairTabIndices();
   // One "tab" element: a page and a tab, or the tabs of its "tabxml" file.
   void LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVisible);
   // Shows the current tab's page and hides the others, with or without repaint requests;

@@ -87,8 +87,14 @@ void CTabCtrlBase::LayoutTabs(BOOL appending) {
 
 void CTabCtrlBase::RefreshTabLayout() {
   LayoutTabs(FALSE);
-  // An empty strip has nothing to repair: a control built without tabs keeps tab 0 as
-  // its current tab for the first one that comes.
+  RepairTabIndices();
+  ShowCurrentPage(FALSE, TRUE);
+  RequestRedraw(TRUE, FALSE);
+}
+
+// An empty strip has nothing to repair: a control built without tabs keeps tab 0 as its
+// current tab for the first one that comes.
+void CTabCtrlBase::RepairTabIndices() {
   const int count = GetTabCount();
   if (count > 0 && m_currentTab >= count) {
     m_currentTab = -1;
@@ -100,8 +106,6 @@ void CTabCtrlBase::RefreshTabLayout() {
     }
   }
   if (count > 0 && m_hoverTab >= count) m_hoverTab = -1;
-  ShowCurrentPage(FALSE, TRUE);
-  RequestRedraw(TRUE, FALSE);
 }
 
 void CTabCtrlBase::RefitItemSize(BOOL relayout) {

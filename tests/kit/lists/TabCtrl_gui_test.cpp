@@ -2,15 +2,19 @@
 // key routing, the events at the handler, and slides on the dialog's own timer.
 #include <windows.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
+#include "kit/DlgBase.h"
 #include "kit/DuiPanel.h"
 #include "kit/lists/DuiTabCtrl.h"
+#include "tests/kit/KitFixture.h"
 #include "tests/kit/lists/ListDialogFixture.h"
 #include "platform/MessagePump.h"
 #include "tests/support/KeyboardInput.h"
@@ -176,6 +180,90 @@ TEST_F(TabDialog, SlidesSurviveTabChangesAndTheDialogGoingMidSlide) {
     testsupport::PumpPending();
     m_dialog->DestroyWindow();
     m_dialog.reset();
+    testsupport::PumpPending();
+  }
+}
+
+// Every tab's page is a control and draws from the load's control budget, whether its tab
+// is written in the dialog or in the tab control's "tabxml" file: a dialog whose pages bring
+// it to the limit is built whole and says nothing; past it the dialog is refused with one
+// ERROR, however many tabs are left. A tab file loaded on its own into a shown control keeps
+// the tabs whose pages were built, each with its page, and says so once. Nothing here
+// deletes what it handles, so the suite is not one of the heap-checked ones, under which
+// five thousand pages take minutes.
+TEST(PagesOfTabsPerLoad, DrawFromTheControlBudgetInlineAndInTabFiles) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"));
+  kit.Start();
+  const int limit = static_cast<int>(kit::ControlBudget::kMaxControlsPerLoad);
+  auto tabs = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "<tab title=\"p" + std::to_string(i) + "\"/>";
+    return text;
+  };
+  auto open = [&](const std::string& body) {
+    EXPECT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+    kit.Write(L"xml\\dlg_tabs.xml",
+              "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>" + body + "</body></dlg>\n");
+    auto window = std::make_unique<CDlgBase>(102, nullptr);
+    window->SetXmlName(L"dlg_tabs.xml");
+    window->Create(102);
+    testsupport::PumpPending();
+    return window;
+  };
+  auto pagesOf = [](CTabCtrlBase* control) {
+    int pages = 0;
+    for (int i = 0; i < control->GetTabCount(); ++i) pages += control->GetTabEntry(i)->page != nullptr ? 1 : 0;
+    return pages;
+  };
+  const std::vector<std::string> refused = {
+      "The dialog dlg_tabs.xml cannot be built: it and the files it includes hold more than 5000 controls"};
+
+  for (const std::string tag : {"tabctrl", "tabctrlvorsel"}) {
+    const struct {
+      const char* label;
+      bool inFile;
+      int pages;
+    } cases[] = {
+        // The tab control is one control of the load, its pages the others.
+        {"inline, at the limit", false, limit - 1},
+        {"inline, one past", false, limit},
+        {"in its tabxml= file, at the limit", true, limit - 1},
+        {"in its tabxml= file, far past", true, 4 * limit},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(tag + ", " + c.label);
+      const bool fits = c.pages < limit;
+      if (c.inFile) kit.Write(L"xml\\tabs.xml", "<?xml version=\"1.0\"?>\n<" + tag + ">" + tabs(c.pages) + "</" + tag + ">\n");
+      auto window = open("<" + tag + " name=\"tabs\" pos=\"0,0,300,200\">" +
+                         (c.inFile ? std::string("<tab tabxml=\"tabs.xml\"/>") : tabs(c.pages)) + "</" + tag + ">");
+      EXPECT_EQ(fits, ::IsWindow(window->GetSafeHwnd()) != FALSE);
+      if (fits) {
+        auto* control = dynamic_cast<CTabCtrlBase*>(window->FindControlByName(L"tabs"));
+        ASSERT_NE(nullptr, control);
+        EXPECT_EQ(c.pages, control->GetTabCount());
+        EXPECT_EQ(c.pages, pagesOf(control));
+        window->DestroyWindow();
+      }
+      EXPECT_EQ(fits ? std::vector<std::string>{} : refused, kittest::ErrorLines(kit.File(L"kit.log")));
+      window.reset();
+      testsupport::PumpPending();
+    }
+
+    // Loaded on its own, the file is a load of its own.
+    SCOPED_TRACE(tag + ", a tab file loaded into a shown control");
+    kit.Write(L"xml\\tabs.xml", "<?xml version=\"1.0\"?>\n<" + tag + ">" + tabs(2 * limit) + "</" + tag + ">\n");
+    auto window = open("<" + tag + " name=\"tabs\" pos=\"0,0,300,200\"><tab title=\"first\"/></" + tag + ">");
+    auto* control = dynamic_cast<CTabCtrlBase*>(window->FindControlByName(L"tabs"));
+    ASSERT_NE(nullptr, control);
+    control->LoadTabXml(L"tabs.xml");
+    EXPECT_EQ(1 + limit, control->GetTabCount());
+    EXPECT_EQ(1 + limit, pagesOf(control));
+    EXPECT_EQ(0, control->GetCurrentTab());
+    EXPECT_EQ(std::vector<std::string>{"Load xml tabs.xml: only its first 5000 controls are built"},
+              kittest::ErrorLines(kit.File(L"kit.log")));
+    window->DestroyWindow();
+    window.reset();
     testsupport::PumpPending();
   }
 }

@@ -197,6 +197,48 @@ TEST_F(TabTest, TabsAreSizedByTheSettingsTheFitAndTheFirstTab) {
   }
 }
 
+// However many tabs one load brings, written in the control or in its "tabxml" file, the
+// strip is laid out and repainted as often as for two tabs, and every tab gets its place.
+TEST_F(TabTest, ALoadLaysItsStripOutOnceHoweverManyTabsItBrings) {
+  auto tabsXml = [](int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += Tab(L"t" + std::to_wstring(i));
+    return text;
+  };
+  for (const wchar_t* tag : {L"tabctrl", L"tabctrlvorsel"}) {
+    for (const bool inFile : {false, true}) {
+      size_t repaints[2] = {};
+      const int counts[2] = {2, 400};
+      for (int round = 0; round < 2; ++round) {
+        const int count = counts[round];
+        SCOPED_TRACE(kittest::Narrow(CString(tag)) + (inFile ? " from its file, " : " inline, ") +
+                     std::to_string(count) + " tabs");
+        const std::wstring tabs = tabsXml(count);
+        if (inFile) {
+          WriteTabFile(L"many.xml", kittest::Narrow(CString(tag)), "", kittest::Narrow(CString(tabs.c_str())));
+        }
+        const std::wstring xml = std::wstring(L"<") + tag + L" pos=\"0,0,300,100\">" +
+                                 (inFile ? L"<tab tabxml=\"many.xml\"/>" : tabs) + L"</" + tag + L">";
+        XmlDocumentHolder doc;
+        ASSERT_TRUE(doc.LoadFromText(xml.c_str(), 0));
+        std::unique_ptr<CControlBase> built(m_system->CreateControlForTag(tag, m_host, &m_parent));
+        auto* control = dynamic_cast<CTabCtrlBase*>(built.get());
+        ASSERT_NE(nullptr, control);
+        m_parent.redraws.clear();
+        control->LoadFromXmlNode(doc.GetChild(tag), TRUE);
+        for (const auto& redraw : m_parent.redraws) repaints[round] += redraw.child == control ? 1 : 0;
+        ASSERT_EQ(count, control->GetTabCount());
+        EXPECT_EQ(CRect(20 * (count - 1), 0, 20 * count, 10), control->GetTabEntry(count - 1)->tabRect);
+        EXPECT_EQ(CRect(20, 0, 40, 10), control->GetTabEntry(1)->tabRect);
+        EXPECT_EQ(0, control->GetCurrentTab());
+        EXPECT_TRUE(control->GetTabEntry(0)->page->IsVisible());
+        EXPECT_FALSE(control->GetTabEntry(count - 1)->page->IsVisible());
+      }
+      EXPECT_EQ(repaints[0], repaints[1]) << kittest::Narrow(CString(tag)) << (inFile ? " from its file" : " inline");
+    }
+  }
+}
+
 TEST_F(TabTest, VerticalStripStacksTabsDownTheLeft) {
   auto tabs = LoadTabs(L"tab-type=\"vertical\" tab-top-pading=\"5\" img-sep=\"sep.bmp\"", Tab(L"a") + Tab(L"b"),
                        CRect(10, 20, 210, 220));
