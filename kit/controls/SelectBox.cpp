@@ -267,6 +267,9 @@ void CSelectBox::PaintLayers(const Grid& grid) {
   const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
   // Cells 0 to filled - 1 show a picture or a colour (an empty picture cell draws none).
   const int filled = std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
+  // Only cells of the last column or row can reach past the far grid lines; GDI+ clips
+  // every call while a clip is set, so the others are drawn without one.
+  auto atFarEdge = [&](int column, int row) { return column == m_columns - 1 || row == m_rows - 1; };
   auto content = [&](int k, int layer) {
     const int x = grid.x0 + (k % m_columns) * cw + 1;
     const int y = layer * height + grid.y0 + (k / m_columns) * ch + 1;
@@ -283,13 +286,17 @@ void CSelectBox::PaintLayers(const Grid& grid) {
       graphics.DrawLine(&gridPen, x, grid.y0, x, lineBottom);
     }
     if (cw > 1 && ch > 1) {
-      graphics.SetClip(Gdiplus::Rect(0, 0, lineRight, lineBottom));
+      const Gdiplus::Rect farClip(0, 0, lineRight, lineBottom);
       const CRect clip(0, 0, lineRight, lineBottom);
       for (int k = 0; k < filled; ++k) {
         const CRect rc = content(k, 0);
         if (m_imageMode) {
           Gdiplus::Image* image = m_images[static_cast<size_t>(k)].image.get();
-          if (image != nullptr) graphics.DrawImage(image, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()));
+          if (image == nullptr) continue;
+          const bool edge = atFarEdge(k % m_columns, k / m_columns);
+          if (edge) graphics.SetClip(farClip);
+          graphics.DrawImage(image, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()));
+          if (edge) graphics.ResetClip();
         } else {
           BlendRect(pixels, width, rc, clip, m_colors[static_cast<size_t>(k)]);
         }
@@ -307,14 +314,17 @@ void CSelectBox::PaintLayers(const Grid& grid) {
     if (IsCellFilled(k)) BlendRect(pixels, width, content(k, 1), hoverClip, m_hoverColor);
   }
 
-  graphics.SetClip(Gdiplus::Rect(0, 2 * height, lineRight, lineBottom));
+  const Gdiplus::Rect selectClip(0, 2 * height, lineRight, lineBottom);
   const int pen = m_imageMode ? 2 : 1;
   Gdiplus::Pen selectPen{Gdiplus::Color(m_selectColor), static_cast<Gdiplus::REAL>(pen)};
   if (cw - pen - 1 <= 0 || ch - pen - 1 <= 0) return;
   for (int row = 0; row < m_rows; ++row) {
     for (int column = 0; column < m_columns; ++column) {
+      const bool edge = atFarEdge(column, row);
+      if (edge) graphics.SetClip(selectClip);
       graphics.DrawRectangle(&selectPen, grid.x0 + column * cw + pen, 2 * height + grid.y0 + row * ch + pen,
                              cw - pen - 1, ch - pen - 1);
+      if (edge) graphics.ResetClip();
     }
   }
 }
