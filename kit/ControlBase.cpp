@@ -89,7 +89,10 @@ BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference, const
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(m_dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib != nullptr && m_bitmap.Attach(dib)) return Select(width, height);
+    if (dib != nullptr && m_bitmap.Attach(dib)) {
+      m_dibPixels = static_cast<DWORD*>(bits);
+      return Select(width, height);
+    }
     if (dib != nullptr) ::DeleteObject(dib);
     m_dc.DeleteDC();
   }
@@ -129,6 +132,7 @@ BOOL ControlImageSurface::Widen(int width, const CDuiObject* owner) {
   }
   m_dc.SelectObject(&wider);
   m_bitmap.Attach(wider.Detach());
+  m_dibPixels = nullptr;
   m_pixels += taken;
   kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width - m_width) * m_height * 4);
   m_width = width;
@@ -141,6 +145,7 @@ void ControlImageSurface::Release() {
     m_dc.DeleteDC();
   }
   m_previousBitmap = nullptr;
+  m_dibPixels = nullptr;
   if (m_bitmap.DeleteObject()) kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, -LONGLONG(m_width) * m_height * 4);
   kit::GiveSurfacePixels(m_pixels);
   m_pixels = 0;

@@ -67,6 +67,9 @@ class ControlImageSurface {
   // The same as a 32-bit top-down DIB section, which GDI copies to a window without
   // converting its pixels.
   BOOL CreateDib(int width, int height, CDC* reference, const CDuiObject* owner);
+  // The pixels of a surface made by CreateDib, rows of GetWidth() pixels from the top, each
+  // 0xAARRGGBB; NULL for any other surface. Call GdiFlush after GDI drew on it.
+  DWORD* GetDibPixels() const { return m_dibPixels; }
   // Makes the surface width wide, keeping what it holds at its left; FALSE when there is
   // no surface, the budget refuses or GDI does.
   BOOL Widen(int width, const CDuiObject* owner);
@@ -83,6 +86,7 @@ class ControlImageSurface {
   CBitmap m_bitmap;
   CDC m_dc;
   HGDIOBJ m_previousBitmap = nullptr;
+  DWORD* m_dibPixels = nullptr;
 };
 
 class CControlBase : public CDuiObject {

@@ -15,9 +15,33 @@ void ImageSlot::TakeSize(int frameCount) {
   height = static_cast<int>(image->GetHeight());
 }
 
-BOOL ImageSlot::LoadFile(const CString& name, int imageEcm, int frameCount) {
+namespace kit {
+
+BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm) {
+  auto& named = m_named[imageEcm != FALSE ? 1 : 0];
+  const std::wstring key(name.GetString());
+  auto found = named.find(key);
+  if (found == named.end()) {
+    std::shared_ptr<Gdiplus::Image> picture;
+    if (!DuiSystem::LoadSkinImageIfAny(picture, name, imageEcm)) picture.reset();
+    found = named.emplace(key, std::move(picture)).first;
+  }
+  if (found->second == nullptr) return FALSE;
+  out = found->second;
+  return TRUE;
+}
+
+BOOL LoadNamedPicture(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm,
+                      PictureShare* share) {
+  if (share != nullptr) return share->Load(out, name, imageEcm);
+  return DuiSystem::LoadSkinImageIfAny(out, name, imageEcm);
+}
+
+}  // namespace kit
+
+BOOL ImageSlot::LoadFile(const CString& name, int imageEcm, int frameCount, kit::PictureShare* share) {
   Reset();
-  if (!DuiSystem::LoadSkinImageIfAny(image, name, imageEcm != 0 ? TRUE : FALSE) || !image) {
+  if (!kit::LoadNamedPicture(image, name, imageEcm != 0 ? TRUE : FALSE, share) || !image) {
     Reset();
     return FALSE;
   }

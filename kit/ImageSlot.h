@@ -10,8 +10,47 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/CString.h"
+
+namespace kit {
+
+// The pictures one load of a control's rows, nodes or cells names. A list of a hundred
+// thousand rows that name one picture finds and decodes it once: each look-up of a name
+// searches the program's folder and the UI package, about seventy microseconds, and a
+// plain file beside the program would be decoded again for every row. A name met before
+// with the same colour flag gives what it gave then, nothing included. UI thread only.
+class PictureShare {
+ public:
+  // As DuiSystem::LoadSkinImageIfAny.
+  BOOL Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm);
+
+ private:
+  std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_named[2];
+};
+
+// A share that a control's slot points to while one load of its rows runs; the slot gets
+// back what it held before when the load ends.
+class PictureShareLoan {
+ public:
+  explicit PictureShareLoan(PictureShare*& slot) : m_slot(slot), m_before(slot) { m_slot = &m_share; }
+  ~PictureShareLoan() { m_slot = m_before; }
+  PictureShareLoan(const PictureShareLoan&) = delete;
+  PictureShareLoan& operator=(const PictureShareLoan&) = delete;
+
+ private:
+  PictureShare*& m_slot;
+  PictureShare* m_before;
+  PictureShare m_share;
+};
+
+// A picture by file or package member name, through share when there is one.
+BOOL LoadNamedPicture(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm,
+                      PictureShare* share);
+
+}  // namespace kit
 
 struct ImageSlot {
   std::shared_ptr<Gdiplus::Image> image;
@@ -21,7 +60,8 @@ struct ImageSlot {
   void Reset();
   // Both loaders drop the current image first; on failure the slot stays empty. A frame
   // count below 1 counts as 1. A non-zero imageEcm applies the image's colour profile.
-  BOOL LoadFile(const CString& name, int imageEcm, int frameCount);
+  // LoadFile finds the picture through share when one is given.
+  BOOL LoadFile(const CString& name, int imageEcm, int frameCount, kit::PictureShare* share = nullptr);
   BOOL LoadResource(UINT id, const CString& type, int imageEcm, int frameCount);
 
   // The name an image attribute's text stands for: "skin:" names through the resource

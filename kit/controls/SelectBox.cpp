@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <unordered_map>
 
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
@@ -18,6 +19,25 @@ namespace {
 // Cell sizes divide by the column and row counts, so neither may fall below one.
 int AtLeastOne(int value) {
   return value < 1 ? 1 : value;
+}
+
+// Blends color over the pixels of rc within clip, as a GDI+ solid brush fills it. A box
+// holds up to its capacity of cells, each filled on two layers: through GDI+ ten thousand
+// cells took seconds, blended here they take a few milliseconds.
+void BlendRect(DWORD* pixels, int stride, CRect rc, const CRect& clip, Gdiplus::ARGB color) {
+  if (!rc.IntersectRect(rc, clip)) return;
+  const DWORD alpha = color >> 24;
+  if (alpha == 0) return;
+  const DWORD keep = 255 - alpha;
+  auto mix = [&](DWORD under, int shift) {
+    return (((color >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * keep + 127) / 255 << shift;
+  };
+  for (int y = rc.top; y < rc.bottom; ++y) {
+    DWORD* at = pixels + static_cast<size_t>(y) * stride + rc.left;
+    for (int x = rc.left; x < rc.right; ++x, ++at) {
+      *at = alpha == 255 ? color : (0xFF000000u | mix(*at, 16) | mix(*at, 8) | mix(*at, 0));
+    }
+  }
 }
 
 }  // namespace
@@ -81,29 +101,48 @@ HRESULT CSelectBox::ApplyRows(const CString& value, BOOL) {
 }
 
 // "col" and "row" come as attributes, so the capacity is fixed before the items arrive.
+// Items past it are not loaded. Many items may name one picture: each name or resource is
+// found and decoded once for the load, and the box asks for one redraw for all its cells.
 BOOL CSelectBox::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!CDuiObject::LoadFromXmlNode(node, bLoadChildren)) return FALSE;
   if (!node.IsValid()) return TRUE;
+  kit::PictureShare pictures;
+  std::unordered_map<UINT, ImageSlot> resources;
+  BOOL added = FALSE;
   for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid();
        item = item.GetNextSiblingNamed(L"item")) {
     CString image = item.GetAttribute(L"image").GetValue();
-    CString color = item.GetAttribute(L"color").GetValue();
     if (!image.IsEmpty()) {
+      // The box shows pictures even when this one does not load.
+      m_imageMode = TRUE;
+      if (GetImageCount() >= GetCapacity()) continue;
       if (image.Left(5) == L"skin:") image = DuiSystem::LookupSkinImageIfAny(image);
+      ImageSlot slot;
       if (image.Find(L'.') >= 0) {
-        LoadCellImage(image, -1);
+        slot.LoadFile(image, m_imageEcm, 1, &pictures);
       } else {
         const UINT id = static_cast<UINT>(kit::ParseIntText(image));
-        if (!AddImageFromResource(id, L"PNG")) AddImageFromResource(id, L"BMP");
+        auto found = resources.find(id);
+        if (found == resources.end()) {
+          ImageSlot resource;
+          if (!resource.LoadResource(id, L"PNG", m_imageEcm, 1)) resource.LoadResource(id, L"BMP", m_imageEcm, 1);
+          found = resources.emplace(id, std::move(resource)).first;
+        }
+        slot = found->second;
       }
-      // The box shows pictures even when this one did not load.
-      m_imageMode = TRUE;
-    } else if (!color.IsEmpty()) {
-      Gdiplus::ARGB argb = 0;
-      ParseColorText(color, argb, 0);
-      AddColor(argb);
+      if (slot.image == nullptr) continue;
+      m_images.push_back(std::move(slot));
+      added = TRUE;
+      continue;
     }
+    const CString color = item.GetAttribute(L"color").GetValue();
+    if (color.IsEmpty() || static_cast<int>(m_colors.size()) >= GetCapacity()) continue;
+    Gdiplus::ARGB argb = 0;
+    ParseColorText(color, argb, 0);
+    m_colors.push_back(argb);
+    added = TRUE;
   }
+  if (added) RedrawWithFreshImage();
   return TRUE;
 }
 
@@ -181,11 +220,16 @@ void CSelectBox::DrawContent(CDC* pDC, CRect) {
   if (pDC == nullptr || width <= 0 || height <= 0 || height > INT_MAX / 3) return;
   const Grid grid = ComputeGrid();
   if (!m_imageCurrent || GetImageCacheDC() == nullptr) {
-    PrepareImageCache(width, 3 * height, pDC);
+    // The layers are drawn straight into the cache's pixels (see PaintLayers).
+    if (m_imageCache.GetDibPixels() == nullptr || m_imageCache.GetWidth() != width ||
+        m_imageCache.GetHeight() != 3 * height) {
+      if (!m_imageCache.CreateDib(width, 3 * height, pDC, this)) return;
+    }
+    m_imageCurrent = TRUE;
     CDC* cache = GetImageCacheDC();
-    if (cache == nullptr) return;
     cache->BitBlt(0, 0, width, height, pDC, m_bounds.left, m_bounds.top, SRCCOPY);
-    PaintLayers(cache, grid);
+    ::GdiFlush();
+    PaintLayers(grid);
   }
   CDC* cache = GetImageCacheDC();
   if (cache == nullptr) return;
@@ -204,18 +248,34 @@ void CSelectBox::DrawContent(CDC* pDC, CRect) {
   copyCell(m_hoverColumn, m_hoverRow, 1);
 }
 
-void CSelectBox::PaintLayers(CDC* cache, const Grid& grid) {
+// Drawn into the pixels of the cache's DIB: GDI+ draws there in memory (a graphics object
+// over a window's DC took a third of a millisecond a call), and the fills of the cells are
+// blended here.
+void CSelectBox::PaintLayers(const Grid& grid) {
   const int width = m_bounds.Width();
   const int height = m_bounds.Height();
+  DWORD* pixels = m_imageCache.GetDibPixels();
+  if (pixels == nullptr) return;
   const int cw = grid.cellWidth;
   const int ch = grid.cellHeight;
+  Gdiplus::Bitmap canvas(width, 3 * height, width * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(pixels));
+  Gdiplus::Graphics graphics(&canvas);
+  // When the size divides evenly the far grid lines would fall one pixel outside the
+  // control; they are kept on its last column and row instead, and the cell contents stop
+  // short of them so that every cell keeps a visible frame.
+  const int lineRight = std::min(grid.x0 + m_columns * cw, width - 1);
+  const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
+  // Cells 0 to filled - 1 show a picture or a colour (an empty picture cell draws none).
+  const int filled = std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
+  // Only cells of the last column or row can reach past the far grid lines; GDI+ clips
+  // every call while a clip is set, so the others are drawn without one.
+  auto atFarEdge = [&](int column, int row) { return column == m_columns - 1 || row == m_rows - 1; };
+  auto content = [&](int k, int layer) {
+    const int x = grid.x0 + (k % m_columns) * cw + 1;
+    const int y = layer * height + grid.y0 + (k / m_columns) * ch + 1;
+    return CRect(x, y, x + cw - 1, y + ch - 1);
+  };
   if (grid.IsUsable()) {
-    // When the size divides evenly the far grid lines would fall one pixel outside the
-    // control; they are kept on its last column and row instead, and the cell contents
-    // stop short of them so that every cell keeps a visible frame.
-    const int lineRight = std::min(grid.x0 + m_columns * cw, width - 1);
-    const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
-    Gdiplus::Graphics graphics(cache->GetSafeHdc());
     Gdiplus::Pen gridPen{Gdiplus::Color(m_gridColor), 1.0f};
     for (int j = 0; j <= m_rows; ++j) {
       const int y = std::min(grid.y0 + j * ch, lineBottom);
@@ -226,45 +286,45 @@ void CSelectBox::PaintLayers(CDC* cache, const Grid& grid) {
       graphics.DrawLine(&gridPen, x, grid.y0, x, lineBottom);
     }
     if (cw > 1 && ch > 1) {
-      graphics.SetClip(Gdiplus::Rect(0, 0, lineRight, lineBottom));
-      const int cells =
-          std::min(m_imageMode ? GetImageCount() : static_cast<int>(m_colors.size()), GetCapacity());
-      for (int k = 0; k < cells; ++k) {
-        const Gdiplus::Rect content(grid.x0 + (k % m_columns) * cw + 1, grid.y0 + (k / m_columns) * ch + 1,
-                                    cw - 1, ch - 1);
+      const Gdiplus::Rect farClip(0, 0, lineRight, lineBottom);
+      const CRect clip(0, 0, lineRight, lineBottom);
+      for (int k = 0; k < filled; ++k) {
+        const CRect rc = content(k, 0);
         if (m_imageMode) {
           Gdiplus::Image* image = m_images[static_cast<size_t>(k)].image.get();
-          if (image != nullptr) graphics.DrawImage(image, content);
+          if (image == nullptr) continue;
+          const bool edge = atFarEdge(k % m_columns, k / m_columns);
+          if (edge) graphics.SetClip(farClip);
+          graphics.DrawImage(image, Gdiplus::Rect(rc.left, rc.top, rc.Width(), rc.Height()));
+          if (edge) graphics.ResetClip();
         } else {
-          Gdiplus::SolidBrush brush{Gdiplus::Color(m_colors[static_cast<size_t>(k)])};
-          graphics.FillRectangle(&brush, content);
+          BlendRect(pixels, width, rc, clip, m_colors[static_cast<size_t>(k)]);
         }
       }
     }
   }
-  cache->BitBlt(0, height, width, height, cache, 0, 0, SRCCOPY);
-  cache->BitBlt(0, 2 * height, width, height, cache, 0, 0, SRCCOPY);
+  graphics.Flush(Gdiplus::FlushIntentionSync);
+  const size_t layer = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::copy(pixels, pixels + layer, pixels + layer);
+  std::copy(pixels, pixels + layer, pixels + 2 * layer);
   if (!grid.IsUsable() || cw < 2 || ch < 2) return;
 
-  const int lineRight = std::min(grid.x0 + m_columns * cw, width - 1);
-  const int lineBottom = std::min(grid.y0 + m_rows * ch, height - 1);
-  Gdiplus::Graphics graphics(cache->GetSafeHdc());
-  graphics.SetClip(Gdiplus::Rect(0, height, lineRight, lineBottom));
-  Gdiplus::SolidBrush hoverBrush{Gdiplus::Color(m_hoverColor)};
-  for (int k = 0; k < GetCapacity(); ++k) {
-    if (!IsCellFilled(k)) continue;
-    graphics.FillRectangle(&hoverBrush, grid.x0 + (k % m_columns) * cw + 1,
-                           height + grid.y0 + (k / m_columns) * ch + 1, cw - 1, ch - 1);
+  const CRect hoverClip(0, height, lineRight, height + lineBottom);
+  for (int k = 0; k < filled; ++k) {
+    if (IsCellFilled(k)) BlendRect(pixels, width, content(k, 1), hoverClip, m_hoverColor);
   }
 
-  graphics.SetClip(Gdiplus::Rect(0, 2 * height, lineRight, lineBottom));
+  const Gdiplus::Rect selectClip(0, 2 * height, lineRight, lineBottom);
   const int pen = m_imageMode ? 2 : 1;
   Gdiplus::Pen selectPen{Gdiplus::Color(m_selectColor), static_cast<Gdiplus::REAL>(pen)};
   if (cw - pen - 1 <= 0 || ch - pen - 1 <= 0) return;
   for (int row = 0; row < m_rows; ++row) {
     for (int column = 0; column < m_columns; ++column) {
+      const bool edge = atFarEdge(column, row);
+      if (edge) graphics.SetClip(selectClip);
       graphics.DrawRectangle(&selectPen, grid.x0 + column * cw + pen, 2 * height + grid.y0 + row * ch + pen,
                              cw - pen - 1, ch - pen - 1);
+      if (edge) graphics.ResetClip();
     }
   }
 }

@@ -103,7 +103,7 @@ class CSelectBox : public CControlBase {
   Grid ComputeGrid() const;
   // Whether cell k shows something: a picture in picture mode, a colour in colour mode.
   BOOL IsCellFilled(int index) const;
-  void PaintLayers(CDC* cache, const Grid& grid);
+  void PaintLayers(const Grid& grid);
   void RedrawWithFreshImage();
 
   static const kit::AttributeRow<CSelectBox> kAttributes[];

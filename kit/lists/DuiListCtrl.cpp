@@ -123,6 +123,7 @@ BOOL CDuiListCtrl::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
     return TRUE;
   }
   CreateChildrenFromXml(m_bounds, node);
+  kit::PictureShareLoan sharing(m_loadPictures);
   for (XmlNodeHandle row = node.GetChild(L"row"); row.IsValid(); row = row.GetNextSiblingNamed(L"row")) {
     auto attribute = [&row](LPCWSTR name) { return CString(row.GetAttribute(name).GetValue()); };
     const CString title = kit::ExpandAttributeText(attribute(L"title"));
@@ -177,7 +178,7 @@ ListEntry CDuiListCtrl::MakeRow(CString id, CString title, CString content, CStr
   row.link2 = link2;
   row.link2Action = link2Action;
 
-  row.Take(imageFile, rightImageFile, m_image, m_imageEcm);
+  row.Take(imageFile, rightImageFile, m_image, m_imageEcm, m_loadPictures);
   return row;
 }
 

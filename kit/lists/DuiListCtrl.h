@@ -73,6 +73,9 @@ class CDuiListCtrl : public CDuiPanel {
   ImageSlot m_separatorImage;
   ImageSlot m_checkImage;  // width of one of six frames
   kit::lists::PaintedRows m_paintedRows;
+  // While rows are read from markup: the pictures already resolved, so that rows naming
+  // the same file share one picture.
+  kit::PictureShare* m_loadPictures = nullptr;
 
  public:
   CDuiListCtrl(HWND host, CDuiObject* parent);

@@ -206,16 +206,7 @@ BOOL CDuiTreeCtrlBase::LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren)
 }
 
 SharedImage CDuiTreeCtrlBase::LoadImageFile(const CString& name) const {
-  if (name.IsEmpty()) return nullptr;
-  if (m_loadPictures != nullptr) {
-    const auto found = m_loadPictures->find(std::wstring(name.GetString()));
-    if (found != m_loadPictures->end()) return found->second;
-  }
-  std::shared_ptr<Gdiplus::Image> image;
-  SharedImage shared;
-  if (DuiSystem::LoadSkinImageIfAny(image, name, m_imageEcm)) shared = SharedImage(std::move(image));
-  if (m_loadPictures != nullptr) m_loadPictures->emplace(std::wstring(name.GetString()), shared);
-  return shared;
+  return kit::lists::LoadSharedImage(name, m_imageEcm, m_loadPictures);
 }
 
 void CDuiTreeCtrlBase::ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
@@ -248,11 +239,7 @@ void CDuiTreeCtrlBase::LoadNodesFromXml(int parentId, XmlNodeHandle element) {
   };
   std::vector<Level> levels{{element.GetChild(L"node"), parentId}};
   int lastIndex = -1;
-  std::unordered_map<std::wstring, SharedImage> pictures;
-  struct SharedForLoad {
-    std::unordered_map<std::wstring, SharedImage>*& slot;
-    ~SharedForLoad() { slot = nullptr; }
-  } sharing{m_loadPictures = &pictures};
+  kit::PictureShareLoan sharing(m_loadPictures);
   while (!levels.empty()) {
     XmlNodeHandle nodeElement = levels.back().next;
     if (!nodeElement.IsValid()) {

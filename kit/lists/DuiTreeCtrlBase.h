@@ -287,10 +287,9 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   void ResolveImageText(const CString& text, SharedImage& image, int& width, int& height, int& index,
                         CString& file) const;
   SharedImage LoadImageFile(const CString& name) const;
-  // While nodes are read from markup: the pictures already resolved, by name, so that
-  // nodes naming the same file share one picture instead of each finding, reading and
-  // decoding it again.
-  std::unordered_map<std::wstring, SharedImage>* m_loadPictures = nullptr;
+  // While nodes are read from markup: the pictures already resolved, so that nodes naming
+  // the same file share one picture.
+  kit::PictureShare* m_loadPictures = nullptr;
   // The tip choice after the node's hover cell was set.
   void ChooseTip(int index);
   // Whether inserting a node with id newId under parentId would close a loop: only when

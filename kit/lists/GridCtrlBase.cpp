@@ -153,6 +153,7 @@ GRID_IMAGE_LOADERS(CheckImage, m_checkImage, 6)
 BOOL CDuiGridCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   if (!CControlBaseFont::LoadFromXmlNode(node, TRUE)) return FALSE;
   if (node.IsValid()) {
+    kit::PictureShareLoan sharing(m_loadPictures);
     CreateChildrenFromXml(m_bounds, node);
     auto expanded = [](XmlNodeHandle element, LPCWSTR name) {
       return kit::ExpandAttributeText(element.GetAttribute(name).GetValue());
@@ -303,7 +304,7 @@ GridLine CDuiGridCtrlBase::MakeRow(CString id, int imageIndex, Gdiplus::ARGB tex
   row.backColor = backColor;
   row.hasTextColor = textColor != 0 ? TRUE : FALSE;
   row.hasBackColor = backColor != 0 ? TRUE : FALSE;
-  row.Take(image, rightImage, m_image, m_imageEcm);
+  row.Take(image, rightImage, m_image, m_imageEcm, m_loadPictures);
   return row;
 }
 
@@ -351,7 +352,8 @@ void CDuiGridCtrlBase::TakeCellImage(GridCell& cell, int imageIndex, const CStri
   cell.image = nullptr;
   cell.imageWidth = 0;
   cell.imageHeight = 0;
-  kit::lists::TakePicture(image, imageIndex, m_image, m_imageEcm, cell.image, cell.imageWidth, cell.imageHeight);
+  kit::lists::TakePicture(image, imageIndex, m_image, m_imageEcm, cell.image, cell.imageWidth, cell.imageHeight,
+                          m_loadPictures);
 }
 
 BOOL CDuiGridCtrlBase::SetSubItem(int row, int item, CString title, CString content, BOOL useTitleFont,

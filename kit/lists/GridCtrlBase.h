@@ -125,6 +125,9 @@ class CDuiGridCtrlBase : public CDuiPanel {
   ImageSlot m_separatorImage;
   ImageSlot m_checkImage;  // width of one of six frames
   kit::lists::PaintedRows m_paintedRows;
+  // While rows are read from markup: the pictures already resolved, so that rows and
+  // cells naming the same file share one picture.
+  kit::PictureShare* m_loadPictures = nullptr;
 
  public:
   CDuiGridCtrlBase(HWND host, CDuiObject* parent, const GridLook& look);

@@ -11,18 +11,18 @@
 
 namespace kit::lists {
 
-SharedImage LoadSharedImage(const CString& name, int imageEcm) {
+SharedImage LoadSharedImage(const CString& name, int imageEcm, kit::PictureShare* share) {
   if (name.IsEmpty()) return nullptr;
   std::shared_ptr<Gdiplus::Image> image;
-  if (!DuiSystem::LoadSkinImageIfAny(image, name, imageEcm ? TRUE : FALSE) || image == nullptr)
+  if (!kit::LoadNamedPicture(image, name, imageEcm ? TRUE : FALSE, share) || image == nullptr)
     return nullptr;
   return SharedImage(std::move(image));
 }
 
 void TakePicture(const CString& file, int frame, const ImageSlot& strip, int imageEcm, SharedImage& image,
-                 int& width, int& height) {
+                 int& width, int& height, kit::PictureShare* share) {
   if (!file.IsEmpty()) {
-    image = LoadSharedImage(file, imageEcm);
+    image = LoadSharedImage(file, imageEcm, share);
     if (image != nullptr) {
       width = static_cast<int>(image->GetWidth());
       height = static_cast<int>(image->GetHeight());
@@ -34,9 +34,10 @@ void TakePicture(const CString& file, int frame, const ImageSlot& strip, int ima
 }
 
 void RowImages::Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip,
-                     int imageEcm) {
-  TakePicture(imageFile, imageIndex, strip, imageEcm, image, imageWidth, imageHeight);
-  TakePicture(rightImageFile, rightImageIndex, strip, imageEcm, rightImage, rightImageWidth, rightImageHeight);
+                     int imageEcm, kit::PictureShare* share) {
+  TakePicture(imageFile, imageIndex, strip, imageEcm, image, imageWidth, imageHeight, share);
+  TakePicture(rightImageFile, rightImageIndex, strip, imageEcm, rightImage, rightImageWidth, rightImageHeight,
+              share);
 }
 
 int PaintPicture(Gdiplus::Graphics& graphics, const SharedImage& image, int width, int height, int frame,

@@ -24,14 +24,15 @@ namespace kit::lists {
 // image, and every copy dies with its control, before GDI+ shuts down.
 using SharedImage = std::shared_ptr<Gdiplus::Image>;
 
-// Loads an image by file or package member name with the kit's loader; empty on failure.
-SharedImage LoadSharedImage(const CString& name, int imageEcm);
+// Loads an image by file or package member name with the kit's loader, through share when
+// one is given (a load of many rows); empty on failure.
+SharedImage LoadSharedImage(const CString& name, int imageEcm, kit::PictureShare* share = nullptr);
 
 // A picture of a row or cell: the image named `file`, loaded and measured, or else, for a
 // chosen frame of a loaded strip, the strip's frame size. What is not found leaves the
 // image and the size as they were.
 void TakePicture(const CString& file, int frame, const ImageSlot& strip, int imageEcm, SharedImage& image,
-                 int& width, int& height);
+                 int& width, int& height, kit::PictureShare* share = nullptr);
 
 // The images at the two ends of a row (of every row control, trees too): each its own,
 // drawn when set, or a frame of the control's strip.
@@ -46,7 +47,8 @@ struct RowImages {
   int rightImageHeight = 0;
 
   // Both images by file name (else the strip frames named by the indexes).
-  void Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip, int imageEcm);
+  void Take(const CString& imageFile, const CString& rightImageFile, const ImageSlot& strip, int imageEcm,
+            kit::PictureShare* share = nullptr);
 };
 
 // The pictures of a list's or grid's row: the two images and a check box (-1 none, 1

@@ -9,6 +9,7 @@
 
 #include "CheckFixture.h"
 #include "kit/ControlEvent.h"
+#include "kit/PictureBudget.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/SelectBox.h"
 #include "tests/kit/BitmapFile.h"
@@ -229,6 +230,31 @@ TEST_F(SelectBoxTest, CapacityBoundsEveryWayOfAddingCells) {
   EXPECT_TRUE(box->LoadCellImage(L"one.bmp", 2));
   EXPECT_FALSE(box->LoadCellImage(L"one.bmp", 6));
   EXPECT_FALSE(box->LoadCellImage(L"one.bmp", -2));
+}
+
+// Items of one load that name one file or one resource hold one decoded copy of it, and
+// the load asks once for a redraw, however many cells it fills.
+TEST_F(SelectBoxTest, ItemsOfOneLoadShareTheirPicturesAndAskForOneRedraw) {
+  m_kit.Write(L"one.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return kRed; }));
+  testsupport::ResourceModuleCopy resources(
+      {{L"BMP", 301, kittest::BitmapFileBytes(8, 8, [](int, int) { return kBlue; })}});
+  ASSERT_TRUE(resources.IsLoaded());
+  std::wstring pictures, colours;
+  for (int i = 0; i < 60; ++i) {
+    pictures += i % 2 == 0 ? L"<item image=\"one.bmp\"/>" : L"<item image=\"301\"/>";
+    colours += L"<item color=\"00FF00\"/>";
+  }
+  const uint64_t before = kit::HeldPicturePixels();
+  auto box = Load(L"<selectbox col=\"8\" row=\"5\">" + pictures + L"</selectbox>", CRect(10, 10, 110, 60));
+  ASSERT_EQ(40, box->GetImageCount());
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(box->GetCellImage(i % 2)->image, box->GetCellImage(i)->image) << i;
+  EXPECT_EQ(before + 4 * 4 + 8 * 8, kit::HeldPicturePixels());
+  EXPECT_EQ(1u, m_choices.redraws.size());
+
+  m_choices.redraws.clear();
+  auto colourBox = Load(L"<selectbox col=\"8\" row=\"5\">" + colours + L"</selectbox>", CRect(10, 10, 110, 60));
+  EXPECT_EQ(40u, colourBox->GetColors().size());
+  EXPECT_EQ(1u, m_choices.redraws.size());
 }
 
 TEST_F(SelectBoxTest, ColumnsAndRowsBelowOneOrWiderThanTheBoxNeverBreakIt) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "kit/ControlEvent.h"
+#include "kit/PictureBudget.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/lists/DuiGridCtrl.h"
@@ -184,6 +185,22 @@ TEST_P(GridTest, ColumnsRowsAndItemsFromXml) {
   EXPECT_EQ(nullptr, grid->FindChildByName(L"dropped"));
   EXPECT_FALSE(grid->GetRow(2)->cells[0].useTitleFont) << "only \"1\" asks for the title font";
   EXPECT_EQ(0u, grid->GetRow(2)->cells[0].textColor);
+}
+
+// Rows and cells naming one picture file hold one decoded copy of it.
+TEST_P(GridTest, RowsAndCellsNamingOnePictureHoldOneDecodedCopy) {
+  const uint64_t before = kit::HeldPicturePixels();
+  auto grid = Grid(L"", L"<column title=\"a\"/><column title=\"b\"/>" +
+                            Rows(300, L"image=\"row.bmp\"", L"<item image=\"row.bmp\"/><item image=\"skin:face\"/>"));
+  ASSERT_EQ(300, grid->GetRowCount());
+  const kit::lists::SharedImage first = grid->GetRow(0)->image;
+  ASSERT_NE(nullptr, first);
+  for (int i = 0; i < grid->GetRowCount(); ++i) {
+    ASSERT_EQ(first, grid->GetRow(i)->image) << "row " << i;
+    ASSERT_EQ(first, grid->GetSubItem(i, 0)->image) << "row " << i;
+    ASSERT_EQ(first, grid->GetSubItem(i, 1)->image) << "row " << i;
+  }
+  EXPECT_EQ(before + 20 * 20, kit::HeldPicturePixels());
 }
 
 TEST_P(GridTest, CellOperations) {

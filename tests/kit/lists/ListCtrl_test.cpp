@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kit/ControlEvent.h"
+#include "kit/PictureBudget.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/controls/Area.h"
 #include "kit/lists/DuiListCtrl.h"
@@ -126,6 +127,24 @@ TEST_F(ListTest, RowsReadFromXml) {
   EXPECT_EQ(nullptr, skin->rightImage) << "a file that does not load leaves no image";
   EXPECT_FALSE(skin->hasColor);
   EXPECT_FALSE(list->IsSingleLine());
+}
+
+// A file beside the program is read and decoded again for each picture of a row when rows
+// do not share: a thousand rows held a thousand copies.
+TEST_F(ListTest, RowsNamingOnePictureHoldOneDecodedCopy) {
+  const uint64_t before = kit::HeldPicturePixels();
+  auto list = List(L"", Rows(1000, L"image=\"row.bmp\" right-img=\"skin:face\""));
+  ASSERT_EQ(1000, list->GetRowCount());
+  ASSERT_NE(nullptr, list->GetRow(0)->image);
+  for (int i = 0; i < list->GetRowCount(); ++i) {
+    ASSERT_EQ(list->GetRow(0)->image, list->GetRow(i)->image) << "row " << i;
+    ASSERT_EQ(list->GetRow(0)->image, list->GetRow(i)->rightImage) << "row " << i;
+  }
+  EXPECT_EQ(before + 20 * 20, kit::HeldPicturePixels());
+  // A row inserted later loads its picture on its own.
+  list->InsertRow(-1, L"", L"late", L"", L"", -1, 0, L"row.bmp", -1, L"", L"", L"", L"", L"", -1);
+  EXPECT_NE(list->GetRow(0)->image, list->GetRow(1000)->image);
+  EXPECT_EQ(20, list->GetRow(1000)->imageWidth);
 }
 
 TEST_F(ListTest, RowInterfaceIndexesAndLineMode) {
