@@ -24,11 +24,16 @@ size_t g_rows = 0;
 bool g_rowsRefused = false;
 // The elements read, by the parser's node, so that a loader walking an element again (a
 // container looking for controls among a grid's rows, then the grid reading them) does
-// not pay twice; and the characters of text.
+// not pay twice; and the characters of text, with the values read, by where the parser
+// keeps them, so that a value two loaders read (a tab's name, read by the tab control and
+// by its page) costs its length once. The value the limit cut keeps its cut length.
 std::unordered_set<const void*> g_elements;
 bool g_elementsRefused = false;
 size_t g_text = 0;
 bool g_textCut = false;
+std::unordered_set<const void*> g_texts;
+const void* g_cutText = nullptr;
+size_t g_cutTextKept = 0;
 // The failures the load in progress has reported, by what failed.
 std::set<std::wstring> g_failuresSaid;
 // The files of the open scopes that named one, innermost last.
@@ -57,6 +62,9 @@ ControlBudget::Scope::Scope(const CString& file) {
     g_elementsRefused = false;
     g_text = 0;
     g_textCut = false;
+    g_texts.clear();
+    g_cutText = nullptr;
+    g_cutTextKept = 0;
     g_failuresSaid.clear();
   }
   m_named = !file.IsEmpty();
@@ -67,7 +75,10 @@ ControlBudget::Scope::Scope(const CString& file) {
 ControlBudget::Scope::~Scope() {
   --g_depth;
   if (m_named) g_files.pop_back();
-  if (g_depth == 0) std::unordered_set<const void*>().swap(g_elements);
+  if (g_depth == 0) {
+    std::unordered_set<const void*>().swap(g_elements);
+    std::unordered_set<const void*>().swap(g_texts);
+  }
 }
 
 size_t ControlBudget::WeightOf(LPCWSTR tag) {
@@ -139,12 +150,19 @@ bool ControlBudget::TakeElement(const void* element) {
   return false;
 }
 
-size_t ControlBudget::TakeText(size_t length) {
+size_t ControlBudget::TakeText(const void* value, size_t length) {
   if (g_depth == 0) return length;
+  if (value == g_cutText) return g_cutTextKept;
+  if (g_texts.count(value) != 0) return length;
   const size_t left = g_textLimit - g_text;
   if (length <= left) {
     g_text += length;
+    g_texts.insert(value);
     return length;
+  }
+  if (left > 0) {
+    g_cutText = value;
+    g_cutTextKept = left;
   }
   g_text = g_textLimit;
   SayOnce(g_textCut, L"characters of text", g_textLimit);

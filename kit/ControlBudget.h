@@ -106,9 +106,11 @@ class ControlBudget {
   // parser's node, so that one read again costs nothing more. False past the element
   // limit, and the first refusal of a load is logged. Outside every load: always true.
   static bool TakeElement(const void* element);
-  // How many of length characters of text the load in progress may still read, taking
-  // them; the first cut of a load is logged. Outside every load: all of them.
-  static size_t TakeText(size_t length);
+  // How many of the length characters of text value the load in progress may read,
+  // taking them; value is where the parser keeps it, so that one read again costs nothing
+  // more and is cut as before. The first cut of a load is logged. Outside every load: all
+  // of them.
+  static size_t TakeText(const void* value, size_t length);
   // For tests, so that small files reach the limits; 0 restores the constant.
   static void SetElementLimitForTest(size_t elements);
   static void SetTextLimitForTest(size_t characters);

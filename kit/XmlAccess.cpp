@@ -31,7 +31,7 @@ pugi::xml_node Counted(pugi::xml_node node) {
 LPCWSTR Counted(LPCWSTR text) {
   const size_t length = wcslen(text);
   if (length == 0) return text;
-  size_t kept = kit::ControlBudget::TakeText(length);
+  size_t kept = kit::ControlBudget::TakeText(text, length);
   if (kept == length) return text;
   if (kept == 0) return L"";
   if (IS_HIGH_SURROGATE(text[kept - 1])) --kept;  // no half of a character

@@ -224,6 +224,15 @@ TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
          GridCell* cell = t.Named<CDuiGridCtrl>(L"k")->GetSubItem(0, 0);
          return cell != nullptr ? cell->title : CString(L"(none)");
        }},
+      // Read by the tab control and again by its page: it costs its length once.
+      {"a tab's name", "<tabctrl name=\"k\" pos=\"0,0,200,100\"><tab name=\"", "\"/></tabctrl>",
+       [](LoadBudgetTest& t) {
+         for (size_t length : {200, 150}) {
+           const CString name(std::wstring(length, L'x').c_str());
+           if (t.Named<CDuiTabCtrl>(L"k")->FindTabByName(name) == 0) return name;
+         }
+         return CString(L"(none)");
+       }},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.label);
