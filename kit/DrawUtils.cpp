@@ -164,10 +164,10 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format, 
   return text.Left(keep);
 }
 
-void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
-                     const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format, const Gdiplus::Brush& brush) {
-  const CString shown = ShownTextPart(text, &format, layout, font.GetHeight(&graphics));
-  graphics.DrawString(shown, shown.GetLength(), &font, layout, &format, &brush);
+void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font* font,
+                     const Gdiplus::RectF& layout, const Gdiplus::StringFormat* format, const Gdiplus::Brush* brush) {
+  const CString shown = ShownTextPart(text, format, layout, font != nullptr ? font->GetHeight(&graphics) : 0);
+  graphics.DrawString(shown, shown.GetLength(), font, layout, format, brush);
 }
 
 void MeasureStringExtent(Gdiplus::Font* font, CSize& size, const Gdiplus::StringFormat* format,

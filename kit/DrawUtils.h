@@ -26,9 +26,9 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format,
                       const Gdiplus::RectF& layout = Gdiplus::RectF(), Gdiplus::REAL lineHeight = 0);
 
 // Draws the ShownTextPart of text into layout with the line height of font, as GDI+'s own
-// DrawString would draw the whole.
-void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font& font,
-                     const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format, const Gdiplus::Brush& brush);
+// DrawString would draw the whole: every text a control draws into a box goes through here.
+void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font* font,
+                     const Gdiplus::RectF& layout, const Gdiplus::StringFormat* format, const Gdiplus::Brush* brush);
 
 // Extents of text drawn with font, from the bounds of the text's outline and the font's
 // line height as GDI+ reports them, with the margins the kit's layouts were made with:

@@ -481,5 +481,5 @@ void CDuiEdit::DrawContent(CDC* pDC, CRect) {
                               static_cast<Gdiplus::REAL>(m_inputArea.Height() - 2));
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
   // GDI+ lays out all it is given on every paint; only what the input area can show goes.
-  DrawShownString(graphics, text, font, layout, format, brush);
+  DrawShownString(graphics, text, &font, layout, &format, &brush);
 }

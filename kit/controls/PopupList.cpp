@@ -381,18 +381,18 @@ void CPopupList::PaintPopupBackground(CDC* pDC, CRect rcClient) {
       if (!entry.desc.IsEmpty()) {
         const Gdiplus::RectF nameBox(static_cast<Gdiplus::REAL>(rc.left + tx), static_cast<Gdiplus::REAL>(rc.top + 1),
                                      width, static_cast<Gdiplus::REAL>(h / 2));
-        DrawShownString(graphics, entry.name, font, nameBox, format, textBrush);
+        DrawShownString(graphics, entry.name, &font, nameBox, &format, &textBrush);
         Gdiplus::SolidBrush descBrush{Gdiplus::Color(entry.descColor)};
         const Gdiplus::RectF descBox(static_cast<Gdiplus::REAL>(rc.left + tx),
                                      static_cast<Gdiplus::REAL>(rc.top + 1 + h / 2), width,
                                      static_cast<Gdiplus::REAL>(h / 2));
-        DrawShownString(graphics, entry.desc, font, descBox, format, descBrush);
+        DrawShownString(graphics, entry.desc, &font, descBox, &format, &descBrush);
         continue;
       }
     }
     const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(rc.left + tx), static_cast<Gdiplus::REAL>(rc.top), width,
                              static_cast<Gdiplus::REAL>(h));
-    DrawShownString(graphics, entry.name, font, box, format, textBrush);
+    DrawShownString(graphics, entry.name, &font, box, &format, &textBrush);
   }
 }
 

@@ -395,8 +395,7 @@ void CDuiListCtrl::PaintRow(Gdiplus::Graphics& graphics, int i, int width, ListP
                      static_cast<int>(box.Y + box.Height));
     link.rc->OffsetRect(0, tools.first * h);
     const BOOL lit = (i == m_hoverRow || i == m_pressedRow) && row.hoverLink == link.number;
-    graphics.DrawString(*link.text, link.text->GetLength(), tools.rowFont.get(), box, &tools.rightFormat,
-                        lit ? &tools.hover : &tools.text);
+    DrawShownString(graphics, *link.text, tools.rowFont.get(), box, &tools.rightFormat, lit ? &tools.hover : &tools.text);
   }
   titleBox.Width -= used;
   row.titleTruncated = kit::lists::MeasureNoWrapWidth(tools.rowFont.get(), row.title) > titleBox.Width;
@@ -412,19 +411,18 @@ void CDuiListCtrl::PaintRow(Gdiplus::Graphics& graphics, int i, int width, ListP
   } else if (row.hasColor) {
     titleBrush = textBrush = &own;
   }
-  graphics.DrawString(row.title, row.title.GetLength(), tools.titleFont.get(), titleBox, &tools.leftFormat, titleBrush);
+  DrawShownString(graphics, row.title, tools.titleFont.get(), titleBox, &tools.leftFormat, titleBrush);
   if (!row.time.IsEmpty()) {
     CSize size;
     MeasureStringExtent(tools.rowFont.get(), size, &tools.rightFormat, row.time);
     const Gdiplus::REAL tw = static_cast<Gdiplus::REAL>(size.cx + 10);
     Gdiplus::RectF timeBox(W - tw - used - reserve - 2, static_cast<Gdiplus::REAL>(y0 + 1), tw,
                            static_cast<Gdiplus::REAL>(m_singleLine ? h : h / 2));
-    graphics.DrawString(row.time, row.time.GetLength(), tools.rowFont.get(), timeBox, &tools.rightFormat, textBrush);
+    DrawShownString(graphics, row.time, tools.rowFont.get(), timeBox, &tools.rightFormat, textBrush);
   }
   if (!m_singleLine) {
     Gdiplus::RectF contentBox(static_cast<Gdiplus::REAL>(x), y0 + 1 + h * 0.5f + 2, W - 20, h * 0.5f - 4);
-    graphics.DrawString(row.content, row.content.GetLength(), tools.rowFont.get(), contentBox, &tools.leftFormat,
-                        textBrush);
+    DrawShownString(graphics, row.content, tools.rowFont.get(), contentBox, &tools.leftFormat, textBrush);
   }
   if (m_separatorImage.image != nullptr) {
     graphics.DrawImage(m_separatorImage.image.get(), 0, y0 + h, width - 2, m_separatorImage.height);

@@ -1212,16 +1212,16 @@ void CDuiTreeCtrlBase::PaintCellTexts(PaintTools& tools, int index, int cellInde
     textColor = (hot && node.hoverCell == cellIndex) ? m_hoverTextColor : cell.color != 0 ? cell.color : m_textColor;
   }
   if (cell.useTitleFont) {
-    tools.graphics.DrawString(text, -1, &tools.titleFont, box, &tools.format, &tools.titleBrush);
+    DrawShownString(tools.graphics, text, &tools.titleFont, box, &tools.format, &tools.titleBrush);
   } else {
     Gdiplus::SolidBrush brush{Gdiplus::Color(textColor)};
-    tools.graphics.DrawString(text, -1, &tools.font, box, &tools.format, &brush);
+    DrawShownString(tools.graphics, text, &tools.font, box, &tools.format, &brush);
   }
   if (!cell.content.IsEmpty() && cell.link.IsEmpty()) {
     box.Y += static_cast<Gdiplus::REAL>(rowHeight / 2 + 2);
     box.Height = static_cast<Gdiplus::REAL>(rowHeight / 2 - 4);
     Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
-    tools.graphics.DrawString(cell.content, -1, &tools.font, box, &tools.format, &brush);
+    DrawShownString(tools.graphics, cell.content, &tools.font, box, &tools.format, &brush);
   }
 }
 

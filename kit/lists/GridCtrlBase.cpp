@@ -661,10 +661,10 @@ void CDuiGridCtrlBase::DrawContent(CDC* pDC, CRect) {
                              Gdiplus::Rect(x + w, 0, m_columnSeparatorImage.width, m_headerHeight - 1), 0, 0,
                              m_columnSeparatorImage.width, m_columnSeparatorImage.height, Gdiplus::UnitPixel);
         }
-        graphics.DrawString(column.title, column.title.GetLength(), tools.titleFont.get(),
-                            Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(w),
-                                           static_cast<Gdiplus::REAL>(m_headerHeight - 1)),
-                            &tools.headerFormat, &tools.header);
+        DrawShownString(graphics, column.title, tools.titleFont.get(),
+                        Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), 0, static_cast<Gdiplus::REAL>(w),
+                                       static_cast<Gdiplus::REAL>(m_headerHeight - 1)),
+                        &tools.headerFormat, &tools.header);
         x += w;
       }
     }
@@ -794,7 +794,7 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
                           &format, titleFont ? static_cast<Gdiplus::Brush*>(&tools.title) : &firstBrush);
       if (twoLines) {
         Gdiplus::RectF second(text.X, top + 1 + half + 2, text.Width, half - 4);
-        graphics.DrawString(cell.content, cell.content.GetLength(), tools.cellFont.get(), second, &format, &textBrush);
+        DrawShownString(graphics, cell.content, tools.cellFont.get(), second, &format, &textBrush);
       }
 
       placeControls();

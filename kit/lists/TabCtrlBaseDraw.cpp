@@ -295,7 +295,7 @@ void CTabCtrlBase::PaintTab(StripPaint& paint, TabEntry& tab, int band, int x, i
   Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
   const Gdiplus::RectF rect(static_cast<Gdiplus::REAL>(layout.left), static_cast<Gdiplus::REAL>(layout.top),
                             static_cast<Gdiplus::REAL>(layout.Width()), static_cast<Gdiplus::REAL>(layout.Height()));
-  graphics.DrawString(tab.title, -1, paint.font.get(), rect, &paint.format, &brush);
+  DrawShownString(graphics, tab.title, paint.font.get(), rect, &paint.format, &brush);
 }
 
 // Buttons look the same in all three bands; only the tab behind them differs.
