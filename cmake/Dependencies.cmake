@@ -22,7 +22,7 @@ set(TM_POCO_CASEFIX ${CMAKE_BINARY_DIR}/poco-casefix)
 file(WRITE ${TM_POCO_CASEFIX}/Winsock2.h "#include <winsock2.h>\n")
 file(WRITE ${TM_POCO_CASEFIX}/Iphlpapi.h "#include <iphlpapi.h>\n")
 target_include_directories(tm_poco SYSTEM INTERFACE ${TM_POCO_CASEFIX})
-target_link_libraries(tm_poco INTERFACE tm_delay_iphlpapi ws2_32)
+target_link_libraries(tm_poco INTERFACE tm_late_bound ws2_32)
 
 find_library(TM_ZLIB_LIBRARY NAMES libz.a z REQUIRED)
 add_library(tm_zlib INTERFACE)

@@ -269,9 +269,9 @@ TEST_F(ProgramResources, ManifestNamesTheArchitectureTheProgramIsBuiltFor) {
   }
 }
 
-// The libraries kept out of the start (the late binder of each loads it on the first call):
-// a call into one of them that the delay list does not name is bound through the ordinary
-// import library instead, which puts the library back in the import directory.
+// The libraries kept out of the start (platform/LateBound.cpp loads each on the first call):
+// a call into one of them that it does not define is bound through the ordinary import
+// library instead, which puts the library back in the import directory.
 TEST(ProgramImports, LibrariesBoundOnFirstCallAreNotLoadedAtStart) {
   const ProgramImage image(ProgramPath());
   ASSERT_TRUE(image.Valid());
