@@ -91,6 +91,7 @@ class StoredBackground : public ProgramTest {
     ClickMainControl(main, L"button.skin");
     HWND picker = WaitForPopupOf(main);
     ASSERT_NE(picker, nullptr);
+    m_picker = picker;
     DialogLayout layout;
     ASSERT_TRUE(layout.LoadFromPackage(File(L"Tessamond.ui"), L"dlg_skin"));
     ASSERT_EQ(layout.GetAttribute(L"skin.box.color", L"color", kChosenCell), L"2E8B57");
@@ -117,6 +118,15 @@ class StoredBackground : public ProgramTest {
     ClientToScreen(picker, &cell);
     ClickLikeAUser(cell);
   }
+
+  // Gives the main window the focus back, which closes the picker, and waits until the
+  // picker is gone: a click before that lands on the picker wherever it covers the window.
+  void LeavePicker(HWND main) {
+    SetForegroundWindow(main);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(m_picker) || !IsWindowVisible(m_picker); }, 10000));
+  }
+
+  HWND m_picker = nullptr;
 };
 
 TEST_F(StoredBackground, PickedColourIsTheBackgroundAfterARestart) {
@@ -128,6 +138,7 @@ TEST_F(StoredBackground, PickedColourIsTheBackgroundAfterARestart) {
     EXPECT_LT(ShareOfCaptionIn(main, kChosen), 0.05);
     PickColour(main);
     EXPECT_TRUE(WaitFor([&] { return ShareOfCaptionIn(main, kChosen) > 0.5; }, 10000));
+    LeavePicker(main);
     ClickMainControl(main, L"SetClose");
     EXPECT_EQ(ExitCodeOf(run), 0u);
   }
