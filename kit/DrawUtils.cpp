@@ -161,7 +161,16 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const G
     limit = std::min(limit, perLine * lines);
   }
   if (text.GetLength() <= limit) return text;
-  return text.Left(static_cast<int>(limit));
+  // A line that wraps after a word takes the whole run of spaces that follows it, however
+  // long, and the next line starts after them: a run counts as one character.
+  const LPCWSTR chars = text.GetString();
+  const int length = std::min(text.GetLength(), kMaxShownTextLength);
+  int end = 0;
+  for (long long counted = 0; end < length && counted < limit; ++counted) {
+    if (chars[end++] != L' ') continue;
+    while (end < length && chars[end] == L' ') ++end;
+  }
+  return text.Left(end);
 }
 
 void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font* font,

@@ -569,4 +569,28 @@ TEST(DrawUtils, TextCutToWrappedLinesDrawsAsTheWholeText) {
   ExpectCutDrawsAsWhole(font, Gdiplus::RectF(20, 6, 120, 50), 0, Gdiplus::StringAlignmentNear, false);
 }
 
+TEST(DrawUtils, TextCutWithinARunOfSpacesDrawsAsTheWholeText) {
+  const auto family = AvailableFamily();
+  ASSERT_NE(nullptr, family) << "no font for GDI+ in this prefix";
+  Gdiplus::Font font(family.get(), 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  // A line that wraps after a word takes the whole run of spaces that follows it, however
+  // long: the next line starts at the word after them.
+  const std::wstring text = L"w0" + std::wstring(3000, L' ') + Numbered(Script::Latin, 4000);
+  const Gdiplus::RectF box(20, 6, 120, 50);
+  PixelCanvas canvas(160, 64);
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  for (auto alignment : {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentFar}) {
+    SCOPED_TRACE(testing::Message() << "alignment " << alignment);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(alignment);
+    const std::vector<COLORREF> whole = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
+      g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, box, &format, &brush);
+    });
+    const std::vector<COLORREF> cut = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
+      DrawShownString(g, CString(text.c_str()), &font, box, &format, &brush);
+    });
+    EXPECT_TRUE(SamePixels(cut, whole, canvas.width()));
+  }
+}
+
 }  // namespace
