@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -415,15 +416,21 @@ TEST(DrawUtils, WrappedTextExtentGrowsWithItsLines) {
 
 // --- Text cut to what its box shows -----------------------------------------------
 
-// The first length characters of a run of numbered words ("w1 w2 w3 ...") or of numbered
-// Chinese sections ("第1段第2段..."): a shorter text is the start of a longer one.
-enum class Script { Latin, Chinese };
+// The first length characters of a run of numbered words ("w1 w2 w3 ..."), of numbered
+// Chinese sections ("第1段第2段...") or of short numbered lines, as a pasted log gives: a
+// shorter text is the start of a longer one.
+enum class Script { Latin, Chinese, Lines };
+
+const char* NameOf(Script script) {
+  return script == Script::Latin ? "Latin" : script == Script::Chinese ? "Chinese" : "lines";
+}
 
 std::wstring Numbered(Script script, size_t length) {
   std::wstring text;
   text.reserve(length + 16);
   for (int i = 1; text.size() < length; ++i) {
-    text += script == Script::Latin ? L"w" + std::to_wstring(i) + L" " : L"\u7b2c" + std::to_wstring(i) + L"\u6bb5";
+    const std::wstring n = std::to_wstring(i);
+    text += script == Script::Latin ? L"w" + n + L" " : script == Script::Chinese ? L"\u7b2c" + n + L"\u6bb5" : L"line " + n + L"\n";
   }
   text.resize(length);
   return text;
@@ -508,12 +515,11 @@ const CutCase kCutFormats[] = {
 // must agree to the pixel. The megabyte text is the long one continued, so its whole
 // drawing is the long one's (GDI+ here would lay out all of it on every paint).
 void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT flags,
-                           Gdiplus::StringAlignment lineAlignment, bool withShortTexts) {
+                           Gdiplus::StringAlignment lineAlignment, std::initializer_list<Script> scripts,
+                           bool withShortTexts) {
   PixelCanvas canvas(static_cast<int>(box.X + box.Width) + 20, static_cast<int>(box.Y + box.Height) + 8);
   Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
-  for (Script script : {Script::Latin, Script::Chinese}) {
-    const size_t justOver = FirstLengthWiderThan(font, script, box.Width);
-    ASSERT_GT(justOver, 1u);
+  for (Script script : scripts) {
     const size_t longLength = 4000;
     const std::wstring megabytes = Numbered(script, 2 * 1024 * 1024);
     struct Text {
@@ -523,6 +529,8 @@ void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT f
     };
     std::vector<Text> texts = {{"many times the box", longLength, true}, {"megabytes", megabytes.size(), false}};
     if (withShortTexts) {
+      const size_t justOver = FirstLengthWiderThan(font, script, box.Width);
+      ASSERT_GT(justOver, 1u);
       texts.insert(texts.begin(), {{"fits", justOver - 1, true}, {"just does not fit", justOver, true}});
     }
     for (const CutCase& c : kCutFormats) {
@@ -532,7 +540,7 @@ void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT f
       format.SetTrimming(c.trimming);
       format.SetFormatFlags(flags);
       for (const Text& t : texts) {
-        SCOPED_TRACE(std::string(script == Script::Latin ? "Latin, " : "Chinese, ") + c.name + ", " + t.what);
+        SCOPED_TRACE(std::string(NameOf(script)) + ", " + c.name + ", " + t.what);
         const CString text(megabytes.substr(0, t.length).c_str());
         const size_t wholeLength = t.shown ? t.length : longLength;
         const std::vector<COLORREF> whole = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
@@ -558,15 +566,19 @@ TEST(DrawUtils, TextCutToOneLineDrawsAsTheWholeText) {
   // A row, cell or tab title: one line, centred in a box a little taller than the line.
   ExpectCutDrawsAsWhole(font, Gdiplus::RectF(20, 6, 120, 20),
                         Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces,
-                        Gdiplus::StringAlignmentCenter, true);
+                        Gdiplus::StringAlignmentCenter, {Script::Latin, Script::Chinese}, true);
 }
 
 TEST(DrawUtils, TextCutToWrappedLinesDrawsAsTheWholeText) {
   const auto family = AvailableFamily();
   ASSERT_NE(nullptr, family) << "no font for GDI+ in this prefix";
   Gdiplus::Font font(family.get(), 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-  // A wrapped row or node content: the lines of its start fill the box from the top.
-  ExpectCutDrawsAsWhole(font, Gdiplus::RectF(20, 6, 120, 50), 0, Gdiplus::StringAlignmentNear, false);
+  // A wrapped row or node content: the lines of its start fill the box from the top; and a
+  // text of short lines in a box that does not wrap them.
+  const Gdiplus::RectF box(20, 6, 120, 50);
+  ExpectCutDrawsAsWhole(font, box, 0, Gdiplus::StringAlignmentNear, {Script::Latin, Script::Chinese}, false);
+  ExpectCutDrawsAsWhole(font, box, Gdiplus::StringFormatFlagsNoWrap, Gdiplus::StringAlignmentNear, {Script::Lines},
+                        false);
 }
 
 TEST(DrawUtils, TextCutWithinARunOfSpacesDrawsAsTheWholeText) {
