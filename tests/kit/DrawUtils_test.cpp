@@ -430,7 +430,9 @@ std::wstring Numbered(Script script, size_t length) {
   text.reserve(length + 16);
   for (int i = 1; text.size() < length; ++i) {
     const std::wstring n = std::to_wstring(i);
-    text += script == Script::Latin ? L"w" + n + L" " : script == Script::Chinese ? L"\u7b2c" + n + L"\u6bb5" : L"line " + n + L"\n";
+    text += script == Script::Latin     ? L"w" + n + L" "
+            : script == Script::Chinese ? L"\u7b2c" + n + L"\u6bb5"
+                                        : L"line " + n + L"\n";
   }
   text.resize(length);
   return text;
@@ -455,8 +457,8 @@ std::vector<COLORREF> DrawnPixels(PixelCanvas& canvas, Draw draw) {
 }
 
 // Where two drawings first differ, and how many pixels do.
-testing::AssertionResult SamePixels(const std::vector<COLORREF>& actual, const std::vector<COLORREF>& expected,
-                                    int width) {
+testing::AssertionResult SamePixels(const std::vector<COLORREF>& actual,
+                                    const std::vector<COLORREF>& expected, int width) {
   int differing = 0, first = -1;
   for (size_t i = 0; i < actual.size(); ++i) {
     if (actual[i] == expected[i]) continue;
@@ -527,7 +529,8 @@ void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT f
       size_t length;
       bool shown;  // drawn by the helper as given; else the long text stands for it
     };
-    std::vector<Text> texts = {{"many times the box", longLength, true}, {"megabytes", megabytes.size(), false}};
+    std::vector<Text> texts = {{"many times the box", longLength, true},
+                               {"megabytes", megabytes.size(), false}};
     if (withShortTexts) {
       const size_t justOver = FirstLengthWiderThan(font, script, box.Width);
       ASSERT_GT(justOver, 1u);
@@ -547,9 +550,8 @@ void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT f
           g.DrawString(megabytes.c_str(), static_cast<INT>(wholeLength), &font, box, &format, &brush);
         });
         ASSERT_TRUE(Inked(whole)) << "GDI+ drew nothing to compare with";
-        const std::vector<COLORREF> cut = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
-          DrawShownString(g, text, &font, box, &format, &brush);
-        });
+        const std::vector<COLORREF> cut = DrawnPixels(
+            canvas, [&](Gdiplus::Graphics& g) { DrawShownString(g, text, &font, box, &format, &brush); });
         EXPECT_TRUE(SamePixels(cut, whole, canvas.width()));
         if (!t.shown) {
           EXPECT_LE(ShownTextPart(text, &format, box, font.GetHeight(0.0f)).GetLength(), kMaxShownTextLength);
@@ -577,8 +579,8 @@ TEST(DrawUtils, TextCutToWrappedLinesDrawsAsTheWholeText) {
   // text of short lines in a box that does not wrap them.
   const Gdiplus::RectF box(20, 6, 120, 50);
   ExpectCutDrawsAsWhole(font, box, 0, Gdiplus::StringAlignmentNear, {Script::Latin, Script::Chinese}, false);
-  ExpectCutDrawsAsWhole(font, box, Gdiplus::StringFormatFlagsNoWrap, Gdiplus::StringAlignmentNear, {Script::Lines},
-                        false);
+  ExpectCutDrawsAsWhole(font, box, Gdiplus::StringFormatFlagsNoWrap, Gdiplus::StringAlignmentNear,
+                        {Script::Lines}, false);
 }
 
 TEST(DrawUtils, TextCutWithinARunOfSpacesDrawsAsTheWholeText) {
@@ -591,7 +593,8 @@ TEST(DrawUtils, TextCutWithinARunOfSpacesDrawsAsTheWholeText) {
   const Gdiplus::RectF box(20, 6, 120, 50);
   PixelCanvas canvas(160, 64);
   Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
-  for (auto alignment : {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentFar}) {
+  for (auto alignment :
+       {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentFar}) {
     SCOPED_TRACE(testing::Message() << "alignment " << alignment);
     Gdiplus::StringFormat format;
     format.SetAlignment(alignment);
