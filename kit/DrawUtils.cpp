@@ -146,10 +146,10 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
 // part that fits by its own width. So the start is kept whatever the format says, and the
 // cut is left long enough to overflow the layout as the whole text does: the characters at
 // and after the edge decide where a line breaks and whether "..." is drawn.
-// FIXME: Wine's GDI+ places the lines of a text that is centred or bottom-aligned on more
-// lines than its layout holds by the height of all of its lines, so a cut one sits higher
-// or lower than the whole would (both mostly outside the layout); matching it means laying
-// out the whole text, which is the cost that cutting saves.
+// FIXME: Wine's GDI+ places the lines of a text whose line alignment is centre or far and
+// which takes more lines than its layout holds by the height of all of its lines, so a cut
+// one sits lower than the whole would (both mostly outside the layout); matching it means
+// laying out the whole text, which is the cost that cutting saves.
 CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const Gdiplus::RectF& layout,
                       Gdiplus::REAL lineHeight) {
   long long limit = kMaxShownTextLength;
