@@ -140,9 +140,18 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
 
 // --- Text -------------------------------------------------------------------------
 
-CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format, const Gdiplus::RectF& layout,
+// GDI+ lays out an overflowing text from its start, line by line, and shows the lines and
+// characters that reach into the layout: with trimming, the start cut at the edge (with
+// "..." when asked); Wine's GDI+ does so under every trimming and alignment, and places the
+// part that fits by its own width. So the start is kept whatever the format says, and the
+// cut is left long enough to overflow the layout as the whole text does: the characters at
+// and after the edge decide where a line breaks and whether "..." is drawn.
+// FIXME: Wine's GDI+ places the lines of a text whose line alignment is centre or far and
+// which takes more lines than its layout holds by the height of all of its lines, so a cut
+// one sits lower than the whole would (both mostly outside the layout); matching it means
+// laying out the whole text, which is the cost that cutting saves.
+CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const Gdiplus::RectF& layout,
                       Gdiplus::REAL lineHeight) {
-  const int length = text.GetLength();
   long long limit = kMaxShownTextLength;
   if (layout.Width >= 1 && layout.Height >= 1 && lineHeight >= 1 && layout.Width < kMaxShownTextLength &&
       layout.Height / lineHeight < kMaxShownTextLength) {
@@ -151,17 +160,17 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format, 
     const long long lines = static_cast<long long>(layout.Height / lineHeight) + 2;
     limit = std::min(limit, perLine * lines);
   }
-  if (length <= limit) return text;
-
-  const int keep = static_cast<int>(limit);
-  Gdiplus::StringAlignment alignment = Gdiplus::StringAlignmentNear;
-  if (format != nullptr) {
-    const bool oneLine = (format->GetFormatFlags() & Gdiplus::StringFormatFlagsNoWrap) != 0 && text.Find(L'\n') < 0;
-    alignment = oneLine ? format->GetAlignment() : format->GetLineAlignment();
+  if (text.GetLength() <= limit) return text;
+  // A line that wraps after a word takes the whole run of spaces that follows it, however
+  // long, and the next line starts after them: a run counts as one character.
+  const LPCWSTR chars = text.GetString();
+  const int length = std::min(text.GetLength(), kMaxShownTextLength);
+  int end = 0;
+  for (long long counted = 0; end < length && counted < limit; ++counted) {
+    if (chars[end++] != L' ') continue;
+    while (end < length && chars[end] == L' ') ++end;
   }
-  if (alignment == Gdiplus::StringAlignmentFar) return text.Right(keep);
-  if (alignment == Gdiplus::StringAlignmentCenter) return text.Mid((length - keep) / 2, keep);
-  return text.Left(keep);
+  return text.Left(end);
 }
 
 void DrawShownString(Gdiplus::Graphics& graphics, const CString& text, const Gdiplus::Font* font,

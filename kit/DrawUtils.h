@@ -17,11 +17,13 @@
 constexpr int kMaxShownTextLength = 16 * 1024;
 
 // The part of text that can show when drawn in format into layout, lines lineHeight pixels
-// apart: a glyph is at least a pixel wide, so no line shows more characters than the
-// layout is wide, nor more lines than its height holds. A layout or line height below a
-// pixel bounds nothing; kMaxShownTextLength always does. The part kept is the one the
-// alignment shows of a text too long for the layout: its start, middle or end (for text
-// on several lines the line alignment decides, for one line the alignment).
+// apart: its start, whatever format says. GDI+ lays out an overflowing text from its start
+// and shows that start however it is aligned, when it trims (Wine's GDI+ under every
+// trimming, None included). A glyph is at least a pixel wide, so no line shows more
+// characters than the layout is wide (a run of spaces, where a line may break, counting as
+// one), nor more lines than its height holds; the part is kept a little longer so that it
+// overflows the layout where the whole text does, and draws the same. A layout or line
+// height below a pixel bounds nothing; kMaxShownTextLength always does.
 CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format,
                       const Gdiplus::RectF& layout = Gdiplus::RectF(), Gdiplus::REAL lineHeight = 0);
 

@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "PixelCanvas.h"
 #include "kit/ImageFactory.h"
@@ -409,6 +412,200 @@ TEST(DrawUtils, WrappedTextExtentGrowsWithItsLines) {
   MeasureWrappedStringExtent(&font, narrow, nullptr, 80, text);
   EXPECT_GT(narrow.cx, 0);
   EXPECT_LE(narrow.cx, 81);
+}
+
+// --- Text cut to what its box shows -----------------------------------------------
+
+// The first length characters of a run of numbered words ("w1 w2 w3 ..."), of numbered
+// Chinese sections ("第1段第2段...") or of short numbered lines, as a pasted log gives: a
+// shorter text is the start of a longer one.
+enum class Script { Latin, Chinese, Lines };
+
+const char* NameOf(Script script) {
+  return script == Script::Latin ? "Latin" : script == Script::Chinese ? "Chinese" : "lines";
+}
+
+std::wstring Numbered(Script script, size_t length) {
+  std::wstring text;
+  text.reserve(length + 16);
+  for (int i = 1; text.size() < length; ++i) {
+    const std::wstring n = std::to_wstring(i);
+    text += script == Script::Latin     ? L"w" + n + L" "
+            : script == Script::Chinese ? L"\u7b2c" + n + L"\u6bb5"
+                                        : L"line " + n + L"\n";
+  }
+  text.resize(length);
+  return text;
+}
+
+// Every pixel of a white canvas after draw.
+template <typename Draw>
+std::vector<COLORREF> DrawnPixels(PixelCanvas& canvas, Draw draw) {
+  canvas.Fill(RGB(255, 255, 255));
+  {
+    Gdiplus::Graphics graphics(canvas.hdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    draw(graphics);
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+  }
+  std::vector<COLORREF> pixels;
+  pixels.reserve(canvas.width() * canvas.height());
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.At(x, y));
+  }
+  return pixels;
+}
+
+// Where two drawings first differ, and how many pixels do.
+testing::AssertionResult SamePixels(const std::vector<COLORREF>& actual,
+                                    const std::vector<COLORREF>& expected, int width) {
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] == expected[i]) continue;
+    if (first < 0) first = static_cast<int>(i);
+    ++differing;
+  }
+  if (differing == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % width << ", "
+                                     << first / width << ")";
+}
+
+bool Inked(const std::vector<COLORREF>& pixels) {
+  for (COLORREF c : pixels) {
+    if (c != RGB(255, 255, 255)) return true;
+  }
+  return false;
+}
+
+// The shortest start of the numbered text wider than width on one line.
+size_t FirstLengthWiderThan(Gdiplus::Font& font, Script script, float width) {
+  Gdiplus::StringFormat format;
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+  PixelCanvas canvas(1, 1);
+  Gdiplus::Graphics graphics(canvas.hdc());
+  const std::wstring text = Numbered(script, 400);
+  for (size_t n = 1; n <= text.size(); ++n) {
+    Gdiplus::RectF bounds;
+    graphics.MeasureString(text.c_str(), static_cast<INT>(n), &font, Gdiplus::PointF(0, 0), &format, &bounds);
+    if (bounds.Width > width) return n;
+  }
+  return 0;
+}
+
+struct CutCase {
+  Gdiplus::StringAlignment alignment;
+  Gdiplus::StringTrimming trimming;
+  const char* name;
+};
+
+const CutCase kCutFormats[] = {
+    {Gdiplus::StringAlignmentNear, Gdiplus::StringTrimmingNone, "near, no trimming"},
+    {Gdiplus::StringAlignmentNear, Gdiplus::StringTrimmingCharacter, "near, cut at a character"},
+    {Gdiplus::StringAlignmentNear, Gdiplus::StringTrimmingEllipsisCharacter, "near, ellipsis"},
+    {Gdiplus::StringAlignmentNear, Gdiplus::StringTrimmingEllipsisWord, "near, ellipsis after a word"},
+    {Gdiplus::StringAlignmentCenter, Gdiplus::StringTrimmingNone, "centre, no trimming"},
+    {Gdiplus::StringAlignmentCenter, Gdiplus::StringTrimmingCharacter, "centre, cut at a character"},
+    {Gdiplus::StringAlignmentCenter, Gdiplus::StringTrimmingEllipsisCharacter, "centre, ellipsis"},
+    {Gdiplus::StringAlignmentCenter, Gdiplus::StringTrimmingEllipsisWord, "centre, ellipsis after a word"},
+    {Gdiplus::StringAlignmentFar, Gdiplus::StringTrimmingNone, "far, no trimming"},
+    {Gdiplus::StringAlignmentFar, Gdiplus::StringTrimmingCharacter, "far, cut at a character"},
+    {Gdiplus::StringAlignmentFar, Gdiplus::StringTrimmingEllipsisCharacter, "far, ellipsis"},
+    {Gdiplus::StringAlignmentFar, Gdiplus::StringTrimmingEllipsisWord, "far, ellipsis after a word"},
+};
+
+// Draws each text with DrawShownString and, whole, with GDI+'s own DrawString: the two
+// must agree to the pixel. The megabyte text is the long one continued, so its whole
+// drawing is the long one's (GDI+ here would lay out all of it on every paint).
+void ExpectCutDrawsAsWhole(Gdiplus::Font& font, const Gdiplus::RectF& box, INT flags,
+                           Gdiplus::StringAlignment lineAlignment, std::initializer_list<Script> scripts,
+                           bool withShortTexts) {
+  PixelCanvas canvas(static_cast<int>(box.X + box.Width) + 20, static_cast<int>(box.Y + box.Height) + 8);
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  for (Script script : scripts) {
+    const size_t longLength = 4000;
+    const std::wstring megabytes = Numbered(script, 2 * 1024 * 1024);
+    struct Text {
+      const char* what;
+      size_t length;
+      bool shown;  // drawn by the helper as given; else the long text stands for it
+    };
+    std::vector<Text> texts = {{"many times the box", longLength, true},
+                               {"megabytes", megabytes.size(), false}};
+    if (withShortTexts) {
+      const size_t justOver = FirstLengthWiderThan(font, script, box.Width);
+      ASSERT_GT(justOver, 1u);
+      texts.insert(texts.begin(), {{"fits", justOver - 1, true}, {"just does not fit", justOver, true}});
+    }
+    for (const CutCase& c : kCutFormats) {
+      Gdiplus::StringFormat format;
+      format.SetAlignment(c.alignment);
+      format.SetLineAlignment(lineAlignment);
+      format.SetTrimming(c.trimming);
+      format.SetFormatFlags(flags);
+      for (const Text& t : texts) {
+        SCOPED_TRACE(std::string(NameOf(script)) + ", " + c.name + ", " + t.what);
+        const CString text(megabytes.substr(0, t.length).c_str());
+        const size_t wholeLength = t.shown ? t.length : longLength;
+        const std::vector<COLORREF> whole = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
+          g.DrawString(megabytes.c_str(), static_cast<INT>(wholeLength), &font, box, &format, &brush);
+        });
+        ASSERT_TRUE(Inked(whole)) << "GDI+ drew nothing to compare with";
+        const std::vector<COLORREF> cut = DrawnPixels(
+            canvas, [&](Gdiplus::Graphics& g) { DrawShownString(g, text, &font, box, &format, &brush); });
+        EXPECT_TRUE(SamePixels(cut, whole, canvas.width()));
+        if (!t.shown) {
+          EXPECT_LE(ShownTextPart(text, &format, box, font.GetHeight(0.0f)).GetLength(), kMaxShownTextLength);
+        }
+      }
+    }
+  }
+}
+
+TEST(DrawUtils, TextCutToOneLineDrawsAsTheWholeText) {
+  const auto family = AvailableFamily();
+  ASSERT_NE(nullptr, family) << "no font for GDI+ in this prefix";
+  Gdiplus::Font font(family.get(), 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  // A row, cell or tab title: one line, centred in a box a little taller than the line.
+  ExpectCutDrawsAsWhole(font, Gdiplus::RectF(20, 6, 120, 20),
+                        Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsMeasureTrailingSpaces,
+                        Gdiplus::StringAlignmentCenter, {Script::Latin, Script::Chinese}, true);
+}
+
+TEST(DrawUtils, TextCutToWrappedLinesDrawsAsTheWholeText) {
+  const auto family = AvailableFamily();
+  ASSERT_NE(nullptr, family) << "no font for GDI+ in this prefix";
+  Gdiplus::Font font(family.get(), 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  // A wrapped row or node content: the lines of its start fill the box from the top; and a
+  // text of short lines in a box that does not wrap them.
+  const Gdiplus::RectF box(20, 6, 120, 50);
+  ExpectCutDrawsAsWhole(font, box, 0, Gdiplus::StringAlignmentNear, {Script::Latin, Script::Chinese}, false);
+  ExpectCutDrawsAsWhole(font, box, Gdiplus::StringFormatFlagsNoWrap, Gdiplus::StringAlignmentNear,
+                        {Script::Lines}, false);
+}
+
+TEST(DrawUtils, TextCutWithinARunOfSpacesDrawsAsTheWholeText) {
+  const auto family = AvailableFamily();
+  ASSERT_NE(nullptr, family) << "no font for GDI+ in this prefix";
+  Gdiplus::Font font(family.get(), 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  // A line that wraps after a word takes the whole run of spaces that follows it, however
+  // long: the next line starts at the word after them.
+  const std::wstring text = L"w0" + std::wstring(3000, L' ') + Numbered(Script::Latin, 4000);
+  const Gdiplus::RectF box(20, 6, 120, 50);
+  PixelCanvas canvas(160, 64);
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+  for (auto alignment :
+       {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentFar}) {
+    SCOPED_TRACE(testing::Message() << "alignment " << alignment);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(alignment);
+    const std::vector<COLORREF> whole = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
+      g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, box, &format, &brush);
+    });
+    const std::vector<COLORREF> cut = DrawnPixels(canvas, [&](Gdiplus::Graphics& g) {
+      DrawShownString(g, CString(text.c_str()), &font, box, &format, &brush);
+    });
+    EXPECT_TRUE(SamePixels(cut, whole, canvas.width()));
+  }
 }
 
 }  // namespace

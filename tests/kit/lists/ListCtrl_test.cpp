@@ -409,6 +409,36 @@ TEST_F(ListTest, TruncatedTitlesShowAsRowTips) {
   EXPECT_EQ(1u, dialog.tooltips.size());
 }
 
+// A row title many times wider than its row shows what GDI+ shows of the whole title
+// however it is aligned: the same as a title that is the start of it and overflows the
+// row by far less (which is drawn whole).
+TEST_F(ListTest, LongTitlesShowWhatTheWholeTitleShowsUnderEveryAlignment) {
+  std::wstring words;
+  for (int i = 1; words.size() < 20000; ++i) words += L"w" + std::to_wstring(i) + L" ";
+  PixelCanvas whole(208, 200), cut(208, 200), untitled(208, 200);
+  for (const wchar_t* align : {L"left", L"center", L"right"}) {
+    for (const wchar_t* valign : {L"top", L"middle"}) {
+      SCOPED_TRACE(kittest::Narrow(align) + " " + kittest::Narrow(valign));
+      const std::wstring attributes = std::wstring(L"align=\"") + align + L"\" valign=\"" + valign + L"\"";
+      auto overflowing = List(attributes, L"<row title=\"" + words.substr(0, 300) + L"\"/>");
+      auto longer = List(attributes, L"<row title=\"" + words + L"\"/>");
+      auto empty = List(attributes, L"<row title=\"\"/>");
+      Paint(*overflowing, whole);
+      Paint(*longer, cut);
+      Paint(*empty, untitled);
+      int differing = 0, inked = 0;
+      for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 200; ++x) {
+          differing += cut.At(x, y) != whole.At(x, y) ? 1 : 0;
+          inked += whole.At(x, y) != untitled.At(x, y) ? 1 : 0;
+        }
+      }
+      EXPECT_GT(inked, 50) << "the title shows";
+      EXPECT_EQ(0, differing);
+    }
+  }
+}
+
 std::vector<kittest::ReportedEvent> Events(const kittest::RecordingParent& parent, UINT event) {
   std::vector<kittest::ReportedEvent> found;
   for (const auto& e : parent.events) {
