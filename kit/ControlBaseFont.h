@@ -78,10 +78,11 @@ class CControlBaseFont : public CControlBase {
   virtual BOOL SetImageFile(CString name);
   virtual BOOL SetImageResource(UINT id, CString type);
 
+ protected:
+  void RedrawIfShown();
+
  private:
   static const kit::AttributeRow<CControlBaseFont> kAttributes[];
 
   HRESULT ApplyImageCount(const CString& value, BOOL loading);
-
-  void RedrawIfShown();
 };

@@ -14,6 +14,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiPicture.h"
 #include "kit/DuiSystem.h"
+#include "kit/ImageSlot.h"
 #include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/CheckButton.h"
@@ -318,6 +319,7 @@ BOOL CDlgBase::OnInitDialog() {
 
   if (root.IsValid()) {
     const kit::ControlBudget::Scope building(XmlSourceName());
+    const kit::PictureShare::LoadScope pictures;
     XmlNodeHandle base = root.GetChild(L"base");
     if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
     kit::MarkStartup(L"dialog-base-controls");

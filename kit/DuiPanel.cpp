@@ -143,6 +143,7 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   {
     kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
     const kit::ControlBudget::Scope building(name);
+    const kit::PictureShare::LoadScope pictures;
     loaded = LoadFromXmlNode(div, TRUE);
     // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
     if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
@@ -271,6 +272,12 @@ BOOL CDuiPanel::HandleScroll(BOOL vertical, UINT direction, CPoint point) {
     RequestRedraw(TRUE, FALSE);
     m_vScroll->RequestRedraw(TRUE, FALSE);
   }
+  return TRUE;
+}
+
+BOOL CDuiPanel::SetImageFile(CString name) {
+  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::PictureShare::OfLoad())) return FALSE;
+  RedrawIfShown();
   return TRUE;
 }
 

@@ -147,6 +147,10 @@ class CDuiPanel : public CControlBaseFont {
   void ApplyBounds(CRect rc) override;
   void SetVisibleFlag(BOOL show) override;
   void SetDisabledFlag(BOOL disable) override;
+  // Panels of one load that name one picture share it: the pages of a tab control each take
+  // the tab's picture with the other attributes of its element, lists, grids and trees
+  // their strip of row pictures.
+  BOOL SetImageFile(CString name) override;
   BOOL SetKeyboardFocus(BOOL focus) override;
   BOOL MapPointToContent(CPoint& point) override;
   BOOL AcceptsMouseAt(UINT flags, CPoint point) override;

@@ -496,15 +496,16 @@ bool DuiSystem::FindSkinFile(const CString& name, CString& path, MemFileInfo& me
     }
   }
   if (m_package == nullptr) return false;
-  const CString members[] = {name, L"skins\\" + name};
-  for (const CString& memberName : members) {
-    member.buffer = ExtractPackageMember(memberName, &member.size);
-    if (member.buffer != nullptr) return true;
-    // A member that is there but cannot be read is the one the name meant; its failure is
-    // logged, and looking further would only log that the other name is not there.
-    if (m_package->FindMember(memberName) >= 0) return false;
-  }
-  return false;
+  member.buffer = ExtractPackageMember(name, &member.size);
+  if (member.buffer != nullptr) return true;
+  // A member that is there but cannot be read is the one the name meant; its failure is
+  // logged. One that is not there was said under the name as written: the member of the
+  // same name in "skins" is looked for without saying it again.
+  if (m_package->FindMember(name) >= 0) return false;
+  const CString deeper = L"skins\\" + name;
+  if (m_package->FindMember(deeper) < 0) return false;
+  member.buffer = ExtractPackageMember(deeper, &member.size);
+  return member.buffer != nullptr;
 }
 
 BOOL DuiSystem::LoadSkinImage(std::shared_ptr<Gdiplus::Image>& out, const CString& name,

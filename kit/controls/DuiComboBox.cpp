@@ -5,6 +5,7 @@
 #include "kit/ColorText.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/ImageSlot.h"
 #include "kit/KitMessages.h"
 #include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
@@ -222,6 +223,9 @@ void CDuiComboBox::OpenList() {
 
   list->SetFont(m_fontFace, m_fontSize, m_fontStyle);
   list->SetHoverColor(m_hoverColor);
+  // The choices and the items of the content file are one load of entries: each picture
+  // they name is found and decoded once, and a missing one is said once.
+  const kit::PictureShare::LoadScope pictures;
   {
     // Laid out once for all the choices; the hold ends before the content file's load,
     // whose handler may close the list.

@@ -141,6 +141,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
   const kit::ControlBudget::Scope building(xmlFile);
+  const kit::PictureShare::LoadScope pictures;
   // The handler's ready call may delete the menu or release the kit: held, a deletion
   // waits until this returns, and nothing of the menu or the kit is used after such a call.
   const CWndHold hold(this);

@@ -223,6 +223,12 @@ BOOL CMenuItem::LoadFromXmlNode(XmlNodeHandle element, BOOL) {
   return loaded;
 }
 
+BOOL CMenuItem::SetImageFile(CString name) {
+  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::PictureShare::OfLoad())) return FALSE;
+  RedrawIfShown();
+  return TRUE;
+}
+
 // ---------------------------------------------------------------------------------------
 // Drawing
 

@@ -120,6 +120,8 @@ class CMenuItem : public CControlBaseFont {
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   // FALSE for an element that includes another menu file: its rows take its place.
   BOOL LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) override;
+  // Rows of one menu load that name one picture share it.
+  BOOL SetImageFile(CString name) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
   void SetDisabledFlag(BOOL disable) override;
   BOOL HandleMouseMove(UINT flags, CPoint point) override;

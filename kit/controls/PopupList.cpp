@@ -11,6 +11,7 @@
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
+#include "kit/ImageSlot.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/IntText.h"
@@ -86,7 +87,10 @@ int CPopupList::AddItem(CString name, CString desc, CString value, UINT imageId,
   entry.textColor = textColor;
   entry.descColor = descColor;
   std::shared_ptr<Gdiplus::Image> image;
-  if (!imageFile.IsEmpty()) DuiSystem::LoadSkinImageIfAny(image, imageFile, m_imageEcm ? TRUE : FALSE);
+  // Entries added while a load runs (a combo box's choices, a content file's items) find
+  // each picture once for the whole load.
+  if (!imageFile.IsEmpty())
+    kit::LoadNamedPicture(image, imageFile, m_imageEcm ? TRUE : FALSE, kit::PictureShare::OfLoad());
   if ((image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) && imageId != 0) {
     image.reset();
     CreateImageFromResource(imageId, L"PNG", m_imageEcm ? TRUE : FALSE, image);
@@ -248,6 +252,7 @@ HRESULT CPopupList::ApplyAttribute(CString name, CString value, BOOL loading) {
 BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   // The entries are read from the same file as the list's controls: one load for both.
   const kit::ControlBudget::Scope building(ContentSourceName());
+  const kit::PictureShare::LoadScope pictures;
   if (!CDlgPopup::LoadFromXmlNode(node, TRUE)) return FALSE;
   if (!node.IsValid()) return TRUE;
   const LayoutHold once(*this);

@@ -196,6 +196,7 @@ BOOL CTabCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL loadChildren) {
   const BOOL outermost = m_tabLoads == 0;
   {
     const TabLoadDepth loading(m_tabLoads);
+    const kit::PictureShare::LoadScope pictures;
     for (XmlNodeHandle tab = node.GetChild(L"tab"); tab.IsValid(); tab = tab.GetNextSiblingNamed(L"tab")) {
       // Once a page was refused the load is refused or cut there: no tab after it is read.
       if (kit::ControlBudget::Spent()) break;
@@ -317,6 +318,7 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     if (root.IsValid()) {
       kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
       const kit::ControlBudget::Scope building(name);
+      const kit::PictureShare::LoadScope pictures;
       LoadFromXmlNode(root, FALSE);
       if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
     }
@@ -354,7 +356,8 @@ BOOL CTabCtrlBase::InsertFileTab(int frameCount, int id, CString name, CString t
                                  CDuiPanel* page, BOOL outlink, int width, int showIconNum) {
   TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, UsableFrameCount(frameCount));
   tab.showIconNum = showIconNum;
-  if (!file.IsEmpty()) tab.image = kit::lists::LoadSharedImage(file, m_imageEcm);
+  // Tabs read from markup find each picture once for the whole load.
+  if (!file.IsEmpty()) tab.image = kit::lists::LoadSharedImage(file, m_imageEcm, kit::PictureShare::OfLoad());
   TakeImageSize(tab);
   int w = width != 0 ? width : tab.frameWidth;
   if (w == 0) w = m_hoverImage.width;
