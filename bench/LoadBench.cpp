@@ -27,10 +27,11 @@
 //                             different
 //   resources:<type>          --count entries of each type of the resource index
 //   dialogs:<kind>            a dialog opened by a "dlg:" action, timed from the press
-//   click:<tag>               the first click on a list-like control of --count elements:
-//                             a row selected, a node expanded, a tab switched (timed until
-//                             the control's part of the screen changes), a combo box's
-//                             list or a menu opened
+//   click:<tag>               the first click on a list-like control at its limit (--count
+//                             elements, or as many as the kit's load budget takes): a row
+//                             selected, a node expanded, a tab switched (timed until the
+//                             control's part of the screen changes), a combo box's list or
+//                             a menu opened
 //
 // Each case runs the real program once per --runs from a folder of its own under the
 // temporary folder, with the package rewritten. A combo box's list and a menu are only
@@ -78,6 +79,7 @@
 #include "bench/BenchCommon.h"
 #include "bench/KitAttributeScan.h"
 #include "bench/KitBench.h"
+#include "kit/ControlBudget.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramRun.h"
@@ -237,8 +239,8 @@ constexpr int kIncludes = 1000;
 class CaseList {
  public:
   CaseList(int count, const std::string& picture, const std::vector<RegisteredTag>& registry,
-           const bench::KitAttributeScan& scan)
-      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan) {}
+           const bench::KitAttributeScan& scan, int dialogElements)
+      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_dialogElements(dialogElements) {}
 
   std::vector<Case> Build() {
     AddControlsOfEveryTag();
@@ -263,6 +265,8 @@ class CaseList {
   const std::string m_picture;
   const std::vector<RegisteredTag>& m_registry;
   const bench::KitAttributeScan& m_scan;
+  // The elements of the main dialog's own markup, controls and others.
+  const int m_dialogElements;
   // Stands for the long text until the case is written: the cases hold it once.
   const std::string m_text = kLongTextMark;
   std::vector<Case> m_cases;
@@ -365,15 +369,13 @@ class CaseList {
   }
 
   void AddPopups() {
-    AddOpened("combobox", "<item>s, list opened", N(), Combo("", Numbered("<item name=\"i%d\"/>\n"))).row =
-        "click:combobox";
+    AddOpened("combobox", "<item>s, list opened", N(), Combo("", Numbered("<item name=\"i%d\"/>\n")));
     AddOpened("combobox", "<item>s in its xml= file, opened", N(), Combo(" xml=\"bench_list.xml\"", ""))
         .members.emplace_back("xml/bench_list.xml", XmlFile("popup", Numbered("<item name=\"i%d\"/>\n")));
     AddOpened("combobox", "controls in its xml= file, opened", N(), Combo(" xml=\"bench_list.xml\"", ""))
         .members.emplace_back("xml/bench_list.xml", XmlFile("popup", Texts()));
-    Case& menu = AddOpened("menu", "<item>s, menu opened", N(), MenuOpener());
-    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\"/>\n")));
-    menu.row = "click:menu";
+    AddOpened("menu", "<item>s, menu opened", N(), MenuOpener())
+        .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\"/>\n")));
     AddOpened("menu", "<menuitem>s, menu opened", N(), MenuOpener())
         .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<menuitem title=\"m%d\"/>\n")));
   }
@@ -640,40 +642,56 @@ class CaseList {
            "<text pos=\"10,40,390,290\" title=\"" + m_text + "\"/>\n");
   }
 
-  // The first click a list-like control at --count takes: a row selected, a node
-  // expanded, a tab switched, timed until the control shows the change. (The combo box's
-  // list and the menu opened are rows of their own above.)
+  // The first click a list-like control takes at its limit (--count, or fewer where the
+  // kit's load budget allows fewer): a row selected, a node expanded, a tab switched
+  // (timed until the control shows the change), a combo box's list or a menu opened.
   void AddFirstClicks() {
-    auto clicked = [&](const std::string& tag, const std::string& kind, const std::string& attributes,
+    using kit::ControlBudget;
+    auto clicked = [&](const std::string& tag, const std::string& kind, int count, const std::string& attributes,
                        const std::string& content, POINT at) -> Case& {
-      Case& c = AddIn(tag, kind, N(), content, attributes);
+      Case& c = AddIn(tag, kind, CountText(count), content, attributes);
       c.row = "click:" + tag;
       c.click = Click::InPlace;
       c.clickOn = "bench";
       c.clickAt = at;
       return c;
     };
+    // Rows and nodes count against the rows of one load, tab pages against its controls,
+    // with the dialog's own; a menu's entries against its rows.
+    const int rows = std::min<int>(m_count, int(ControlBudget::kMaxRowsPerLoad));
+    const int pages = std::max(2, std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad) - m_dialogElements - 1));
+    const int entries = std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad));
     // A pressed row stays pressed and loses the band the resting pointer lit; the chosen
-    // tab's title takes another colour and its page differs from the next one's; a node's child shows once the node is expanded (by its
-    // toggle, six frames of the small picture side by side, at the row's left end).
-    const std::string rows = " row-height=\"30\" down-row=\"1\" crrowhover=\"FFD0D0\" crpush=\"FF0000\"";
-    clicked("listctrl", "<row>s, a row selected", rows, Numbered("<row title=\"r%d\"/>\n"), {100, 45});
+    // tab's title takes another colour and its page differs from the next one's; a node's
+    // child shows once the node is expanded (by its toggle, six frames of the small
+    // picture side by side, at the row's left end).
+    const std::string look = " row-height=\"30\" down-row=\"1\" crrowhover=\"FFD0D0\" crpush=\"FF0000\"";
+    clicked("listctrl", "<row>s, a row selected", rows, look, bench::Elements("<row title=\"r%d\"/>\n", rows), {100, 45});
     for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
-      clicked(tag, "<row>s, a row selected", rows + " header-height=\"30\"",
-              "<column title=\"c\" width=\"200\"/>\n" + Numbered("<row><item title=\"%d\"/></row>\n"), {100, 75});
+      clicked(tag, "<row>s, a row selected", rows, look + " header-height=\"30\"",
+              "<column title=\"c\" width=\"200\"/>\n" + bench::Elements("<row><item title=\"%d\"/></row>\n", rows),
+              {100, 75});
     }
     for (const char* tag : {"treectrl", "treectrlvorsel"}) {
-      WithPicture(clicked(tag, "<node>s, a node expanded", " row-height=\"30\" img-toggle=\"p.png\"",
+      WithPicture(clicked(tag, "<node>s, a node expanded", rows, " row-height=\"30\" img-toggle=\"p.png\"",
                           "<column title=\"c\" width=\"200\"/>\n" +
-                              Numbered("<node collapse=\"1\"><item title=\"%d\"/><node><item title=\"c\"/></node></node>\n"),
+                              bench::Elements("<node collapse=\"1\"><item title=\"%d\"/><node/></node>\n",
+                                              std::max(1, rows / 2)),
                           {1, 15}));
     }
     for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
-      clicked(tag, "<tab> pages, a tab switched", " item-width=\"80\" tab-height=\"30\" crtext=\"000000\" crpush=\"FF0000\"",
+      clicked(tag, "<tab> pages, a tab switched", pages,
+              " item-width=\"80\" tab-height=\"30\" crtext=\"000000\" crpush=\"FF0000\"",
               "<tab title=\"first\"><text pos=\"10,10,200,30\" title=\"the first page\"/></tab>\n" +
-                  Repeat("<tab title=\"p\"/>\n", m_count - 1),
+                  Repeat("<tab title=\"p\"/>\n", pages - 1),
               {120, 15});
     }
+    Case& combo = AddOpened("combobox", "<item>s, list opened", CountText(m_count),
+                            Combo("", Numbered("<item name=\"i%d\"/>\n")));
+    combo.row = "click:combobox";
+    Case& menu = AddOpened("menu", "<item>s, menu opened", CountText(entries), MenuOpener());
+    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", bench::Elements("<item title=\"m%d\"/>\n", entries)));
+    menu.row = "click:menu";
   }
 };
 
@@ -979,7 +997,8 @@ class Runner {
     if (stop == Watch::Stop::Ready) outcome.result = inPlace ? "changed" : "opened";
     if (stop == Watch::Stop::Gave) outcome.result = inPlace ? "no change" : "no list";
     if (stop == Watch::Stop::Gave || stop == Watch::Stop::TimedOut) {
-      outcome.note = inPlace ? std::string("the control did not change") : "the list " + StateOf(seen);
+      const std::string pressed = outcome.note.empty() ? "" : outcome.note + "; ";
+      outcome.note = pressed + (inPlace ? std::string("the control did not change") : "the list " + StateOf(seen));
     }
     return stop;
   }
@@ -1235,6 +1254,9 @@ int main() {
     SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
   }
   SetConsoleCtrlHandler(&OnConsoleEnd, TRUE);
+  // A folder of this name is left by an earlier run that was ended from outside, under a
+  // process id Wine gave again.
+  RemoveFolder(folder);
   if (!CreateDirectoryW(folder, nullptr) ||
       !CopyFileW(ProgramFolder() + L"..\\Tessamond.exe", folder + L"Tessamond.exe", FALSE)) {
     fputs("LoadBench: the folder for the runs could not be made\n", stderr);
@@ -1270,7 +1292,13 @@ int main() {
   built.row = "-";
   built.warmUp = true;
   std::vector<Case> cases{built};
-  for (Case& c : CaseList(options.count, picture, registry, scan).Build()) {
+  int dialogElements = 0;
+  if (const e2e::PackageMember* main = e2e::FindPackageMember(sound, mainFile)) {
+    for (size_t at = main->bytes.find('<'); at != std::string::npos; at = main->bytes.find('<', at + 1)) {
+      if (at + 1 < main->bytes.size() && std::isalpha(static_cast<unsigned char>(main->bytes[at + 1]))) ++dialogElements;
+    }
+  }
+  for (Case& c : CaseList(options.count, picture, registry, scan, dialogElements).Build()) {
     if (options.only.empty() || std::any_of(options.only.begin(), options.only.end(), [&](const std::string& only) {
           return (c.byTag && c.tag == only) || c.row == only || c.row.compare(0, only.size() + 1, only + ":") == 0;
         })) {
