@@ -896,6 +896,9 @@ class Runner {
     if (stop == Watch::Stop::TimedOut) outcome.note = "the window " + StateOf(window);
     if (stop == Watch::Stop::Ready) {
       outcome.result = "shown";
+      // Each timed press starts from the same desktop: what the case before left (the
+      // activation of a window it ended) can take this program's first presses.
+      if (c.click != Click::None) PressCaption(window);
       if (c.click != Click::None) stop = OpenList(run, watch, window, mainXml, c, outcome, said);
       if (c.warmUp) PressCaption(window);
     }
