@@ -8,6 +8,31 @@
 // for every text attribute, and for element text, one case adds a text of 4 MB (short
 // lines, as a pasted log would have).
 //
+// Further rows are built from what the loaders accept, each with a name of its own:
+//
+//   named:<tag>:<attribute>   every attribute of the kit's attribute tables that names a
+//                             picture, a file or a markup file (read from the kit's sources,
+//                             see KitAttributeScan.h), on --count controls of every tag of
+//                             the registry whose class reads it; "dlg", "menu" and "popup"
+//                             for the dialog's, a menu's and a combo box list's own element
+//   items:<tag>:<element>:<attribute>
+//                             the pictures the item loaders read for themselves: rows,
+//                             cells, nodes, tab pages, combo box entries, menu entries
+//   include:<kind>            each way one markup file names another (a panel's xml=,
+//                             tabxml=, a page's div=, a menu item's menu=, a combo box's
+//                             xml=, a resource entry of type "res"), of one 4 MB member,
+//                             1,000 times
+//   attrs:repeated, attrs:distinct
+//                             one element with --count attributes, all the same or all
+//                             different
+//   resources:<type>          --count entries of each type of the resource index
+//   dialogs:<kind>            a dialog opened by a "dlg:" action, timed from the press
+//   click:<tag>               the first click on a list-like control at its limit (--count
+//                             elements, or as many as the kit's load budget takes): a row
+//                             selected, a node expanded, a tab switched (timed until the
+//                             control's part of the screen changes), a combo box's list or
+//                             a menu opened
+//
 // Each case runs the real program once per --runs from a folder of its own under the
 // temporary folder, with the package rewritten. A combo box's list and a menu are only
 // read when they open: those cases click the opener like a user once the window shows and
@@ -15,11 +40,13 @@
 //
 //   window    ms from CreateProcess until the main window is visible, has nothing left
 //             to paint and answers messages
-//   opened    ms from the click until the list or menu is visible, painted and answering
+//   opened    ms from the click until the list, menu or dialog is visible, painted and
+//             answering, or until the clicked control changed and its window answers
 //   peak      the process's peak working set, sampled while it runs
-//   result    shown, opened, refused (the program said why it cannot start, or ended),
-//             no list (the window answers but nothing opened within a few seconds), or
-//             over N s (the process was ended at the time-out)
+//   result    shown, opened, changed, refused (the program said why it cannot start, or
+//             ended), no list or no change (the window answers but nothing opened or
+//             changed within a few seconds), or over N s (the process was ended at the
+//             time-out)
 //   limits    "yes" when the window (and list) came within 5 s and the peak stayed
 //             within 400 MB
 //   errors    the ERROR lines the run left in its log; the note is the first of them, or
@@ -28,7 +55,11 @@
 // Cases run one after another, never side by side: the program holds one instance and the
 // times would share the processors.
 //
-//   LoadBench [--runs N] [--count N] [--only <tag>] [--timeout seconds]
+//   LoadBench [--runs N] [--count N] [--only <tag|row>[,...]] [--timeout seconds]
+//
+// --only keeps the cases of the tags and rows it lists: a tag the cases made for it from
+// the list of tags, a row name its row, also by the leading parts of the name ("include",
+// "named:slider").
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be prepared.
 #include <windows.h>
@@ -36,13 +67,19 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "bench/BenchCommon.h"
+#include "bench/KitAttributeScan.h"
 #include "bench/KitBench.h"
+#include "kit/ControlBudget.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramRun.h"
@@ -86,7 +123,17 @@ struct Options {
   int runs = 1;
   int count = 100000;
   int timeoutSeconds = 60;
-  std::string only;
+  // Tags, row names or leading parts of row names ("include", "named:slider"), from a
+  // list separated by commas; every case when empty.
+  std::vector<std::string> only;
+};
+
+// What a case clicks once the window shows, and what it waits for after the click.
+enum class Click {
+  None,
+  Popup,    // a list or menu of the kit opens
+  Dialog,   // another dialog of the program shows
+  InPlace,  // the clicked control changes in the window
 };
 
 // One package variant: what is added to the main dialog and beside it.
@@ -94,13 +141,19 @@ struct Case {
   std::string tag;
   std::string kind;
   std::string size;
+  std::string row;                                            // its own name for --only; "-" for the older rows
   std::string body;                                           // before "</body>"
   std::string base;                                           // before "</base>"
   std::string title;                                          // replaces the dialog's title when not empty
+  std::string resources;                                      // before "</root>" of the resource index
+  std::vector<std::pair<std::string, std::string>> dialogAttributes;  // set on the main dialog's element
   std::vector<std::pair<std::string, std::string>> members;  // added to the package
   std::vector<std::pair<std::string, std::string>> files;    // written beside the program
-  bool open = false;                                          // click the opener, time its list
+  Click click = Click::None;
+  std::string clickOn = kOpenerName;                          // the control clicked
+  POINT clickAt = {-1, -1};                                   // from its top left; its centre when negative
   bool warmUp = false;                                        // a press on the caption once shown
+  bool byTag = true;                                          // --only <tag> keeps it; else only its row name
 };
 
 // What one run of a case came to.
@@ -168,12 +221,26 @@ std::string WithLongText(std::string text, const std::string& longText) {
 // one member.
 constexpr const char* kPictureName = "p.png";
 
+// The package's resource index.
+constexpr const wchar_t* kResourceIndex = L"xml\\resource.xml";
+
 // ---------------------------------------------------------------------------------------
 // The cases
 
+// A tag of the control registry and the class it builds.
+struct RegisteredTag {
+  std::string tag;
+  std::string className;
+};
+
+// How many times a case names the one 4 MB member it includes.
+constexpr int kIncludes = 1000;
+
 class CaseList {
  public:
-  CaseList(int count, const std::string& picture) : m_count(count), m_picture(picture) {}
+  CaseList(int count, const std::string& picture, const std::vector<RegisteredTag>& registry,
+           const bench::KitAttributeScan& scan, int dialogElements)
+      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_dialogElements(dialogElements) {}
 
   std::vector<Case> Build() {
     AddControlsOfEveryTag();
@@ -181,12 +248,25 @@ class CaseList {
     AddLists();
     AddPopups();
     AddTexts();
+    const size_t byTag = m_cases.size();
+    AddNamingAttributes();
+    AddNamingItems();
+    AddIncludes();
+    AddAttributeCounts();
+    AddResourceEntries();
+    AddDialogs();
+    AddFirstClicks();
+    for (size_t i = byTag; i < m_cases.size(); ++i) m_cases[i].byTag = false;
     return std::move(m_cases);
   }
 
  private:
   const int m_count;
   const std::string m_picture;
+  const std::vector<RegisteredTag>& m_registry;
+  const bench::KitAttributeScan& m_scan;
+  // The elements of the main dialog's own markup, controls and others.
+  const int m_dialogElements;
   // Stands for the long text until the case is written: the cases hold it once.
   const std::string m_text = kLongTextMark;
   std::vector<Case> m_cases;
@@ -196,7 +276,12 @@ class CaseList {
   std::string Texts() const { return Repeat("<text pos=\"0,0,90,20\" title=\"t\"/>\n", m_count); }
 
   Case& Add(const std::string& tag, const std::string& kind, const std::string& size) {
-    m_cases.push_back(Case{tag, kind, size, {}, {}, {}, {}, {}, false, false});
+    Case c;
+    c.tag = tag;
+    c.kind = kind;
+    c.size = size;
+    c.row = "-";
+    m_cases.push_back(std::move(c));
     return m_cases.back();
   }
   Case& AddIn(const std::string& tag, const std::string& kind, const std::string& size, const std::string& inner,
@@ -271,7 +356,7 @@ class CaseList {
   Case& AddOpened(const std::string& tag, const std::string& kind, const std::string& size, const std::string& opener) {
     Case& c = Add(tag, kind, size);
     c.body = opener;
-    c.open = true;
+    c.click = Click::Popup;
     return c;
   }
   std::string Combo(const std::string& attributes, const std::string& items) const {
@@ -345,6 +430,268 @@ class CaseList {
     AddOpened("combobox", "<item> desc= text, opened", size, Combo("", "<item name=\"i\" desc=\"" + m_text + "\"/>\n"));
     AddOpened("menu", "<item> title= text, opened", size, MenuOpener())
         .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", "<item title=\"" + m_text + "\"/>\n"));
+  }
+
+  // -------------------------------------------------------------------------------------
+  // Rows built from what the loaders accept. Each has a name of its own, "<family>:...",
+  // which --only takes whole or by its leading parts.
+
+  Case& AddRow(const std::string& row, const std::string& tag, const std::string& kind, const std::string& size) {
+    Case& c = Add(tag, kind, size);
+    c.row = row;
+    return c;
+  }
+
+  // A value for an attribute that names something of that kind, with what it names added
+  // to the case. A markup file has the root its reader expects: a combo box's list, a
+  // menu item's menu, else a panel's content.
+  std::string NamedValue(Case& c, bench::NamedKind kind, const std::string& tag) const {
+    switch (kind) {
+      case bench::NamedKind::Picture:
+        WithPicture(c);
+        return kPictureName;
+      case bench::NamedKind::File:
+        c.files.emplace_back("bench_named.txt", "a small file\n");
+        return "bench_named.txt";
+      case bench::NamedKind::Markup:
+      default: {
+        std::string root = "div";
+        std::string content = "<text pos=\"0,0,90,20\" title=\"t\"/>\n";
+        if (tag == "combobox") {
+          root = "popup";
+          content = "<item name=\"i\"/>\n";
+        } else if (tag == "menuitem") {
+          root = "menu";
+          content = "<item title=\"m\"/>\n";
+        }
+        c.members.emplace_back("xml/bench_named.xml", XmlFile(root, content));
+        return "bench_named.xml";
+      }
+    }
+  }
+
+  // Every attribute of the kit's attribute tables that names a picture, a file or a markup
+  // file: on --count controls of every tag whose class reads it, on the dialog, on a menu
+  // of --count items and on a combo box's list of --count items.
+  void AddNamingAttributes() {
+    for (const RegisteredTag& registered : m_registry) {
+      const std::string& tag = registered.tag;
+      for (const bench::NamingAttribute& a : m_scan.RowsOf(registered.className)) {
+        Case& c = AddRow("named:" + tag + ":" + a.name, tag, a.name + "= " + bench::NamedKindText(a.kind), N());
+        const std::string value = NamedValue(c, a.kind, tag);
+        c.body = Repeat("<" + tag + " pos=\"0,0,90,20\" " + a.name + "=\"" + value + "\"/>\n", m_count);
+      }
+    }
+    for (const bench::NamingAttribute& a : m_scan.RowsOf("CDlgBase")) {
+      Case& c = AddRow("named:dlg:" + a.name, "dlg", a.name + "= " + bench::NamedKindText(a.kind), "1");
+      c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg"));
+    }
+    for (const bench::NamingAttribute& a : m_scan.RowsOf("CDuiMenu")) {
+      Case& c = AddRow("named:menu:" + a.name, "menu", a.name + "= " + bench::NamedKindText(a.kind) + ", opened", N());
+      const std::string value = NamedValue(c, a.kind, "menu");
+      c.body = MenuOpener();
+      c.click = Click::Popup;
+      c.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\"/>\n"),
+                                                           " " + a.name + "=\"" + value + "\""));
+    }
+    for (const bench::NamingAttribute& a : m_scan.RowsOf("CPopupList")) {
+      Case& c = AddRow("named:popup:" + a.name, "combobox",
+                       "list's " + a.name + "= " + bench::NamedKindText(a.kind) + ", opened", N());
+      const std::string value = NamedValue(c, a.kind, "popup");
+      c.body = Combo(" xml=\"bench_list.xml\"", "");
+      c.click = Click::Popup;
+      c.members.emplace_back("xml/bench_list.xml", XmlFile("popup", Numbered("<item name=\"i%d\"/>\n"),
+                                                           " " + a.name + "=\"" + value + "\""));
+    }
+  }
+
+  // The pictures the item loaders read for themselves, outside the attribute tables: of
+  // rows, cells, nodes, tab pages, combo box entries and menu entries.
+  void AddNamingItems() {
+    Case& list = AddIn("listctrl", "<row> right-img= picture", N(), Numbered("<row title=\"r%d\" right-img=\"p.png\"/>\n"));
+    list.row = "items:listctrl:row:right-img";
+    WithPicture(list);
+    for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
+      const std::string name = tag;
+      for (const char* attribute : {"image", "right-img"}) {
+        Case& c = AddIn(tag, std::string("<row> ") + attribute + "= picture", N(),
+                        "<column title=\"c\"/>\n" +
+                            Repeat(std::string("<row ") + attribute + "=\"p.png\"><item title=\"c\"/></row>\n", m_count));
+        c.row = "items:" + name + ":row:" + attribute;
+        WithPicture(c);
+      }
+      Case& cell = AddIn(tag, "<item> image= picture", N(),
+                         "<column title=\"c\"/>\n" + Repeat("<row><item title=\"c\" image=\"p.png\"/></row>\n", m_count));
+      cell.row = "items:" + name + ":item:image";
+      WithPicture(cell);
+    }
+    for (const char* tag : {"treectrl", "treectrlvorsel"}) {
+      const std::string name = tag;
+      Case& right = AddIn(tag, "<node> right-img= picture", N(),
+                          "<column title=\"c\"/>\n" + Repeat("<node right-img=\"p.png\"><item title=\"c\"/></node>\n", m_count));
+      right.row = "items:" + name + ":node:right-img";
+      WithPicture(right);
+      Case& cell = AddIn(tag, "<item> image= picture", N(),
+                         "<column title=\"c\"/>\n" + Repeat("<node><item title=\"c\" image=\"p.png\"/></node>\n", m_count));
+      cell.row = "items:" + name + ":item:image";
+      WithPicture(cell);
+    }
+    for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
+      Case& c = AddIn(tag, "<tab> image= picture", N(), Numbered("<tab title=\"p%d\" image=\"p.png\"/>\n"));
+      c.row = std::string("items:") + tag + ":tab:image";
+      WithPicture(c);
+    }
+    Case& combo = AddOpened("combobox", "<item> image= picture, opened", N(),
+                            Combo("", Numbered("<item name=\"i%d\" image=\"p.png\"/>\n")));
+    combo.row = "items:combobox:item:image";
+    WithPicture(combo);
+    Case& menu = AddOpened("menu", "<item> image= picture, opened", N(), MenuOpener());
+    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\" image=\"p.png\"/>\n")));
+    menu.row = "items:menu:item:image";
+    WithPicture(menu);
+  }
+
+  // Every way one markup file names another, each naming one member of 4 MB (one element
+  // holding the long text) kIncludes times, or --count times when that is fewer.
+  void AddIncludes() {
+    const int times = std::min(kIncludes, m_count);
+    const std::string size = CountText(times) + " x " + BytesText(kTextBytes);
+    const std::string big = "bench_big.xml";
+    const std::string member = "xml/" + big;
+    const std::string longDiv = XmlFile("div", "<text pos=\"0,0,90,20\" title=\"" + m_text + "\"/>\n");
+
+    Case& div = AddRow("include:div-xml", "div", "xml= of one member", size);
+    div.body = Repeat("<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n", times);
+    div.members.emplace_back(member, longDiv);
+
+    Case& tabs = AddIn("tabctrl", "tabxml= of one member", size, Repeat("<tab tabxml=\"" + big + "\"/>\n", times));
+    tabs.row = "include:tabxml";
+    tabs.members.emplace_back(member, XmlFile("tabctrl", "<tab title=\"" + m_text + "\"/>\n"));
+
+    Case& page = AddIn("tabctrl", "div= of one member", size, Repeat("<tab title=\"p\" div=\"" + big + "\"/>\n", times));
+    page.row = "include:tab-div";
+    page.members.emplace_back(member, longDiv);
+
+    Case& menu = AddOpened("menu", "menu= of one member, opened", size, MenuOpener());
+    menu.row = "include:menu";
+    menu.members.emplace_back("xml/bench_menu.xml",
+                              XmlFile("menu", Repeat("<menuitem title=\"m\" menu=\"" + big + "\"/>\n", times)));
+    menu.members.emplace_back(member, XmlFile("menu", "<item title=\"" + m_text + "\"/>\n"));
+
+    Case& combo = AddOpened("combobox", "xml= of one member, opened", size,
+                            Combo(" xml=\"" + big + "\"", "") +
+                                Repeat("<combobox pos=\"0,0,90,20\" readonly=\"1\" xml=\"" + big + "\"/>\n", times - 1));
+    combo.row = "include:combo-xml";
+    combo.members.emplace_back(member, XmlFile("popup", "<item name=\"" + m_text + "\"/>\n"));
+
+    Case& res = AddRow("include:res", "res", "type=\"res\" of one member", size);
+    res.resources = Repeat("<res type=\"res\" file=\"xml\\" + big + "\"/>\n", times);
+    res.members.emplace_back(member, XmlFile("root", "<res type=\"str\" name=\"bench_long\" value=\"" + m_text + "\"/>\n"));
+  }
+
+  // One element of very many attributes: the same one again and again, or all different.
+  void AddAttributeCounts() {
+    Case& repeated = AddRow("attrs:repeated", "text", "one attribute repeated", N());
+    repeated.body = std::string("<text name=\"bench\" ") + kPlace + Repeat(" tip=\"t\"", m_count) + "/>\n";
+    Case& distinct = AddRow("attrs:distinct", "text", "distinct attributes", N());
+    distinct.body = std::string("<text name=\"bench\" ") + kPlace + Numbered(" a%d=\"1\"") + "/>\n";
+  }
+
+  // --count entries of each type of the resource index. The index's reader keeps its
+  // types to itself, so they are listed here.
+  void AddResourceEntries() {
+    const struct {
+      const char* type;
+      const char* entry;
+    } kEntries[] = {
+        {"str", "<res type=\"str\" name=\"bench%d\" value=\"v\"/>\n"},
+        {"img", "<res type=\"img\" name=\"bench%d\" file=\"p.png\"/>\n"},
+        {"xml", "<res type=\"xml\" name=\"bench%d\" file=\"xml\\bench_dlg.xml\"/>\n"},
+        {"font", "<res type=\"font\" name=\"bench%d\" font=\"Tahoma\" size=\"12\"/>\n"},
+        {"cfg", "<res type=\"cfg\" name=\"bench%d\" value=\"v\"/>\n"},
+        {"style", "<res type=\"style\" name=\"bench%d\" value=\"v\"/>\n"},
+        {"res", "<res type=\"res\" file=\"xml\\bench_small.xml\" lang=\"\" name=\"bench%d\"/>\n"},
+    };
+    for (const auto& e : kEntries) {
+      Case& c = AddRow(std::string("resources:") + e.type, "res", std::string("type=\"") + e.type + "\" entries", N());
+      c.resources = Numbered(e.entry);
+      if (strcmp(e.type, "img") == 0) WithPicture(c);
+      if (strcmp(e.type, "res") == 0) c.members.emplace_back("xml/bench_small.xml", XmlFile("root", ""));
+    }
+  }
+
+  // A dialog a "dlg:" action opens, by file and by its resource name: --count controls,
+  // or one text of 4 MB. The press on the opener is timed to the dialog.
+  void AddDialogs() {
+    auto dialog = [&](const std::string& row, const std::string& kind, const std::string& size,
+                      const std::string& target, const std::string& content) -> Case& {
+      Case& c = AddRow(row, "dlg", kind, size);
+      c.body = std::string("<textbtn name=\"") + kOpenerName + "\" " + kOpenerPlace + " title=\"open\" action=\"dlg:" +
+               target + "\"/>\n";
+      c.click = Click::Dialog;
+      c.members.emplace_back("xml/bench_dlg.xml",
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"bench_dlg\" title=\"bench\" "
+                             "width=\"400\" height=\"300\">\n<base>\n</base>\n<body>\n" +
+                                 content + "</body>\n</dlg>\n");
+      return c;
+    };
+    dialog("dialogs:controls", "dlg: file, controls", N(), "bench_dlg.xml", Texts());
+    dialog("dialogs:named", "dlg: resource name, controls", N(), "bench_dlg", Texts()).resources =
+        "<res type=\"xml\" name=\"bench_dlg\" file=\"xml\\bench_dlg.xml\"/>\n";
+    dialog("dialogs:text", "dlg: file, title= text", BytesText(kTextBytes), "bench_dlg.xml",
+           "<text pos=\"10,40,390,290\" title=\"" + m_text + "\"/>\n");
+  }
+
+  // The first click a list-like control takes at its limit (--count, or fewer where the
+  // kit's load budget allows fewer): a row selected, a node expanded, a tab switched
+  // (timed until the control shows the change), a combo box's list or a menu opened.
+  void AddFirstClicks() {
+    using kit::ControlBudget;
+    auto clicked = [&](const std::string& tag, const std::string& kind, int count, const std::string& attributes,
+                       const std::string& content, POINT at) -> Case& {
+      Case& c = AddIn(tag, kind, CountText(count), content, attributes);
+      c.row = "click:" + tag;
+      c.click = Click::InPlace;
+      c.clickOn = "bench";
+      c.clickAt = at;
+      return c;
+    };
+    // Rows and nodes count against the rows of one load, tab pages against its controls,
+    // with the dialog's own; a menu's entries against its rows.
+    const int rows = std::min<int>(m_count, int(ControlBudget::kMaxRowsPerLoad));
+    const int pages = std::max(2, std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad) - m_dialogElements - 1));
+    const int entries = std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad));
+    // A pressed row stays pressed and loses the band the resting pointer lit; the chosen
+    // tab's title takes another colour and its page differs from the next one's; a node's
+    // child shows once the node is expanded (by its toggle, six frames of the small
+    // picture side by side, at the row's left end).
+    const std::string look = " row-height=\"30\" down-row=\"1\" crrowhover=\"FFD0D0\" crpush=\"FF0000\"";
+    clicked("listctrl", "<row>s, a row selected", rows, look, bench::Elements("<row title=\"r%d\"/>\n", rows), {100, 45});
+    for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
+      clicked(tag, "<row>s, a row selected", rows, look + " header-height=\"30\"",
+              "<column title=\"c\" width=\"200\"/>\n" + bench::Elements("<row><item title=\"%d\"/></row>\n", rows),
+              {100, 75});
+    }
+    for (const char* tag : {"treectrl", "treectrlvorsel"}) {
+      WithPicture(clicked(tag, "<node>s, a node expanded", rows, " row-height=\"30\" img-toggle=\"p.png\"",
+                          "<column title=\"c\" width=\"200\"/>\n" +
+                              bench::Elements("<node collapse=\"1\"><item title=\"%d\"/><node/></node>\n",
+                                              std::max(1, rows / 2)),
+                          {1, 15}));
+    }
+    for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
+      clicked(tag, "<tab> pages, a tab switched", pages,
+              " item-width=\"80\" tab-height=\"30\" crtext=\"000000\" crpush=\"FF0000\"",
+              "<tab title=\"first\"><text pos=\"10,10,200,30\" title=\"the first page\"/></tab>\n" +
+                  Repeat("<tab title=\"p\"/>\n", pages - 1),
+              {120, 15});
+    }
+    Case& combo = AddOpened("combobox", "<item>s, list opened", CountText(m_count),
+                            Combo("", Numbered("<item name=\"i%d\"/>\n")));
+    combo.row = "click:combobox";
+    Case& menu = AddOpened("menu", "<item>s, menu opened", CountText(entries), MenuOpener());
+    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", bench::Elements("<item title=\"m%d\"/>\n", entries)));
+    menu.row = "click:menu";
   }
 };
 
@@ -549,7 +896,10 @@ class Runner {
     if (stop == Watch::Stop::TimedOut) outcome.note = "the window " + StateOf(window);
     if (stop == Watch::Stop::Ready) {
       outcome.result = "shown";
-      if (c.open) stop = OpenList(run, watch, window, mainXml, outcome, said);
+      // Each timed press starts from the same desktop: what the case before left (the
+      // activation of a window it ended) can take this program's first presses.
+      if (c.click != Click::None) PressCaption(window);
+      if (c.click != Click::None) stop = OpenList(run, watch, window, mainXml, c, outcome, said);
       if (c.warmUp) PressCaption(window);
     }
     Describe(stop, run, outcome, said);
@@ -563,7 +913,7 @@ class Runner {
       outcome.errors = CountErrors(log, first);
       // A refusal's log line names the file and the limit; the message box starts with a
       // greeting, and a list that never came says nothing of why.
-      const bool refusal = outcome.result == "refused" || outcome.result == "no list";
+      const bool refusal = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
       if (outcome.note.empty() || (refusal && !first.empty())) outcome.note = first;
     }
     outcome.within = outcome.result != "over" && outcome.result != "not started" && outcome.result != "no opener" &&
@@ -577,24 +927,47 @@ class Runner {
   const CString m_title;
   const Options& m_options;
 
-  Watch::Stop OpenList(e2e::ProgramRun& run, Watch& watch, HWND window, const std::string& mainXml,
+  Watch::Stop OpenList(e2e::ProgramRun& run, Watch& watch, HWND window, const std::string& mainXml, const Case& c,
                        Outcome& outcome, std::string& said) {
     e2e::DialogLayout layout;
     layout.SetXml(mainXml);
-    POINT point = {};
-    if (!layout.FindOnScreen(window, CString(kOpenerName), point)) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    const CRect target = layout.FindControl(CString(c.clickOn.c_str()), CRect(client));
+    if (target.IsRectEmpty()) {
       outcome.result = "no opener";
       return Watch::Stop::Gave;
     }
-    const std::vector<HWND> before = KitPopups(run);
+    POINT point = c.clickAt.x < 0 ? POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2}
+                                  : POINT{target.left + c.clickAt.x, target.top + c.clickAt.y};
+    ClientToScreen(window, &point);
+    const std::vector<HWND> popupsBefore = KitPopups(run);
+    const std::vector<HWND> dialogsBefore = run.VisibleDialogs();
     HWND list = nullptr;
     HWND seen = nullptr;
+    // The control's part of the screen before the click, once the pointer rests on it.
+    RECT area = target;
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+    std::vector<COLORREF> before;
+    auto changed = [&]() -> HWND {
+      return ScreenArea(area) != before ? seen = window : nullptr;
+    };
     auto newPopup = [&]() -> HWND {
       for (HWND popup : KitPopups(run)) {
-        if (std::find(before.begin(), before.end(), popup) == before.end()) return seen = popup;
+        if (std::find(popupsBefore.begin(), popupsBefore.end(), popup) == popupsBefore.end()) return seen = popup;
       }
       return nullptr;
     };
+    auto newDialog = [&]() -> HWND {
+      for (HWND dialog : run.VisibleDialogs()) {
+        if (std::find(dialogsBefore.begin(), dialogsBefore.end(), dialog) == dialogsBefore.end()) return seen = dialog;
+      }
+      return nullptr;
+    };
+    const std::function<HWND()> came =
+        c.click == Click::InPlace ? std::function<HWND()>(changed)
+        : c.click == Click::Dialog ? std::function<HWND()>(newDialog)
+                                   : std::function<HWND()>(newPopup);
     // The pointer rests on the opener before the press, as a user's would; a first press
     // that opened nothing (the desktop's first input can be taken for the activation) is
     // made once more, and the list is timed from the press that opened it. A press the
@@ -603,6 +976,11 @@ class Runner {
     SetForegroundWindow(window);
     SetCursorPos(point.x, point.y);
     Sleep(100);
+    if (c.click == Click::InPlace) {
+      // What the resting pointer changes (a row under it lit) is not the click's.
+      e2e::WaitFor([&] { return IsReady(window); }, 2000);
+      before = ScreenArea(area);
+    }
     const int errorsBefore = LogErrors();
     LONGLONG clicked = 0;
     Watch::Stop stop = Watch::Stop::Gave;
@@ -613,15 +991,49 @@ class Runner {
       }
       clicked = e2e::ReadCounter();
       e2e::ClickLikeAUser(point);
-      stop = watch.Until(newPopup, list, said, [&] {
+      stop = watch.Until(came, list, said, [&] {
         return e2e::CounterToMs(clicked, e2e::ReadCounter()) > kNoListMs && IsReady(window);
       });
     }
     outcome.openedMs = e2e::CounterToMs(clicked, stop == Watch::Stop::Ready ? watch.ReadyAt() : e2e::ReadCounter());
-    if (stop == Watch::Stop::Ready) outcome.result = "opened";
-    if (stop == Watch::Stop::Gave) outcome.result = "no list";
-    if (stop == Watch::Stop::Gave || stop == Watch::Stop::TimedOut) outcome.note = "the list " + StateOf(seen);
+    const bool inPlace = c.click == Click::InPlace;
+    if (stop == Watch::Stop::Ready) outcome.result = inPlace ? "changed" : "opened";
+    if (stop == Watch::Stop::Gave) outcome.result = inPlace ? "no change" : "no list";
+    if (stop == Watch::Stop::Gave || stop == Watch::Stop::TimedOut) {
+      const std::string pressed = outcome.note.empty() ? "" : outcome.note + "; ";
+      outcome.note = pressed + (inPlace ? std::string("the control did not change") : "the list " + StateOf(seen));
+    }
     return stop;
+  }
+
+  // The pixels of a part of the screen.
+  static std::vector<COLORREF> ScreenArea(const RECT& area) {
+    std::vector<COLORREF> pixels;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY)) {
+      BITMAPINFO info = {};
+      info.bmiHeader.biSize = sizeof(info.bmiHeader);
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      pixels.resize(size_t(width) * size_t(height));
+      SelectObject(memory, previous);
+      GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    } else {
+      SelectObject(memory, previous);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
   }
 
   // The ERROR lines in the running program's log so far.
@@ -679,6 +1091,8 @@ bool InsertBefore(std::string& text, const std::string& mark, const std::string&
   return true;
 }
 
+bool SetRootAttribute(std::string& xml, const std::string& root, const std::string& name, const std::string& value);
+
 // The main dialog's XML as the case makes it.
 bool RewriteMain(std::string& xml, const Case& c) {
   if (!c.body.empty() && !InsertBefore(xml, "</body>", c.body)) return false;
@@ -690,6 +1104,25 @@ bool RewriteMain(std::string& xml, const Case& c) {
     if (end == std::string::npos) return false;
     xml.replace(at + key.size(), end - at - key.size(), c.title);
   }
+  for (const auto& [name, value] : c.dialogAttributes) {
+    if (!SetRootAttribute(xml, "dlg", name, value)) return false;
+  }
+  return true;
+}
+
+// The value of an attribute of the document's root element, replaced or added.
+bool SetRootAttribute(std::string& xml, const std::string& root, const std::string& name, const std::string& value) {
+  const size_t open = xml.find("<" + root);
+  const size_t close = open == std::string::npos ? open : xml.find('>', open);
+  if (close == std::string::npos) return false;
+  for (size_t at = xml.find(name + "=\"", open); at != std::string::npos && at < close;
+       at = xml.find(name + "=\"", at + 1)) {
+    if (!std::isspace(static_cast<unsigned char>(xml[at - 1]))) continue;
+    const size_t from = at + name.size() + 2;
+    xml.replace(from, xml.find('"', from) - from, value);
+    return true;
+  }
+  xml.insert(open + 1 + root.size(), " " + name + "=\"" + value + "\"");
   return true;
 }
 
@@ -699,11 +1132,18 @@ bool WritePackage(const CString& folder, std::vector<e2e::PackageMember> members
   if (main == nullptr || !RewriteMain(main->bytes, c)) return false;
   main->bytes = WithLongText(std::move(main->bytes), longText);
   mainXml = main->bytes;
+  if (!c.resources.empty()) {
+    e2e::PackageMember* index = e2e::FindPackageMember(members, kResourceIndex);
+    if (index == nullptr || !InsertBefore(index->bytes, "</root>", WithLongText(c.resources, longText))) return false;
+  }
   for (const auto& [name, bytes] : c.members) {
-    e2e::PackageMember member;
-    member.name = name;
-    member.bytes = WithLongText(bytes, longText);
-    members.push_back(member);
+    e2e::PackageMember* known = e2e::FindPackageMember(members, CString(name.c_str()));
+    if (known == nullptr) {
+      members.emplace_back();
+      known = &members.back();
+      known->name = name;
+    }
+    known->bytes = WithLongText(bytes, longText);
   }
   for (const auto& [name, bytes] : c.files) {
     if (!testsupport::WriteFileBytes(folder + CString(name.c_str()), WithLongText(bytes, longText))) return false;
@@ -721,10 +1161,41 @@ Options ReadOptions() {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
-    if (wcscmp(argv[i], L"--only") == 0) options.only = Utf8(argv[i + 1]);
+    if (wcscmp(argv[i], L"--only") != 0) continue;
+    const std::string list = Utf8(argv[i + 1]);
+    for (size_t from = 0; from <= list.size();) {
+      size_t comma = list.find(',', from);
+      if (comma == std::string::npos) comma = list.size();
+      if (comma > from) options.only.push_back(list.substr(from, comma - from));
+      from = comma + 1;
+    }
   }
   LocalFree(argv);
   return options;
+}
+
+// The tags of the kit's control registry, in its order, each with the class it builds:
+// a kit of its own in this process builds one control of each tag.
+bool ReadRegistry(std::vector<RegisteredTag>& registry) {
+  wchar_t name[64] = L"";
+  swprintf(name, ARRAYSIZE(name), L"TessamondLoadBenchKit-%lu", GetCurrentProcessId());
+  CString folder;
+  {
+    bench::KitInFolder kit(name);
+    folder = kit.Folder();
+    DuiSystem* system = DuiSystem::Existing();
+    if (system != nullptr) {
+      for (const auto& record : system->GetControlFactories()) {
+        if (record->tagGetter == nullptr || record->creator == nullptr) continue;
+        const LPCWSTR tag = record->tagGetter();
+        std::unique_ptr<CControlBase> control(record->creator(tag, nullptr, nullptr));
+        if (control == nullptr) continue;
+        registry.push_back(RegisteredTag{Utf8(tag), bench::PlainClassName(typeid(*control).name())});
+      }
+    }
+  }
+  RemoveFolder(folder);
+  return !registry.empty();
 }
 
 // At most bytes of the UTF-8 text, never ending inside a character.
@@ -750,7 +1221,8 @@ void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& ba
   if (opened >= 0) std::snprintf(openedText, sizeof(openedText), "%.0f", opened);
   std::string result = shown->result;
   if (result == "over") result = "over " + std::to_string(timeoutSeconds) + " s";
-  printf("%-15s %-34s %-10s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s\n", c.tag.c_str(), c.kind.c_str(),
+  printf("%-32s %-15s %-34s %-10s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s\n", c.row.c_str(), c.tag.c_str(),
+         c.kind.c_str(),
          c.size.c_str(), window, openedText, base.windowMs > 0 ? std::max(window, opened) / base.windowMs : 0.0, peak,
          base.peakMiB > 0 ? peak / base.peakMiB : 0.0, result.c_str(), shown->within ? "yes" : "NO", shown->errors,
          Shortened(shown->note, 150).c_str());
@@ -785,22 +1257,63 @@ int main() {
     SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
   }
   SetConsoleCtrlHandler(&OnConsoleEnd, TRUE);
+  // A folder of this name is left by an earlier run that was ended from outside, under a
+  // process id Wine gave again.
+  RemoveFolder(folder);
   if (!CreateDirectoryW(folder, nullptr) ||
       !CopyFileW(ProgramFolder() + L"..\\Tessamond.exe", folder + L"Tessamond.exe", FALSE)) {
     fputs("LoadBench: the folder for the runs could not be made\n", stderr);
     return 1;
   }
 
+  // What the loaders accept: the registry's tags with the classes they build, and the
+  // attributes of the kit's tables that name something to read.
+  std::vector<RegisteredTag> registry;
+  if (!ReadRegistry(registry)) {
+    fputs("LoadBench: the control registry could not be read\n", stderr);
+    return 1;
+  }
+  std::set<std::string> pictureHints;
+  for (const e2e::PackageMember& member : sound) {
+    // The resource index's "file" names pictures too, but as no control's attribute.
+    const bool index = e2e::FindPackageMember(sound, kResourceIndex) == &member;
+    if (!index && member.name.size() > 4 && member.name.compare(member.name.size() - 4, 4, ".xml") == 0) {
+      bench::CollectPictureAttributes(member.bytes, pictureHints);
+    }
+  }
+  bench::KitAttributeScan scan;
+  if (!scan.Read(testsupport::SourceDir() + L"kit\\", pictureHints)) {
+    fputs("LoadBench: the kit's attribute tables could not be read from its sources\n", stderr);
+    return 1;
+  }
+
   const std::string longText = LongText(kTextBytes);
-  std::vector<Case> cases{Case{"-", "the package as built", "-", {}, {}, {}, {}, {}, false, true}};
-  for (Case& c : CaseList(options.count, picture).Build()) {
-    if (options.only.empty() || c.tag == options.only) cases.push_back(std::move(c));
+  Case built;
+  built.tag = "-";
+  built.kind = "the package as built";
+  built.size = "-";
+  built.row = "-";
+  built.warmUp = true;
+  std::vector<Case> cases{built};
+  int dialogElements = 0;
+  if (const e2e::PackageMember* main = e2e::FindPackageMember(sound, mainFile)) {
+    for (size_t at = main->bytes.find('<'); at != std::string::npos; at = main->bytes.find('<', at + 1)) {
+      if (at + 1 < main->bytes.size() && std::isalpha(static_cast<unsigned char>(main->bytes[at + 1]))) ++dialogElements;
+    }
+  }
+  for (Case& c : CaseList(options.count, picture, registry, scan, dialogElements).Build()) {
+    if (options.only.empty() || std::any_of(options.only.begin(), options.only.end(), [&](const std::string& only) {
+          return (c.byTag && c.tag == only) || c.row == only || c.row.compare(0, only.size() + 1, only + ":") == 0;
+        })) {
+      cases.push_back(std::move(c));
+    }
   }
 
   printf("load of one dialog per case, %d run(s) each, medians; time-out %d s; within = window (and list) <= %.0f s "
          "and peak <= %.0f MB\n",
          options.runs, options.timeoutSeconds, kFewSecondsMs / 1000, kMemoryLimitMiB);
-  printf("%-15s %-34s %-10s %8s %8s %7s %8s %6s  %-11s %-6s %6s  %s\n", "tag", "kind", "count", "window", "opened",
+  printf("%-32s %-15s %-34s %-10s %8s %8s %7s %8s %6s  %-11s %-6s %6s  %s\n", "row", "tag", "kind", "count", "window",
+         "opened",
          "xbase", "peak MB", "xbase", "result", "within", "errors", "note");
   fflush(stdout);
   const ULONGLONG started = GetTickCount64();
