@@ -73,10 +73,12 @@ void ControlActions::PerformTask(const ActionTaskRequest& request) {
   }
   if (request.action.IsEmpty()) {
     if (kit == nullptr) return;
-    CControlBase* control = parent != nullptr ? DuiSystem::FindControlUnder(request.id, parent) : nullptr;
+    // Nothing of it is gone: a control of a popup without owner, which never had a dialog,
+    // is searched for like any other and heard by every handler when not found.
+    CControlBase* control = kit->FindControlById(request.id, parent);
     if (control != nullptr) {
       control->NotifyHandler(request.message, request.wParam, request.lParam);
-    } else if (!request.control.IsSet()) {
+    } else {
       kit->BroadcastToHandlers(request.id, request.name, request.message, request.wParam, request.lParam);
     }
     return;

@@ -519,7 +519,8 @@ void CDlgPopup::OnPopupCreated(CRect) {}
 
 // Whoever sizes the popup (its XML, its opener, a menu's rows, its picture), it is shown
 // within the screens and never of a negative size: it is fitted as it is shown and whenever
-// it is resized while shown. The first misfit is logged.
+// it is resized while shown. The first misfit is logged, unless it is only the height of a
+// popup as tall as its rows.
 void CDlgPopup::OnWindowPosChanging(WINDOWPOS* pos) {
   // An opener that moves the popup restates the size it reads from the window, which the
   // window system may already have cut down: that asks for nothing new.
@@ -532,15 +533,18 @@ void CDlgPopup::OnWindowPosChanging(WINDOWPOS* pos) {
   const BOOL shown = (pos->flags & SWP_SHOWWINDOW) != 0 ||
                      ((GetStyle() & WS_VISIBLE) != 0 && (pos->flags & SWP_HIDEWINDOW) == 0);
   if (!shown) return;
+  const kit::SizeRange range = kit::PopupSizeRange();
   CSize size = m_askedSize;
+  if (IsTallAsItsRows() && size.cy > range.down.largest) size.cy = range.down.largest;
   CString problem;
-  if (kit::FitWindowSize(size, kit::PopupSizeRange(), problem)) return;
+  const BOOL fits = kit::FitWindowSize(size, range, problem);
+  if (fits && size == m_askedSize) return;
   // The whole of the fitted popup on the screens, as near as may be where it was asked for.
   CPoint origin = (pos->flags & SWP_NOMOVE) != 0 ? window.TopLeft() : CPoint(pos->x, pos->y);
   const CRect screens = kit::VirtualScreenRect();
   origin.x = std::max(screens.left, std::min<LONG>(origin.x, screens.right - size.cx));
   origin.y = std::max(screens.top, std::min<LONG>(origin.y, screens.bottom - size.cy));
-  if (!m_sizeReported) {
+  if (!fits && !m_sizeReported) {
     m_sizeReported = TRUE;
     kitlog::LogSafely(LOGSEV_ERROR, L"The popup %s: %s; it is made %d x %d",
                     ContentSourceName().GetString(), problem.GetString(), int(size.cx),

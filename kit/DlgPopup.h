@@ -200,6 +200,10 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   virtual CControlBase* DisableControl(CControlBase* control, BOOL bDisable);
   virtual CControlBase* DisableControlById(UINT id, BOOL bDisable);
   virtual void RefreshAllControls();
+  // Whether the popup is as tall as its rows (a drop-down list, a menu). Such a popup taller
+  // than the screens is the usual long list, not a fault of its markup: it is fitted to them
+  // without a word.
+  virtual BOOL IsTallAsItsRows() const { return FALSE; }
 
   void OnTimerTick(UINT uTimerID) override;
 

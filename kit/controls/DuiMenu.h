@@ -156,6 +156,7 @@ class CDuiMenu : public CDlgPopup {
   BOOL MatchesTag(LPCTSTR tag) const override;
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   BOOL LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) override;
+  BOOL IsTallAsItsRows() const override { return TRUE; }
 
  protected:
   void OnClose() override;

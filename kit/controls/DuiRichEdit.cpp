@@ -238,7 +238,8 @@ void CDuiRichEdit::CreateTextHost() {
   m_host->SetHostRich(m_rich);
   m_host->SetHostWordWrap(m_wordWrap);
   m_host->SetHostTextColour(ToColorRef(m_textColour));
-  m_host->SetHostMaxLength(m_maxChar);
+  // The starting text may be longer than what the user may type: "maxchar" comes after it.
+  m_host->SetHostMaxLength(GetContentLimit());
   if (HFONT font = CreateTextFont()) {
     m_host->ApplyFont(font);
     DeleteObject(font);
@@ -263,6 +264,7 @@ void CDuiRichEdit::CreateTextHost() {
     m_title.Truncate(int(LengthWithinLimit(m_title, size_t(m_title.GetLength()))));
     m_host->GetTextServices()->TxSetText(m_title);
   }
+  m_host->SetHostMaxLength(m_maxChar);
   ApplySelectionBounds(m_selectionStart, m_selectionEnd);
   m_created = 1;
 }
@@ -276,8 +278,17 @@ void CDuiRichEdit::ReplaceAllText(LPCWSTR text) {
   m_title = text;
   m_title.Truncate(int(LengthWithinLimit(m_title, size_t(m_title.GetLength()))));
   if (m_host == nullptr) return;
+  PlaceWholeText(m_title);
+}
+
+// Text services cut what passes their limit (Windows) or take its length as their new limit
+// (Wine): either way the limit is lifted to the content's for the replacement and then is
+// "maxchar" again.
+void CDuiRichEdit::PlaceWholeText(LPCWSTR text) {
+  SendToTextServices(EM_EXLIMITTEXT, 0, GetContentLimit(), nullptr);
   SelectEverything();
-  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(m_title)), nullptr);
+  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text), nullptr);
+  m_host->SetHostMaxLength(m_maxChar);
 }
 
 bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
@@ -294,8 +305,7 @@ bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
   delete[] bytes;
   text.resize(wcsnlen(text.c_str(), text.size()));
   text.resize(LengthWithinLimit(text.c_str(), text.size()));
-  SelectEverything();
-  SendToTextServices(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
+  PlaceWholeText(text.c_str());
   return true;
 }
 
@@ -303,7 +313,7 @@ bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
 // halves of a surrogate pair as two; a cut never falls inside either. Past kMaxLines lines
 // the text is cut before the line end that would start one more.
 size_t CDuiRichEdit::LengthWithinLimit(LPCWSTR text, size_t length) {
-  const size_t limit = size_t(GetCharacterLimit());
+  const size_t limit = size_t(GetContentLimit());
   size_t kept = 0;
   size_t characters = 0;
   size_t lines = 1;

@@ -111,9 +111,15 @@ class CDuiRichEdit : public CDuiPanel {
   DWORD GetHostStyle() const { return m_hostStyle; }
   void SetHostStyle(DWORD style) { m_hostStyle = style; }
   int GetMaximumCharacters() const { return m_maxChar; }
-  // The characters the control holds at most: "maxchar", or kDefaultCharacterLimit when
+  // The characters the user may type in at most: "maxchar", or kDefaultCharacterLimit when
   // that is 0 or less.
   int GetCharacterLimit() const { return m_maxChar > 0 ? m_maxChar : kDefaultCharacterLimit; }
+  // The characters content given as a whole may have: the typing limit when that is larger,
+  // else kDefaultCharacterLimit. A small "maxchar" bounds what the user adds, not the text
+  // the control starts with.
+  int GetContentLimit() const {
+    return GetCharacterLimit() > kDefaultCharacterLimit ? GetCharacterLimit() : kDefaultCharacterLimit;
+  }
   void SetMaximumCharacters(int count) { m_maxChar = count; }
   Gdiplus::ARGB GetTextColour() const { return m_textColour; }
   int GetSelectionStartAttribute() const { return m_selectionStart; }
@@ -132,9 +138,9 @@ class CDuiRichEdit : public CDuiPanel {
   void ApplyMaximumCharacters();
 
   // Text. Content given to the control as a whole (the title, a file, ReplaceAllText) is
-  // cut to the character limit and to kMaxLines lines before the text services see it:
-  // they would lay out every line past them first. The first cut of a control is logged as
-  // one ERROR.
+  // cut to the content limit and to kMaxLines lines before the text services see it: they
+  // would lay out every line past them first. The first cut of a control is logged as one
+  // ERROR. Within those bounds it shows whole, even past "maxchar".
   // Stores text as the title and replaces the whole content with it.
   void ReplaceAllText(LPCWSTR text);
   // Replaces the content with a UTF-16 little-endian file's text, which ends at its first
@@ -242,8 +248,11 @@ class CDuiRichEdit : public CDuiPanel {
 
   HRESULT ApplyFileAttribute(const CString& value, BOOL loading);
   HRESULT ApplyMaxCharAttribute(const CString& value, BOOL loading);
-  // The length of text, in UTF-16 units, that stays within the character limit.
+  // The length of text, in UTF-16 units, that stays within the content limit.
   size_t LengthWithinLimit(LPCWSTR text, size_t length);
+  // Replaces everything with text already within the content limit. The text services take
+  // it whole whatever their typing limit, which afterwards is "maxchar" again.
+  void PlaceWholeText(LPCWSTR text);
   HRESULT ApplyLeftImage(const CString& value, BOOL loading);
   HRESULT ApplySmallImage(const CString& value, BOOL loading);
   HRESULT LoadSidePicture(SidePicture& picture, const CString& value, BOOL loading, BOOL* isButton);

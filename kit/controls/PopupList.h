@@ -142,6 +142,7 @@ class CPopupList : public CDlgPopup {
   BOOL HandlePopupKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   BOOL LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) override;
+  BOOL IsTallAsItsRows() const override { return TRUE; }
 
  protected:
   BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;

@@ -340,7 +340,8 @@ TEST(DialogSize, ImpossibleSizesRefuseTheMainDialogAndAreMadeVisibleForOthers) {
 
 // Popups take the same check, against the screens themselves: a popup cannot be dragged to
 // show a part beyond them. The skin picker opened by its button and a menu opened by a
-// "menu:" button, each from a file of the row's size, clicked for real.
+// "menu:" button, each from a file of the row's size, clicked for real. A menu taller than
+// the screens is fitted without a word; its markup asked for nothing wrong.
 TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
   kittest::ScratchKit kit;
   kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>
@@ -372,10 +373,13 @@ TEST(DialogSize, PopupsOfImpossibleSizeAreLoggedAndShownWithinTheScreens) {
        CSize(screens.Width(), 110),
        "The popup dlg_skin.xml: its width 99999 is outside " + across + "; it is made " +
            std::to_string(screens.Width()) + " x 110"},
+      // A menu, like a drop-down list, is as tall as its rows: a long one is the usual case.
       {"menu taller than the screens", L"open", "<menu width=\"160\">" + menuRows(100) + "</menu>",
-       CSize(160, screens.Height()),
-       "The popup menu_rows.xml: its height 3004 is outside " + down + "; it is made 160 x " +
-           std::to_string(screens.Height())},
+       CSize(160, screens.Height()), ""},
+      {"menu taller and wider than the screens", L"open", "<menu width=\"3000\">" + menuRows(100) + "</menu>",
+       screens.Size(),
+       "The popup menu_rows.xml: its width 3000 is outside " + across + "; it is made " +
+           std::to_string(screens.Width()) + " x " + std::to_string(screens.Height())},
       {"menu of no size at all", L"open", R"(<menu width="0" top-height="1" bottom-height="-1"/>)", CSize(100, 100),
        "The popup menu_rows.xml: its width 0 and its height 0 leave nothing to see; it is made 100 x 100"},
       {"picker of a negative size", L"button.skin", R"(<popup width="-5" height="-5"/>)", CSize(100, 100),

@@ -408,4 +408,79 @@ TEST_F(KitHandlerLifetime, ControlRemovedByOneHandlerIsStillNamedToTheNext) {
   EXPECT_EQ(nullptr, main->FindControlByName(L"go"));
 }
 
+
+// The bytes of every busy block of every heap of the process.
+long long HeapBytesInUse() {
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  long long total = 0;
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    HeapLock(heaps[i]);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
+// Removes the clicked control from its panel, through the dialog it is attached to.
+class RemovingOwnHandler : public CDuiHandler {
+ public:
+  LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
+    auto* dialog = dynamic_cast<CDlgBase*>(GetAttachedObject());
+    if (uMsg != EVENT_CLICK || dialog == nullptr) return 0;
+    CControlBase* box = dialog->FindControlByName(L"box");
+    CControlBase* reporting = dialog->FindControlByName(name);
+    if (box != nullptr && reporting != nullptr) box->RemoveChild(reporting);
+    return 0;
+  }
+};
+
+// Counts the heap, so it runs without Wine's heap checks: with them the heap in use moves
+// by tens of kilobytes that the program did not ask for (freed blocks are held back).
+class HeapOfDeletedDialogs : public KitHandlerLifetime {};
+
+// A dialog whose buttons a click removes, deleted afterwards, a hundred times over: the heap
+// keeps only the handler attached to each, which the kit owns and keeps listed until its
+// release frees it. The release after a hundred such dialogs leaves what it leaves after
+// none.
+TEST_F(HeapOfDeletedDialogs, OnlyTheirHandlersStayAndOnlyUntilTheRelease) {
+  const std::string body =
+      "<div name=\"box\" pos=\"0,0,200,100\"><button name=\"a\" id=\"4100\" pos=\"10,10,60,30\"/>"
+      "<button name=\"b\" id=\"4101\" pos=\"70,10,120,30\"/></div>";
+  auto cycle = [&](bool withHandler) {
+    CDlgBase* dialog = OpenListed(body, L"cycle");
+    ASSERT_NE(nullptr, dialog);
+    if (withHandler) ASSERT_TRUE(m_system->AttachHandler(dialog, new RemovingOwnHandler, L"", FALSE));
+    for (LPCWSTR name : {L"a", L"b"}) ClickControl(dialog, dialog->FindControlByName(name));
+    EXPECT_EQ(withHandler, dialog->FindControlByName(L"a") == nullptr);
+    PumpPending();
+    m_system->DeleteDialog(dialog);
+    PumpPending();
+  };
+  long long keptByRelease[2] = {};
+  for (int cycles : {0, 100}) {
+    SCOPED_TRACE(cycles);
+    if (!DuiSystem::HasInstance()) m_system = m_kit.Start(L"", 1033, L"", kTemplate);
+    ASSERT_NE(nullptr, OpenListed(kMainBody, L"dlg_main"));
+    for (int i = 0; i < 20; ++i) cycle(true);
+    const size_t handlers = m_system->GetHandlers().size();
+    const long long before = HeapBytesInUse();
+    for (int i = 0; i < cycles; ++i) cycle(true);
+    EXPECT_EQ(handlers + size_t(cycles), m_system->GetHandlers().size());
+    if (cycles > 0) {
+      // Without a handler the same cycles leave nothing at all.
+      const long long withHandlers = HeapBytesInUse();
+      for (int i = 0; i < cycles; ++i) cycle(false);
+      EXPECT_GE(withHandlers + 256, HeapBytesInUse()) << "dialogs without a handler left heap behind";
+    }
+    DuiSystem::DestroyInstance();
+    PumpPending();
+    keptByRelease[cycles > 0 ? 1 : 0] = HeapBytesInUse() - before;
+  }
+  EXPECT_GE(keptByRelease[0] + 256, keptByRelease[1]) << "the release did not free what a hundred dialogs left";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "KitFixture.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/SkinWindowExchange.h"
@@ -486,6 +487,56 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskWhoseDialogOrControlIsGoneGoesNowhere) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !heard.empty() && heard.back() == "main after"; }, kWaitMs))
         << "the task queued after it never ran";
     EXPECT_EQ((std::vector<std::string>{"main after"}), heard);
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+  }
+}
+
+// A "taskmsg" button of a popup opened without an owner object never had a dialog: its
+// task is searched for and, found nowhere, heard by the handlers of every dialog. The same
+// button whose popup closed before the task ran is gone, and its task goes nowhere.
+TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAPopupWithoutOwnerIsHeardUntilThePopupGoes) {
+  const struct {
+    const char* name;
+    bool popupGoes;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"the popup stays", false, {"main pop", "main after"}},
+      {"the popup is closed", true, {"main after"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
+    DuiSystem* kit = DuiSystem::Existing();
+    std::vector<std::string> heard;
+    CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
+    testsupport::PumpPending();
+
+    auto* popup = new CDlgPopup;
+    popup->LoadContentText(
+        L"<popup width=\"120\" height=\"60\">"
+        L"<button name=\"pop\" id=\"720\" taskmsg=\"1\" pos=\"10,10,70,30\" title=\"Pop\"/></popup>");
+    ASSERT_TRUE(popup->CreatePopup(CRect(300, 300, 420, 360), WM_USER + 21, main));
+    const CWndRef ref = popup->GetWeakRef();
+    HWND window = popup->GetSafeHwnd();
+    ::ShowWindow(window, SW_SHOW);
+    testsupport::PumpPending();
+    // Pressed through the popup's own window, as the pointer's messages come.
+    ::SetCursorPos(300 + 40, 300 + 20);
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20));
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 20));
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
+    if (c.popupGoes) {
+      ::DestroyWindow(window);
+      ASSERT_EQ(nullptr, ref.Get());
+    }
+    kittest::ClickControl(main, main->FindControlByName(L"after"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !heard.empty() && heard.back() == "main after"; }, kWaitMs))
+        << "the task queued after it never ran";
+    EXPECT_EQ(c.heard, heard);
+    if (ref.Get() != nullptr) ::DestroyWindow(window);
     DuiSystem::DestroyInstance();
     testsupport::PumpPending();
   }

@@ -14,6 +14,7 @@
 #include "TextEntryFixture.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiScrollVertical.h"
+#include "kit/WindowSize.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/PopupList.h"
 #include "tests/kit/BitmapFile.h"
@@ -285,6 +286,30 @@ TEST_F(ComboBox, TextsOfAMegabyteShowAndChooseAtOnce) {
   EXPECT_EQ(length, combo->GetChoices()[0].desc.GetLength());
 }
 
+
+// A list of a thousand entries is taller than the screens: opened by a real click it is
+// fitted to them, still under the box's left edge, and nothing is logged, since nothing in
+// the markup was wrong.
+TEST_F(ComboBox, AListTallerThanTheScreensFitsThemWithoutAnError) {
+  std::string items;
+  for (int i = 0; i < 1000; ++i) items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  CDlgBase& dlg = Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items +
+                                            "</combobox>"));
+  CPopupList* list = OpenByClick(Combo());
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(24 * 1000 + 4, list->GetContentHeight());
+  const CRect screens = kit::VirtualScreenRect();
+  CRect window;
+  list->GetWindowRect(&window);
+  EXPECT_EQ(CSize(200, screens.Height()), window.Size());
+  CRect within;
+  within.IntersectRect(window, screens);
+  EXPECT_EQ(window, within);
+  CPoint corner(20, 50);
+  dlg.ClientToScreen(&corner);
+  EXPECT_EQ(corner.x, window.left);
+  EXPECT_EQ(std::vector<std::string>{}, kittest::ErrorLines(m_kit.File(L"kit.log")));
+}
 
 // A box without choices opens a list that is never laid out; Enter there chooses nothing.
 TEST_F(ComboBox, EnterOnAnEmptyListReportsNothing) {

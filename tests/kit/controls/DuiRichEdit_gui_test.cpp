@@ -129,6 +129,35 @@ TEST_F(RichEditInputTest, EditingKeysAndTheLengthLimit) {
   EXPECT_EQ(CString(L"a"), edit.QueryText());
 }
 
+// A "maxchar" below the text the box starts with limits typing only: the title, a file's
+// text and a title set later show whole, and nothing is logged. At its full text the box
+// takes no key; shortened below the limit it takes keys up to "maxchar" again, not up to
+// the length it started with.
+TEST_F(RichEditInputTest, SmallMaxcharLimitsTypingNotTheStartingText) {
+  const std::string start = "abcdefghijklmnopqrstuvwxyz!";  // 27 characters
+  std::string fileBytes;
+  for (char ch : start) fileBytes += std::string{ch, '\0'};
+  m_kit.Write(L"start.txt", fileBytes);
+  Open("<richedit name=\"title\" pos=\"10,10,300,40\" maxchar=\"10\" title=\"" + start + "\"/>"
+       "<richedit name=\"file\" pos=\"10,50,300,80\" maxchar=\"10\" file=\"start.txt\"/>"
+       "<richedit name=\"set\" pos=\"10,90,300,120\" maxchar=\"10\"/>");
+  Edit(L"set").SetTitleText(CString(start.c_str()));
+  for (LPCWSTR name : {L"title", L"file", L"set"}) {
+    SCOPED_TRACE(kittest::Narrow(name));
+    CDuiRichEdit& edit = Edit(name);
+    EXPECT_EQ(start, kittest::Narrow(edit.QueryText()));
+    m_dialog->MoveKeyboardFocus(&edit);
+    edit.ApplySelectionBounds(27, 27);
+    Press('Q');
+    EXPECT_EQ(start, kittest::Narrow(edit.QueryText())) << "typed past maxchar";
+    edit.ApplySelectionBounds(8, 27);
+    edit.ClearSelectionText();
+    for (WORD key : {'A', 'B', 'C', 'D'}) Press(key);
+    EXPECT_EQ("abcdefghab", kittest::Narrow(edit.QueryText()));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, kittest::ErrorLines(m_kit.File(L"kit.log")));
+}
+
 // Disabling does not move the dialog's focus; the box takes no keys until enabled again.
 TEST_F(RichEditInputTest, DisabledBoxTakesNoKeys) {
   Open(kOneEdit);
@@ -252,9 +281,10 @@ TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
 
 // Content far past a rich edit's limit is cut to it before the text services see it (they
 // would lay out every line first, for minutes), and each cut control says so in one line
-// naming its dialog's file. A "maxchar" far past what the text services lay out in a few
-// seconds is cut too, and so is a text of more lines than they lay out in a second, however
-// short. A CR LF is one character to the text services and to the cut.
+// naming its dialog's file. The limit is the kit's own, or a larger "maxchar": a smaller one
+// does not shrink it. A "maxchar" far past what the text services lay out in a few seconds
+// is cut too, and so is a text of more lines than they lay out in a second, however short.
+// A CR LF is one character to the text services and to the cut.
 TEST_F(RichEditInputTest, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
   auto lines = [](int count, const std::string& line) {
     std::string text;
@@ -272,8 +302,8 @@ TEST_F(RichEditInputTest, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
   } cases[] = {
       {"plain", "title=\"" + over + "\"", 32767},
       {"zero", "maxchar=\"0\" title=\"" + over + "\"", 32767},
-      {"hundred", "maxchar=\"100\" title=\"" + over + "\"", 100},
-      {"crlf", "maxchar=\"101\" title=\"" + lines(100, "a&#13;&#10;") + "\"", 101},
+      {"hundred", "maxchar=\"100\" title=\"" + lines(400, std::string(99, 'x') + "&#10;") + "\"", 32767},
+      {"crlf", "maxchar=\"33001\" title=\"" + lines(400, std::string(98, 'x') + "&#13;&#10;") + "\"", 33001},
       {"huge", "maxchar=\"500000\" title=\"" + lines(1000, std::string(79, 'x') + "&#10;") + "\"",
        CDuiRichEdit::kMaxMarkupCharacterLimit},
       {"breaks", "title=\"" + lines(10000, "&#10;") + "\"", CDuiRichEdit::kMaxLines - 1},
@@ -300,8 +330,8 @@ TEST_F(RichEditInputTest, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
   const std::vector<std::string> expected = {
       "Load richedit \"plain\" of edits.xml: its text is cut to its limit of 32767 characters",
       "Load richedit \"zero\" of edits.xml: its text is cut to its limit of 32767 characters",
-      "Load richedit \"hundred\" of edits.xml: its text is cut to its limit of 100 characters",
-      "Load richedit \"crlf\" of edits.xml: its text is cut to its limit of 101 characters",
+      "Load richedit \"hundred\" of edits.xml: its text is cut to its limit of 32767 characters",
+      "Load richedit \"crlf\" of edits.xml: its text is cut to its limit of 33001 characters",
       "Load richedit \"huge\" of edits.xml: its maxchar 500000 is past the most a rich edit takes from markup, " +
           limit + " characters",
       "Load richedit \"huge\" of edits.xml: its text is cut to its limit of " + limit + " characters",
