@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -590,12 +591,14 @@ CWnd* CControlBase::FindHostWindowObject() const {
 }
 
 BOOL CControlBase::RemoveChild(CControlBase* control) {
-  auto it = std::find(m_children.begin(), m_children.end(), control);
-  if (control == nullptr || it == m_children.end()) return FALSE;
+  // Looked for from the end, where removing all children or those of a tag takes them
+  // from: emptying a container then costs as much for each child however many it has.
+  auto it = std::find(m_children.rbegin(), m_children.rend(), control);
+  if (control == nullptr || it == m_children.rend()) return FALSE;
   // The dialog may keep its focus control inside the subtree that goes.
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
   OnChildRemoving(control);
-  m_children.erase(it);
+  m_children.erase(std::next(it).base());
   DeleteControl(control);
   return TRUE;
 }
