@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -181,6 +182,7 @@ CControlBase::CControlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, BOO
 }
 
 CControlBase::~CControlBase() {
+  ForgetWaiting();
   m_hoveredChild = nullptr;
   for (CControlBase* child : m_children) delete child;
   m_children.clear();
@@ -528,32 +530,49 @@ void CControlBase::DeleteControl(CControlBase* control) {
     delete control;
     return;
   }
-  try {
-    WaitingControls().push_back(control);
-  } catch (...) {
-    delete control;  // out of memory: freed now, as when nothing holds the window
-    return;
-  }
+  // Its parent, the one it names (a container may list a control built for another), may
+  // go before it: freed first when removed first, or with a control removed first.
+  control->WaitIn(AsControl(control->m_parent));
   window->FreeWhenReleased([control] { FreeWaitingControl(control); });
 }
 
-std::vector<CControlBase*>& CControlBase::WaitingControls() {
-  thread_local std::vector<CControlBase*> waiting;
-  return waiting;
+void CControlBase::WaitIn(CControlBase* parent) {
+  if (parent == nullptr) return;
+  m_waitingIn = parent;
+  m_previousWaiting = nullptr;
+  m_nextWaiting = parent->m_firstWaiting;
+  if (m_nextWaiting != nullptr) m_nextWaiting->m_previousWaiting = this;
+  parent->m_firstWaiting = this;
 }
 
-// A control waiting to be freed may have been taken out of one that goes before it (its
-// parent, or a control under it, removed later and freed first): it forgets that parent,
-// so that nothing its destructor does walks up into freed memory.
-void CControlBase::FreeWaitingControl(CControlBase* control) {
-  std::vector<CControlBase*>& waiting = WaitingControls();
-  waiting.erase(std::remove(waiting.begin(), waiting.end(), control), waiting.end());
-  for (CControlBase* other : waiting) {
-    CControlBase* parent = AsControl(other->m_parent);
-    if (parent != nullptr && control->IsInSubtree(parent)) other->m_parent = nullptr;
+// A control waiting to be freed whose parent goes first forgets that parent, so that
+// nothing its destructor does walks up into freed memory. The parent may go in any way:
+// as a waiting control or part of one, or with its window.
+void CControlBase::ForgetWaiting() {
+  for (CControlBase* waiting = m_firstWaiting; waiting != nullptr;) {
+    CControlBase* next = waiting->m_nextWaiting;
+    if (waiting->m_parent == this) waiting->m_parent = nullptr;
+    waiting->m_waitingIn = nullptr;
+    waiting->m_previousWaiting = nullptr;
+    waiting->m_nextWaiting = nullptr;
+    waiting = next;
   }
-  delete control;
+  m_firstWaiting = nullptr;
+  if (m_waitingIn == nullptr) return;
+  if (m_previousWaiting != nullptr) {
+    m_previousWaiting->m_nextWaiting = m_nextWaiting;
+  } else {
+    m_waitingIn->m_firstWaiting = m_nextWaiting;
+  }
+  if (m_nextWaiting != nullptr) m_nextWaiting->m_previousWaiting = m_previousWaiting;
+  m_waitingIn = nullptr;
+  m_previousWaiting = nullptr;
+  m_nextWaiting = nullptr;
 }
+
+// Frees run in the order the controls were removed; the destructor takes the control out
+// of the waiting lists.
+void CControlBase::FreeWaitingControl(CControlBase* control) { delete control; }
 
 BOOL CControlBase::IsDetached() const {
   for (const CControlBase* control = this; control != nullptr; control = AsControl(control->m_parent)) {
@@ -572,12 +591,14 @@ CWnd* CControlBase::FindHostWindowObject() const {
 }
 
 BOOL CControlBase::RemoveChild(CControlBase* control) {
-  auto it = std::find(m_children.begin(), m_children.end(), control);
-  if (control == nullptr || it == m_children.end()) return FALSE;
+  // Looked for from the end, where removing all children or those of a tag takes them
+  // from: emptying a container then costs as much for each child however many it has.
+  auto it = std::find(m_children.rbegin(), m_children.rend(), control);
+  if (control == nullptr || it == m_children.rend()) return FALSE;
   // The dialog may keep its focus control inside the subtree that goes.
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
   OnChildRemoving(control);
-  m_children.erase(it);
+  m_children.erase(std::next(it).base());
   DeleteControl(control);
   return TRUE;
 }

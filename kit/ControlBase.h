@@ -156,6 +156,14 @@ class CControlBase : public CDuiObject {
   // The key press being routed; 0 outside every KeyPressScope (UI thread only).
   static UINT s_keyPress;
   static UINT s_lastKeyPress;
+  // The removed controls that wait to be freed (see DeleteControl) and were taken out of
+  // this one, and, while this one waits, the control it was taken out of with its
+  // neighbours in that control's list. Whichever of two linked controls goes first unlinks
+  // the other, so a free costs the same however many others wait.
+  CControlBase* m_firstWaiting = nullptr;
+  CControlBase* m_waitingIn = nullptr;
+  CControlBase* m_previousWaiting = nullptr;
+  CControlBase* m_nextWaiting = nullptr;
 
  public:
   // The form the control registry uses; the id comes from the control counter.
@@ -466,8 +474,10 @@ class CControlBase : public CDuiObject {
   BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
-  // Removed controls not freed yet, on this thread.
-  static std::vector<CControlBase*>& WaitingControls();
+  // Lists this control, which waits to be freed, under parent (NULL: nothing to list).
+  void WaitIn(CControlBase* parent);
+  // Unlinks this control from every waiting list it is part of, on its way out.
+  void ForgetWaiting();
   static void FreeWaitingControl(CControlBase* control);
   BOOL RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides);
 };
