@@ -14,6 +14,7 @@ function(tm_delay_import target dll)
   set(lib ${dir}/lib${target}.a)
   set(text "LIBRARY ${dll}\nEXPORTS\n")
   set(kill_at "")
+  set(thunks "")
   foreach(entry IN LISTS ARGN)
     string(REPLACE ":" ";" parts ${entry})
     list(GET parts 0 name)
@@ -21,6 +22,11 @@ function(tm_delay_import target dll)
     if(TM_TOOL_ARCH STREQUAL "i686")
       string(APPEND text "  ${name}@${bytes}\n")
       set(kill_at --kill-at)
+      # Code that calls through the import slot (every caller that includes the system
+      # header) does not make ld take the function's binding stub from the i686 library:
+      # the slot is then left 0 and the first call jumps there. Asking for the stub by
+      # name takes it in.
+      list(APPEND thunks "-Wl,--undefined=_${name}@${bytes}")
     else()
       string(APPEND text "  ${name}\n")
     endif()
@@ -32,7 +38,7 @@ function(tm_delay_import target dll)
     message(FATAL_ERROR "dlltool could not make ${lib}")
   endif()
   add_library(${target} STATIC IMPORTED GLOBAL)
-  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib} INTERFACE_LINK_OPTIONS "${thunks}")
 endfunction()
 
 tm_delay_import(tm_delay_comdlg32 comdlg32.dll GetOpenFileNameW:4)
