@@ -313,6 +313,8 @@ class LayeredSkinPicker : public SkinPicker {
 };
 
 TEST_F(LayeredSkinPicker, CellsAreOpaqueInThePickersOwnWindowAndARealClickChoosesThePictureUnderIt) {
+  // The pointer away from where the picker opens: a cell under it would show hovered.
+  ASSERT_TRUE(testsupport::MoveCursorTo(kPickerOrigin.x - 50, kPickerOrigin.y - 50));
   m_beneath = MakeWindowBeneath(CRect(kPickerOrigin, CSize(200, 150)));
   ASSERT_NE(nullptr, m_beneath);
   CDlgSkin* skin = Open();
