@@ -271,8 +271,7 @@ TEST_F(StoredBackground, PicturesShowInThePickerAndAClickOnOneChangesTheBackgrou
   const COLORREF m = means[kChosenPicture];
   auto lightened = [](int c) { return (c * 185 + 255 * 70) / 255; };
   const COLORREF hovered = RGB(lightened(GetRValue(m)), lightened(GetGValue(m)), lightened(GetBValue(m)));
-  SetCursorPos(target.x, target.y + 4);
-  SetCursorPos(target.x, target.y);
+  ASSERT_TRUE(MoveLikeAUser(target));
   EXPECT_TRUE(WaitFor([&] { return Similar(MeanColourOnScreen(picker, chosen), hovered, 12); }, 5000))
       << "the hovered cell shows " << Describe(MeanColourOnScreen(picker, chosen)) << ", not "
       << Describe(hovered);
