@@ -245,6 +245,16 @@ CString FormatGroupedNumber(int n) {
   return text;
 }
 
+// --- Fills ------------------------------------------------------------------------
+
+// GDI+ over a DC of 32-bit pixels writes the alpha of what it draws.
+void FillOpaqueRect(CDC* pDC, const CRect& rc, COLORREF color) {
+  if (pDC == nullptr || rc.IsRectEmpty()) return;
+  Gdiplus::Graphics graphics(pDC->GetSafeHdc());
+  Gdiplus::SolidBrush brush{Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color))};
+  graphics.FillRectangle(&brush, rc.left, rc.top, rc.Width(), rc.Height());
+}
+
 // --- Fades ------------------------------------------------------------------------
 
 int BlendWithVerticalFade(CRect rcDest, CDC* pDest, CDC* pSrc, CRect rcSrc, int topPercent,

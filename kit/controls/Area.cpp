@@ -45,7 +45,7 @@ void CArea::DrawContent(CDC* pDC, CRect rcUpdate) {
     // Opaque from top to bottom: the wash is the colour itself, filled where it shows; a
     // picture of it would only cost memory.
     CRect shown;
-    if (pDC != nullptr && shown.IntersectRect(m_bounds, rcUpdate)) pDC->FillSolidRect(&shown, m_color);
+    if (pDC != nullptr && shown.IntersectRect(m_bounds, rcUpdate)) FillOpaqueRect(pDC, shown, m_color);
     return;
   }
   if (BeginImageRefresh(pDC)) {
@@ -56,7 +56,7 @@ void CArea::DrawContent(CDC* pDC, CRect rcUpdate) {
     const CRect area = GetImageCacheArea();
     CMemoryDC wash(pDC, area.Width(), area.Height());
     ::SetViewportOrgEx(wash.GetSafeHdc(), -area.left, -area.top, nullptr);
-    wash.FillSolidRect(&whole, m_color);
+    FillOpaqueRect(&wash, whole, m_color);
     BlendWithVerticalFade(whole, GetImageCacheDC(), &wash, whole, m_beginTransparency, m_endTransparency);
   }
   PresentImageFrame(pDC);

@@ -261,10 +261,10 @@ void CDuiText::PaintBackground(CDC* cache, CDC* pDC, int offset) {
   const CRect shown(0, offset, m_bounds.Width(), offset + m_bounds.Height());
   if (m_hasBackColor != 0) {
     const Gdiplus::Color back(m_backColor);
-    cache->FillSolidRect(&shown, RGB(back.GetR(), back.GetG(), back.GetB()));
+    FillOpaqueRect(cache, shown, RGB(back.GetR(), back.GetG(), back.GetB()));
     return;
   }
-  cache->FillSolidRect(&shown, RGB(255, 255, 255));
+  FillOpaqueRect(cache, shown, RGB(255, 255, 255));
   BlendWithVerticalFade(shown, cache, pDC, m_bounds, m_backTransparency, m_backTransparency);
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cwchar>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/ColorText.h"
 #include "kit/ControlEvent.h"
@@ -39,6 +40,38 @@ void BlendRect(DWORD* pixels, int stride, CRect rc, const CRect& clip, Gdiplus::
     }
   }
 }
+
+// GDI+ draws the box's lines, pictures and frames through a bitmap of PixelFormat32bppRGB
+// over the cache's pixels. Such a bitmap blends over what lies beneath as if it were opaque,
+// which suits a plain dialog (what GDI draws there carries alpha 0), but it writes no alpha
+// of its own (0 under Wine): in a layered popup that is a hole, showing and taking what lies
+// beneath. So before GDI+ draws, every pixel's alpha is set to a mark it never writes into
+// such a bitmap; afterwards a pixel still marked was not drawn and gets its own alpha back,
+// and every other one was drawn by the box and is made opaque.
+class DrawnPixels {
+ public:
+  DrawnPixels(DWORD* pixels, size_t count) : m_pixels(pixels), m_alphas(count) {
+    for (size_t i = 0; i < count; ++i) {
+      m_alphas[i] = static_cast<BYTE>(pixels[i] >> 24);
+      pixels[i] = (pixels[i] & 0x00FFFFFFu) | kMark;
+    }
+  }
+  DrawnPixels(const DrawnPixels&) = delete;
+  DrawnPixels& operator=(const DrawnPixels&) = delete;
+
+  // Once GDI+ has flushed what it drew.
+  void MakeDrawnOpaque() {
+    for (size_t i = 0; i < m_alphas.size(); ++i) {
+      DWORD& pixel = m_pixels[i];
+      pixel = (pixel & 0xFF000000u) == kMark ? (pixel & 0x00FFFFFFu) | DWORD(m_alphas[i]) << 24 : pixel | 0xFF000000u;
+    }
+  }
+
+ private:
+  static constexpr DWORD kMark = 0x01000000u;
+  DWORD* m_pixels;
+  std::vector<BYTE> m_alphas;
+};
 
 }  // namespace
 
@@ -258,8 +291,10 @@ void CSelectBox::PaintLayers(const Grid& grid) {
   if (pixels == nullptr) return;
   const int cw = grid.cellWidth;
   const int ch = grid.cellHeight;
+  const size_t layer = static_cast<size_t>(width) * static_cast<size_t>(height);
   Gdiplus::Bitmap canvas(width, 3 * height, width * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(pixels));
   Gdiplus::Graphics graphics(&canvas);
+  DrawnPixels drawnNormal(pixels, layer);
   // When the size divides evenly the far grid lines would fall one pixel outside the
   // control; they are kept on its last column and row instead, and the cell contents stop
   // short of them so that every cell keeps a visible frame.
@@ -304,7 +339,7 @@ void CSelectBox::PaintLayers(const Grid& grid) {
     }
   }
   graphics.Flush(Gdiplus::FlushIntentionSync);
-  const size_t layer = static_cast<size_t>(width) * static_cast<size_t>(height);
+  drawnNormal.MakeDrawnOpaque();
   std::copy(pixels, pixels + layer, pixels + layer);
   std::copy(pixels, pixels + layer, pixels + 2 * layer);
   if (!grid.IsUsable() || cw < 2 || ch < 2) return;
@@ -318,6 +353,7 @@ void CSelectBox::PaintLayers(const Grid& grid) {
   const int pen = m_imageMode ? 2 : 1;
   Gdiplus::Pen selectPen{Gdiplus::Color(m_selectColor), static_cast<Gdiplus::REAL>(pen)};
   if (cw - pen - 1 <= 0 || ch - pen - 1 <= 0) return;
+  DrawnPixels drawnSelected(pixels + 2 * layer, layer);
   for (int row = 0; row < m_rows; ++row) {
     for (int column = 0; column < m_columns; ++column) {
       const bool edge = atFarEdge(column, row);
@@ -327,6 +363,8 @@ void CSelectBox::PaintLayers(const Grid& grid) {
       if (edge) graphics.ResetClip();
     }
   }
+  graphics.Flush(Gdiplus::FlushIntentionSync);
+  drawnSelected.MakeDrawnOpaque();
 }
 
 // ---------------------------------------------------------------------------------------

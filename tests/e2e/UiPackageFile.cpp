@@ -43,6 +43,10 @@ CString UiPackageFile::LookupXmlEntry(LPCWSTR name) const {
   return IndexEntry(ReadMember(L"xml/resource.xml"), L"xml", name, L"file");
 }
 
+CString UiPackageFile::LookupImageEntry(LPCWSTR name) const {
+  return IndexEntry(ReadMember(L"xml/resource.xml"), L"img", name, L"file");
+}
+
 CString UiPackageFile::ExpandStrings(const CString& text) const {
   const std::string index = ReadMember(L"xml/resource.xml");
   CString out;

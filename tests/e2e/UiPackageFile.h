@@ -24,6 +24,8 @@ class UiPackageFile {
   std::string ReadMember(LPCWSTR name) const;
   // The file the resource index gives for an "xml" entry, as "res" entries name it; "" when none.
   CString LookupXmlEntry(LPCWSTR name) const;
+  // The file the resource index gives for an "img" entry; "" when none.
+  CString LookupImageEntry(LPCWSTR name) const;
   // The text with each "[name]" replaced by the index's "str" entry of that name, as the
   // kit shows titles.
   CString ExpandStrings(const CString& text) const;

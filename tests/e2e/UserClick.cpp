@@ -19,14 +19,30 @@ INPUT MoveTo(int x, int y) {
 
 }  // namespace
 
+bool MoveLikeAUser(POINT screen) {
+  // The program under the pointer takes the window system's pointer events in its own
+  // time, and one from before this move can still put the pointer back where it was: the
+  // move is made again until a round trip to that program finds the pointer still there.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    // Two moves, so that the last one is a real move even when the pointer rests there.
+    INPUT input[2] = {MoveTo(screen.x + 2, screen.y + 2), MoveTo(screen.x, screen.y)};
+    SendInput(2, input, sizeof(INPUT));
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(WindowFromPoint(screen), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+    POINT now = {};
+    if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y) return true;
+  }
+  return false;
+}
+
 void ClickLikeAUser(POINT screen) {
-  // Two moves, so that the last one is a real move even when the pointer rests there.
-  INPUT input[4] = {MoveTo(screen.x + 2, screen.y + 2), MoveTo(screen.x, screen.y)};
-  input[2].type = INPUT_MOUSE;
-  input[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[3].type = INPUT_MOUSE;
-  input[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(4, input, sizeof(INPUT));
+  MoveLikeAUser(screen);
+  INPUT input[2] = {};
+  input[0].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].type = INPUT_MOUSE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
 }
 
 }  // namespace e2e

@@ -9,5 +9,7 @@
 namespace e2e {
 
 void ClickLikeAUser(POINT screen);
+// The pointer moved onto the point as a person moves it; false when it does not stay there.
+bool MoveLikeAUser(POINT screen);
 
 }  // namespace e2e

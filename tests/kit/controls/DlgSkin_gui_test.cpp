@@ -18,7 +18,9 @@
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/SelectBox.h"
 #include "tests/kit/BitmapFile.h"
+#include "tests/kit/FrameAlpha.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PictureBytes.h"
 #include "tests/kit/TestControls.h"
 
 namespace {
@@ -72,6 +74,34 @@ HWND MakeOwner() {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
+// A plain window that counts the presses it gets: it lies under the picker, where a press
+// that falls through the picker lands.
+int g_pressesBeneath = 0;
+
+LRESULT CALLBACK BeneathProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_MOUSEACTIVATE) ++g_pressesBeneath;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND MakeWindowBeneath(const CRect& screen) {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &BeneathProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = L"SkinPickerTestBeneath";
+    return RegisterClassExW(&wc);
+  }();
+  (void)atom;
+  g_pressesBeneath = 0;
+  HWND window = CreateWindowExW(0, L"SkinPickerTestBeneath", L"", WS_POPUP, screen.left, screen.top, screen.Width(),
+                                screen.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
+  return window;
+}
+
 // Counts every event that reaches an event handler; the picker lets none through.
 class CountingHandler : public CDuiHandler {
  public:
@@ -110,7 +140,7 @@ class SkinPicker : public ::testing::Test {
   void SetUp() override {
     m_kit.Write(L"xml\\resource.xml",
                 kittest::ResourceXml(R"(<res type="xml" name="dlg_skin" file="skin.xml"/>)"));
-    m_kit.Write(L"skin.xml", kSkinXml);
+    m_kit.Write(L"skin.xml", SkinXml());
     m_kit.Write(L"sky.bmp", kittest::BitmapFileBytes(6, 6, [](int, int) { return RGB(90, 160, 230); }));
     m_kit.Write(L"sea.bmp", kittest::BitmapFileBytes(6, 6, [](int, int) { return RGB(20, 60, 160); }));
     DuiSystem* system = m_kit.Start();
@@ -127,6 +157,7 @@ class SkinPicker : public ::testing::Test {
   void TearDown() override {
     if (m_opener) m_opener->ClosePopup();
     PumpUntil([] { return CountedSkin::s_live == 0; });
+    if (m_beneath != nullptr) DestroyWindow(m_beneath);
     if (IsWindow(m_owner)) DestroyWindow(m_owner);
     PumpPending();
     EXPECT_EQ(0, CountedSkin::s_live) << "the picker freed itself with its window";
@@ -159,8 +190,12 @@ class SkinPicker : public ::testing::Test {
     return control != nullptr && control->IsVisible();
   }
 
+  // The picker's file: the plain test popup, drawn over a colour key.
+  virtual std::string SkinXml() const { return kSkinXml; }
+
   kittest::ScratchKit m_kit;
   HWND m_owner = nullptr;
+  HWND m_beneath = nullptr;  // a window under the picker, for the tests that need one
   kittest::RecordingParent m_dialog{CRect(0, 0, 200, 150), L"dlg"};
   std::unique_ptr<CControlBase> m_opener;
 };
@@ -250,6 +285,83 @@ TEST_F(SkinPicker, PageButtonsSwitchOnceAndMoveTheMarkerBetweenThem) {
   ASSERT_EQ(1u, g_received.size());
   EXPECT_EQ(SelectBoxChoice::kPicture, g_received[0].choice.kind);
   EXPECT_EQ(0, g_received[0].choice.index);
+}
+
+
+// The picker as the program shows it: a picture lies behind its controls, so its window
+// takes the alpha of every pixel of its frame (UpdateLayeredWindow with ULW_ALPHA). What a
+// select box draws must be opaque there; a see-through pixel shows what lies beneath and
+// lets a click through to the window beneath.
+class LayeredSkinPicker : public SkinPicker {
+ protected:
+  void SetUp() override {
+    SkinPicker::SetUp();
+    m_kit.Write(L"back.png", kittest::SolidPng(200, 150, 0xF0F0F0FF));
+  }
+  std::string SkinXml() const override {
+    std::string xml = kSkinXml;
+    const std::string plain = "<popup width=\"200\" height=\"150\">";
+    xml.replace(xml.find(plain), plain.size(), "<popup width=\"200\" height=\"150\" bkimg=\"back.png\">");
+    return xml;
+  }
+  static CPoint OnScreen(int x, int y) { return CPoint(kPickerOrigin.x + x, kPickerOrigin.y + y); }
+
+  // Where both select boxes lie in the picker, and the centres of their first two cells.
+  const CRect kBox{10, 30, 190, 110};
+  const CPoint kFirstCell{40, 50};
+  const CPoint kSecondCell{100, 50};
+};
+
+TEST_F(LayeredSkinPicker, CellsAreOpaqueInThePickersOwnWindowAndARealClickChoosesThePictureUnderIt) {
+  // The pointer away from where the picker opens: a cell under it would show hovered.
+  ASSERT_TRUE(testsupport::MoveCursorTo(kPickerOrigin.x - 50, kPickerOrigin.y - 50));
+  m_beneath = MakeWindowBeneath(CRect(kPickerOrigin, CSize(200, 150)));
+  ASSERT_NE(nullptr, m_beneath);
+  CDlgSkin* skin = Open();
+  ASSERT_NE(nullptr, skin);
+  HWND hwnd = skin->GetSafeHwnd();
+  ASSERT_EQ(static_cast<DWORD>(ULW_ALPHA), skin->GetFrameUpdateFlags());
+  auto* box = dynamic_cast<CSelectBox*>(skin->FindControlByName(L"skin.box.image"));
+  ASSERT_NE(nullptr, box);
+
+  // The pictures, the grid and the empty cells over the picker's own picture.
+  EXPECT_EQ("", kittest::SeeThroughPixels(*skin, kBox));
+  EXPECT_TRUE(kittest::OpaqueNear(*skin, kFirstCell.x, kFirstCell.y, RGB(90, 160, 230))) << std::hex
+      << skin->GetFramePixel(kFirstCell.x, kFirstCell.y);
+  EXPECT_TRUE(kittest::OpaqueNear(*skin, kSecondCell.x, kSecondCell.y, RGB(20, 60, 160))) << std::hex
+      << skin->GetFramePixel(kSecondCell.x, kSecondCell.y);
+
+  // The pointer over the second picture: its cell darkens under the half-black hover fill.
+  const CPoint second = OnScreen(kSecondCell.x, kSecondCell.y);
+  ASSERT_TRUE(testsupport::MoveCursorTo(second.x, second.y));
+  EXPECT_TRUE(PumpUntil([&] {
+    return box->GetHoverCell() == CPoint(1, 0) && kittest::OpaqueNear(*skin, kSecondCell.x, kSecondCell.y, RGB(10, 30, 80));
+  })) << std::hex << skin->GetFramePixel(kSecondCell.x, kSecondCell.y);
+  EXPECT_EQ("", kittest::SeeThroughPixels(*skin, kBox));
+
+  // A real click there reaches the picker, not the window beneath it.
+  testsupport::ClickAt(second.x, second.y);
+  ASSERT_TRUE(PumpUntil([] { return !g_received.empty() || g_pressesBeneath > 0; }));
+  EXPECT_EQ(0, g_pressesBeneath) << "the click fell through the picker";
+  ASSERT_EQ(1u, g_received.size());
+  ASSERT_TRUE(g_received[0].hasChoice);
+  EXPECT_EQ(SelectBoxChoice::kPicture, g_received[0].choice.kind);
+  EXPECT_EQ(1, g_received[0].choice.index);
+  EXPECT_TRUE(IsWindow(hwnd));
+  // The selected cell's frame comes from the third layer of the box's picture.
+  EXPECT_TRUE(PumpUntil([&] { return box->GetSelectedCell() == CPoint(1, 0) && kittest::SeeThroughPixels(*skin, kBox).empty(); }))
+      << kittest::SeeThroughPixels(*skin, kBox);
+
+  // The colour page: its cells are blended by the box itself, the second at half alpha
+  // over the picker's picture.
+  const CPoint colourButton = OnScreen(60, 15);
+  testsupport::ClickAt(colourButton.x, colourButton.y);
+  ASSERT_TRUE(PumpUntil([&] { return !skin->IsImagePageShown() && kittest::OpaqueNear(*skin, kFirstCell.x, kFirstCell.y, RGB(255, 0, 0)); }))
+      << std::hex << skin->GetFramePixel(kFirstCell.x, kFirstCell.y);
+  EXPECT_TRUE(kittest::OpaqueNear(*skin, kSecondCell.x, kSecondCell.y, RGB(0x78, 0x78, 0xF7))) << std::hex
+      << skin->GetFramePixel(kSecondCell.x, kSecondCell.y);
+  EXPECT_EQ("", kittest::SeeThroughPixels(*skin, kBox));
+  EXPECT_EQ(0, g_pressesBeneath);
 }
 
 }  // namespace

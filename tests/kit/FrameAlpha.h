@@ -1,0 +1,48 @@
+// Reading a layered popup's last frame (the bits it gave UpdateLayeredWindow) for holes: a
+// popup with a picture behind its controls shows through the frame's alpha, so a pixel a
+// control draws without alpha is not seen and takes no click, while the same drawing in a
+// plain dialog looks right.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kit/DlgPopup.h"
+
+namespace kittest {
+
+// "" when every pixel of area in the popup's frame is opaque; else how many are not, and
+// the first of them (row by row) with its 0xAARRGGBB value.
+inline std::string SeeThroughPixels(const CDlgPopup& popup, const CRect& area) {
+  int count = 0;
+  char first[64] = "";
+  CRect reach(area.right, area.bottom, area.left, area.top);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const DWORD pixel = popup.GetFramePixel(x, y);
+      if ((pixel >> 24) == 0xFF) continue;
+      if (count++ == 0) std::snprintf(first, sizeof(first), "(%d, %d) is 0x%08lX", x, y, static_cast<unsigned long>(pixel));
+      reach.SetRect(std::min<LONG>(reach.left, x), std::min<LONG>(reach.top, y), std::max<LONG>(reach.right, x + 1),
+                    std::max<LONG>(reach.bottom, y + 1));
+    }
+  }
+  if (count == 0) return std::string();
+  char within[96];
+  std::snprintf(within, sizeof(within), ", all within (%ld, %ld)-(%ld, %ld)", long(reach.left), long(reach.top),
+                long(reach.right), long(reach.bottom));
+  return std::to_string(count) + " of " + std::to_string(area.Width() * area.Height()) +
+         " pixels are see-through, the first " + first + within;
+}
+
+// Whether the frame's pixel at (x, y) is opaque and within tolerance of rgb in each channel.
+inline bool OpaqueNear(const CDlgPopup& popup, int x, int y, COLORREF rgb, int tolerance = 3) {
+  const DWORD pixel = popup.GetFramePixel(x, y);
+  auto within = [&](int shift, int want) { return std::abs(static_cast<int>((pixel >> shift) & 0xFF) - want) <= tolerance; };
+  return (pixel >> 24) == 0xFF && within(16, GetRValue(rgb)) && within(8, GetGValue(rgb)) && within(0, GetBValue(rgb));
+}
+
+}  // namespace kittest
