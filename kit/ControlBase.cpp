@@ -523,6 +523,9 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 void CControlBase::DeleteControl(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
   control->m_detached = TRUE;
+  // Work queued for it (a task, an opened popup's reports) must not find it while it
+  // waits, nor a newer control of the same id through it.
+  control->DropReferences();
   CWnd* window = FindHostWindowObject();
   if (window == nullptr) {
     delete control;
@@ -535,6 +538,15 @@ void CControlBase::DeleteControl(CControlBase* control) {
     return;
   }
   window->FreeWhenReleased([control] { FreeWaitingControl(control); });
+}
+
+void CControlBase::DropReferences() {
+  m_aliveToken.reset();
+  for (const auto* list : {&m_children, &m_decorations}) {
+    for (CControlBase* control : *list) {
+      if (control != nullptr) control->DropReferences();
+    }
+  }
 }
 
 std::vector<CControlBase*>& CControlBase::WaitingControls() {

@@ -466,6 +466,9 @@ class CControlBase : public CDuiObject {
   BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
   void DeleteControl(CControlBase* control);
+  // The control and everything under it leave their tree for good: every reference to
+  // them answers "gone" from now on, though they are freed only later.
+  void DropReferences();
   // Removed controls not freed yet, on this thread.
   static std::vector<CControlBase*>& WaitingControls();
   static void FreeWaitingControl(CControlBase* control);

@@ -98,6 +98,10 @@ const Action kActions[] = {
     {"releases the kit", Taking::Kit},
 };
 
+// A control taken out of its tree answers "gone" at once, though it is freed later: only
+// while its dialog or kit is going does its reference tell whether it was freed yet.
+bool TakesItOutOfItsTree(Taking taking) { return taking == Taking::Control || taking == Taking::Holder; }
+
 // What the subject's handler does and saw, kept outside the handler: the release it may
 // ask for deletes it.
 struct Reaction {
@@ -178,7 +182,11 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
       op.run(subject);
       // A press and a click both report: the handler acts on the first.
       EXPECT_LE(1, reaction.reports);
-      EXPECT_NE(nullptr, subjectRef.Get()) << "freed under the operation that reported";
+      if (TakesItOutOfItsTree(action.taking)) {
+        EXPECT_EQ(nullptr, subjectRef.Get()) << "a control out of its tree still answers";
+      } else {
+        EXPECT_NE(nullptr, subjectRef.Get()) << "freed under the operation that reported";
+      }
       EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectRef.Get() == nullptr; }, kWaitMs))
           << "never freed from the message loop";
       if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
@@ -220,7 +228,11 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
 
       kittest::ClickControl(caller, caller->FindControlByName(L"go"));
       EXPECT_LE(1, reaction.reports);
-      EXPECT_TRUE(wholeAfterOperation) << "freed under the operation that reported";
+      if (TakesItOutOfItsTree(action.taking)) {
+        EXPECT_FALSE(wholeAfterOperation) << "a control out of its tree still answers";
+      } else {
+        EXPECT_TRUE(wholeAfterOperation) << "freed under the operation that reported";
+      }
       EXPECT_EQ(nullptr, subjectRef.Get()) << "still there once the click's message returned";
       if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
         EXPECT_EQ(nullptr, dialogRef.Get());
