@@ -694,7 +694,7 @@ BOOL CControlBase::FocusHostWindow() {
   return TRUE;
 }
 
-LRESULT CControlBase::AskParent(UINT event, WPARAM wParam, LPARAM lParam) {
+LRESULT CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
   if (m_parent == nullptr || IsDetached()) return 0;
   const CWndHold hold(FindHostWindowObject());
   return m_parent->OnChildEvent(m_id, event, wParam, lParam);
