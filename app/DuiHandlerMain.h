@@ -55,9 +55,6 @@ class CDuiHandlerMain : public CDuiHandler {
   // on that item again after every one.
   CString m_markedItem;
   bool m_markerPlaced = false;
-  // Lives exactly as long as the handler: the window hook checks it after handing a
-  // message on, in case that message's handling deleted the handler.
-  std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
 
  public:
   static const wchar_t kClassName[];  // "CDuiHandlerMain", for the log

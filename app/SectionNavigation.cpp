@@ -220,9 +220,10 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
     self->StopScrollTracker();
     return platform::DefSubclassProc(window, msg, wParam, lParam);
   }
-  const std::weak_ptr<int> alive = self->m_aliveToken;
+  // The message's handling may delete the handler.
+  const DuiHandlerRef alive = self->GetRef();
   const LRESULT result = platform::DefSubclassProc(window, msg, wParam, lParam);
-  if (alive.expired()) return result;
+  if (alive.Get() == nullptr) return result;
   // Restored from the taskbar or maximised, the dialog laid its controls out from their
   // markup again, the marker with them: it goes back on the item that the pane shows.
   if (msg == WM_SIZE && wParam != SIZE_MINIMIZED) {

@@ -525,6 +525,9 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 void CControlBase::DeleteControl(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
   control->m_detached = TRUE;
+  // Work queued for it (a task, an opened popup's reports) must not find it while it
+  // waits, nor a newer control of the same id through it.
+  control->DropReferences();
   CWnd* window = FindHostWindowObject();
   if (window == nullptr) {
     delete control;
@@ -543,6 +546,15 @@ void CControlBase::WaitIn(CControlBase* parent) {
   m_nextWaiting = parent->m_firstWaiting;
   if (m_nextWaiting != nullptr) m_nextWaiting->m_previousWaiting = this;
   parent->m_firstWaiting = this;
+}
+
+void CControlBase::DropReferences() {
+  m_aliveToken.reset();
+  for (const auto* list : {&m_children, &m_decorations}) {
+    for (CControlBase* control : *list) {
+      if (control != nullptr) control->DropReferences();
+    }
+  }
 }
 
 // A control waiting to be freed whose parent goes first forgets that parent, so that
@@ -703,7 +715,7 @@ BOOL CControlBase::FocusHostWindow() {
   return TRUE;
 }
 
-LRESULT CControlBase::AskParent(UINT event, WPARAM wParam, LPARAM lParam) {
+LRESULT CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
   if (m_parent == nullptr || IsDetached()) return 0;
   const CWndHold hold(FindHostWindowObject());
   return m_parent->OnChildEvent(m_id, event, wParam, lParam);

@@ -278,12 +278,12 @@ class CControlBase : public CDuiObject {
   // Sends a ControlEvent with this control's id to the parent and answers the parent's
   // answer. The window object the control lives in (and every one above it) is held for
   // the report: events also come from outside the kit's ways in (a browser's own code
-  // calls its event sink), and a handler reached through the report may delete the
-  // control, its dialog or the kit; what is deleted then stays whole until the report has
-  // returned, so the caller goes on with a control that lives. A control taken out of its
-  // tree reports nothing more (0).
-  LRESULT AskParent(UINT event, WPARAM wParam, LPARAM lParam);
-  void ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) { AskParent(event, wParam, lParam); }
+  // calls its event sink, the program calls an operation that reports), and a handler
+  // reached through the report may remove the control, delete its dialog or release the
+  // kit; what goes then stays whole until the outermost way in around the report ends, or
+  // until the message loop's turn when there is none, so the caller goes on with a control
+  // that lives. A control taken out of its tree reports nothing more (0).
+  LRESULT ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
   // TRUE once this control or a control above it was taken out of its tree: it is freed
   // when the routes still running on its window return.
   BOOL IsDetached() const;
@@ -478,6 +478,9 @@ class CControlBase : public CDuiObject {
   void WaitIn(CControlBase* parent);
   // Unlinks this control from every waiting list it is part of, on its way out.
   void ForgetWaiting();
+  // The control and everything under it leave their tree for good: every reference to
+  // them answers "gone" from now on, though they are freed only later.
+  void DropReferences();
   static void FreeWaitingControl(CControlBase* control);
   BOOL RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides);
 };

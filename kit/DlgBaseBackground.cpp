@@ -93,13 +93,12 @@ void CDlgBase::InitBackground() {
   DWORD picture = 0;
   DWORD colour = 0;
   CString file;
-  // Asked outside the dialog's own messages (every dialog reloading after a change), the
-  // handler that answers may delete this dialog, releasing the kit with every listed one.
-  // Inside one of them the dialog is held and only loses its window: nothing is left to
-  // prepare a background for.
-  const DuiObjectRef self = GetRef();
+  // The handler that answers may delete this dialog, or release the kit with every listed
+  // one: held, the dialog stays whole until the way in around this ends and only loses its
+  // window, and then nothing is left to prepare a background for.
+  const CWndHold hold(this);
   const LRESULT found = system != nullptr ? system->QueryWindowBackground(&kind, &picture, &colour, &file) : 0;
-  if (self.Get() == nullptr || !::IsWindow(m_hWnd)) return;
+  if (!::IsWindow(m_hWnd)) return;
   if (found == 0) {
     const BOOL knownKind = kind >= 0 && kind <= static_cast<int>(BKKIND_PICTURE_FILE);
     if (kind == INT_MIN || knownKind) loadDefault();

@@ -443,7 +443,7 @@ void CDlgBase::ClosePopup() {
 
 // An event may arrive through another window's message (a popup of one of the controls)
 // or from outside the kit altogether (a browser's own code): the control's report holds
-// this dialog (CControlBase::AskParent), so a handler may delete it, release the kit or
+// this dialog (CControlBase::ReportToParent), so a handler may delete it, release the kit or
 // remove controls while the walks below go on.
 LRESULT CDlgBase::OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) {
   CControlBase* base = FindBaseControlById(uID);

@@ -867,5 +867,5 @@ void CDlgPopup::PostNcDestroy() {
 }
 
 void FreeUnopenedPopup(const CWndRef& popup) {
-  delete dynamic_cast<CDlgPopup*>(popup.Get());
+  if (CWnd* unopened = popup.Get()) unopened->DeleteWhenReleased();
 }

@@ -22,7 +22,7 @@ class CDuiObject;
 class XmlNodeHandle;
 
 // A control's quick pointer to one of its own children, which the child list owns. It
-// reads NULL once the child is deleted, whichever path removed it, so a holder never
+// reads NULL once the child is taken out of the tree, whichever path removed it, so a holder never
 // reaches a freed child and needs no bookkeeping of its own. UI thread only.
 template <class T>
 class ChildRef {
@@ -53,7 +53,8 @@ class CDuiObject {
   CRect m_bounds;
   // Not owned: the kit owns listed handlers, and dropping one leaves this reading NULL.
   DuiHandlerRef m_handler;
-  // Lives exactly as long as the object; DuiObjectRef watches it.
+  // Lives as long as the object, or until a control leaves its tree for good (then
+  // NULL); DuiObjectRef watches it.
   std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
   // The kit the object was built under (DuiSystem::CurrentGeneration; a control takes its
   // parent's): its reports and timer events go to that kit only, and nowhere once it is

@@ -337,12 +337,10 @@ void DuiSystem::ShowNotifyWindow(UINT delay) {
   CDlgBase* dialog = m_notifyDialog;
   if (dialog == nullptr || !::IsWindow(dialog->GetSafeHwnd())) return;
   // Its first showing asks the handler for its background, and the handler may delete the
-  // dialog or release the kit with it while it answers: the dialog is held until this
-  // returns, each step goes on only while it keeps its window, and nothing of the kit is
-  // read after the first message.
+  // dialog or release the kit with it while it answers: held, the dialog stays whole until
+  // the way in around this ends and only loses its window, on which the steps below then
+  // do nothing; nothing of the kit is read after the first message.
   const CWndHold hold(dialog);
-  const CWndRef alive = dialog->GetWeakRef();
-  auto lost = [&] { return alive.Get() == nullptr || !::IsWindow(dialog->GetSafeHwnd()); };
   // The client area of a full-screen window on the primary display: its bottom-right
   // corner is the bottom-right corner of the work area.
   const int right = GetSystemMetrics(SM_CXFULLSCREEN);
@@ -350,16 +348,11 @@ void DuiSystem::ShowNotifyWindow(UINT delay) {
   CRect rc;
   dialog->GetWindowRect(&rc);
   dialog->MoveWindow(right - rc.Width(), bottom - rc.Height(), rc.Width(), rc.Height(), FALSE);
-  if (lost()) return;
   dialog->SetForegroundWindow();
-  if (lost()) return;
   dialog->ShowWindow(SW_SHOW);
-  if (lost()) return;
   dialog->BringWindowToTop();
-  if (lost()) return;
   dialog->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (lost()) return;
-  dialog->StartAutoCloseTimer(delay);
+  if (::IsWindow(dialog->GetSafeHwnd())) dialog->StartAutoCloseTimer(delay);
 }
 
 void DuiSystem::HideNotifyWindow() {

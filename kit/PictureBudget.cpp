@@ -182,8 +182,6 @@ std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image>
 
 uint64_t HeldPicturePixels() { return g_pictures.held.load(); }
 
-uint64_t GetPicturePixelBudget() { return g_pictures.limit.load(); }
-
 void SetPicturePixelBudget(uint64_t pixels) { g_pictures.limit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 
 bool TakeSurfacePixels(uint64_t pixels, const CString& source) { return TakeFrom(g_surfaces, pixels, source); }
@@ -192,13 +190,9 @@ void GiveSurfacePixels(uint64_t pixels) { GiveBackTo(g_surfaces, pixels); }
 
 uint64_t HeldSurfacePixels() { return g_surfaces.held.load(); }
 
-uint64_t GetSurfacePixelBudget() { return g_surfaces.limit.load(); }
-
 void SetSurfacePixelBudget(uint64_t pixels) { g_surfaces.limit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 
 uint64_t HeldPixels() { return g_heldTogether.load(); }
-
-uint64_t GetHeldPixelBudget() { return g_sharedLimit.load(); }
 
 void SetHeldPixelBudget(uint64_t pixels) { g_sharedLimit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 

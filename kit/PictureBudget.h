@@ -61,7 +61,6 @@ std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image>
 // Pixels held now by pictures. Tests may narrow the pictures' share of the budget, so that
 // small pictures reach it; 0 restores the whole budget.
 uint64_t HeldPicturePixels();
-uint64_t GetPicturePixelBudget();
 void SetPicturePixelBudget(uint64_t pixels);
 
 // The drawing surfaces of the kit draw from the same budget: the looks controls keep and
@@ -75,14 +74,12 @@ void SetPicturePixelBudget(uint64_t pixels);
 bool TakeSurfacePixels(uint64_t pixels, const CString& source);
 void GiveSurfacePixels(uint64_t pixels);
 uint64_t HeldSurfacePixels();
-uint64_t GetSurfacePixelBudget();
 // For tests, as SetPicturePixelBudget.
 void SetSurfacePixelBudget(uint64_t pixels);
 
-// Pixels held by pictures and surfaces together, and the budget they share (kMaxHeldPixels
-// unless a test changed it; 0 restores it).
+// Pixels held by pictures and surfaces together; their shared budget is kMaxHeldPixels
+// unless a test changed it (0 restores it).
 uint64_t HeldPixels();
-uint64_t GetHeldPixelBudget();
 void SetHeldPixelBudget(uint64_t pixels);
 
 // The refusals of pictures and of surfaces are logged once for each source, so that a picture shown

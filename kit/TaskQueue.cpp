@@ -398,7 +398,7 @@ void CDuiActionTask::PerformAction() {
   }
   // The task enters its parent's window from outside that window's messages (it was
   // handed to the main dialog): the parent's window objects are held as during one.
-  const CWndHold hold(parent != nullptr ? m_parentWindow : nullptr);
+  const CWndHold hold(parent != nullptr ? m_parentWindow : nullptr, CWndHold::kWayIn);
   performer(*this, parent);
 }
 

@@ -180,7 +180,7 @@ void CTimer::DispatchTick(UINT serial, UINT id) {
   // A tick enters its owner from outside its window's messages: a window owner is held
   // as during one of them, so a tick that closes it (a control closing its popup) leaves
   // it whole until the tick returns.
-  const CWndHold hold(dynamic_cast<CWnd*>(owner));
+  const CWndHold hold(dynamic_cast<CWnd*>(owner), CWndHold::kWayIn);
   owner->OnTimerTick(id);
 
   // The handler may have stopped this timer or destroyed its owner: only a timer that is

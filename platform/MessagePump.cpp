@@ -9,7 +9,7 @@ namespace platform {
 BOOL PreTranslateThroughWindows(MSG* msg) {
   // Every object the walk asks is held until the walk ends: one that a key deletes (its
   // shortcut's handler closes it) goes once nobody reads it any more.
-  const CWndHold hold(msg->hwnd);
+  const CWndHold hold(msg->hwnd, CWndHold::kWayIn);
   // The next window is taken before asking, so that a window destroyed by its own
   // PreTranslateMessage does not end the walk for the windows above it.
   for (HWND hwnd = msg->hwnd; hwnd != nullptr && ::IsWindow(hwnd);) {

@@ -352,7 +352,9 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
 
 bool CWnd::DeleteWhenReleased() {
   if (m_deleting) return true;
-  if (m_holds > 0) {
+  // Frees still waiting mean an operation is still on its way through the object.
+  if (m_holds > 0 || m_deleteWhenReleased || !m_frees.empty()) {
+    if (!m_deleteWhenReleased && m_holds == 0) CWndHold::Defer(m_self);
     m_deleteWhenReleased = true;
     return false;
   }
@@ -363,7 +365,8 @@ bool CWnd::DeleteWhenReleased() {
 
 void CWnd::FreeWhenReleased(std::function<void()> free) {
   if (!free) return;
-  if (m_holds > 0) {
+  // Behind frees that already wait, so that they run in the order asked.
+  if (m_holds > 0 || !m_frees.empty()) {
     try {
       m_frees.push_back(std::move(free));
       return;
@@ -527,7 +530,7 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
   CWnd* wnd = FromHandle(hwnd);
   if (wnd == nullptr || !wnd->m_subclassed) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
   // Until the object has had its last word on this message (PostNcDestroy included).
-  const CWndHold hold(wnd);
+  const CWndHold hold(wnd, CWndHold::kWayIn);
   MessageFrame frame{hwnd, msg, wParam, lParam, wnd->m_superProc, false, 0, t_frame};
   t_frame = &frame;
   LRESULT result = 0;
@@ -567,12 +570,34 @@ HWND platform::WindowAbove(HWND hwnd) {
   return ::GetWindow(hwnd, GW_OWNER);
 }
 
-CWndHold::CWndHold(HWND window) { HoldFrom(window); }
+namespace {
 
-CWndHold::CWndHold(CWnd* wnd) {
+// Ways in of this thread that are running.
+thread_local int t_waysIn = 0;
+// Objects whose last hold ended with work waiting: for the end of the outermost way in,
+// and for the message loop (asked while no way in ran).
+thread_local std::vector<std::shared_ptr<CWnd*>> t_afterWayIn;
+thread_local std::vector<std::shared_ptr<CWnd*>> t_forLoop;
+// The thread timer that brings the loop's turn; 0 while none is set.
+thread_local UINT_PTR t_loopTimer = 0;
+
+}  // namespace
+
+CWndHold::CWndHold(HWND window, Kind kind) {
+  if (kind == kWayIn) EnterWayIn();
+  HoldFrom(window);
+}
+
+CWndHold::CWndHold(CWnd* wnd, Kind kind) {
+  if (kind == kWayIn) EnterWayIn();
   if (wnd == nullptr) return;
   Hold(wnd);
   if (wnd->m_hWnd != nullptr) HoldFrom(platform::WindowAbove(wnd->m_hWnd));
+}
+
+void CWndHold::EnterWayIn() {
+  m_wayIn = true;
+  ++t_waysIn;
 }
 
 void CWndHold::HoldFrom(HWND window) {
@@ -594,21 +619,80 @@ void CWndHold::Hold(CWnd* wnd) {
 }
 
 CWndHold::~CWndHold() {
+  const bool outermost = m_wayIn && t_waysIn == 1;
   for (const std::shared_ptr<CWnd*>& cell : m_held) {
     CWnd* wnd = *cell;
     if (wnd == nullptr) continue;
     if (--wnd->m_holds > 0) continue;
-    if (!wnd->m_frees.empty()) {
-      // A free may hold the object again; the last of those holds to end did the rest.
-      ++wnd->m_holds;
-      wnd->RunPendingFrees();
-      if (*cell == nullptr || --wnd->m_holds > 0) continue;
+    if (wnd->m_frees.empty() && !wnd->m_deleteWhenReleased) continue;
+    if (outermost) {
+      RunWaitingWork(cell);
+    } else {
+      Defer(cell);
     }
-    if (!wnd->m_deleteWhenReleased) continue;
-    // Cleared first: a message the destructor itself sets off holds the object again and
-    // must not delete it a second time.
-    wnd->m_deleteWhenReleased = false;
-    wnd->m_deleting = true;
-    delete wnd;
   }
+  if (!m_wayIn) return;
+  // Still counted as running: what the waiting work sets off waits for this same turn.
+  if (outermost) RunWaitingAfterWayIn();
+  --t_waysIn;
+}
+
+void CWndHold::Defer(const std::shared_ptr<CWnd*>& cell) {
+  try {
+    if (t_waysIn > 0) {
+      t_afterWayIn.push_back(cell);
+      return;
+    }
+    t_forLoop.push_back(cell);
+  } catch (...) {
+    // Out of memory: the object keeps its work until it is held and let go again, or
+    // deleted.
+    return;
+  }
+  if (t_loopTimer == 0) t_loopTimer = ::SetTimer(nullptr, 0, 0, &CWndHold::RunWaitingForLoop);
+}
+
+void CWndHold::RunWaitingWork(const std::shared_ptr<CWnd*>& cell) {
+  CWnd* wnd = *cell;
+  // Held again meanwhile: its last hold to end brings it back.
+  if (wnd == nullptr || wnd->m_holds > 0) return;
+  if (!wnd->m_frees.empty()) {
+    // A free may hold the object again; the last of those holds to end did the rest.
+    ++wnd->m_holds;
+    wnd->RunPendingFrees();
+    if (*cell == nullptr || --wnd->m_holds > 0) return;
+  }
+  if (!wnd->m_deleteWhenReleased) return;
+  // Cleared first: a message the destructor itself sets off holds the object again and
+  // must not delete it a second time.
+  wnd->m_deleteWhenReleased = false;
+  wnd->m_deleting = true;
+  delete wnd;
+}
+
+void CWndHold::RunWaitingAfterWayIn() {
+  while (!t_afterWayIn.empty()) {
+    std::vector<std::shared_ptr<CWnd*>> waiting;
+    waiting.swap(t_afterWayIn);
+    for (const std::shared_ptr<CWnd*>& cell : waiting) RunWaitingWork(cell);
+  }
+}
+
+// The loop's turn comes as a thread timer, which every loop dispatches, the system's modal
+// loops included. It counts as a way in of its own.
+void CALLBACK CWndHold::RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD) {
+  if (t_loopTimer != 0) ::KillTimer(nullptr, t_loopTimer);
+  t_loopTimer = 0;
+  ++t_waysIn;
+  try {
+    std::vector<std::shared_ptr<CWnd*>> waiting;
+    waiting.swap(t_forLoop);
+    t_afterWayIn.insert(t_afterWayIn.end(), waiting.begin(), waiting.end());
+    RunWaitingAfterWayIn();
+  } catch (const std::exception& e) {
+    platform::ReportCaughtException(L"the message loop's deferred frees", e.what());
+  } catch (...) {
+    platform::ReportCaughtException(L"the message loop's deferred frees", nullptr);
+  }
+  --t_waysIn;
 }

@@ -21,7 +21,9 @@
 // running on it asks DeleteWhenReleased: every way into an object from outside (its
 // messages, the messages of the windows it parents or owns, the pump's pre-translation,
 // the kit's timer ticks and tasks) holds it through CWndHold, so the object goes when the
-// outermost of them returns.
+// outermost of those ways in returns, or from the message loop when it was asked outside
+// any of them; never when a hold some operation took on the way ends, so an operation
+// that reports and goes on finds its object whole, whoever called it.
 //
 // No exception leaves a window procedure: an exception from a handler is reported through
 // the error sink (see SetWindowErrorSink) and the message answers 0.
@@ -142,23 +144,23 @@ class CWnd {
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
   CWndRef GetWeakRef() const { return CWndRef(m_self); }
-  // TRUE while code entered from outside runs on the object (see CWndHold).
-  bool IsHeld() const { return m_holds > 0; }
 
   // Deletes the object now or, while it is held (one of its messages, its tick, a task or
-  // a message of a window it parents or owns is being handled), once the last hold ends:
-  // the routes still on the stack then read a whole object. TRUE when deleted now. Asked
-  // again meanwhile, or while the object is being deleted, it does nothing more.
+  // a message of a window it parents or owns is being handled), once the last hold ends
+  // and the outermost way in returns (CWndHold): the routes still on the stack then read
+  // a whole object. TRUE when deleted now. Asked again meanwhile, or while the object is
+  // being deleted, it does nothing more.
   bool DeleteWhenReleased();
   // TRUE once DeleteWhenReleased was asked (the object goes when its last hold ends) or the
   // object is being deleted: code still running on it stops using it.
   bool IsDeleteAsked() const { return m_deleteWhenReleased || m_deleting; }
 
   // The same for something that lives inside the object (a control of a dialog, taken out
-  // of it): `free` runs now or, while the object is held, once the last hold ends, before
-  // the object's own deferred deletion. Frees still waiting when the object is deleted run
-  // then: RunPendingFrees, which the destructor of a class whose frees reach into it calls
-  // first, and ~CWnd at the latest. `free` must not throw.
+  // of it): `free` runs now or, while the object is held or earlier frees still wait, when
+  // they would run, after those and before the object's own deferred deletion. Frees still
+  // waiting when the object is deleted run then: RunPendingFrees, which the destructor of
+  // a class whose frees reach into it calls first, and ~CWnd at the latest. `free` must
+  // not throw.
   void FreeWhenReleased(std::function<void()> free);
   void RunPendingFrees();
 
@@ -310,19 +312,26 @@ class CWnd {
 // Holds back the deletion (CWnd::DeleteWhenReleased) of a window object and of the objects
 // of every window above its window (parents of a child, owners of a top-level window) for
 // as long as it lives: the routes of an owned popup reach into the controls of the dialog
-// that owns it, those of a child window into its parent's. The last hold to end on an
-// object whose deletion was asked for deletes it. An object deleted outright meanwhile is
-// passed over.
+// that owns it, those of a child window into its parent's. An object deleted outright
+// meanwhile is passed over.
 //
-// Placed once for each way in from outside: the window procedure (every message of every
-// object's window, tasks handed to a dialog among them), the pump's pre-translation, the
-// kit's timer tick dispatch and the task that acts on an object. Code inside those needs
-// no hold of its own. UI thread only: windows of other threads are passed over.
+// A hold is either a way in or taken on the way. A way in is placed once for each entry
+// from outside: the window procedure (every message of every object's window, tasks
+// handed to a dialog among them), the pump's pre-translation, the kit's timer tick
+// dispatch and the task that acts on an object; code inside those needs no hold of its
+// own. When the outermost way in of the thread ends, what waits on objects no longer held
+// runs: their frees, then their deletion. A hold taken on the way (an operation that
+// reports to a handler and goes on afterwards) only holds: what it held back waits for the
+// outermost way in around it, or, with none around it (the program called the operation
+// itself), for the thread's message loop. Whoever called the operation therefore returns
+// to it whole. UI thread only: windows of other threads are passed over.
 class CWndHold {
  public:
-  explicit CWndHold(HWND window);
+  enum Kind { kOnTheWay, kWayIn };
+
+  explicit CWndHold(HWND window, Kind kind = kOnTheWay);
   // The object itself even without a window, then the windows above its window.
-  explicit CWndHold(CWnd* wnd);
+  explicit CWndHold(CWnd* wnd, Kind kind = kOnTheWay);
   ~CWndHold();
   CWndHold(const CWndHold&) = delete;
   CWndHold& operator=(const CWndHold&) = delete;
@@ -330,6 +339,15 @@ class CWndHold {
  private:
   void Hold(CWnd* wnd);
   void HoldFrom(HWND window);
+  friend class CWnd;
+  void EnterWayIn();
+  // What waits on objects whose last hold ended, kept until it may run.
+  static void Defer(const std::shared_ptr<CWnd*>& cell);
+  // The frees, then the deletion, of an object nobody holds any more.
+  static void RunWaitingWork(const std::shared_ptr<CWnd*>& cell);
+  static void RunWaitingAfterWayIn();
+  static void CALLBACK RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD);
 
   std::vector<std::shared_ptr<CWnd*>> m_held;
+  bool m_wayIn = false;
 };

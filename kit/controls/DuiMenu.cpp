@@ -80,7 +80,7 @@ void CDuiMenu::Discard(const CWndRef& ref) {
   if (menu->IsWindow()) {
     menu->DestroyWindow();  // frees itself
   } else {
-    delete menu;
+    menu->DeleteWhenReleased();
   }
 }
 

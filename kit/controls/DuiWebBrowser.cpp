@@ -129,8 +129,9 @@ STDMETHODIMP CWebBrowserCtrl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DI
     // report holds the dialog, so a handler may delete it, release the kit or remove the
     // control. Nothing a handler throws may reach the browser.
     try {
-      return static_cast<HRESULT>(owner->AskParent(static_cast<UINT>(dispIdMember), reinterpret_cast<WPARAM>(params),
-                                                   reinterpret_cast<LPARAM>(result)));
+      return static_cast<HRESULT>(owner->ReportToParent(static_cast<UINT>(dispIdMember),
+                                                        reinterpret_cast<WPARAM>(params),
+                                                        reinterpret_cast<LPARAM>(result)));
     } catch (const std::exception& e) {
       kitlog::LogCaughtSafely(e.what(), L"web browser event %d", static_cast<int>(dispIdMember));
     } catch (...) {

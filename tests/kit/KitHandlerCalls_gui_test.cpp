@@ -542,6 +542,63 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAPopupWithoutOwnerIsHeardUntilThePopup
   }
 }
 
+// The "taskmsg" button is taken out while a click on its own dialog still runs there, so
+// it waits to be freed when its task comes; a newer button of the same id follows it.
+const char kTaskRemovedInRouteXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<dlg width="200" height="90"><body>
+  <div name="box" pos="0,0,200,40">
+    <button name="go" id="700" taskmsg="1" pos="10,10,70,30" title="Go"/>
+  </div>
+  <button name="newer" id="700" pos="80,10,140,30" title="Newer"/>
+  <button name="remover" pos="10,50,70,70" title="Remove"/>
+</body></dlg>
+)";
+
+// Records every click it hears; a click on "remover" takes "go" out and then reads the
+// thread's messages, as a message box would, until the main dialog's later task has run.
+class RemovingRecorder : public CDuiHandler {
+ public:
+  RemovingRecorder(std::vector<std::string>& heard, CDlgBase* main) : m_heard(heard), m_main(main) {}
+  LRESULT OnDuiMessage(UINT, CString name, UINT uMsg, WPARAM, LPARAM) override {
+    if (uMsg != EVENT_CLICK) return 0;
+    std::vector<std::string>& heard = m_heard;
+    heard.push_back("second " + kittest::Narrow(name));
+    if (name != L"remover") return 0;
+    auto* dialog = dynamic_cast<CDlgBase*>(GetAttachedObject());
+    auto* box = dialog->FindControlByName(L"box");
+    EXPECT_TRUE(box->RemoveChild(dialog->FindControlByName(L"go")));
+    kittest::ClickControl(m_main, m_main->FindControlByName(L"after"));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return heard.back() == "main after"; }, kWaitMs));
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& m_heard;
+  CDlgBase* m_main;
+};
+
+// A control waiting to be freed is out of its tree: its task goes nowhere, not to a newer
+// control that has its id.
+TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAControlWaitingToBeFreedReachesNoNewerControlOfItsId) {
+  if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
+  DuiSystem* kit = DuiSystem::Existing();
+  std::vector<std::string> heard;
+  CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+  CDlgBase* second = kit->CreateDialogFromXml(CString(kTaskRemovedInRouteXml), nullptr, L"second", FALSE, 0, TRUE);
+  ASSERT_TRUE(main != nullptr && second != nullptr);
+  ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
+  ASSERT_TRUE(kit->AttachHandler(second, new RemovingRecorder(heard, main), L"", FALSE));
+  testsupport::PumpPending();
+
+  CControlBase* go = second->FindControlByName(L"go");
+  ASSERT_NE(nullptr, go);
+  const DuiObjectRef goRef = go->GetRef();
+  kittest::ClickControl(second, go);
+  kittest::ClickControl(second, second->FindControlByName(L"remover"));
+  EXPECT_EQ((std::vector<std::string>{"second remover", "main after"}), heard);
+  EXPECT_EQ(nullptr, goRef.Get());
+}
+
 // A task made by one kit that runs once another kit has started reaches nobody there.
 TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAReleasedKitReachesNoLaterKit) {
   const unsigned first = DuiSystem::CurrentGeneration();

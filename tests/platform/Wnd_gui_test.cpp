@@ -3,12 +3,14 @@
 // exceptions kept inside the window procedure.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Wnd.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -318,7 +320,7 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
   ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   CWndRef ref = held->GetWeakRef();
   {
-    const CWndHold hold(held);
+    const CWndHold hold(held, CWndHold::kWayIn);
     EXPECT_FALSE(held->DeleteWhenReleased());
     EXPECT_NE(nullptr, ref.Get());
     EXPECT_FALSE(held->DeleteWhenReleased()) << "asked again, still waiting";
@@ -328,7 +330,7 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
   ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   ref = held->GetWeakRef();
   {
-    const CWndHold hold(held->m_hWnd);
+    const CWndHold hold(held->m_hWnd, CWndHold::kWayIn);
     delete held;
     EXPECT_EQ(nullptr, ref.Get());
   }
@@ -350,9 +352,9 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
   EXPECT_EQ(std::vector<std::string>{"unheld"}, order);
   order.clear();
   {
-    const CWndHold outer(wnd);
+    const CWndHold outer(wnd, CWndHold::kWayIn);
     {
-      const CWndHold inner(wnd->m_hWnd);
+      const CWndHold inner(wnd->m_hWnd, CWndHold::kWayIn);
       wnd->FreeWhenReleased([&] {
         order.push_back("first");
         // A free that sets off a message of the object's window holds it again.
@@ -371,12 +373,95 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
   ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   ref = wnd->GetWeakRef();
   {
-    const CWndHold hold(wnd);
+    const CWndHold hold(wnd, CWndHold::kWayIn);
     wnd->FreeWhenReleased([&] { order.push_back("with the object"); });
     delete wnd;
     EXPECT_EQ(std::vector<std::string>{"with the object"}, order);
   }
   EXPECT_EQ(std::vector<std::string>{"with the object"}, order) << "freed once";
+}
+
+// Runs what it is given when its window gets WM_USER: a message, and so a way in, of a
+// window unrelated to the one the test holds.
+class RunsOnMessage : public CWnd {
+ public:
+  std::function<void()> run;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_USER && run) run();
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
+// A hold taken on the way (an operation that reports and goes on) only holds: the frees
+// and the deletion it held back wait for the outermost way in around it, or for the
+// message loop when the program took it outside every message. A message the operation
+// itself sends afterwards is a way in of its own but not an end of the operation: it runs
+// nothing that waits for the loop.
+TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheOutermostWayInOrTheLoop) {
+  const int start = g_liveHeld;
+  enum class Around { Nothing, UnrelatedMessage, OwnMessageInsideUnrelated };
+  const struct {
+    const char* name;
+    Around around;
+  } cases[] = {
+      {"taken outside every message", Around::Nothing},
+      {"taken in a message of an unrelated window", Around::UnrelatedMessage},
+      {"taken in its own message sent from an unrelated window's", Around::OwnMessageInsideUnrelated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* victim = new AsksDeletion;
+    ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    const CWndRef ref = victim->GetWeakRef();
+    RunsOnMessage other;
+    ASSERT_TRUE(other.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    RunsOnMessage ownMessage;
+    ASSERT_TRUE(ownMessage.CreateEx(0, TestClass(), L"", WS_CHILD, kRect, victim->m_hWnd, 3));
+    std::vector<std::string> order;
+    std::vector<std::string> seenAfterHold;
+
+    // The operation: held on the way, the report frees something inside and asks the
+    // deletion, then the operation goes on and sends a message of its own.
+    auto operation = [&] {
+      {
+        const CWndHold hold(victim);
+        victim->FreeWhenReleased([&] { order.push_back("free"); });
+        EXPECT_FALSE(victim->DeleteWhenReleased());
+      }
+      seenAfterHold.push_back(ref.Get() != nullptr && order.empty() ? "whole" : "freed");
+      SendMessageW(other.m_hWnd, WM_NULL, 0, 0);
+      seenAfterHold.push_back(ref.Get() != nullptr && order.empty() ? "whole" : "freed");
+    };
+    switch (c.around) {
+      case Around::Nothing:
+        operation();
+        EXPECT_NE(nullptr, ref.Get()) << "went before the loop's turn";
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
+        break;
+      case Around::UnrelatedMessage:
+        other.run = operation;
+        SendMessageW(other.m_hWnd, WM_USER, 0, 0);
+        other.run = nullptr;
+        EXPECT_EQ(nullptr, ref.Get()) << "still there once the outermost way in returned";
+        break;
+      case Around::OwnMessageInsideUnrelated:
+        ownMessage.run = operation;
+        other.run = [&] {
+          SendMessageW(ownMessage.m_hWnd, WM_USER, 0, 0);
+          seenAfterHold.push_back(ref.Get() != nullptr ? "whole" : "freed");
+        };
+        SendMessageW(other.m_hWnd, WM_USER, 0, 0);
+        other.run = nullptr;
+        EXPECT_EQ(nullptr, ref.Get()) << "still there once the outermost way in returned";
+        break;
+    }
+    std::vector<std::string> whole(seenAfterHold.size(), "whole");
+    EXPECT_EQ(whole, seenAfterHold);
+    EXPECT_EQ(std::vector<std::string>{"free"}, order) << "freed once, before the deletion";
+    EXPECT_EQ(start, g_liveHeld);
+  }
 }
 
 std::vector<std::wstring> g_reported;

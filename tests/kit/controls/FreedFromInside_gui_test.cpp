@@ -488,6 +488,8 @@ class BrowserEventFrees : public kittest::ActiveXDialogTest {
     }
     EXPECT_TRUE(testsupport::PumpUntil([&] { return fired != E_PENDING; }, 3000)) << "the event never returned";
     g_onFireClick = nullptr;
+    // Fired outside any message, what the handler took goes from the message loop.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return webRef.Get() == nullptr; }, 3000));
     Pump();
     g_reused.clear();
     EXPECT_EQ(S_OK, fired);
