@@ -135,12 +135,13 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_pointX = x;
   m_pointY = y;
   DuiSystem* kit = DuiSystem::Existing();
+  // The file is parsed inside the menu's load, which pays for what it holds.
+  const kit::ControlBudget::Scope building(xmlFile);
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, xmlFile)) return FALSE;
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
-  const kit::ControlBudget::Scope building(xmlFile);
   // The handler's ready call may delete the menu or release the kit: held, a deletion
   // waits until this returns, and nothing of the menu or the kit is used after such a call.
   const CWndHold hold(this);
@@ -262,6 +263,7 @@ BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
     }
     return FALSE;
   }
+  const kit::ControlBudget::Scope building(xmlFile);
   XmlDocumentHolder document;
   if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");
