@@ -362,7 +362,12 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
   // The text and grid controls a panel holds, besides its scroll bars.
   const auto contentOf = [](LoadBudgetTest& t, LPCWSTR panel) {
     std::vector<CControlBase*> content;
-    for (CControlBase* child : t.Named<CDuiPanel>(panel)->GetChildren()) {
+    auto* holder = t.Named<CDuiPanel>(panel);
+    if (holder == nullptr) {
+      ADD_FAILURE() << "no panel " << Narrow(panel);
+      return content;
+    }
+    for (CControlBase* child : holder->GetChildren()) {
       if (child->MatchesTag(L"text") || child->MatchesTag(L"gridctrl")) content.push_back(child);
     }
     return content;
