@@ -43,12 +43,20 @@ size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
 size_t g_attributeLimit = ControlBudget::kMaxAttributesPerLoad;
 size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
 
-// The one line of a load that reaches a limit, naming the file being read.
+// The one line of a load that reaches a limit, naming the file being read. The resource
+// index is read before the log opens (the log's name is in it): its line waits for the log.
 void SayOnce(bool& said, LPCWSTR what, size_t limit) {
   if (said) return;
   said = true;
-  kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d %s are read",
-                    g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit), what);
+  CString line;
+  line.Format(L"Load xml %s: only its first %d %s are read",
+              g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit), what);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && !kit->IsLoggingOn()) {
+    kit->ReportLoadError(line);
+  } else {
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s", line.GetString());
+  }
 }
 
 // One more of a counted kind while the count is under its limit.

@@ -525,4 +525,28 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
   }
 }
 
+// Reading the resource index is a load too: a file it includes pays again at each read,
+// and the line, said before the log opens, waits for it.
+TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
+  kittest::ScratchKit kit;
+  const std::string strings = Repeat("<res type=\"str\" name=\"a\" value=\"x\"/>", 20);
+  kit.Write(L"xml\\a.xml", "<?xml version=\"1.0\"?>\n<root>" + strings + "</root>\n");
+  kit.Write(L"xml\\b.xml", "<?xml version=\"1.0\"?>\n<root><res type=\"str\" name=\"late\" value=\"here\"/></root>\n");
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)" +
+                                                        Repeat(R"(<res type="res" file="xml\a.xml"/>)", 3) +
+                                                        R"(<res type="res" file="xml\b.xml"/>)"));
+  // The index's root and five entries, two reads of a.xml (21 elements each) and ten more.
+  const int limit = 6 + 2 * 21 + 10;
+  kit::ControlBudget::SetElementLimitForTest(limit);
+  DuiSystem* system = kit.Start();
+  kit::ControlBudget::SetElementLimitForTest(0);
+  EXPECT_EQ(CString(L"x"), system->LookupString(L"a"));
+  EXPECT_EQ(CString(), system->LookupString(L"late"));
+  const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
+  const std::string said = "a.xml: only its first " + std::to_string(limit) + " elements are read";
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(0u, errors[0].find("Load xml ")) << errors[0];
+  EXPECT_EQ(errors[0].size() - said.size(), errors[0].rfind(said)) << errors[0];
+}
+
 }  // namespace
