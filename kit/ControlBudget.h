@@ -52,9 +52,9 @@ class ControlBudget {
   // Each limit says once for the load, naming the file being read, that the rest is not read.
   //
   // Bytes of markup: a parse costs about its length whether or not anything in it is ever
-  // used (a file of comments, or of elements no loader walks). Eight members of the largest
-  // size a package holds (4 MiB), parsed in about a second. A document that does not fit in
-  // what is left is not parsed and reads as empty:
+  // used (a file of comments, or of elements no loader walks). The limit is eight members
+  // of the largest size a package holds (4 MiB). A document that does not fit in what is
+  // left is not parsed and reads as empty:
   // "Load xml <file>: only its first 33554432 bytes of markup are read".
   // A text handed over already decoded pays one byte for each of its characters.
   static constexpr size_t kMaxMarkupBytesPerLoad = 32 * 1024 * 1024;
@@ -69,9 +69,9 @@ class ControlBudget {
   // "Load xml <file>: only its first 320000 elements are read".
   static constexpr size_t kMaxElementsPerLoad = 320000;
   // Attributes, after an element's repeated names are dropped (XmlDocumentHolder keeps
-  // the last value of each name): each is looked up and applied by its control. Three for
-  // each element the load may read, about what the program's own dialogs hold. Past the
-  // limit the attribute and every later one are cut:
+  // the last value of each name): each is looked up and applied by its control. The limit
+  // is about three for each element the load may read. Past it the attribute and every
+  // later one are cut:
   // "Load xml <file>: only its first 1000000 attributes are read".
   static constexpr size_t kMaxAttributesPerLoad = 1000000;
   // Characters of text: every attribute value and element text, titles and contents among

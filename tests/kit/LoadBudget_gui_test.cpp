@@ -102,6 +102,7 @@ class LoadBudgetTest : public ::testing::Test {
     Close();
     kit::ControlBudget::SetMarkupLimitForTest(0);
     kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetAttributeLimitForTest(0);
     kit::ControlBudget::SetTextLimitForTest(0);
   }
 
@@ -469,6 +470,15 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
                    t.Named<RecordingControl>(L"k")->applied);
        },
        {}},
+      // The dialog's width and height, then the control's name and four more.
+      {"attributes past the load's share are cut",
+       [](LoadBudgetTest&) { kit::ControlBudget::SetAttributeLimitForTest(2 + 5); },
+       DialogFile("<recording name=\"k\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\"/>"),
+       [](LoadBudgetTest& t) {
+         EXPECT_EQ((std::vector<std::string>{"name=k", "a1=1", "a2=2", "a3=3", "a4=4"}),
+                   t.Named<RecordingControl>(L"k")->applied);
+       },
+       {"Load xml dlg_parse.xml: only its first 7 attributes are read"}},
       {"a file named in a repeated xml attribute is included once",
        [](LoadBudgetTest& t) {
          t.m_kit.Write(L"xml\\a.xml", "<?xml version=\"1.0\"?>\n<div><text name=\"a\" pos=\"0,0,9,9\"/></div>\n");
@@ -517,6 +527,7 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
     SCOPED_TRACE(c.label);
     kit::ControlBudget::SetMarkupLimitForTest(0);
     kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetAttributeLimitForTest(0);
     kit::ControlBudget::SetTextLimitForTest(0);
     c.arrange(*this);
     ASSERT_TRUE(Open(L"dlg_parse.xml", c.dialog));
