@@ -16,6 +16,7 @@
 //                   items in all
 //   tree pictures   a "treectrl" of that many top-level "node" elements, each with a
 //                   picture and a check box
+//   grid wide rows  a "gridctrl" of 10 columns and that many rows of 10 "item" elements
 //
 // The MB column is the process's working set with the dialog (and list) still open.
 //
@@ -60,7 +61,8 @@ enum class Kind {
   kComboFile,
   kGridColumns,
   kGridCells,
-  kTreePictures
+  kTreePictures,
+  kGridWideRows
 };
 
 const char kComboItem[] = "<item name=\"choice %d\" value=\"v%d\"/>\n";
@@ -119,6 +121,15 @@ std::string ControlFile(Kind kind, int count) {
                           "<item/><item/><item/><item/><item/><item/><item/></row>\n",
                           count / 20) +
           "</gridctrl>\n");
+    }
+    case Kind::kGridWideRows: {
+      std::string columns;
+      for (int i = 0; i < 10; ++i) columns += "<column title=\"c\" width=\"40\"/>";
+      return DialogFile("<gridctrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\">" + columns + "\n" +
+                        bench::Elements("<row><item title=\"%d\"/><item title=\"b\"/><item title=\"c\"/>"
+                                        "<item/><item/><item/><item/><item/><item/><item/></row>\n",
+                                        count) +
+                        "</gridctrl>\n");
     }
     case Kind::kTreePictures:
       return DialogFile(
@@ -221,7 +232,8 @@ int main(int argc, char** argv) {
                  {"list appends", Kind::kListAppends},   {"grid appends", Kind::kGridAppends},
                  {"tree appends", Kind::kTreeAppends},   {"combo items", Kind::kComboItems},
                  {"combo file", Kind::kComboFile},       {"grid columns", Kind::kGridColumns},
-                 {"grid cells", Kind::kGridCells},       {"tree pictures", Kind::kTreePictures}};
+                 {"grid cells", Kind::kGridCells},       {"tree pictures", Kind::kTreePictures},
+                 {"grid wide rows", Kind::kGridWideRows}};
     if (!bench::WriteText(kit.Folder() + L"pic.bmp", SmallBitmap()) ||
         !bench::WriteText(kit.Folder() + L"check.bmp", SmallBitmap())) {
       return 1;

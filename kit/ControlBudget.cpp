@@ -2,7 +2,7 @@
 
 #include <cwchar>
 #include <set>
-#include <unordered_set>
+#include <string>
 #include <vector>
 
 #include "kit/ControlBase.h"
@@ -13,72 +13,86 @@
 
 namespace kit {
 
+// The load in progress: how deep its scopes are, what it built and parsed, and which of
+// its limits it reached. UI thread only.
+struct LoadState {
+  int depth = 0;
+  size_t built = 0;
+  bool spent = false;
+  size_t rows = 0;
+  bool rowsRefused = false;
+  size_t bytes = 0;
+  bool bytesRefused = false;
+  size_t elements = 0;
+  bool elementsRefused = false;
+  size_t attributes = 0;
+  bool attributesRefused = false;
+  size_t text = 0;
+  bool textCut = false;
+  // The failures the load has reported, by what failed.
+  std::set<std::wstring> failuresSaid;
+  // The files of the open scopes that named one, innermost last.
+  std::vector<CString> files;
+};
+
 namespace {
 
-// The load in progress: how deep its scopes are, what it built, and whether it was
-// refused a control. UI thread only.
-int g_depth = 0;
-size_t g_built = 0;
-bool g_spent = false;
-size_t g_rows = 0;
-bool g_rowsRefused = false;
-// The elements read, by the parser's node, so that a loader walking an element again (a
-// container looking for controls among a grid's rows, then the grid reading them) does
-// not pay twice; and the characters of text, with the values read, by where the parser
-// keeps them, so that a value two loaders read (a tab's name, read by the tab control and
-// by its page) costs its length once. The value the limit cut keeps its cut length.
-std::unordered_set<const void*> g_elements;
-bool g_elementsRefused = false;
-size_t g_text = 0;
-bool g_textCut = false;
-std::unordered_set<const void*> g_texts;
-const void* g_cutText = nullptr;
-size_t g_cutTextKept = 0;
-// The failures the load in progress has reported, by what failed.
-std::set<std::wstring> g_failuresSaid;
-// The files of the open scopes that named one, innermost last.
-std::vector<CString> g_files;
+LoadState g_load;
+size_t g_markupLimit = ControlBudget::kMaxMarkupBytesPerLoad;
 size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
+size_t g_attributeLimit = ControlBudget::kMaxAttributesPerLoad;
 size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
 
-// The one line of a load that reaches a limit, naming the file being read.
+// The one line of a load that reaches a limit, naming the file being read. The resource
+// index is read before the log opens (the log's name is in it): its line waits for the log.
 void SayOnce(bool& said, LPCWSTR what, size_t limit) {
   if (said) return;
   said = true;
-  kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d %s are read",
-                    g_files.empty() ? L"" : g_files.back().GetString(), int(limit), what);
+  CString line;
+  line.Format(L"Load xml %s: only its first %d %s are read",
+              g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit), what);
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit != nullptr && !kit->IsLoggingOn()) {
+    kit->ReportLoadError(line);
+  } else {
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s", line.GetString());
+  }
+}
+
+// One more of a counted kind while the count is under its limit.
+bool TakeOne(size_t& count, size_t limit, bool& said, LPCWSTR what) {
+  if (g_load.depth == 0) return true;
+  if (count < limit) {
+    ++count;
+    return true;
+  }
+  SayOnce(said, what, limit);
+  return false;
 }
 
 }  // namespace
 
 ControlBudget::Scope::Scope(const CString& file) {
-  m_outermost = g_depth == 0;
-  if (m_outermost) {
-    g_built = 0;
-    g_spent = false;
-    g_rows = 0;
-    g_rowsRefused = false;
-    g_elements.clear();
-    g_elementsRefused = false;
-    g_text = 0;
-    g_textCut = false;
-    g_texts.clear();
-    g_cutText = nullptr;
-    g_cutTextKept = 0;
-    g_failuresSaid.clear();
-  }
+  m_outermost = g_load.depth == 0;
+  if (m_outermost) g_load = LoadState();
   m_named = !file.IsEmpty();
-  if (m_named) g_files.push_back(file);
-  ++g_depth;
+  if (m_named) g_load.files.push_back(file);
+  ++g_load.depth;
 }
 
 ControlBudget::Scope::~Scope() {
-  --g_depth;
-  if (m_named) g_files.pop_back();
-  if (g_depth == 0) {
-    std::unordered_set<const void*>().swap(g_elements);
-    std::unordered_set<const void*>().swap(g_texts);
-  }
+  --g_load.depth;
+  if (m_named) g_load.files.pop_back();
+}
+
+ControlBudget::Apart::Apart() {
+  if (g_load.depth == 0) return;
+  m_saved = std::make_unique<LoadState>(std::move(g_load));
+  g_load = LoadState();
+}
+
+ControlBudget::Apart::~Apart() {
+  if (m_saved) g_load = std::move(*m_saved);
 }
 
 size_t ControlBudget::WeightOf(LPCWSTR tag) {
@@ -99,21 +113,23 @@ size_t ControlBudget::WeightOf(LPCWSTR tag) {
 }
 
 bool ControlBudget::Available(size_t weight) {
-  if (g_depth == 0 || (g_built <= kMaxControlsPerLoad && weight <= kMaxControlsPerLoad - g_built)) return true;
-  g_spent = true;
+  if (g_load.depth == 0 || (g_load.built <= kMaxControlsPerLoad && weight <= kMaxControlsPerLoad - g_load.built)) {
+    return true;
+  }
+  g_load.spent = true;
   return false;
 }
 
 void ControlBudget::Count(size_t weight) {
-  if (g_depth > 0) g_built += weight;
+  if (g_load.depth > 0) g_load.built += weight;
 }
 
 bool ControlBudget::FirstInLoad(const CString& what) {
-  if (g_depth == 0) return true;
-  return g_failuresSaid.insert(std::wstring(what.GetString())).second;
+  if (g_load.depth == 0) return true;
+  return g_load.failuresSaid.insert(std::wstring(what.GetString())).second;
 }
 
-bool ControlBudget::Spent() { return g_depth > 0 && g_spent; }
+bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }
 
 void ControlBudget::ReportPartLoad(const CString& file) {
   kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d controls are built",
@@ -121,13 +137,13 @@ void ControlBudget::ReportPartLoad(const CString& file) {
 }
 
 bool ControlBudget::TakeRow(CDuiObject* control) {
-  if (g_depth == 0) return true;
-  if (g_rows < kMaxRowsPerLoad) {
-    ++g_rows;
+  if (g_load.depth == 0) return true;
+  if (g_load.rows < kMaxRowsPerLoad) {
+    ++g_load.rows;
     return true;
   }
-  if (!g_rowsRefused) {
-    g_rowsRefused = true;
+  if (!g_load.rowsRefused) {
+    g_load.rowsRefused = true;
     CDuiObject* root = control;
     for (auto* at = dynamic_cast<CControlBase*>(control); at != nullptr;
          at = dynamic_cast<CControlBase*>(root)) {
@@ -139,34 +155,44 @@ bool ControlBudget::TakeRow(CDuiObject* control) {
   return false;
 }
 
-bool ControlBudget::TakeElement(const void* element) {
-  if (g_depth == 0) return true;
-  if (g_elements.size() < g_elementLimit) {
-    g_elements.insert(element);
+bool ControlBudget::TakeDocument(size_t bytes) {
+  if (g_load.depth == 0) return true;
+  // With no element left every element of the document would be cut: it is not parsed.
+  if (g_load.elementsRefused) return false;
+  if (bytes <= g_markupLimit - g_load.bytes) {
+    g_load.bytes += bytes;
     return true;
   }
-  if (g_elements.count(element) != 0) return true;
-  SayOnce(g_elementsRefused, L"elements", g_elementLimit);
+  SayOnce(g_load.bytesRefused, L"bytes of markup", g_markupLimit);
   return false;
 }
 
-size_t ControlBudget::TakeText(const void* value, size_t length) {
-  if (g_depth == 0) return length;
-  if (value == g_cutText) return g_cutTextKept;
-  if (g_texts.count(value) != 0) return length;
-  const size_t left = g_textLimit - g_text;
+bool ControlBudget::TakeElement() {
+  return TakeOne(g_load.elements, g_elementLimit, g_load.elementsRefused, L"elements");
+}
+
+bool ControlBudget::TakeAttribute() {
+  return TakeOne(g_load.attributes, g_attributeLimit, g_load.attributesRefused, L"attributes");
+}
+
+size_t ControlBudget::TakeText(size_t length) {
+  if (g_load.depth == 0) return length;
+  const size_t left = g_textLimit - g_load.text;
   if (length <= left) {
-    g_text += length;
-    g_texts.insert(value);
+    g_load.text += length;
     return length;
   }
-  if (left > 0) {
-    g_cutText = value;
-    g_cutTextKept = left;
-  }
-  g_text = g_textLimit;
-  SayOnce(g_textCut, L"characters of text", g_textLimit);
+  g_load.text = g_textLimit;
+  SayOnce(g_load.textCut, L"characters of text", g_textLimit);
   return left;
+}
+
+void ControlBudget::SetMarkupLimitForTest(size_t bytes) {
+  g_markupLimit = bytes != 0 ? bytes : kMaxMarkupBytesPerLoad;
+}
+
+void ControlBudget::SetAttributeLimitForTest(size_t attributes) {
+  g_attributeLimit = attributes != 0 ? attributes : kMaxAttributesPerLoad;
 }
 
 void ControlBudget::SetElementLimitForTest(size_t elements) {

@@ -10,12 +10,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/CString.h"
 
 class CDuiObject;
 
 namespace kit {
+
+struct LoadState;
 
 class ControlBudget {
  public:
@@ -43,25 +46,40 @@ class ControlBudget {
   // that long is past anything a reader scrolls through. The rows and nodes before the
   // limit are kept, and the load says once, naming the file, that the rest are not read.
   static constexpr size_t kMaxRowsPerLoad = 100000;
-  // Elements of markup of every kind one load reads, each counted once however often the
-  // loaders walk over it: controls, rows, nodes, columns, cells, items of combo boxes,
-  // drop-down lists and menus, tab pages, and whatever element a loader reads next. The
-  // count is taken by the XML access layer's walk over child elements while a load is
-  // open, so that no kind of element escapes it. Each costs a record of a few hundred
-  // bytes laid out in one pass, about ten microseconds: the limit is the row limit's rows
-  // with two cells each and the controls around them, about three seconds and under 250 MB
-  // for the dearest kinds (combo box items, grid cells; bench/RowBench). Past the limit the
-  // walk finds no further element: what was read before is kept, and the load says once,
-  // naming the file, that the rest is not read:
+  // What one load parses, paid where every document enters (XmlDocumentHolder), once for
+  // each parse: a file included twice pays twice, and what a parse does not fit is cut
+  // there, so loaders see only what is within these limits and keep no count of their own.
+  // Each limit says once for the load, naming the file being read, that the rest is not read.
+  //
+  // Bytes of markup: a parse costs about its length whether or not anything in it is ever
+  // used (a file of comments, or of elements no loader walks). The limit is eight members
+  // of the largest size a package holds (4 MiB). A document that does not fit in what is
+  // left is not parsed and reads as empty:
+  // "Load xml <file>: only its first 33554432 bytes of markup are read".
+  // A text handed over already decoded pays one byte for each of its characters.
+  static constexpr size_t kMaxMarkupBytesPerLoad = 32 * 1024 * 1024;
+  // Elements of every kind: controls, rows, nodes, columns, cells, items of combo boxes,
+  // drop-down lists and menus, tab pages, and whatever element a loader reads next or
+  // none does. Each costs a record of a few hundred bytes laid out in one pass, about ten
+  // microseconds: the limit is the row limit's rows with two cells each and the controls
+  // around them, about three seconds and under 250 MB for the dearest kinds (combo box
+  // items, grid cells; bench/RowBench). Elements are paid in document order; past the limit
+  // the element and every later one are cut with what they hold, and a later document of
+  // the load is not parsed:
   // "Load xml <file>: only its first 320000 elements are read".
   static constexpr size_t kMaxElementsPerLoad = 320000;
-  // Characters of text one load reads from markup: every attribute value and element text,
-  // titles and contents among them. Each is held, measured and drawn; a dialog whose one
-  // text holds the whole share shows in under two seconds, and twenty such texts over
-  // includes took up to a minute and a half. Four million is forty characters for each row
-  // a load may read; the program's own dialogs hold a few thousand. Past the limit the
-  // value read is cut where the share ends and every later one is read as empty; what was
-  // read before is kept, and the load says once, naming the file, that the rest is not read:
+  // Attributes, after an element's repeated names are dropped (XmlDocumentHolder keeps
+  // the last value of each name): each is looked up and applied by its control. The limit
+  // is about three for each element the load may read. Past it the attribute and every
+  // later one are cut:
+  // "Load xml <file>: only its first 1000000 attributes are read".
+  static constexpr size_t kMaxAttributesPerLoad = 1000000;
+  // Characters of text: every attribute value and element text, titles and contents among
+  // them. Each is held, measured and drawn; a dialog whose one text holds the whole share
+  // shows in under two seconds, and twenty such texts over includes took up to a minute and
+  // a half. Four million is forty characters for each row a load may read; the program's
+  // own dialogs hold a few thousand. Past the limit the value that crosses it is cut where
+  // the share ends and every later one is emptied:
   // "Load xml <file>: only its first 4000000 characters of text are read".
   static constexpr size_t kMaxTextPerLoad = 4000000;
 
@@ -102,18 +120,34 @@ class ControlBudget {
   // false past kMaxRowsPerLoad, and the first refusal of a load is logged. Outside every
   // load: always true.
   static bool TakeRow(CDuiObject* control);
-  // Whether the load in progress may read one more element of markup; element is the
-  // parser's node, so that one read again costs nothing more. False past the element
-  // limit, and the first refusal of a load is logged. Outside every load: always true.
-  static bool TakeElement(const void* element);
-  // How many of the length characters of text value the load in progress may read,
-  // taking them; value is where the parser keeps it, so that one read again costs nothing
-  // more and is cut as before. The first cut of a load is logged. Outside every load: all
-  // of them.
-  static size_t TakeText(const void* value, size_t length);
+  // The parse point's payments (XmlDocumentHolder). Outside every load each answers yes.
+  // Whether a document of bytes may be parsed, taking them: false when they pass what is
+  // left (said once) or when the load has no element left for it.
+  static bool TakeDocument(size_t bytes);
+  // Whether one more element, or attribute, fits; false past the limit (said once).
+  static bool TakeElement();
+  static bool TakeAttribute();
+  // How many of a value's length characters fit, taking them; the first cut is said.
+  static size_t TakeText(size_t length);
   // For tests, so that small files reach the limits; 0 restores the constant.
+  static void SetMarkupLimitForTest(size_t bytes);
   static void SetElementLimitForTest(size_t elements);
+  static void SetAttributeLimitForTest(size_t attributes);
   static void SetTextLimitForTest(size_t characters);
+
+  // Sets the load in progress aside for the object's life: what runs meanwhile (a handler
+  // the load calls) starts loads of its own and pays nothing into this one.
+  class Apart {
+   public:
+    Apart();
+    ~Apart();
+    Apart(const Apart&) = delete;
+    Apart& operator=(const Apart&) = delete;
+
+   private:
+    std::unique_ptr<LoadState> m_saved;
+  };
+
   // The file being read for the control tree whose top is root: the innermost dialog,
   // panel or tab file being loaded, else the dialog's own file.
   static CString FileBeingLoaded(CDuiObject* root);

@@ -288,38 +288,28 @@ BOOL CDlgBase::FitSizeToScreens() {
   return TRUE;
 }
 
-BOOL CDlgBase::OnInitDialog() {
-  CDialog::OnInitDialog();
-  SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
-  SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_smallIcon));
-
+// One load from the parse of the dialog's file to its last control, so that what the file
+// says of the dialog itself pays the same budget as its controls. False when the dialog is
+// refused.
+BOOL CDlgBase::BuildFromXml() {
+  const kit::ControlBudget::Scope building(XmlSourceName());
+  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder doc;
-  kit::MarkStartup(L"dialog-window-made");
   XmlNodeHandle root;
-  if (!LoadDialogXml(doc, root)) {
-    // No window without its XML: an empty window of no size could not be seen, used or
-    // closed. Destroying it here makes the window's creation fail.
-    DestroyWindow();
-    return FALSE;
-  }
+  if (!LoadDialogXml(doc, root)) return FALSE;
   if (root.IsValid()) {
     LoadFromXmlNode(root, TRUE);
     SetBounds(CRect(0, 0, m_width, m_height));
   }
   kit::MarkStartup(L"dialog-xml-and-attributes");
   ApplyPendingSize();
-  if (HasGivenSize(root) && !FitSizeToScreens()) {
-    DestroyWindow();
-    return FALSE;
-  }
+  if (HasGivenSize(root) && !FitSizeToScreens()) return FALSE;
   SetWindowText(m_title);
   SetWindowPos(m_topmost != 0 ? HWND_TOPMOST : HWND_TOP, 0, 0, m_width, m_height, SWP_NOMOVE | SWP_HIDEWINDOW);
   CRect rcClient;
   GetClientRect(&rcClient);
 
   if (root.IsValid()) {
-    const kit::ControlBudget::Scope building(XmlSourceName());
-    const kit::PictureShare::LoadScope pictures;
     XmlNodeHandle base = root.GetChild(L"base");
     if (base.IsValid()) CreateBaseControlsFromXml(rcClient, base);
     kit::MarkStartup(L"dialog-base-controls");
@@ -333,10 +323,24 @@ BOOL CDlgBase::OnInitDialog() {
       problem.Format(L"it and the files it includes hold more than %d controls",
                      int(kit::ControlBudget::kMaxControlsPerLoad));
       RefuseBuild(problem);
-      DestroyWindow();
       return FALSE;
     }
     ApplyPendingControlSettings();
+  }
+  return TRUE;
+}
+
+BOOL CDlgBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_smallIcon));
+
+  kit::MarkStartup(L"dialog-window-made");
+  if (!BuildFromXml()) {
+    // No window without its XML: an empty window of no size could not be seen, used or
+    // closed. Destroying it here makes the window's creation fail.
+    DestroyWindow();
+    return FALSE;
   }
   if (m_appWin == 0) ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
   // A dialog built hidden may never be shown (the notification dialog, made at every

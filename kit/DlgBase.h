@@ -388,6 +388,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // Loads the dialog XML into doc; FALSE, with m_buildFailure set and logged, when a
   // dialog XML was given and cannot be used. A dialog given none is built empty.
   BOOL LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root);
+  // Reads the dialog's XML, applies what it says of the dialog and builds its controls;
+  // FALSE when the dialog is refused.
+  BOOL BuildFromXml();
   // Whether the XML or the queue gave the dialog a size (a dialog without either is filled
   // and sized by code of its own).
   BOOL HasGivenSize(const XmlNodeHandle& root) const;

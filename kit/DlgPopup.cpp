@@ -124,20 +124,29 @@ int CDlgPopup::OnCreate(LPCREATESTRUCTW) {
 BOOL CDlgPopup::LoadContentFile(CString name) {
   const CWndHold hold(this);
   DuiSystem* kit = DuiSystem::Existing();
+  // The file is parsed inside the content's load, which pays for what it holds.
+  const kit::ControlBudget::Scope building(name);
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, name)) return TRUE;
   m_contentFile = name;
-  XmlNodeHandle root = document.GetChild(L"popup");
-  return root.IsValid() ? LoadFromXmlNode(root, TRUE) : TRUE;
+  return LoadContent(document, building);
 }
 
 BOOL CDlgPopup::LoadContentText(CString text) {
   const CWndHold hold(this);
   m_contentText = text;
+  const kit::ControlBudget::Scope building(ContentSourceName());
   XmlDocumentHolder document;
   if (document.LoadFromText(text, XmlDocumentHolder::kParseFile).status != pugi::status_ok) return TRUE;
+  return LoadContent(document, building);
+}
+
+BOOL CDlgPopup::LoadContent(const XmlDocumentHolder& document, const kit::ControlBudget::Scope& building) {
   XmlNodeHandle root = document.GetChild(L"popup");
-  return root.IsValid() ? LoadFromXmlNode(root, TRUE) : TRUE;
+  if (!root.IsValid()) return TRUE;
+  const BOOL loaded = LoadFromXmlNode(root, TRUE);
+  if (loaded && building.IsOutermost() && kit::ControlBudget::Spent()) RefuseContent();
+  return loaded;
 }
 
 BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {

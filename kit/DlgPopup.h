@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kit/AttributeTable.h"
+#include "kit/ControlBudget.h"
 #include "kit/DuiObject.h"
 #include "kit/Timer.h"
 #include "platform/CString.h"
@@ -36,6 +37,7 @@
 #include "platform/Wnd.h"
 
 class CControlBase;
+class XmlDocumentHolder;
 class XmlNodeHandle;
 
 class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
@@ -261,6 +263,8 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   CString ContentSourceName() const;
   // Logs that the content holds too many controls and drops the controls built from it.
   void RefuseContent();
+  // Builds the content from a document parsed inside building, the content's load.
+  BOOL LoadContent(const XmlDocumentHolder& document, const kit::ControlBudget::Scope& building);
 
  private:
   static const kit::AttributeRow<CDlgPopup> kAttributes[];

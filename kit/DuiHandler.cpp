@@ -4,6 +4,7 @@
 
 #include "kit/ControlBase.h"
 #include "kit/ControlBaseFont.h"
+#include "kit/ControlBudget.h"
 #include "kit/DuiSystem.h"
 #include "kit/SafeLog.h"
 
@@ -102,15 +103,21 @@ CDuiHandler* HandlerCall::Handler() const {
 
 DuiSystem* HandlerCall::Kit() const { return DuiSystem::OfGeneration(m_kitGeneration); }
 
+// A handler's code is no part of the load that calls it: a dialog or popup it opens (from
+// the ready call of a popup being loaded, say) is a load of its own, whole or refused whole.
+
 LRESULT HandlerCall::Message(UINT uID, const CString& name, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  const kit::ControlBudget::Apart apart;
   CDuiHandler* handler = Handler();
   return handler != nullptr ? handler->DeliverDuiMessage(uID, name, uMsg, wParam, lParam) : 0;
 }
 
 void HandlerCall::ObjectReady() {
+  const kit::ControlBudget::Apart apart;
   if (CDuiHandler* handler = Handler()) handler->DeliverObjectReady();
 }
 
 void HandlerCall::TimerEvent(UINT timerId, const CString& timerName) {
+  const kit::ControlBudget::Apart apart;
   if (CDuiHandler* handler = Handler()) handler->DeliverTimerEvent(timerId, timerName);
 }

@@ -128,22 +128,23 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     }
     return FALSE;
   }
-  XmlDocumentHolder doc;
-  if (!system->LoadXmlFile(doc, name)) {
-    if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);
-    return FALSE;
-  }
-  m_xmlName = name;
-  XmlNodeHandle div = doc.GetChild(L"div");
-  if (!div.IsValid()) {
-    if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
-    return FALSE;
-  }
   BOOL loaded = FALSE;
   {
-    kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+    // The file is parsed inside its load: it pays for what it holds each time it is read.
     const kit::ControlBudget::Scope building(name);
     const kit::PictureShare::LoadScope pictures;
+    XmlDocumentHolder doc;
+    if (!system->LoadXmlFile(doc, name)) {
+      if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);
+      return FALSE;
+    }
+    m_xmlName = name;
+    XmlNodeHandle div = doc.GetChild(L"div");
+    if (!div.IsValid()) {
+      if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
+      return FALSE;
+    }
+    kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
     loaded = LoadFromXmlNode(div, TRUE);
     // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
     if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "kit/DuiSystem.h"
+#include "kit/ControlBudget.h"
 #include "kit/XmlAccess.h"
 #include "platform/ZipArchive.h"
 #include "kit/IntText.h"
@@ -143,6 +144,9 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style, CSt
   }
   ++m_resourceIndexReads;
 
+  // A read of the index and the files it includes is one load: each file pays for what it
+  // holds every time it is read, an include read a hundred times a hundred times.
+  const kit::ControlBudget::Scope reading(name);
   XmlDocumentHolder doc;
   CString sourceKey;
   if (!LoadResourceDocument(doc, name, sourceKey, failure)) return FALSE;

@@ -1,7 +1,12 @@
 #include "kit/XmlAccess.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "kit/ControlBudget.h"
 
@@ -15,36 +20,119 @@ bool NameIs(const pugi::xml_node& node, LPCWSTR name) {
   return node.type() == pugi::node_element && name != nullptr && wcscmp(node.name(), name) == 0;
 }
 
-// Every walk of the kit's loaders passes here: an element reached while a load is open is
-// counted against the load, and past its limit the walk finds no further element, so a
-// new tag or kind of item is counted without its loader knowing.
-pugi::xml_node Counted(pugi::xml_node node) {
-  if (node.type() == pugi::node_element && !kit::ControlBudget::TakeElement(node.internal_object())) {
-    return pugi::xml_node();
+// Elements nearly always have a few attributes, compared pairwise; many go through a set.
+constexpr size_t kPairwiseAttributes = 16;
+
+bool HasRepeatedNames(pugi::xml_node element, size_t count) {
+  if (count <= kPairwiseAttributes) {
+    for (pugi::xml_attribute at = element.first_attribute(); at; at = at.next_attribute()) {
+      for (pugi::xml_attribute later = at.next_attribute(); later; later = later.next_attribute()) {
+        if (wcscmp(at.name(), later.name()) == 0) return true;
+      }
+    }
+    return false;
   }
-  return node;
+  std::unordered_set<std::wstring_view> seen;
+  for (pugi::xml_attribute at = element.first_attribute(); at; at = at.next_attribute()) {
+    if (!seen.insert(at.name()).second) return true;
+  }
+  return false;
 }
 
-// The same for text: a value read while a load is open costs its characters, and past the
-// load's share it is cut. Only the value that straddles the limit needs a copy; each later
-// one is empty.
-LPCWSTR Counted(LPCWSTR text) {
-  const size_t length = wcslen(text);
-  if (length == 0) return text;
-  size_t kept = kit::ControlBudget::TakeText(text, length);
-  if (kept == length) return text;
-  if (kept == 0) return L"";
-  if (IS_HIGH_SURROGATE(text[kept - 1])) --kept;  // no half of a character
-  static std::wstring cut;
-  cut.assign(text, kept);
-  return cut.c_str();
+// Leaves element with the attributes kept, in their order. pugixml removes one attribute
+// after searching the element's list for it, so a long list is rebuilt instead.
+void KeepOnly(pugi::xml_node element, const std::vector<pugi::xml_attribute>& kept) {
+  std::vector<std::pair<std::wstring, std::wstring>> copies;
+  copies.reserve(kept.size());
+  for (const pugi::xml_attribute& at : kept) copies.emplace_back(at.name(), at.value());
+  element.remove_attributes();
+  for (const auto& [name, value] : copies) element.append_attribute(name.c_str()).set_value(value.c_str());
+}
+
+// A value's share of the load's text: past it the value is cut, never inside a character.
+template <typename Holder>
+void PayText(Holder holder) {
+  const pugi::char_t* value = holder.value();
+  const size_t length = wcslen(value);
+  if (length == 0) return;
+  size_t kept = kit::ControlBudget::TakeText(length);
+  if (kept == length) return;
+  if (kept > 0 && IS_HIGH_SURROGATE(value[kept - 1])) --kept;
+  holder.set_value(std::wstring(value, kept).c_str());
+}
+
+// The next node in document order after node and everything it holds.
+pugi::xml_node NextPast(pugi::xml_node node) {
+  for (; node && node.type() != pugi::node_document; node = node.parent()) {
+    if (pugi::xml_node next = node.next_sibling()) return next;
+  }
+  return pugi::xml_node();
+}
+
+// An element may name an attribute more than once; its controls apply each name once, with
+// the last value, the one that won when every value was applied in turn. That one keeps
+// its own place, so it still follows whatever stood between the repeats. Then each
+// attribute pays for itself and its value; those past the load's share are cut.
+void PayForAttributes(pugi::xml_node element) {
+  const pugi::xml_attribute first = element.first_attribute();
+  if (!first) return;
+  size_t count = 0;
+  for (pugi::xml_attribute at = first; at; at = at.next_attribute()) ++count;
+  std::vector<pugi::xml_attribute> kept;
+  if (!HasRepeatedNames(element, count)) {
+    pugi::xml_attribute at = first;
+    for (; at && kit::ControlBudget::TakeAttribute(); at = at.next_attribute()) PayText(at);
+    if (!at) return;
+    for (pugi::xml_attribute paid = first; paid != at; paid = paid.next_attribute()) kept.push_back(paid);
+    KeepOnly(element, kept);
+    return;
+  }
+  std::unordered_set<std::wstring_view> seen;
+  for (pugi::xml_attribute at = element.last_attribute(); at; at = at.previous_attribute()) {
+    if (seen.insert(at.name()).second) kept.push_back(at);
+  }
+  std::reverse(kept.begin(), kept.end());
+  size_t paid = 0;
+  while (paid < kept.size() && kit::ControlBudget::TakeAttribute()) ++paid;
+  kept.resize(paid);
+  KeepOnly(element, kept);
+  for (pugi::xml_attribute at = element.first_attribute(); at; at = at.next_attribute()) PayText(at);
+}
+
+// Walks a parsed document once in document order: each element keeps one attribute of a
+// name, and pays for itself, its attributes and its text in the load in progress (none
+// outside a load). What does not fit is cut here, so a loader meets only what was paid for.
+void PayForDocument(pugi::xml_document& document) {
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      if (!kit::ControlBudget::TakeElement()) {
+        const pugi::xml_node next = NextPast(node);
+        node.parent().remove_child(node);
+        node = next;
+        continue;
+      }
+      PayForAttributes(node);
+    } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+      PayText(node);
+    }
+    pugi::xml_node child = node.first_child();
+    node = child ? child : NextPast(node);
+  }
+}
+
+// A document the load cannot pay for is not parsed: it reads as well-formed and empty.
+pugi::xml_parse_result Unpaid() {
+  pugi::xml_parse_result unpaid;
+  unpaid.status = pugi::status_ok;
+  return unpaid;
 }
 
 }  // namespace
 
 LPCWSTR XmlAttributeHandle::GetName() const { return m_attribute ? m_attribute.name() : L""; }
 
-LPCWSTR XmlAttributeHandle::GetValue() const { return m_attribute ? Counted(m_attribute.value()) : L""; }
+LPCWSTR XmlAttributeHandle::GetValue() const { return m_attribute ? m_attribute.value() : L""; }
 
 XmlAttributeHandle XmlAttributeHandle::GetNext() const {
   return XmlAttributeHandle(m_attribute.next_attribute());
@@ -52,24 +140,24 @@ XmlAttributeHandle XmlAttributeHandle::GetNext() const {
 
 LPCWSTR XmlNodeHandle::GetName() const { return m_node ? m_node.name() : L""; }
 
-LPCWSTR XmlNodeHandle::GetValue() const { return m_node ? Counted(m_node.value()) : L""; }
+LPCWSTR XmlNodeHandle::GetValue() const { return m_node ? m_node.value() : L""; }
 
-XmlNodeHandle XmlNodeHandle::GetFirstChild() const { return XmlNodeHandle(Counted(m_node.first_child())); }
+XmlNodeHandle XmlNodeHandle::GetFirstChild() const { return XmlNodeHandle(m_node.first_child()); }
 
-XmlNodeHandle XmlNodeHandle::GetLastChild() const { return XmlNodeHandle(Counted(m_node.last_child())); }
+XmlNodeHandle XmlNodeHandle::GetLastChild() const { return XmlNodeHandle(m_node.last_child()); }
 
-XmlNodeHandle XmlNodeHandle::GetNextSibling() const { return XmlNodeHandle(Counted(m_node.next_sibling())); }
+XmlNodeHandle XmlNodeHandle::GetNextSibling() const { return XmlNodeHandle(m_node.next_sibling()); }
 
 XmlNodeHandle XmlNodeHandle::GetChild(LPCWSTR name) const {
   for (pugi::xml_node child = m_node.first_child(); child; child = child.next_sibling()) {
-    if (NameIs(child, name)) return XmlNodeHandle(Counted(child));
+    if (NameIs(child, name)) return XmlNodeHandle(child);
   }
   return XmlNodeHandle();
 }
 
 XmlNodeHandle XmlNodeHandle::GetNextSiblingNamed(LPCWSTR name) const {
   for (pugi::xml_node next = m_node.next_sibling(); next; next = next.next_sibling()) {
-    if (NameIs(next, name)) return XmlNodeHandle(Counted(next));
+    if (NameIs(next, name)) return XmlNodeHandle(next);
   }
   return XmlNodeHandle();
 }
@@ -91,9 +179,12 @@ XmlNodeHandle XmlDocumentHolder::GetChild(LPCWSTR name) const {
 pugi::xml_parse_result XmlDocumentHolder::LoadFromText(LPCWSTR text, unsigned int options) {
   size_t length = text ? wcslen(text) : 0;
   m_document.reset();
+  if (!kit::ControlBudget::TakeDocument(length)) return Unpaid();
   // load_buffer copies the characters, so the caller's text is neither kept nor changed.
-  return m_document.load_buffer(text ? text : L"", length * sizeof(wchar_t),
-                                options & ~kParseWconvAttribute, pugi::encoding_wchar);
+  const pugi::xml_parse_result result = m_document.load_buffer(
+      text ? text : L"", length * sizeof(wchar_t), options & ~kParseWconvAttribute, pugi::encoding_wchar);
+  if (result.status == pugi::status_ok) PayForDocument(m_document);
+  return result;
 }
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
@@ -103,6 +194,14 @@ pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
     missing.status = pugi::status_file_not_found;
     return missing;
   }
+  // A file that cannot be measured is left to the parser, which says why it cannot be read.
+  WIN32_FILE_ATTRIBUTE_DATA about{};
+  if (::GetFileAttributesExW(path, GetFileExInfoStandard, &about)) {
+    const unsigned long long bytes = (static_cast<unsigned long long>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+    if (!kit::ControlBudget::TakeDocument(bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes))) return Unpaid();
+  }
   // pugixml opens the file with _wfopen("rb"), reads it whole and closes it in every case.
-  return m_document.load_file(path, kParseFile, pugi::encoding_auto);
+  const pugi::xml_parse_result result = m_document.load_file(path, kParseFile, pugi::encoding_auto);
+  if (result.status == pugi::status_ok) PayForDocument(m_document);
+  return result;
 }

@@ -69,6 +69,11 @@ class XmlDocumentHolder {
 
   // Both loads throw away the current tree first, whether they succeed or not. Callers
   // look at the status only: pugi::status_ok means loaded.
+  // An element keeps one attribute of each name, the last, where it stands. Inside a load
+  // (kit::ControlBudget::Scope) the document pays the load's budget as it is parsed, every
+  // time it is parsed, and what does not fit is cut: a document past the bytes left is not
+  // parsed and reads as empty, and elements, attributes and text past their shares are
+  // left out or cut, so that what a caller walks is within the budget.
   // The text is copied; attribute whitespace conversion is always left out.
   pugi::xml_parse_result LoadFromText(LPCWSTR text, unsigned int options);
   // Encoding from the byte-order mark or declaration, UTF-8 when neither says.

@@ -135,13 +135,14 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_pointX = x;
   m_pointY = y;
   DuiSystem* kit = DuiSystem::Existing();
+  // The file is parsed inside the menu's load, which pays for what it holds.
+  const kit::ControlBudget::Scope building(xmlFile);
+  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, xmlFile)) return FALSE;
   m_contentFile = xmlFile;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return FALSE;
-  const kit::ControlBudget::Scope building(xmlFile);
-  const kit::PictureShare::LoadScope pictures;
   // The handler's ready call may delete the menu or release the kit: held, a deletion
   // waits until this returns, and nothing of the menu or the kit is used after such a call.
   const CWndHold hold(this);
@@ -263,6 +264,8 @@ BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
     }
     return FALSE;
   }
+  const kit::ControlBudget::Scope building(xmlFile);
+  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder document;
   if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");

@@ -310,17 +310,20 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
       if (tab.page != nullptr) tab.page->SetVisibleFlag(FALSE);
     }
   }
-  XmlDocumentHolder doc;
-  if (!system->LoadXmlFile(doc, name)) {
-    system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s failed", (LPCWSTR)name);
-  } else {
-    XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
-    if (root.IsValid()) {
-      kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
-      const kit::ControlBudget::Scope building(name);
-      const kit::PictureShare::LoadScope pictures;
-      LoadFromXmlNode(root, FALSE);
-      if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
+  {
+    // The file is parsed inside its load: it pays for what it holds each time it is read.
+    const kit::ControlBudget::Scope building(name);
+    const kit::PictureShare::LoadScope pictures;
+    XmlDocumentHolder doc;
+    if (!system->LoadXmlFile(doc, name)) {
+      system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s failed", (LPCWSTR)name);
+    } else {
+      XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
+      if (root.IsValid()) {
+        kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+        LoadFromXmlNode(root, FALSE);
+        if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
+      }
     }
   }
   if (nested) {

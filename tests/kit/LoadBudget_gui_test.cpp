@@ -1,7 +1,7 @@
-// What one load reads from markup, of every kind, draws from one budget: at the limit
-// everything is read and nothing is logged; past it what was read before is kept, the rest
-// is not read, and one ERROR names the file and the limit. The limits are lowered for the
-// tests so that small files reach them.
+// What one load parses, of every kind, draws from one budget, paid each time a document is
+// parsed: at the limit everything is read and nothing is logged; past it what was parsed
+// before is kept, the rest is cut, and one ERROR names the file and the limit. The limits
+// are lowered for the tests so that small files reach them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,12 +10,18 @@
 #include <vector>
 
 #include "kit/ControlBudget.h"
+#include "kit/ControlFactoryRecord.h"
 #include "kit/DlgBase.h"
+#include "kit/DlgPopup.h"
+#include "kit/DuiHandler.h"
+#include "kit/DuiPanel.h"
+#include "kit/DuiSystem.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/PopupList.h"
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiTabCtrl.h"
 #include "kit/lists/DuiTreeCtrl.h"
+#include "platform/TextConvert.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/support/MessagePumping.h"
@@ -32,6 +38,39 @@ std::string DialogFile(const std::string& body) {
   return "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\"><body>" + body + "</body></dlg>\n";
 }
 
+std::string Narrow(const CString& text) {
+  std::string out;
+  WideToUtf8(text.GetString(), out);
+  return out;
+}
+
+// A control that keeps every attribute applied to it, as "name=value", in order.
+class RecordingControl : public CControlBase {
+ public:
+  using CControlBase::CControlBase;
+  static LPCWSTR GetFactoryTag() { return L"recording"; }
+  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
+    return CreateControlIfTag<RecordingControl>(tag, host, parent);
+  }
+  BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
+  HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override {
+    applied.push_back(Narrow(name + L"=" + value));
+    return CControlBase::ApplyAttribute(name, value, loading);
+  }
+  std::vector<std::string> applied;
+};
+
+// Opens a dialog from its ready call, the way an application's popup may.
+class OpensDialogWhenReady : public CDuiHandler {
+ public:
+  void OnObjectReady() override {
+    opened = std::make_unique<CDlgBase>(102, nullptr);
+    opened->SetXmlName(L"dlg_opened.xml");
+    opened->Create(102);
+  }
+  std::unique_ptr<CDlgBase> opened;
+};
+
 // The characters of every attribute value in xml (written without quotes or references).
 size_t ValueCharacters(const std::string& xml) {
   size_t count = 0;
@@ -45,6 +84,9 @@ size_t ValueCharacters(const std::string& xml) {
 
 class LoadBudgetTest : public ::testing::Test {
  public:
+  kittest::ScratchKit m_kit;
+  std::unique_ptr<CDlgBase> m_dialog;
+
   template <typename T>
   T* Named(LPCWSTR name) {
     return dynamic_cast<T*>(m_dialog->FindControlByName(name));
@@ -58,7 +100,9 @@ class LoadBudgetTest : public ::testing::Test {
   }
   void TearDown() override {
     Close();
+    kit::ControlBudget::SetMarkupLimitForTest(0);
     kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetAttributeLimitForTest(0);
     kit::ControlBudget::SetTextLimitForTest(0);
   }
 
@@ -80,13 +124,11 @@ class LoadBudgetTest : public ::testing::Test {
     testsupport::PumpPending();
   }
   std::vector<std::string> Errors() { return kittest::ErrorLines(m_kit.File(L"kit.log")); }
-
-  kittest::ScratchKit m_kit;
-  std::unique_ptr<CDlgBase> m_dialog;
 };
 
 // Each kind of element a loader walks, built into a dialog of `count` of them. fixed and
-// each give the elements the load reads: fixed + each x count.
+// each give the elements the load reads: fixed + each x count, the dialog's own root,
+// body and the control among the fixed.
 TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
   const int count = 40;
   const int extra = 25;
@@ -104,20 +146,20 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
          return "<combobox name=\"k\" pos=\"10,10,200,34\">" + Repeat("<item name=\"c\" value=\"v\"/>", n) +
                 "</combobox>";
        },
-       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetItemCount(); }, count},
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetItemCount(); }, count},
       {"grid columns",
        [](int n) {
          return "<gridctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</gridctrl>";
        },
-       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiGridCtrl>(L"k")->GetColumnCount(); }, count},
-      // The grid's walk for controls reads every row before the rows' cells are read: past
-      // the limit the extra rows take the share of as many cells.
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiGridCtrl>(L"k")->GetColumnCount(); }, count},
+      // Elements are paid in document order, each row with its cell, however the grid
+      // walks them: past the limit the rows kept are whole.
       {"grid cells",
        [](int n) {
          return "<gridctrl name=\"k\" pos=\"0,0,200,100\"><column/>" +
                 Repeat("<row><item title=\"c\"/></row>", n) + "</gridctrl>";
        },
-       3, 2,
+       4, 2,
        [](LoadBudgetTest& t) {
          auto* grid = t.Named<CDuiGridCtrl>(L"k");
          int cells = 0;
@@ -125,17 +167,17 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
            cells += grid->GetSubItem(row, 0) != nullptr ? 1 : 0;
          return cells;
        },
-       count - extra},
+       count},
       {"tab pages",
        [](int n) {
          return "<tabctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<tab title=\"t\"/>", n) + "</tabctrl>";
        },
-       2, 1, [](LoadBudgetTest& t) { return t.Named<CDuiTabCtrl>(L"k")->GetTabCount(); }, count},
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiTabCtrl>(L"k")->GetTabCount(); }, count},
       {"tree columns",
        [](int n) {
          return "<treectrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</treectrl>";
        },
-       2, 1,
+       3, 1,
        [](LoadBudgetTest& t) { return static_cast<int>(t.Named<CDuiTreeCtrl>(L"k")->GetColumns().size()); },
        count},
   };
@@ -161,14 +203,15 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
 TEST_F(LoadBudgetTest, AnIncludedFileSharesTheDialogsBudgetAndIsNamed) {
   m_kit.Write(L"xml\\part.xml", "<?xml version=\"1.0\"?>\n<div><combobox name=\"b\" pos=\"0,40,200,64\">" +
                                     Repeat("<item name=\"c\"/>", 30) + "</combobox></div>\n");
-  // body, combo a, its 20 items, the div, the included file's div, combo b: 25 before b's items.
-  kit::ControlBudget::SetElementLimitForTest(25 + 30 - 10);
+  // dlg, body, combo a, its 20 items, the div, the included file's div, combo b: 26 before
+  // b's items.
+  kit::ControlBudget::SetElementLimitForTest(26 + 30 - 10);
   ASSERT_TRUE(Open(L"dlg_include.xml",
                    DialogFile("<combobox name=\"a\" pos=\"0,0,200,24\">" + Repeat("<item name=\"c\"/>", 20) +
                               "</combobox><div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>")));
   EXPECT_EQ(20, Named<CDuiComboBox>(L"a")->GetItemCount());
   EXPECT_EQ(20, Named<CDuiComboBox>(L"b")->GetItemCount());
-  EXPECT_EQ(std::vector<std::string>{"Load xml part.xml: only its first 45 elements are read"}, Errors());
+  EXPECT_EQ(std::vector<std::string>{"Load xml part.xml: only its first 46 elements are read"}, Errors());
 }
 
 // The list a combo box reads from its own file when it opens is a load of its own: the
@@ -176,7 +219,9 @@ TEST_F(LoadBudgetTest, AnIncludedFileSharesTheDialogsBudgetAndIsNamed) {
 TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
   const int limit = 50;
   kit::ControlBudget::SetElementLimitForTest(limit);
-  for (const int items : {limit, limit + 30}) {
+  // The list file's root and limit - 1 items fill its share.
+  const int fit = limit - 1;
+  for (const int items : {fit, limit + 30}) {
     SCOPED_TRACE(items);
     m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
                                       Repeat("<item name=\"f\" value=\"f\"/>", items) + "</popup>\n");
@@ -190,12 +235,12 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
     testsupport::PumpPending();
     CPopupList* list = combo->GetOpenList();
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(3 + limit, list->GetItemCount());
+    EXPECT_EQ(3 + fit, list->GetItemCount());
     CString name;
-    EXPECT_TRUE(list->GetItemName(3 + limit - 1, name));
+    EXPECT_TRUE(list->GetItemName(3 + fit - 1, name));
     EXPECT_STREQ(L"f", name);
     const std::vector<std::string> expected =
-        items == limit ? std::vector<std::string>{}
+        items == fit ? std::vector<std::string>{}
                        : std::vector<std::string>{"Load xml list.xml: only its first 50 elements are read"};
     EXPECT_EQ(expected, Errors());
   }
@@ -237,8 +282,10 @@ TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
   for (const Place& place : places) {
     SCOPED_TRACE(place.label);
     const std::string file = DialogFile(place.before + text + place.behind + after);
-    const size_t whole = ValueCharacters(file.substr(file.find("<body>")));
-    const size_t before = ValueCharacters(place.before + "\"");
+    // The dialog's own attributes are paid with the rest of its file.
+    const std::string markup = file.substr(file.find("<dlg"));
+    const size_t whole = ValueCharacters(markup);
+    const size_t before = ValueCharacters(markup.substr(0, markup.find(place.before) + place.before.size()) + "\"");
 
     kit::ControlBudget::SetTextLimitForTest(whole);
     ASSERT_TRUE(Open(L"dlg_text.xml", file));
@@ -305,6 +352,212 @@ TEST_F(LoadBudgetTest, TreeNodesNamingOnePictureShareIt) {
   ASSERT_NE(nullptr, first);
   ASSERT_NE(nullptr, first->image);
   for (int id : {2, 3}) EXPECT_EQ(first->image.get(), tree->GetNode(id)->image.get()) << id;
+}
+
+// A document pays when it is parsed, every time it is parsed, for all it holds, whether or
+// not a loader walks it; an element's attribute of one name is applied once; and a handler
+// called during a load loads apart from it. Each case lowers one limit so that the load
+// passes it, or would have if it were paid where it was walked.
+TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
+  DuiSystem::ObtainInstance()->AddControlFactory(MakeControlFactory<RecordingControl>());
+  // The text and grid controls a panel holds, besides its scroll bars.
+  const auto contentOf = [](LoadBudgetTest& t, LPCWSTR panel) {
+    std::vector<CControlBase*> content;
+    auto* holder = t.Named<CDuiPanel>(panel);
+    if (holder == nullptr) {
+      ADD_FAILURE() << "no panel " << Narrow(panel);
+      return content;
+    }
+    for (CControlBase* child : holder->GetChildren()) {
+      if (child->MatchesTag(L"text") || child->MatchesTag(L"gridctrl")) content.push_back(child);
+    }
+    return content;
+  };
+  // Rows of the grid in each of the panels d1..d4; -1 for a panel without one.
+  const auto gridRows = [contentOf](LoadBudgetTest& t) {
+    std::vector<int> rows;
+    for (LPCWSTR name : {L"d1", L"d2", L"d3", L"d4"}) {
+      const auto content = contentOf(t, name);
+      rows.push_back(content.empty() ? -1 : dynamic_cast<CDuiGridCtrl*>(content.front())->GetRowCount());
+    }
+    return rows;
+  };
+  // The title of the text in each of the panels d1..d3.
+  const auto titles = [contentOf](LoadBudgetTest& t) {
+    std::vector<std::string> said;
+    for (LPCWSTR name : {L"d1", L"d2", L"d3"}) {
+      const auto content = contentOf(t, name);
+      said.push_back(content.empty() ? "(none)"
+                                     : Narrow(dynamic_cast<CControlBaseFont*>(content.front())->GetTitleText()));
+    }
+    return said;
+  };
+  const auto includes = [](int count, const std::string& file) {
+    std::string divs;
+    for (int i = 1; i <= count; ++i) {
+      divs += "<div name=\"d" + std::to_string(i) + "\" pos=\"0,0,100,100\" xml=\"" + file + "\"/>";
+    }
+    return divs;
+  };
+  const auto valuesOf = [](const std::string& file) { return ValueCharacters(file.substr(file.find('<', 1))); };
+  const std::string gridFile = "<?xml version=\"1.0\"?>\n<div><gridctrl pos=\"0,0,90,90\"><column/>" +
+                               Repeat("<row><item title=\"c\"/></row>", 10) + "</gridctrl></div>\n";
+  const std::string noteFile = "<?xml version=\"1.0\"?>\n<div>" + std::string(300, 'n') +
+                               "<text pos=\"0,0,90,20\" title=\"ok\"/></div>\n";
+  const std::string noteDialog = DialogFile(includes(3, "note.xml"));
+  const size_t noteLimit = valuesOf(noteDialog) + 2 * (300 + valuesOf(noteFile)) + 100;
+  const std::string commentFile = "<?xml version=\"1.0\"?>\n<div><!--" + std::string(4000, 'c') +
+                                  "--><text pos=\"0,0,90,20\" title=\"ok\"/></div>\n";
+  const std::string commentDialog = DialogFile(includes(3, "comment.xml"));
+  const size_t commentLimit = commentDialog.size() + 2 * commentFile.size() + 1000;
+  std::string images;
+  for (int i = 0; i < 100000; ++i) images += " image=\"v" + std::to_string(i) + ".bmp\"";
+  const std::string popupContent = "<popup>" + Repeat("<text pos=\"0,0,9,9\"/>", 10) + "</popup>";
+
+  struct Case {
+    const char* label;
+    std::function<void(LoadBudgetTest&)> arrange;  // writes the files and lowers the limit
+    std::string dialog;                            // dlg_parse.xml
+    std::function<void(LoadBudgetTest&)> check;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // dlg, body and four divs; each grid file holds 23 elements: two copies and five more.
+      {"a file read again after its last copy was freed pays again",
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\grid.xml", gridFile);
+         kit::ControlBudget::SetElementLimitForTest(6 + 2 * 23 + 5);
+       },
+       DialogFile(includes(4, "grid.xml")),
+       [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<int>{10, 10, 1, -1}), gridRows(t)); },
+       {"Load xml grid.xml: only its first 57 elements are read"}},
+      // dlg, body, the div; then the file's div, the combo box and its item: 6 before the
+      // item's children, which no loader walks.
+      {"elements no loader walks are paid for",
+       [](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\part.xml", "<?xml version=\"1.0\"?>\n<div><combobox name=\"k\" pos=\"0,0,90,20\">"
+                                          "<item name=\"c\">" + Repeat("<x/>", 20) + "</item></combobox></div>\n");
+         kit::ControlBudget::SetElementLimitForTest(6 + 10);
+       },
+       DialogFile(includes(1, "part.xml")),
+       [](LoadBudgetTest& t) { EXPECT_EQ(1, t.Named<CDuiComboBox>(L"k")->GetItemCount()); },
+       {"Load xml part.xml: only its first 16 elements are read"}},
+      // A div's own text is never read, yet it is held: two files whole, the third cut
+      // inside that text, its control's title emptied.
+      {"text no loader reads is paid for on each parse",
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\note.xml", noteFile);
+         kit::ControlBudget::SetTextLimitForTest(noteLimit);
+       },
+       noteDialog, [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<std::string>{"ok", "ok", ""}), titles(t)); },
+       {"Load xml note.xml: only its first " + std::to_string(noteLimit) + " characters of text are read"}},
+      // A comment is parsed and dropped; its bytes are paid all the same. The third copy
+      // does not fit and is not parsed.
+      {"bytes of markup are paid on each parse",
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\comment.xml", commentFile);
+         kit::ControlBudget::SetMarkupLimitForTest(commentLimit);
+       },
+       commentDialog,
+       [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<std::string>{"ok", "ok", "(none)"}), titles(t)); },
+       {"Load xml comment.xml: only its first " + std::to_string(commentLimit) + " bytes of markup are read"}},
+      // Each name once, with its last value, where that value stands; "pos" still last.
+      {"an attribute named 100,000 times is applied once",
+       [](LoadBudgetTest&) {},
+       DialogFile("<recording name=\"k\" pos=\"0,0,9,9\" tip=\"a\"" + images + " tip=\"b\" pos=\"1,1,9,9\"/>"),
+       [](LoadBudgetTest& t) {
+         EXPECT_EQ((std::vector<std::string>{"name=k", "image=v99999.bmp", "tip=b", "pos=1,1,9,9"}),
+                   t.Named<RecordingControl>(L"k")->applied);
+       },
+       {}},
+      // The dialog's width and height, then the control's name and four more.
+      {"attributes past the load's share are cut",
+       [](LoadBudgetTest&) { kit::ControlBudget::SetAttributeLimitForTest(2 + 5); },
+       DialogFile("<recording name=\"k\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\"/>"),
+       [](LoadBudgetTest& t) {
+         EXPECT_EQ((std::vector<std::string>{"name=k", "a1=1", "a2=2", "a3=3", "a4=4"}),
+                   t.Named<RecordingControl>(L"k")->applied);
+       },
+       {"Load xml dlg_parse.xml: only its first 7 attributes are read"}},
+      {"a file named in a repeated xml attribute is included once",
+       [](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\a.xml", "<?xml version=\"1.0\"?>\n<div><text name=\"a\" pos=\"0,0,9,9\"/></div>\n");
+         t.m_kit.Write(L"xml\\b.xml", "<?xml version=\"1.0\"?>\n<div><text name=\"b\" pos=\"0,0,9,9\"/></div>\n");
+       },
+       DialogFile("<div name=\"d1\" pos=\"0,0,100,100\"" + Repeat(" xml=\"a.xml\"", 1500) + " xml=\"b.xml\"/>"),
+       [contentOf](LoadBudgetTest& t) {
+         const auto content = contentOf(t, L"d1");
+         ASSERT_EQ(1u, content.size());
+         EXPECT_STREQ(L"b", content.front()->GetObjectName());
+       },
+       {}},
+      // "300", "200", then the title, cut to the share left.
+      {"the dialog's own attributes are paid within its load",
+       [](LoadBudgetTest&) { kit::ControlBudget::SetTextLimitForTest(6 + 50); },
+       "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\" title=\"" + std::string(100, 't') + "\"/>\n",
+       [](LoadBudgetTest& t) {
+         wchar_t title[200] = L"";
+         ::GetWindowTextW(t.m_dialog->GetSafeHwnd(), title, 200);
+         EXPECT_EQ(std::wstring(50, L't'), title);
+       },
+       {"Load xml dlg_parse.xml: only its first 56 characters of text are read"}},
+      // The popup's eleven elements and the opened dialog's twelve each fit the limit;
+      // together they would not.
+      {"a dialog a popup's handler opens while the popup loads is a load of its own",
+       [](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\dlg_opened.xml", DialogFile(Repeat("<text pos=\"0,0,9,9\"/>", 10)));
+         kit::ControlBudget::SetElementLimitForTest(15);
+       },
+       DialogFile(""),
+       [&](LoadBudgetTest&) {
+         OpensDialogWhenReady handler;
+         auto* popup = new CDlgPopup;
+         popup->BindHandler(&handler);
+         popup->LoadContentText(CString(std::wstring(popupContent.begin(), popupContent.end()).c_str()));
+         FreeUnopenedPopup(popup->GetWeakRef());
+         ASSERT_NE(nullptr, handler.opened);
+         EXPECT_TRUE(::IsWindow(handler.opened->GetSafeHwnd()));
+         EXPECT_EQ(10u, handler.opened->GetBodyControls().size());
+         if (::IsWindow(handler.opened->GetSafeHwnd())) handler.opened->DestroyWindow();
+         testsupport::PumpPending();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    kit::ControlBudget::SetMarkupLimitForTest(0);
+    kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetAttributeLimitForTest(0);
+    kit::ControlBudget::SetTextLimitForTest(0);
+    c.arrange(*this);
+    ASSERT_TRUE(Open(L"dlg_parse.xml", c.dialog));
+    c.check(*this);
+    EXPECT_EQ(c.lines, Errors());
+  }
+}
+
+// Reading the resource index is a load too: a file it includes pays again at each read,
+// and the line, said before the log opens, waits for it.
+TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
+  kittest::ScratchKit kit;
+  const std::string strings = Repeat("<res type=\"str\" name=\"a\" value=\"x\"/>", 20);
+  kit.Write(L"xml\\a.xml", "<?xml version=\"1.0\"?>\n<root>" + strings + "</root>\n");
+  kit.Write(L"xml\\b.xml", "<?xml version=\"1.0\"?>\n<root><res type=\"str\" name=\"late\" value=\"here\"/></root>\n");
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)" +
+                                                        Repeat(R"(<res type="res" file="xml\a.xml"/>)", 3) +
+                                                        R"(<res type="res" file="xml\b.xml"/>)"));
+  // The index's root and five entries, two reads of a.xml (21 elements each) and ten more.
+  const int limit = 6 + 2 * 21 + 10;
+  kit::ControlBudget::SetElementLimitForTest(limit);
+  DuiSystem* system = kit.Start();
+  kit::ControlBudget::SetElementLimitForTest(0);
+  EXPECT_EQ(CString(L"x"), system->LookupString(L"a"));
+  EXPECT_EQ(CString(), system->LookupString(L"late"));
+  const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
+  const std::string said = "a.xml: only its first " + std::to_string(limit) + " elements are read";
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ(0u, errors[0].find("Load xml ")) << errors[0];
+  EXPECT_EQ(errors[0].size() - said.size(), errors[0].rfind(said)) << errors[0];
 }
 
 }  // namespace
