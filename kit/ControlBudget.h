@@ -56,7 +56,8 @@ class ControlBudget {
   // of the largest size a package holds (4 MiB). A document that does not fit in what is
   // left is not parsed and reads as empty:
   // "Load xml <file>: only its first 33554432 bytes of markup are read".
-  // A text handed over already decoded pays one byte for each of its characters.
+  // A file or package member pays its bytes before they are decoded; a text handed over
+  // already decoded pays one byte for each of its characters.
   static constexpr size_t kMaxMarkupBytesPerLoad = 32 * 1024 * 1024;
   // Elements of every kind: controls, rows, nodes, columns, cells, items of combo boxes,
   // drop-down lists and menus, tab pages, and whatever element a loader reads next or

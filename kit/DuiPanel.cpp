@@ -141,7 +141,7 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     m_xmlName = name;
     XmlNodeHandle div = doc.GetChild(L"div");
     if (!div.IsValid()) {
-      if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
+      if (log && !doc.IsUnpaid()) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
       return FALSE;
     }
     kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);

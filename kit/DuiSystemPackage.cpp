@@ -419,6 +419,9 @@ BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CStri
   DWORD size = 0;
   BYTE* bytes = ExtractPackageMember(name, &size, why, report);
   if (bytes != nullptr) {
+    // The member pays its bytes before they are decoded: one the load has no room left for
+    // reads as empty without costing the decoding.
+    if (!doc.PayBytes(size)) return TRUE;
     // XML text is UTF-8 and never holds a zero byte: one inside means another encoding
     // (UTF-16 where UTF-8 is declared) or a damaged file, whose text would end there.
     const size_t length = strlen(reinterpret_cast<const char*>(bytes));
@@ -428,7 +431,7 @@ BOOL DuiSystem::LoadXmlMember(XmlDocumentHolder& doc, const CString& name, CStri
     } else if (!Utf8ToWide(std::string(reinterpret_cast<const char*>(bytes), length), text)) {
       why = L"is not UTF-8 text";
     } else {
-      const pugi::xml_parse_result result = doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseMinimal);
+      const pugi::xml_parse_result result = doc.LoadFromPaidText(text.c_str(), XmlDocumentHolder::kParseMinimal);
       if (result.status == pugi::status_ok) return TRUE;
       why = DescribeParseError(result, TextPosition(text.c_str(), result.offset));
     }

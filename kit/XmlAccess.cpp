@@ -177,9 +177,19 @@ XmlNodeHandle XmlDocumentHolder::GetChild(LPCWSTR name) const {
 }
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromText(LPCWSTR text, unsigned int options) {
-  size_t length = text ? wcslen(text) : 0;
+  if (!PayBytes(text ? wcslen(text) : 0)) return Unpaid();
+  return LoadFromPaidText(text, options);
+}
+
+bool XmlDocumentHolder::PayBytes(size_t bytes) {
   m_document.reset();
-  if (!kit::ControlBudget::TakeDocument(length)) return Unpaid();
+  m_unpaid = !kit::ControlBudget::TakeDocument(bytes);
+  return !m_unpaid;
+}
+
+pugi::xml_parse_result XmlDocumentHolder::LoadFromPaidText(LPCWSTR text, unsigned int options) {
+  const size_t length = text ? wcslen(text) : 0;
+  m_document.reset();
   // load_buffer copies the characters, so the caller's text is neither kept nor changed.
   const pugi::xml_parse_result result = m_document.load_buffer(
       text ? text : L"", length * sizeof(wchar_t), options & ~kParseWconvAttribute, pugi::encoding_wchar);
@@ -189,6 +199,7 @@ pugi::xml_parse_result XmlDocumentHolder::LoadFromText(LPCWSTR text, unsigned in
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
   m_document.reset();
+  m_unpaid = false;
   if (path == nullptr) {
     pugi::xml_parse_result missing;
     missing.status = pugi::status_file_not_found;
@@ -198,7 +209,7 @@ pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
   WIN32_FILE_ATTRIBUTE_DATA about{};
   if (::GetFileAttributesExW(path, GetFileExInfoStandard, &about)) {
     const unsigned long long bytes = (static_cast<unsigned long long>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
-    if (!kit::ControlBudget::TakeDocument(bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes))) return Unpaid();
+    if (!PayBytes(bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes))) return Unpaid();
   }
   // pugixml opens the file with _wfopen("rb"), reads it whole and closes it in every case.
   const pugi::xml_parse_result result = m_document.load_file(path, kParseFile, pugi::encoding_auto);

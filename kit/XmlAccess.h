@@ -76,9 +76,19 @@ class XmlDocumentHolder {
   // left out or cut, so that what a caller walks is within the budget.
   // The text is copied; attribute whitespace conversion is always left out.
   pugi::xml_parse_result LoadFromText(LPCWSTR text, unsigned int options);
+  // For a document read in another form first (a package member's UTF-8 bytes): PayBytes
+  // pays its bytes before the caller spends anything on decoding them, and throws away the
+  // current tree; false when the load has no room left for it, which then reads as empty.
+  // LoadFromPaidText parses the decoded text as LoadFromText does without paying again.
+  bool PayBytes(size_t bytes);
+  pugi::xml_parse_result LoadFromPaidText(LPCWSTR text, unsigned int options);
+  // The last load found no room left in the load's budget, which said so in its one line:
+  // the empty document needs no line of its own.
+  bool IsUnpaid() const { return m_unpaid; }
   // Encoding from the byte-order mark or declaration, UTF-8 when neither says.
   pugi::xml_parse_result LoadFromFile(LPCWSTR path);
 
  private:
   pugi::xml_document m_document;
+  bool m_unpaid = false;
 };

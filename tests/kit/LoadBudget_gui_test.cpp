@@ -410,6 +410,10 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
                                   "--><text pos=\"0,0,90,20\" title=\"ok\"/></div>\n";
   const std::string commentDialog = DialogFile(includes(3, "comment.xml"));
   const size_t commentLimit = commentDialog.size() + 2 * commentFile.size() + 1000;
+  std::string pages;
+  for (int i = 1; i <= 3; ++i) pages += "<tab name=\"p" + std::to_string(i) + "\" div=\"comment.xml\"/>";
+  const std::string pagesDialog = DialogFile("<tabctrl name=\"t\" pos=\"0,0,200,200\">" + pages + "</tabctrl>");
+  const size_t pagesLimit = pagesDialog.size() + commentFile.size() + 1000;
   std::string images;
   for (int i = 0; i < 100000; ++i) images += " image=\"v" + std::to_string(i) + ".bmp\"";
   const std::string popupContent = "<popup>" + Repeat("<text pos=\"0,0,9,9\"/>", 10) + "</popup>";
@@ -461,6 +465,15 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
        commentDialog,
        [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<std::string>{"ok", "ok", "(none)"}), titles(t)); },
        {"Load xml comment.xml: only its first " + std::to_string(commentLimit) + " bytes of markup are read"}},
+      // A tab page names its file with div=, whose failures are said; a file the load has
+      // no room left for was said by the load's one line, and nothing more is said of it.
+      {"a page's file past the bytes left is said once",
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\comment.xml", commentFile);
+         kit::ControlBudget::SetMarkupLimitForTest(pagesLimit);
+       },
+       pagesDialog, [](LoadBudgetTest&) {},
+       {"Load xml comment.xml: only its first " + std::to_string(pagesLimit) + " bytes of markup are read"}},
       // Each name once, with its last value, where that value stands; "pos" still last.
       {"an attribute named 100,000 times is applied once",
        [](LoadBudgetTest&) {},
