@@ -1,5 +1,7 @@
 #include "tests/e2e/UserClick.h"
 
+#include "tests/support/MessagePumping.h"
+
 namespace e2e {
 
 namespace {
@@ -37,12 +39,7 @@ bool MoveLikeAUser(POINT screen) {
 
 void ClickLikeAUser(POINT screen) {
   MoveLikeAUser(screen);
-  INPUT input[2] = {};
-  input[0].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].type = INPUT_MOUSE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof(INPUT));
+  testsupport::PressAndRelease();
 }
 
 }  // namespace e2e
