@@ -10,6 +10,7 @@
 #include "kit/ControlBase.h"
 #include "kit/DuiObject.h"
 #include "kit/DuiSystem.h"
+#include "kit/ObjectWatch.h"
 #include "kit/SafeLog.h"
 #include "platform/Wnd.h"
 
@@ -379,15 +380,12 @@ CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam
   SetRunsOnUiThread();
 }
 
-// A parent without a window cannot be checked later, so it counts as gone.
-CDuiObject* CDuiActionTask::GetLiveParent() const {
-  if (m_parentRef.Get() == nullptr) return nullptr;
-  if (m_parentWindow == nullptr || !IsWindow(m_parentWindow)) return nullptr;
-  return m_parent;
-}
-
 void CDuiActionTask::PerformAction() {
-  CDuiObject* parent = GetLiveParent();
+  // The task enters its parent's window from outside that window's messages (it was
+  // handed to the main dialog): the parent's window objects are held as during one. A
+  // parent without a window cannot be checked, so it counts as gone.
+  const ObjectWatch watch(m_parentRef, m_parentWindow, CWndHold::kWayIn);
+  CDuiObject* parent = m_parentWindow != nullptr ? watch.Get() : nullptr;
   if (m_parent != nullptr && parent == nullptr) {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
@@ -396,9 +394,6 @@ void CDuiActionTask::PerformAction() {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
     return;
   }
-  // The task enters its parent's window from outside that window's messages (it was
-  // handed to the main dialog): the parent's window objects are held as during one.
-  const CWndHold hold(parent != nullptr ? m_parentWindow : nullptr, CWndHold::kWayIn);
   performer(*this, parent);
 }
 

@@ -224,8 +224,6 @@ class CDuiActionTask : public Orlenta::IBaseTask {
     m_controlRef = control != nullptr ? control->GetRef() : DuiObjectRef();
     m_kitGeneration = kitGeneration;
   }
-  // The parent object while its window exists; NULL when there was none or it is gone.
-  CDuiObject* GetLiveParent() const;
 
   // Operations (UI thread)
   void PerformAction();
