@@ -522,7 +522,7 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 // finds it any more. A route may still be running on it (its own click, key or tick
 // removed it): it is freed once its window's routes have returned, the same way a
 // deleted window is, and the window frees what still waits when it goes itself.
-void CControlBase::DeleteControl(CControlBase* control) {
+void CControlBase::DetachAndFreeWhenReleased(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
   control->m_detached = TRUE;
   // Work queued for it (a task, an opened popup's reports) must not find it while it
@@ -611,7 +611,7 @@ BOOL CControlBase::RemoveChild(CControlBase* control) {
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
   OnChildRemoving(control);
   m_children.erase(std::next(it).base());
-  DeleteControl(control);
+  DetachAndFreeWhenReleased(control);
   return TRUE;
 }
 
