@@ -368,8 +368,7 @@ HWND WindowOfParent(CDuiObject* parent) {
 CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& controlName,
                                const CString& action, CDuiObject* parent)
     : IBaseTask(TASK_TYPE_ACTION),
-      m_parent(parent),
-      m_parentRef(parent != nullptr ? parent->GetRef() : DuiObjectRef()),
+      m_parentRef(parent),
       m_parentWindow(WindowOfParent(parent)),
       m_uID(uID),
       m_controlName(controlName),
@@ -386,7 +385,7 @@ void CDuiActionTask::PerformAction() {
   // parent without a window cannot be checked, so it counts as gone.
   const ObjectWatch watch(m_parentRef, m_parentWindow, CWndHold::kWayIn);
   CDuiObject* parent = m_parentWindow != nullptr ? watch.Get() : nullptr;
-  if (m_parent != nullptr && parent == nullptr) {
+  if (m_parentRef.IsSet() && parent == nullptr) {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
   Performer performer = s_performer.load();
