@@ -67,7 +67,8 @@ HWND WindowAbove(HWND hwnd);
 }  // namespace platform
 
 // A weak reference to a window object: Get() gives the object while it exists and NULL
-// once its destruction began.
+// once it is being destroyed (from ~CWnd, or from ~CDuiObject for a kit window: see
+// Lifetime). Any thread may read it.
 using CWndRef = WeakRef<CWnd>;
 
 class CWnd : public virtual Lifetime {
