@@ -162,7 +162,7 @@ UINT CControlBase::s_nextControlId = 1000;
 
 CControlBase::CControlBase(HWND host, CDuiObject* parent) : m_parent(parent), m_hostWnd(host) {
   // A control added later to a dialog kept from an earlier kit belongs to that kit too.
-  if (parent != nullptr) m_kitGeneration = parent->GetKitGeneration();
+  if (parent != nullptr) LifetimeRecord().generation = parent->GetKitGeneration();
   m_id = s_nextControlId++;
   if (s_nextControlId > 20000) s_nextControlId = 10000;
 }
@@ -170,7 +170,7 @@ CControlBase::CControlBase(HWND host, CDuiObject* parent) : m_parent(parent), m_
 CControlBase::CControlBase(HWND host, CDuiObject* parent, UINT id, CRect rc, BOOL visible,
                            BOOL disabled, BOOL response)
     : m_parent(parent), m_hostWnd(host) {
-  if (parent != nullptr) m_kitGeneration = parent->GetKitGeneration();
+  if (parent != nullptr) LifetimeRecord().generation = parent->GetKitGeneration();
   m_id = id;
   m_bounds = rc;
   m_show = visible;
@@ -522,7 +522,7 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 // finds it any more. A route may still be running on it (its own click, key or tick
 // removed it): it is freed once its window's routes have returned, the same way a
 // deleted window is, and the window frees what still waits when it goes itself.
-void CControlBase::DeleteControl(CControlBase* control) {
+void CControlBase::DetachAndFreeWhenReleased(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
   control->m_detached = TRUE;
   // Work queued for it (a task, an opened popup's reports) must not find it while it
@@ -549,7 +549,7 @@ void CControlBase::WaitIn(CControlBase* parent) {
 }
 
 void CControlBase::DropReferences() {
-  m_aliveToken.reset();
+  EndReach();
   for (const auto* list : {&m_children, &m_decorations}) {
     for (CControlBase* control : *list) {
       if (control != nullptr) control->DropReferences();
@@ -611,7 +611,7 @@ BOOL CControlBase::RemoveChild(CControlBase* control) {
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
   OnChildRemoving(control);
   m_children.erase(std::next(it).base());
-  DeleteControl(control);
+  DetachAndFreeWhenReleased(control);
   return TRUE;
 }
 

@@ -156,7 +156,7 @@ class CControlBase : public CDuiObject {
   // The key press being routed; 0 outside every KeyPressScope (UI thread only).
   static UINT s_keyPress;
   static UINT s_lastKeyPress;
-  // The removed controls that wait to be freed (see DeleteControl) and were taken out of
+  // The removed controls that wait to be freed (see DetachAndFreeWhenReleased) and were taken out of
   // this one, and, while this one waits, the control it was taken out of with its
   // neighbours in that control's list. Whichever of two linked controls goes first unlinks
   // the other, so a free costs the same however many others wait.
@@ -473,7 +473,9 @@ class CControlBase : public CDuiObject {
   BOOL IsLive() const { return m_show && m_response; }
   BOOL TakeFocusOnPress();
   CControlBase* FindTabStop(CControlBase* current, BOOL backward);
-  void DeleteControl(CControlBase* control);
+  // Takes a child already out of the list out of every reference's reach, and frees it
+  // once its window's routes have returned (at once without a window).
+  void DetachAndFreeWhenReleased(CControlBase* control);
   // Lists this control, which waits to be freed, under parent (NULL: nothing to list).
   void WaitIn(CControlBase* parent);
   // Unlinks this control from every waiting list it is part of, on its way out.

@@ -36,7 +36,7 @@ LRESULT CControlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
     request.wParam = wParam;
     request.lParam = lParam;
     request.action = m_action;
-    request.kitGeneration = m_kitGeneration;
+    request.kitGeneration = GetKitGeneration();
     request.control = GetRef();
     if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) request.parent = dialog->GetRef();
     ControlActions::QueueTask(request);
@@ -105,6 +105,6 @@ LRESULT CControlBase::NotifyHandler(UINT event, WPARAM wParam, LPARAM lParam) {
   // Only the kit this control was built under listens: after its release (a handler
   // released it earlier in this message, or the program kept the dialog) nobody does,
   // also when another kit runs by now.
-  DuiSystem* kit = DuiSystem::OfGeneration(m_kitGeneration);
+  DuiSystem* kit = DuiSystem::OfGeneration(GetKitGeneration());
   return kit != nullptr ? kit->BroadcastToHandlers(m_id, m_name, event, wParam, lParam) : 0;
 }

@@ -437,7 +437,7 @@ LRESULT CDlgBase::OnInstanceMessage(WPARAM appId, LPARAM lParam) {
 // Timers
 
 void CDlgBase::OnNamedTimer(UINT uTimerID, const CString& name) {
-  if (DuiSystem* kit = DuiSystem::OfGeneration(m_kitGeneration)) kit->DispatchTimerToHandlers(uTimerID, name);
+  if (DuiSystem* kit = DuiSystem::OfGeneration(GetKitGeneration())) kit->DispatchTimerToHandlers(uTimerID, name);
 }
 
 void CDlgBase::OnTimerTick(UINT uTimerID) {

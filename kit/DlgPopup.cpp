@@ -16,6 +16,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/ImageSlot.h"
+#include "kit/ObjectWatch.h"
 #include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/IntText.h"
@@ -162,23 +163,11 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
       return TRUE;
     }
     // The last step: the handler may take the popup away while it answers.
-    const HandlerWatch watch(*this);
+    const ObjectWatch watch(this);
     HandlerCall(GetHandler()).ObjectReady();
     if (watch.Lost()) return FALSE;
   }
   return TRUE;
-}
-
-CDlgPopup::HandlerWatch::HandlerWatch(const CDlgPopup& popup)
-    : m_popup(popup.GetWeakRef()),
-      m_hadWindow(popup.IsWindow() ? true : false),
-      m_kitGeneration(DuiSystem::CurrentGeneration()) {}
-
-bool CDlgPopup::HandlerWatch::Lost() const {
-  const CWnd* popup = m_popup.Get();
-  if (popup == nullptr || popup->IsDeleteAsked()) return true;
-  if (m_hadWindow && !::IsWindow(popup->GetSafeHwnd())) return true;
-  return DuiSystem::CurrentGeneration() != m_kitGeneration;
 }
 
 // Part of a popup would offer what the file does not: it keeps its default look and no

@@ -213,25 +213,9 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   LRESULT OnChildEvent(UINT uID, UINT uEvent, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* child) override;
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
-  // FALSE only when the handler's ready call took the popup away (see HandlerWatch): the
+  // FALSE only when the handler's ready call took the popup away (see ObjectWatch): the
   // object may be freed by then, and the caller must not touch it.
   BOOL LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) override;
-
-  // Taken before a call into a handler that may delete the popup (outright or through
-  // DeleteWhenReleased), destroy its window or release the kit; Lost tells afterwards
-  // whether any of that happened, and the popup and the kit may then no longer be used.
-  // Whoever goes on with the popup after such a call holds it (CWndHold) across the call,
-  // so that an asked-for deletion waits until it returns.
-  class HandlerWatch {
-   public:
-    explicit HandlerWatch(const CDlgPopup& popup);
-    bool Lost() const;
-
-   private:
-    CWndRef m_popup;
-    bool m_hadWindow;
-    unsigned m_kitGeneration;
-  };
 
  protected:
   // Message handlers

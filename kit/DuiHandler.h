@@ -18,24 +18,22 @@ class CControlBase;
 class CDuiObject;
 class DuiSystem;
 
-class CDuiHandler {
+class CDuiHandler : public virtual Lifetime {
  protected:
   // The dialog or control served, not owned. A handler outlives the dialogs the kit
   // deletes, so it forgets the object when the object goes: its lookups then find nothing.
   DuiObjectRef m_object;
-  // Lives exactly as long as the handler; what holds the handler watches it (DuiHandlerRef).
-  std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
 
  public:
   CDuiHandler() = default;
-  virtual ~CDuiHandler() = default;
+  virtual ~CDuiHandler() { EndReach(); }
   CDuiHandler(const CDuiHandler&) = delete;
   CDuiHandler& operator=(const CDuiHandler&) = delete;
 
   // Attributes
   CDuiObject* GetAttachedObject() const { return m_object.Get(); }
   void AttachObject(CDuiObject* object);
-  DuiHandlerRef GetRef() { return DuiHandlerRef(this, m_aliveToken); }
+  DuiHandlerRef GetRef() { return DuiHandlerRef(this); }
 
   // Operations on the controls under the attached object, found by the kit's lookups.
   CControlBase* FindControlById(UINT id);

@@ -9,7 +9,7 @@
 
 UINT CDuiObject::s_nextObjectId = 1000;
 
-CDuiObject::CDuiObject() : m_id(s_nextObjectId++), m_kitGeneration(DuiSystem::CurrentGeneration()) {}
+CDuiObject::CDuiObject() : m_id(s_nextObjectId++) { LifetimeRecord().generation = DuiSystem::CurrentGeneration(); }
 
 BOOL CDuiObject::BindHandler(CDuiHandler* handler) {
   if (handler == nullptr) return FALSE;

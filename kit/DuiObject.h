@@ -21,28 +21,7 @@ class CDuiHandler;
 class CDuiObject;
 class XmlNodeHandle;
 
-// A control's quick pointer to one of its own children, which the child list owns. It
-// reads NULL once the child is taken out of the tree, whichever path removed it, so a holder never
-// reaches a freed child and needs no bookkeeping of its own. UI thread only.
-template <class T>
-class ChildRef {
- public:
-  ChildRef() = default;
-  ChildRef(std::nullptr_t) {}
-  ChildRef(T* child) : m_child(child) {
-    if (child != nullptr) m_ref = child->GetRef();
-  }
-  T* Get() const { return m_ref.Get() != nullptr ? m_child : nullptr; }
-  operator T*() const { return Get(); }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
-
- private:
-  DuiObjectRef m_ref;
-  T* m_child = nullptr;
-};
-
-class CDuiObject {
+class CDuiObject : public virtual Lifetime {
  protected:
   // First, so that it goes last: the libraries outlive everything the object holds.
   KitLibraries::Use m_libraryUse;
@@ -53,20 +32,13 @@ class CDuiObject {
   CRect m_bounds;
   // Not owned: the kit owns listed handlers, and dropping one leaves this reading NULL.
   DuiHandlerRef m_handler;
-  // Lives as long as the object, or until a control leaves its tree for good (then
-  // NULL); DuiObjectRef watches it.
-  std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
-  // The kit the object was built under (DuiSystem::CurrentGeneration; a control takes its
-  // parent's): its reports and timer events go to that kit only, and nowhere once it is
-  // released, whatever kit runs by then. 0: built without a kit.
-  unsigned m_kitGeneration;
-
   // Ids of new objects: starts at 1000 and counts up (process-wide, UI thread only).
   static UINT s_nextObjectId;
 
  public:
   CDuiObject();
-  virtual ~CDuiObject() = default;
+  // References read NULL from here on (see Lifetime).
+  virtual ~CDuiObject() { EndReach(); }
   CDuiObject(const CDuiObject&) = delete;
   CDuiObject& operator=(const CDuiObject&) = delete;
 
@@ -74,8 +46,11 @@ class CDuiObject {
   CString GetObjectName() const { return m_name; }
   UINT GetObjectId() const { return m_id; }
   CDuiHandler* GetHandler() const { return m_handler.Get(); }
-  DuiObjectRef GetRef() { return DuiObjectRef(this, m_aliveToken); }
-  unsigned GetKitGeneration() const { return m_kitGeneration; }
+  DuiObjectRef GetRef() { return DuiObjectRef(this); }
+  // The kit the object was built under (DuiSystem::CurrentGeneration; a control takes its
+  // parent's): its reports and timer events go to that kit only, and nowhere once it is
+  // released, whatever kit runs by then. 0: built without a kit.
+  unsigned GetKitGeneration() const { return LifetimeRecord().generation; }
 
   // Operations
   // Attaches handler to this object and the object to the handler. FALSE for NULL.

@@ -10,6 +10,7 @@
 #include "kit/ControlBaseFont.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/ObjectWatch.h"
 #include "kit/TaskQueue.h"
 
 namespace {
@@ -227,9 +228,9 @@ CDlgBase* DuiSystem::CreateDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString
   if (bModal) return dialog;
   // Its window initialises at once: it builds its controls and shows itself, and its
   // handler, asked meanwhile, may release the kit, which deletes the dialog on its way.
-  DuiObjectRef alive = dialog->GetRef();
+  const ObjectWatch watch(dialog);
   dialog->Create(templateId, nullptr);
-  return alive.Get() != nullptr ? dialog : nullptr;
+  return watch.Lost() ? nullptr : dialog;
 }
 
 int DuiSystem::ShowDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString name, BOOL bModal) {
@@ -240,10 +241,10 @@ int DuiSystem::ShowDialogFromXml(LPCWSTR xml, CDuiObject* owner, CString name, B
     return 0;
   }
   // Something run inside the modal loop may have deleted the dialog already (DeleteDialog
-  // from a handler): only a dialog still alive is deleted here.
-  DuiObjectRef alive = dialog->GetRef();
+  // from a handler): only a dialog nobody took away is deleted here.
+  const ObjectWatch watch(dialog);
   const int result = static_cast<int>(dialog->DoModal());
-  if (alive.Get() != nullptr) DeleteDialog(dialog);
+  if (!watch.Lost()) DeleteDialog(dialog);
   return result;
 }
 
@@ -278,9 +279,9 @@ int DuiSystem::ShowMessageDialog(CDuiObject* owner, LPCWSTR text, LPCWSTR title,
     dialog->PresetControl(CString(), L"height", number);
   }
 
-  DuiObjectRef alive = dialog->GetRef();
+  const ObjectWatch watch(dialog);
   const int result = static_cast<int>(dialog->DoModal());
-  if (alive.Get() != nullptr) DeleteDialog(dialog);
+  if (!watch.Lost()) DeleteDialog(dialog);
   return result;
 }
 
@@ -296,9 +297,9 @@ void DuiSystem::CreateNotifyWindow(LPCWSTR xml, CString name) {
   m_notifyDialog = dialog;
   dialog->SetShowWhenReady(FALSE);
   // Its handler, told it is ready, may delete it or release the kit with it.
-  const DuiObjectRef alive = dialog->GetRef();
+  const ObjectWatch watch(dialog);
   dialog->Create(dialog->GetTemplateId(), nullptr);
-  if (alive.Get() != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->ShowWindow(SW_HIDE);
+  if (!watch.Lost()) dialog->ShowWindow(SW_HIDE);
 }
 
 void DuiSystem::DestroyNotifyWindow() {

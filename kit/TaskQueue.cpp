@@ -10,6 +10,7 @@
 #include "kit/ControlBase.h"
 #include "kit/DuiObject.h"
 #include "kit/DuiSystem.h"
+#include "kit/ObjectWatch.h"
 #include "kit/SafeLog.h"
 #include "platform/Wnd.h"
 
@@ -367,8 +368,7 @@ HWND WindowOfParent(CDuiObject* parent) {
 CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& controlName,
                                const CString& action, CDuiObject* parent)
     : IBaseTask(TASK_TYPE_ACTION),
-      m_parent(parent),
-      m_parentRef(parent != nullptr ? parent->GetRef() : DuiObjectRef()),
+      m_parentRef(parent),
       m_parentWindow(WindowOfParent(parent)),
       m_uID(uID),
       m_controlName(controlName),
@@ -379,16 +379,13 @@ CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam
   SetRunsOnUiThread();
 }
 
-// A parent without a window cannot be checked later, so it counts as gone.
-CDuiObject* CDuiActionTask::GetLiveParent() const {
-  if (m_parentRef.Get() == nullptr) return nullptr;
-  if (m_parentWindow == nullptr || !IsWindow(m_parentWindow)) return nullptr;
-  return m_parent;
-}
-
 void CDuiActionTask::PerformAction() {
-  CDuiObject* parent = GetLiveParent();
-  if (m_parent != nullptr && parent == nullptr) {
+  // The task enters its parent's window from outside that window's messages (it was
+  // handed to the main dialog): the parent's window objects are held as during one. A
+  // parent without a window cannot be checked, so it counts as gone.
+  const ObjectWatch watch(m_parentRef, m_parentWindow, CWndHold::kWayIn);
+  CDuiObject* parent = m_parentWindow != nullptr ? watch.Get() : nullptr;
+  if (m_parentRef.IsSet() && parent == nullptr) {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
   Performer performer = s_performer.load();
@@ -396,9 +393,6 @@ void CDuiActionTask::PerformAction() {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());
     return;
   }
-  // The task enters its parent's window from outside that window's messages (it was
-  // handed to the main dialog): the parent's window objects are held as during one.
-  const CWndHold hold(parent != nullptr ? m_parentWindow : nullptr, CWndHold::kWayIn);
   performer(*this, parent);
 }
 

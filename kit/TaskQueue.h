@@ -189,7 +189,6 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   using Performer = void (*)(CDuiActionTask& task, CDuiObject* parent);
 
  private:
-  CDuiObject* m_parent;  // dereferenced only while it lives and m_parentWindow exists
   DuiObjectRef m_parentRef;
   HWND m_parentWindow;   // the parent's window, or the window its controls live in
   UINT m_uID;
@@ -216,7 +215,7 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   const CString& GetAction() const { return m_action; }
   HWND GetParentWindow() const { return m_parentWindow; }
   // Whether it was queued with a parent object (which may be gone since).
-  bool HadParent() const { return m_parent != nullptr; }
+  bool HadParent() const { return m_parentRef.IsSet(); }
   const DuiObjectRef& GetControlRef() const { return m_controlRef; }
   unsigned GetKitGeneration() const { return m_kitGeneration; }
   // Where the event came from: the reporting control (or NULL) and the kit's number.
@@ -224,8 +223,6 @@ class CDuiActionTask : public Orlenta::IBaseTask {
     m_controlRef = control != nullptr ? control->GetRef() : DuiObjectRef();
     m_kitGeneration = kitGeneration;
   }
-  // The parent object while its window exists; NULL when there was none or it is gone.
-  CDuiObject* GetLiveParent() const;
 
   // Operations (UI thread)
   void PerformAction();

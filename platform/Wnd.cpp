@@ -98,11 +98,12 @@ void ReportCaughtException(LPCWSTR where, const char* what) noexcept {
 
 // Construction
 
-CWnd::CWnd() : m_self(std::make_shared<CWnd*>(this)) {}
+CWnd::CWnd() { LifetimeRecord().window = this; }
 
 CWnd::~CWnd() {
   RunPendingFrees();
-  *m_self = nullptr;
+  EndReach();
+  LifetimeRecord().window = nullptr;
   if (m_hWnd == nullptr) return;
   HWND hwnd = m_hWnd;
   const bool owned = m_subclassed;
@@ -351,14 +352,15 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
 }
 
 bool CWnd::DeleteWhenReleased() {
-  if (m_deleting) return true;
+  Lifetime::Record& life = LifetimeRecord();
+  if (life.deleting) return true;
   // Frees still waiting mean an operation is still on its way through the object.
-  if (m_holds > 0 || m_deleteWhenReleased || !m_frees.empty()) {
-    if (!m_deleteWhenReleased && m_holds == 0) CWndHold::Defer(m_self);
-    m_deleteWhenReleased = true;
+  if (life.holds > 0 || life.deleteAsked || !life.frees.empty()) {
+    if (!life.deleteAsked && life.holds == 0) CWndHold::Defer(SharedLifetimeRecord());
+    life.deleteAsked = true;
     return false;
   }
-  m_deleting = true;
+  life.deleting = true;
   delete this;
   return true;
 }
@@ -366,9 +368,10 @@ bool CWnd::DeleteWhenReleased() {
 void CWnd::FreeWhenReleased(std::function<void()> free) {
   if (!free) return;
   // Behind frees that already wait, so that they run in the order asked.
-  if (m_holds > 0 || !m_frees.empty()) {
+  Lifetime::Record& life = LifetimeRecord();
+  if (life.holds > 0 || !life.frees.empty()) {
     try {
-      m_frees.push_back(std::move(free));
+      life.frees.push_back(std::move(free));
       return;
     } catch (...) {
       // Out of memory: rather freed now, as when nothing held the object.
@@ -379,9 +382,10 @@ void CWnd::FreeWhenReleased(std::function<void()> free) {
 
 void CWnd::RunPendingFrees() {
   // Taken out first: a free may set off messages that hold the object again and end.
-  while (!m_frees.empty()) {
+  Lifetime::Record& life = LifetimeRecord();
+  while (!life.frees.empty()) {
     std::vector<std::function<void()>> frees;
-    frees.swap(m_frees);
+    frees.swap(life.frees);
     for (std::function<void()>& free : frees) free();
   }
 }
@@ -576,8 +580,8 @@ namespace {
 thread_local int t_waysIn = 0;
 // Objects whose last hold ended with work waiting: for the end of the outermost way in,
 // and for the message loop (asked while no way in ran).
-thread_local std::vector<std::shared_ptr<CWnd*>> t_afterWayIn;
-thread_local std::vector<std::shared_ptr<CWnd*>> t_forLoop;
+thread_local std::vector<std::shared_ptr<Lifetime::Record>> t_afterWayIn;
+thread_local std::vector<std::shared_ptr<Lifetime::Record>> t_forLoop;
 // The thread timer that brings the loop's turn; 0 while none is set.
 thread_local UINT_PTR t_loopTimer = 0;
 
@@ -611,24 +615,23 @@ void CWndHold::HoldFrom(HWND window) {
 // Out of memory, the object is not held rather than held for ever.
 void CWndHold::Hold(CWnd* wnd) {
   try {
-    m_held.push_back(wnd->m_self);
+    m_held.push_back(wnd->SharedLifetimeRecord());
   } catch (...) {
     return;
   }
-  ++wnd->m_holds;
+  ++wnd->LifetimeRecord().holds;
 }
 
 CWndHold::~CWndHold() {
   const bool outermost = m_wayIn && t_waysIn == 1;
-  for (const std::shared_ptr<CWnd*>& cell : m_held) {
-    CWnd* wnd = *cell;
-    if (wnd == nullptr) continue;
-    if (--wnd->m_holds > 0) continue;
-    if (wnd->m_frees.empty() && !wnd->m_deleteWhenReleased) continue;
+  for (const std::shared_ptr<Lifetime::Record>& record : m_held) {
+    if (record->window == nullptr) continue;
+    if (--record->holds > 0) continue;
+    if (record->frees.empty() && !record->deleteAsked) continue;
     if (outermost) {
-      RunWaitingWork(cell);
+      RunWaitingWork(record);
     } else {
-      Defer(cell);
+      Defer(record);
     }
   }
   if (!m_wayIn) return;
@@ -637,13 +640,13 @@ CWndHold::~CWndHold() {
   --t_waysIn;
 }
 
-void CWndHold::Defer(const std::shared_ptr<CWnd*>& cell) {
+void CWndHold::Defer(const std::shared_ptr<Lifetime::Record>& record) {
   try {
     if (t_waysIn > 0) {
-      t_afterWayIn.push_back(cell);
+      t_afterWayIn.push_back(record);
       return;
     }
-    t_forLoop.push_back(cell);
+    t_forLoop.push_back(record);
   } catch (...) {
     // Out of memory: the object keeps its work until it is held and let go again, or
     // deleted.
@@ -652,29 +655,29 @@ void CWndHold::Defer(const std::shared_ptr<CWnd*>& cell) {
   if (t_loopTimer == 0) t_loopTimer = ::SetTimer(nullptr, 0, 0, &CWndHold::RunWaitingForLoop);
 }
 
-void CWndHold::RunWaitingWork(const std::shared_ptr<CWnd*>& cell) {
-  CWnd* wnd = *cell;
+void CWndHold::RunWaitingWork(const std::shared_ptr<Lifetime::Record>& record) {
+  CWnd* wnd = record->window;
   // Held again meanwhile: its last hold to end brings it back.
-  if (wnd == nullptr || wnd->m_holds > 0) return;
-  if (!wnd->m_frees.empty()) {
+  if (wnd == nullptr || record->holds > 0) return;
+  if (!record->frees.empty()) {
     // A free may hold the object again; the last of those holds to end did the rest.
-    ++wnd->m_holds;
+    ++record->holds;
     wnd->RunPendingFrees();
-    if (*cell == nullptr || --wnd->m_holds > 0) return;
+    if (record->window == nullptr || --record->holds > 0) return;
   }
-  if (!wnd->m_deleteWhenReleased) return;
+  if (!record->deleteAsked) return;
   // Cleared first: a message the destructor itself sets off holds the object again and
   // must not delete it a second time.
-  wnd->m_deleteWhenReleased = false;
-  wnd->m_deleting = true;
+  record->deleteAsked = false;
+  record->deleting = true;
   delete wnd;
 }
 
 void CWndHold::RunWaitingAfterWayIn() {
   while (!t_afterWayIn.empty()) {
-    std::vector<std::shared_ptr<CWnd*>> waiting;
+    std::vector<std::shared_ptr<Lifetime::Record>> waiting;
     waiting.swap(t_afterWayIn);
-    for (const std::shared_ptr<CWnd*>& cell : waiting) RunWaitingWork(cell);
+    for (const std::shared_ptr<Lifetime::Record>& record : waiting) RunWaitingWork(record);
   }
 }
 
@@ -685,7 +688,7 @@ void CALLBACK CWndHold::RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD) {
   t_loopTimer = 0;
   ++t_waysIn;
   try {
-    std::vector<std::shared_ptr<CWnd*>> waiting;
+    std::vector<std::shared_ptr<Lifetime::Record>> waiting;
     waiting.swap(t_forLoop);
     t_afterWayIn.insert(t_afterWayIn.end(), waiting.begin(), waiting.end());
     RunWaitingAfterWayIn();

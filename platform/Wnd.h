@@ -40,6 +40,7 @@
 
 #include "platform/CString.h"
 #include "platform/Geometry.h"
+#include "platform/Lifetime.h"
 
 class CDC;
 
@@ -66,20 +67,11 @@ HWND WindowAbove(HWND hwnd);
 }  // namespace platform
 
 // A weak reference to a window object: Get() gives the object while it exists and NULL
-// once it was destroyed (deleted). Cheap to copy; any thread may read it, but the object
-// it gives may only be used on the UI thread.
-class CWndRef {
- public:
-  CWndRef() = default;
-  explicit CWndRef(std::shared_ptr<CWnd* const> cell) : m_cell(std::move(cell)) {}
-  CWnd* Get() const { return m_cell ? *m_cell : nullptr; }
-  explicit operator bool() const { return Get() != nullptr; }
+// once it is being destroyed (from ~CWnd, or from ~CDuiObject for a kit window: see
+// Lifetime). Any thread may read it.
+using CWndRef = WeakRef<CWnd>;
 
- private:
-  std::shared_ptr<CWnd* const> m_cell;
-};
-
-class CWnd {
+class CWnd : public virtual Lifetime {
  public:
   HWND m_hWnd = nullptr;
 
@@ -88,15 +80,6 @@ class CWnd {
   WNDPROC m_superProc = nullptr;
   // The window's messages pass through the object (created or subclassed, not attached).
   bool m_subclassed = false;
-  // Cleared by the destructor; shared with the weak references.
-  std::shared_ptr<CWnd*> m_self;
-  // CWndHolds on the object, and a deletion asked for while one was on.
-  int m_holds = 0;
-  bool m_deleteWhenReleased = false;
-  bool m_deleting = false;
-  // What FreeWhenReleased put off while the object was held, in the order asked.
-  std::vector<std::function<void()>> m_frees;
-
  public:
 
   // Construction
@@ -143,7 +126,7 @@ class CWnd {
   static CWnd* FromHandle(HWND hwnd);
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
-  CWndRef GetWeakRef() const { return CWndRef(m_self); }
+  CWndRef GetWeakRef() const { return CWndRef(const_cast<CWnd*>(this)); }
 
   // Deletes the object now or, while it is held (one of its messages, its tick, a task or
   // a message of a window it parents or owns is being handled), once the last hold ends
@@ -151,9 +134,8 @@ class CWnd {
   // a whole object. TRUE when deleted now. Asked again meanwhile, or while the object is
   // being deleted, it does nothing more.
   bool DeleteWhenReleased();
-  // TRUE once DeleteWhenReleased was asked (the object goes when its last hold ends) or the
-  // object is being deleted: code still running on it stops using it.
-  bool IsDeleteAsked() const { return m_deleteWhenReleased || m_deleting; }
+  // IsDeleteAsked (Lifetime) answers TRUE once this was asked or the object is being
+  // deleted: code still running on it stops using it.
 
   // The same for something that lives inside the object (a control of a dialog, taken out
   // of it): `free` runs now or, while the object is held or earlier frees still wait, when
@@ -342,12 +324,12 @@ class CWndHold {
   friend class CWnd;
   void EnterWayIn();
   // What waits on objects whose last hold ended, kept until it may run.
-  static void Defer(const std::shared_ptr<CWnd*>& cell);
+  static void Defer(const std::shared_ptr<Lifetime::Record>& record);
   // The frees, then the deletion, of an object nobody holds any more.
-  static void RunWaitingWork(const std::shared_ptr<CWnd*>& cell);
+  static void RunWaitingWork(const std::shared_ptr<Lifetime::Record>& record);
   static void RunWaitingAfterWayIn();
   static void CALLBACK RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD);
 
-  std::vector<std::shared_ptr<CWnd*>> m_held;
+  std::vector<std::shared_ptr<Lifetime::Record>> m_held;
   bool m_wayIn = false;
 };

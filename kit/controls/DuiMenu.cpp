@@ -1,6 +1,7 @@
 // Sections: construction and lifetime, attributes, loading, rows and layout, presets,
 // lookups, events and closing.
 #include "kit/IntText.h"
+#include "kit/ObjectWatch.h"
 #include "kit/controls/DuiMenu.h"
 
 #include <cwchar>
@@ -145,8 +146,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   if (!menu.IsValid()) return FALSE;
   // The handler's ready call may delete the menu or release the kit: held, a deletion
   // waits until this returns, and nothing of the menu or the kit is used after such a call.
-  const CWndHold hold(this);
-  const HandlerWatch watch(*this);
+  const ObjectWatch watch(this);
   BOOL loaded = FALSE;
   if (itemName.IsEmpty()) {
     const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);

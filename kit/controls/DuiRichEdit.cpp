@@ -495,7 +495,7 @@ BOOL CDuiRichEdit::HandleLeftButtonDown(UINT, CPoint point) {
   }
   const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
   if (changed) RedrawThroughParent();
-  // The report may end this control: nothing of it is touched afterwards.
+  // Reported last: the handler may take this control out of its tree.
   if (part != 0) ReportToParent(m_id, part, 1);
   return changed;
 }
@@ -521,7 +521,7 @@ BOOL CDuiRichEdit::HandleLeftButtonUp(UINT, CPoint point) {
   m_buttonPressed = 0;
   const BOOL changed = (oldPicture != m_pictureState || oldBox != m_boxState) ? TRUE : FALSE;
   if (changed) RedrawThroughParent();
-  // The report may end this control: nothing of it is touched afterwards.
+  // Reported last: the handler may take this control out of its tree.
   if (part != 0) ReportToParent(m_id, part, 2);
   return changed;
 }

@@ -305,7 +305,7 @@ void CDuiListCtrl::RedrawList() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiListCtrl::Report(UINT event, WPARAM wParam, LPARAM lParam) {
+BOOL CDuiListCtrl::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
   ReportToParent(event, wParam, lParam);
   return IsDetached() ? FALSE : TRUE;
 }
@@ -554,7 +554,7 @@ BOOL CDuiListCtrl::HandleLeftButtonDown(UINT, CPoint pt) {
       m_pressedRow = m_hoverRow;
       m_hoverRow = -1;
     }
-    if (!Report(EVENT_PRESS, static_cast<WPARAM>(pressed), static_cast<LPARAM>(link))) return TRUE;
+    if (!StillInTreeAfterReport(EVENT_PRESS, static_cast<WPARAM>(pressed), static_cast<LPARAM>(link))) return TRUE;
     RedrawList();
     return TRUE;
   }
@@ -562,7 +562,7 @@ BOOL CDuiListCtrl::HandleLeftButtonDown(UINT, CPoint pt) {
     ListEntry& row = m_rows[m_pressedRow];
     if (!IsPointInRow(row, pt) || IsPointInCheckBox(row, pt)) return FALSE;
     row.hoverLink = LinkAtPoint(row, pt);
-    Report(EVENT_PRESS, static_cast<WPARAM>(m_pressedRow), static_cast<LPARAM>(row.hoverLink));
+    ReportToParent(EVENT_PRESS, static_cast<WPARAM>(m_pressedRow), static_cast<LPARAM>(row.hoverLink));
     return TRUE;
   }
   return FALSE;
@@ -576,7 +576,7 @@ BOOL CDuiListCtrl::HandleLeftButtonUp(UINT, CPoint pt) {
   if (!IsPointInRow(row, pt) || !IsPointInCheckBox(row, pt)) return FALSE;
   row.check = kit::lists::ToggledCheck(row.check);
   const int check = row.check;
-  if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
+  if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
   RedrawList();
   return TRUE;
 }
@@ -585,7 +585,7 @@ BOOL CDuiListCtrl::HandleLeftDoubleClick(UINT, CPoint pt) {
   if (m_rows.empty() || !m_bounds.PtInRect(pt)) return FALSE;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     if (!IsPointInRow(m_rows[i], pt)) continue;
-    Report(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(i), -1);
+    ReportToParent(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(i), -1);
     return TRUE;
   }
   return FALSE;

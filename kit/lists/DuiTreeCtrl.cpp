@@ -201,7 +201,7 @@ BOOL CDuiTreeCtrl::HandleLeftButtonDown(UINT, CPoint point) {
       m_pressedNode = m_hoverNode;
       m_hoverNode = -1;
     }
-    if (!Report(EVENT_PRESS, static_cast<WPARAM>(id), cell)) return TRUE;
+    if (!StillInTreeAfterReport(EVENT_PRESS, static_cast<WPARAM>(id), cell)) return TRUE;
     Repaint();
     return TRUE;
   }
@@ -209,7 +209,7 @@ BOOL CDuiTreeCtrl::HandleLeftButtonDown(UINT, CPoint point) {
     TreeEntry& node = m_nodes[m_pressedNode];
     if (HitTestRow(node, point) && !HitTestCheckBox(node, point)) {
       node.hoverCell = HitTestSubItem(node, point);
-      Report(EVENT_PRESS, static_cast<WPARAM>(node.id), node.hoverCell);
+      ReportToParent(EVENT_PRESS, static_cast<WPARAM>(node.id), node.hoverCell);
       return TRUE;
     }
   }
@@ -230,7 +230,7 @@ BOOL CDuiTreeCtrl::HandleLeftButtonUp(UINT, CPoint point) {
   const int nodeId = node.id;
   if (HitTestCheckBox(node, point)) {
     node.check = node.check == 1 ? 0 : 1;
-    if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
+    if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
     Repaint();
   } else if (HitTestToggle(node, point)) {
     node.collapsed = !node.collapsed;
@@ -254,7 +254,7 @@ BOOL CDuiTreeCtrl::VisitChildren(int nodeId) {
     TreeEntry* child = GetNode(childId);
     if (child == nullptr) continue;
     if (handDown) child->check = check;
-    if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(childId), child->check)) return FALSE;
+    if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(childId), child->check)) return FALSE;
     Repaint();
   }
   return TRUE;

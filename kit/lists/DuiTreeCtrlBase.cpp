@@ -981,7 +981,7 @@ void CDuiTreeCtrlBase::Repaint() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiTreeCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
+BOOL CDuiTreeCtrlBase::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
   ReportToParent(event, wParam, lParam);
   return IsDetached() ? FALSE : TRUE;
 }
@@ -1116,7 +1116,7 @@ BOOL CDuiTreeCtrlBase::HandleLeftDoubleClick(UINT, CPoint point) {
   if (m_nodes.empty() || !m_bounds.PtInRect(point)) return FALSE;
   for (const TreeEntry& node : m_nodes) {
     if (!HitTestRow(node, point) || HitTestCheckBox(node, point) || HitTestToggle(node, point)) continue;
-    Report(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(node.id), static_cast<LPARAM>(HitTestSubItem(node, point)));
+    ReportToParent(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(node.id), static_cast<LPARAM>(HitTestSubItem(node, point)));
     return TRUE;
   }
   return FALSE;

@@ -385,14 +385,14 @@ BOOL CDuiTreeCtrlVorsel::HandleLeftButtonUp(UINT, CPoint point) {
   const int nodeId = node.id;
   if (HitTestCheckBox(node, point)) {
     node.check = node.check == 1 ? 0 : 1;
-    if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
+    if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
     Repaint();
   } else {
     if (HasChildNodes(nodeId)) {
       node.collapsed = !node.collapsed;
     } else if (node.check == 0 || node.check == 1) {
       node.check = node.check == 1 ? 0 : 1;
-      if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
+      if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(nodeId), node.check)) return TRUE;
       Repaint();
     }
     RecalcLayout();
@@ -416,7 +416,7 @@ BOOL CDuiTreeCtrlVorsel::HandDownCheck(int nodeId) {
     TreeEntry* descendant = GetNode(id);
     if (descendant == nullptr) continue;
     descendant->check = check;
-    if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(id), check)) return FALSE;
+    if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(id), check)) return FALSE;
     Repaint();
   }
   return TRUE;

@@ -563,7 +563,7 @@ void CDuiGridCtrlBase::RedrawGrid() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiGridCtrlBase::Report(UINT event, WPARAM wParam, LPARAM lParam) {
+BOOL CDuiGridCtrlBase::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
   ReportToParent(event, wParam, lParam);
   return IsDetached() ? FALSE : TRUE;
 }
@@ -929,7 +929,7 @@ BOOL CDuiGridCtrlBase::HandleMouseMove(UINT, CPoint pt) {
   const BOOL inside = m_bounds.PtInRect(pt);
   if (inside) {
     if (m_look.reportsHover) {
-      if (!Report(EVENT_HOVER, 0, 0)) return FALSE;
+      if (!StillInTreeAfterReport(EVENT_HOVER, 0, 0)) return FALSE;
       if (m_rows.empty()) return FALSE;
     }
     if (IsRow(m_hoverRow) && IsPointInRow(m_rows[m_hoverRow], pt)) {
@@ -992,7 +992,7 @@ BOOL CDuiGridCtrlBase::PressRow(UINT event, CPoint pt, BOOL repaint) {
       m_pressedRow = m_hoverRow;
       m_hoverRow = -1;
     }
-    if (!Report(event, static_cast<WPARAM>(index), static_cast<LPARAM>(item))) return TRUE;
+    if (!StillInTreeAfterReport(event, static_cast<WPARAM>(index), static_cast<LPARAM>(item))) return TRUE;
     if (repaint) RedrawGrid();
     return TRUE;
   }
@@ -1000,7 +1000,7 @@ BOOL CDuiGridCtrlBase::PressRow(UINT event, CPoint pt, BOOL repaint) {
     GridLine& row = m_rows[m_pressedRow];
     if (!IsPointInRow(row, pt) || IsPointInCheckBox(row, pt)) return FALSE;
     row.hoverItem = SubItemAtPoint(row, pt);
-    Report(event, static_cast<WPARAM>(m_pressedRow), static_cast<LPARAM>(row.hoverItem));
+    ReportToParent(event, static_cast<WPARAM>(m_pressedRow), static_cast<LPARAM>(row.hoverItem));
     return TRUE;
   }
   return FALSE;
@@ -1031,7 +1031,7 @@ BOOL CDuiGridCtrlBase::ToggleCheckAt(CPoint pt) {
   if (!IsPointInRow(row, pt) || !IsPointInCheckBox(row, pt)) return FALSE;
   row.check = kit::lists::ToggledCheck(row.check);
   const int check = row.check;
-  if (!Report(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
+  if (!StillInTreeAfterReport(EVENT_CHECK_CHANGED, static_cast<WPARAM>(index), static_cast<LPARAM>(check))) return TRUE;
   RedrawGrid();
   return TRUE;
 }
@@ -1050,7 +1050,7 @@ BOOL CDuiGridCtrlBase::HandleLeftDoubleClick(UINT, CPoint pt) {
   if (m_rows.empty() || !m_bounds.PtInRect(pt)) return FALSE;
   for (size_t i = 0; i < m_rows.size(); ++i) {
     if (!IsPointInRow(m_rows[i], pt) || IsPointInCheckBox(m_rows[i], pt)) continue;
-    Report(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(i), static_cast<LPARAM>(SubItemAtPoint(m_rows[i], pt)));
+    ReportToParent(EVENT_DOUBLE_CLICK, static_cast<WPARAM>(i), static_cast<LPARAM>(SubItemAtPoint(m_rows[i], pt)));
     return TRUE;
   }
   return FALSE;
@@ -1080,7 +1080,7 @@ BOOL CDuiGridCtrlBase::HandleRightButtonUp(UINT, CPoint pt) {
   GridLine& row = m_rows[index];
   if (!IsPointInRow(row, pt) || IsPointInCheckBox(row, pt)) return FALSE;
   row.hoverItem = SubItemAtPoint(row, pt);
-  if (!Report(EVENT_RBUTTON_UP, static_cast<WPARAM>(index), static_cast<LPARAM>(row.hoverItem))) return TRUE;
+  if (!StillInTreeAfterReport(EVENT_RBUTTON_UP, static_cast<WPARAM>(index), static_cast<LPARAM>(row.hoverItem))) return TRUE;
   RedrawGrid();
   return TRUE;
 }

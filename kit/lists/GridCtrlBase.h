@@ -245,7 +245,7 @@ class CDuiGridCtrlBase : public CDuiPanel {
   // The parent repaints the whole grid with a fresh image, when the grid is shown.
   void RedrawGrid();
   // Reports an event to the parent; FALSE when the report took the grid out of its tree.
-  BOOL Report(UINT event, WPARAM wParam, LPARAM lParam);
+  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
 
  private:
   static const kit::AttributeRow<CDuiGridCtrlBase> kAttributes[];

@@ -348,7 +348,7 @@ TEST(KitTasks, TaskTypesRunOnTheUiThreadWithTheirDefaults) {
   EXPECT_TRUE(action.RunsOnUiThread());
   EXPECT_EQ(0x10000u, action.GetPriority());
   EXPECT_EQ(0u, action.GetTaskId());
-  EXPECT_EQ(nullptr, action.GetLiveParent());
+  EXPECT_FALSE(action.HadParent());
 
   CDuiNotifyMsgTask notify(L"text", 0x34, L"title", 3000, 0, 0);
   EXPECT_EQ(TASK_TYPE_NOTIFY, notify.GetTaskType());
