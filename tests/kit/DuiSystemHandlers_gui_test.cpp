@@ -453,7 +453,9 @@ TEST_F(HeapOfDeletedDialogs, OnlyTheirHandlersStayAndOnlyUntilTheRelease) {
   auto cycle = [&](bool withHandler) {
     CDlgBase* dialog = OpenListed(body, L"cycle");
     ASSERT_NE(nullptr, dialog);
-    if (withHandler) ASSERT_TRUE(m_system->AttachHandler(dialog, new RemovingOwnHandler, L"", FALSE));
+    if (withHandler) {
+      ASSERT_TRUE(m_system->AttachHandler(dialog, new RemovingOwnHandler, L"", FALSE));
+    }
     for (LPCWSTR name : {L"a", L"b"}) ClickControl(dialog, dialog->FindControlByName(name));
     EXPECT_EQ(withHandler, dialog->FindControlByName(L"a") == nullptr);
     PumpPending();

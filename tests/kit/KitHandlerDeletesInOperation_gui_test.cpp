@@ -156,6 +156,17 @@ class KitHandlerDeletesInOperation : public ::testing::Test {
     testsupport::PumpPending();
   }
 
+  // Starts a kit and opens the operation's subject, whose handler takes away what the row
+  // says. False when the dialog or its handler could not be had.
+  bool OpenSubject(const Operation& op, const Action& action, Reaction& reaction) {
+    DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
+    reaction.taking = action.taking;
+    reaction.dialog = kit->CreateDialogFromXml(CString(SubjectDialogXml(op.subjectXml).c_str()), nullptr,
+                                               L"subject_dialog", FALSE, 0, TRUE);
+    return reaction.dialog != nullptr &&
+           kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE);
+  }
+
   kittest::ScratchKit m_kit;
 };
 
@@ -166,13 +177,8 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
   for (const Operation& op : kOperations) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
       Reaction reaction;
-      reaction.taking = action.taking;
-      reaction.dialog = kit->CreateDialogFromXml(CString(SubjectDialogXml(op.subjectXml).c_str()), nullptr,
-                                                 L"subject_dialog", FALSE, 0, TRUE);
-      ASSERT_NE(nullptr, reaction.dialog);
-      ASSERT_TRUE(kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE));
+      ASSERT_TRUE(OpenSubject(op, action, reaction));
       testsupport::PumpPending();
       CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
       ASSERT_NE(nullptr, subject);
@@ -206,14 +212,11 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
   for (const Operation& op : kOperations) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
       Reaction reaction;
-      reaction.taking = action.taking;
-      reaction.dialog = kit->CreateDialogFromXml(CString(SubjectDialogXml(op.subjectXml).c_str()), nullptr,
-                                                 L"subject_dialog", FALSE, 0, TRUE);
+      ASSERT_TRUE(OpenSubject(op, action, reaction));
+      DuiSystem* kit = DuiSystem::Existing();
       CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
-      ASSERT_TRUE(reaction.dialog != nullptr && caller != nullptr);
-      ASSERT_TRUE(kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE));
+      ASSERT_NE(nullptr, caller);
       CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
       ASSERT_NE(nullptr, subject);
       const DuiObjectRef subjectRef = subject->GetRef();

@@ -70,7 +70,9 @@ TEST(KitWindowLifetime, BothReferencesAnswerAlikeAtEveryPointOfTheDeletion) {
     SCOPED_TRACE(s.point);
     EXPECT_EQ(s.windowSide, s.kitSide) << "the two sides disagree";
     for (const auto& e : expected) {
-      if (e.first == s.point) EXPECT_EQ(e.second, s.windowSide);
+      if (e.first == s.point) {
+        EXPECT_EQ(e.second, s.windowSide);
+      }
     }
   }
 }
@@ -108,7 +110,9 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
       }
       EXPECT_EQ(c.lost, watch.Lost());
       EXPECT_EQ(c.lost ? nullptr : static_cast<CDuiObject*>(object), watch.Get());
-      if (c.taken == Taken::DeletionAsked) EXPECT_NE(nullptr, ref.Get()) << "held by the watch, still whole";
+      if (c.taken == Taken::DeletionAsked) {
+        EXPECT_NE(nullptr, ref.Get()) << "held by the watch, still whole";
+      }
     }
     if (c.taken == Taken::DeletionAsked) {
       EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; })) << "deleted once the watch ended";
