@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "kit/ImageSlot.h"
 #include "platform/CString.h"
 
 class CDuiObject;
@@ -100,6 +101,9 @@ class ControlBudget {
    private:
     bool m_outermost = false;
     bool m_named = false;
+    // The pictures the load names go through one share: each found and decoded once, a
+    // missing one said once.
+    PictureShare::LoadScope m_pictures;
   };
 
   // Whether the load in progress may build another control of the given weight; false

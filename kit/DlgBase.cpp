@@ -293,7 +293,6 @@ BOOL CDlgBase::FitSizeToScreens() {
 // refused.
 BOOL CDlgBase::BuildFromXml() {
   const kit::ControlBudget::Scope building(XmlSourceName());
-  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder doc;
   XmlNodeHandle root;
   if (!LoadDialogXml(doc, root)) return FALSE;

@@ -155,7 +155,6 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (bLoadChildren) {
     CDuiObject::SetBounds(CRect(0, 0, m_width, m_height));
     const kit::ControlBudget::Scope building(ContentSourceName());
-    const kit::PictureShare::LoadScope pictures;
     if (node.IsValid()) CreateChildrenFromXml(m_bounds, node);
     if (kit::ControlBudget::Spent()) {
       // A load that holds this one (a menu) refuses it itself.

@@ -132,7 +132,6 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   {
     // The file is parsed inside its load: it pays for what it holds each time it is read.
     const kit::ControlBudget::Scope building(name);
-    const kit::PictureShare::LoadScope pictures;
     XmlDocumentHolder doc;
     if (!system->LoadXmlFile(doc, name)) {
       if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);

@@ -34,9 +34,11 @@ class PictureShare {
   // The share of the load in progress on this thread; NULL outside every load.
   static PictureShare* OfLoad();
 
-  // A load for the scope's life. Scopes nest: the outermost one of a thread makes the share
-  // and the inner ones use it, so that a dialog, the files it includes and the controls it
-  // builds name each picture through one share.
+  // A load for the scope's life; every load scope of the control budget holds one, and a
+  // loader that reads items outside every load (a combo box filling its list) takes its
+  // own. Scopes nest: the outermost one of a thread makes the share and the inner ones use
+  // it, so that a dialog, the files it includes and the controls it builds name each
+  // picture through one share.
   class LoadScope {
    public:
     LoadScope();

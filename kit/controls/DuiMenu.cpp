@@ -138,7 +138,6 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   DuiSystem* kit = DuiSystem::Existing();
   // The file is parsed inside the menu's load, which pays for what it holds.
   const kit::ControlBudget::Scope building(xmlFile);
-  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, xmlFile)) return FALSE;
   m_contentFile = xmlFile;
@@ -265,7 +264,6 @@ BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
     return FALSE;
   }
   const kit::ControlBudget::Scope building(xmlFile);
-  const kit::PictureShare::LoadScope pictures;
   XmlDocumentHolder document;
   if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");

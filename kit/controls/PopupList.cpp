@@ -252,7 +252,6 @@ HRESULT CPopupList::ApplyAttribute(CString name, CString value, BOOL loading) {
 BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   // The entries are read from the same file as the list's controls: one load for both.
   const kit::ControlBudget::Scope building(ContentSourceName());
-  const kit::PictureShare::LoadScope pictures;
   if (!CDlgPopup::LoadFromXmlNode(node, TRUE)) return FALSE;
   if (!node.IsValid()) return TRUE;
   const LayoutHold once(*this);

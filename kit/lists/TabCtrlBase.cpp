@@ -313,7 +313,6 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
   {
     // The file is parsed inside its load: it pays for what it holds each time it is read.
     const kit::ControlBudget::Scope building(name);
-    const kit::PictureShare::LoadScope pictures;
     XmlDocumentHolder doc;
     if (!system->LoadXmlFile(doc, name)) {
       system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s failed", (LPCWSTR)name);
