@@ -536,7 +536,9 @@ void CControlBase::DetachAndFreeWhenReleased(CControlBase* control) {
   // Its parent, the one it names (a container may list a control built for another), may
   // go before it: freed first when removed first, or with a control removed first.
   control->WaitIn(AsControl(control->m_parent));
-  window->FreeWhenReleased([control] { FreeWaitingControl(control); });
+  // Frees run in the order the controls were removed; the destructor takes the control out
+  // of the waiting lists.
+  window->FreeWhenReleased([control] { delete control; });
 }
 
 void CControlBase::WaitIn(CControlBase* parent) {
@@ -581,10 +583,6 @@ void CControlBase::ForgetWaiting() {
   m_previousWaiting = nullptr;
   m_nextWaiting = nullptr;
 }
-
-// Frees run in the order the controls were removed; the destructor takes the control out
-// of the waiting lists.
-void CControlBase::FreeWaitingControl(CControlBase* control) { delete control; }
 
 BOOL CControlBase::IsDetached() const {
   for (const CControlBase* control = this; control != nullptr; control = AsControl(control->m_parent)) {

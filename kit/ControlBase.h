@@ -483,6 +483,5 @@ class CControlBase : public CDuiObject {
   // The control and everything under it leave their tree for good: every reference to
   // them answers "gone" from now on, though they are freed only later.
   void DropReferences();
-  static void FreeWaitingControl(CControlBase* control);
   BOOL RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides);
 };
