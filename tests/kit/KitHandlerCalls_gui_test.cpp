@@ -448,7 +448,18 @@ class ClickRecorder : public CDuiHandler {
   std::string m_who;
 };
 
-class KitHandlerTasksOfWhatIsGone : public KitHandlerReleaseInAnswer {};
+class KitHandlerTasksOfWhatIsGone : public KitHandlerReleaseInAnswer {
+ protected:
+  // A kit (started when the case before released it) with the main dialog, whose clicks
+  // are recorded in heard as "main <name>". NULL when the dialog could not be had.
+  CDlgBase* OpenMain(std::vector<std::string>& heard) {
+    if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
+    DuiSystem* kit = DuiSystem::Existing();
+    CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    if (main == nullptr || !kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE)) return nullptr;
+    return main;
+  }
+};
 
 // A "taskmsg" button's click is queued; its dialog, or the button alone, goes before the
 // task runs. The task then goes nowhere: not to the main dialog's control of the same id,
@@ -461,13 +472,12 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskWhoseDialogOrControlIsGoneGoesNowhere) {
   } cases[] = {{"the dialog is deleted", true}, {"the control is removed", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
-    DuiSystem* kit = DuiSystem::Existing();
     std::vector<std::string> heard;
-    CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    CDlgBase* main = OpenMain(heard);
+    ASSERT_NE(nullptr, main);
+    DuiSystem* kit = DuiSystem::Existing();
     CDlgBase* second = kit->CreateDialogFromXml(CString(kTaskSecondXml), nullptr, L"second", FALSE, 0, TRUE);
-    ASSERT_TRUE(main != nullptr && second != nullptr);
-    ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
+    ASSERT_NE(nullptr, second);
     ASSERT_TRUE(kit->AttachHandler(second, new ClickRecorder(heard, "second"), L"", FALSE));
     testsupport::PumpPending();
 
@@ -506,12 +516,9 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAPopupWithoutOwnerIsHeardUntilThePopup
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
-    DuiSystem* kit = DuiSystem::Existing();
     std::vector<std::string> heard;
-    CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+    CDlgBase* main = OpenMain(heard);
     ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
     testsupport::PumpPending();
 
     auto* popup = new CDlgPopup;
@@ -580,13 +587,12 @@ class RemovingRecorder : public CDuiHandler {
 // A control waiting to be freed is out of its tree: its task goes nowhere, not to a newer
 // control that has its id.
 TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAControlWaitingToBeFreedReachesNoNewerControlOfItsId) {
-  if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
-  DuiSystem* kit = DuiSystem::Existing();
   std::vector<std::string> heard;
-  CDlgBase* main = kit->CreateDialogFromXml(CString(kTaskMainXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
+  CDlgBase* main = OpenMain(heard);
+  ASSERT_NE(nullptr, main);
+  DuiSystem* kit = DuiSystem::Existing();
   CDlgBase* second = kit->CreateDialogFromXml(CString(kTaskRemovedInRouteXml), nullptr, L"second", FALSE, 0, TRUE);
-  ASSERT_TRUE(main != nullptr && second != nullptr);
-  ASSERT_TRUE(kit->AttachHandler(main, new ClickRecorder(heard, "main"), L"", FALSE));
+  ASSERT_NE(nullptr, second);
   ASSERT_TRUE(kit->AttachHandler(second, new RemovingRecorder(heard, main), L"", FALSE));
   testsupport::PumpPending();
 
