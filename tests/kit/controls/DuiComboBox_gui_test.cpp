@@ -336,12 +336,14 @@ TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
   } ways[] = {
       {"the wheel",
        [](CPopupList* list) {
-         // A notch moves 120 of the range, which is the content height.
-         for (int notch = 0; notch * WHEEL_DELTA < list->GetContentHeight() + WHEEL_DELTA; ++notch) {
+         // A notch moves 120 of the range, which is the content height. The wheel is spun
+         // fast: each turn reports ten notches at once, as the window system gathers them.
+         const int turn = 10 * WHEEL_DELTA;
+         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) {
            INPUT input = {};
            input.type = INPUT_MOUSE;
            input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-           input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+           input.mi.mouseData = static_cast<DWORD>(-turn);
            SendInput(1, &input, sizeof(input));
          }
          PumpUntil([list] { return list->GetScrollBar()->GetPosition() == list->GetScrollBar()->GetRange(); });
