@@ -204,7 +204,9 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const G
   // kMaxShownTextLength, so a text of nothing but those costs no more than that.
   std::vector<WORD> types(static_cast<size_t>(length), 0);
   if (!GetStringTypeW(CT_CTYPE3, chars, length, types.data())) std::fill(types.begin(), types.end(), WORD(0));
-  auto widthless = [&](int at) { return (types[static_cast<size_t>(at)] & C3_NONSPACING) != 0 || InWidthlessTable(chars[at]); };
+  auto widthless = [&](int at) {
+    return (types[static_cast<size_t>(at)] & C3_NONSPACING) != 0 || InWidthlessTable(chars[at]);
+  };
   // A line that wraps after a word takes the whole run of spaces that follows it, however
   // long, and the next line starts after them: a run counts as one character.
   int end = 0;

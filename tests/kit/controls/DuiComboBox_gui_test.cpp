@@ -289,14 +289,21 @@ TEST_F(ComboBox, TextsOfAMegabyteShowAndChooseAtOnce) {
 }
 
 
+// A box whose thousand entries, "Entry 0" to "Entry 999" with their numbers as values, are
+// far taller than any screen; the first is chosen.
+std::string ThousandEntries() {
+  std::string items;
+  for (int i = 0; i < 1000; ++i) {
+    items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  }
+  return R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items + "</combobox>";
+}
+
 // A list of a thousand entries is taller than the screens: opened by a real click it is
 // fitted to them, still under the box's left edge, and nothing is logged, since nothing in
 // the markup was wrong.
 TEST_F(ComboBox, AListTallerThanTheScreensFitsThemWithoutAnError) {
-  std::string items;
-  for (int i = 0; i < 1000; ++i) items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
-  CDlgBase& dlg = Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items +
-                                            "</combobox>"));
+  CDlgBase& dlg = Open(entrytest::DialogXml(ThousandEntries()));
   CPopupList* list = OpenByClick(Combo());
   ASSERT_NE(nullptr, list);
   ASSERT_EQ(24 * 1000 + 4, list->GetContentHeight());
@@ -317,9 +324,7 @@ TEST_F(ComboBox, AListTallerThanTheScreensFitsThemWithoutAnError) {
 // and each way a person has of reaching the last entry shows it, where a real click or
 // Enter then chooses it.
 TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
-  std::string items;
-  for (int i = 0; i < 1000; ++i) items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
-  Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items + "</combobox>"));
+  Open(entrytest::DialogXml(ThousandEntries()));
   const int last = 999;
   // Is the last entry wholly inside the window?
   auto lastShows = [last](CPopupList* list) {
