@@ -140,6 +140,40 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
 
 // --- Text -------------------------------------------------------------------------
 
+namespace {
+
+// Characters drawn without a width of their own: combining and enclosing marks (they sit on
+// the character before them), format characters (zero-width spaces and joiners, marks of
+// direction, the byte order mark), the conjoining vowels and finals of Hangul, variation
+// selectors, and the second half of a surrogate pair, whose first half stands for the
+// pair. Sorted; the marks of scripts not listed here are found by GetStringTypeW.
+struct CodeRange {
+  wchar_t first;
+  wchar_t last;
+};
+constexpr CodeRange kWidthless[] = {
+    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0600, 0x0605}, {0x0610, 0x061A}, {0x061C, 0x061C}, {0x064B, 0x065F},
+    {0x0670, 0x0670}, {0x06D6, 0x06DD}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x070F, 0x070F},
+    {0x0711, 0x0711}, {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A},
+    {0x0E47, 0x0E4E}, {0x0EB1, 0x0EB1}, {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECD}, {0x1160, 0x11FF}, {0x180B, 0x180F},
+    {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F},
+    {0x20D0, 0x20FF}, {0x302A, 0x302F}, {0x3099, 0x309A}, {0xDC00, 0xDFFF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+};
+
+bool InWidthlessTable(wchar_t c) {
+  const CodeRange* after = std::upper_bound(std::begin(kWidthless), std::end(kWidthless), c,
+                                            [](wchar_t value, const CodeRange& range) { return value < range.first; });
+  return after != std::begin(kWidthless) && c <= (after - 1)->last;
+}
+
+bool g_cutShownText = true;
+
+}  // namespace
+
+void SetShownTextCutForTest(bool cut) { g_cutShownText = cut; }
+
 // GDI+ lays out an overflowing text from its start, line by line, and shows the lines and
 // characters that reach into the layout: with trimming, the start cut at the edge (with
 // "..." when asked); Wine's GDI+ does so under every trimming and alignment, and places the
@@ -152,6 +186,7 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
 // laying out the whole text, which is the cost that cutting saves.
 CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const Gdiplus::RectF& layout,
                       Gdiplus::REAL lineHeight) {
+  if (!g_cutShownText) return text;
   long long limit = kMaxShownTextLength;
   if (layout.Width >= 1 && layout.Height >= 1 && lineHeight >= 1 && layout.Width < kMaxShownTextLength &&
       layout.Height / lineHeight < kMaxShownTextLength) {
@@ -161,12 +196,28 @@ CString ShownTextPart(const CString& text, const Gdiplus::StringFormat*, const G
     limit = std::min(limit, perLine * lines);
   }
   if (text.GetLength() <= limit) return text;
-  // A line that wraps after a word takes the whole run of spaces that follows it, however
-  // long, and the next line starts after them: a run counts as one character.
   const LPCWSTR chars = text.GetString();
   const int length = std::min(text.GetLength(), kMaxShownTextLength);
+  // Only characters with a width of their own count toward the limit: a run of marks or
+  // joiners, however long, moves nothing along the line. Those after the last counted
+  // character stay with it, as they belong to its glyph. Every character is still within
+  // kMaxShownTextLength, so a text of nothing but those costs no more than that.
+  std::vector<WORD> types(static_cast<size_t>(length), 0);
+  if (!GetStringTypeW(CT_CTYPE3, chars, length, types.data())) std::fill(types.begin(), types.end(), WORD(0));
+  auto widthless = [&](int at) {
+    return (types[static_cast<size_t>(at)] & C3_NONSPACING) != 0 || InWidthlessTable(chars[at]);
+  };
+  // A line that wraps after a word takes the whole run of spaces that follows it, however
+  // long, and the next line starts after them: a run counts as one character.
   int end = 0;
-  for (long long counted = 0; end < length && counted < limit; ++counted) {
+  long long counted = 0;
+  while (end < length) {
+    if (widthless(end)) {
+      ++end;
+      continue;
+    }
+    if (counted == limit) break;
+    ++counted;
     if (chars[end++] != L' ') continue;
     while (end < length && chars[end] == L' ') ++end;
   }

@@ -21,11 +21,15 @@ constexpr int kMaxShownTextLength = 16 * 1024;
 // and shows that start however it is aligned, when it trims (Wine's GDI+ under every
 // trimming, None included). A glyph is at least a pixel wide, so no line shows more
 // characters than the layout is wide (a run of spaces, where a line may break, counting as
-// one), nor more lines than its height holds; the part is kept a little longer so that it
-// overflows the layout where the whole text does, and draws the same. A layout or line
+// one; marks, joiners and other characters drawn without a width of their own not counting
+// at all), nor more lines than its height holds; the part is kept a little longer so that
+// it overflows the layout where the whole text does, and draws the same. A layout or line
 // height below a pixel bounds nothing; kMaxShownTextLength always does.
 CString ShownTextPart(const CString& text, const Gdiplus::StringFormat* format,
                       const Gdiplus::RectF& layout = Gdiplus::RectF(), Gdiplus::REAL lineHeight = 0);
+// With false, ShownTextPart answers every text whole until it is set back to true (the UI
+// thread's only), so that a test can compare a control's drawing with and without the cut.
+void SetShownTextCutForTest(bool cut);
 
 // Draws the ShownTextPart of text into layout with the line height of font, as GDI+'s own
 // DrawString would draw the whole: every text a control draws into a box goes through here.

@@ -12,6 +12,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/ImageSlot.h"
+#include "kit/WindowSize.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/IntText.h"
@@ -323,19 +324,49 @@ void CPopupList::LayoutItems() {
     y += height;
   }
 
-  const BOOL scrolling = (m_listHeight != 0 && m_contentHeight > m_listHeight) ? TRUE : FALSE;
+  // The window is asked for the list height, or the content's when there is none; the
+  // popup fits a list taller than the screens to them as it shows it. Entries that do not
+  // fit what the window then shows scroll, whichever of the two cut them.
+  const int shownHeight = std::min(m_listHeight != 0 ? m_listHeight : m_contentHeight,
+                                   kit::PopupSizeRange().down.largest);
+  const BOOL scrolling = m_contentHeight > shownHeight ? TRUE : FALSE;
   if (IsWindow()) {
     SetWindowPos(nullptr, 0, 0, m_listWidth, m_listHeight != 0 ? m_listHeight : m_contentHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (scrolling) {
     for (PopupListEntry& entry : m_entries) entry.rect.right = m_listWidth - m_scrollWidth - 2;
-    m_scrollBar->SetBounds(CRect(m_listWidth - 1 - m_scrollWidth, 1, m_listWidth - 1, m_listHeight - 1));
+    m_scrollBar->SetBounds(CRect(m_listWidth - 1 - m_scrollWidth, 1, m_listWidth - 1, shownHeight - 1));
   }
   m_scrollBar->SetVisibleFlag(scrolling);
   RepaintScrollBar();
   m_scrollBar->SetRange(m_contentHeight);
   m_scrollBar->PlaceThumb();
+}
+
+// The least scroll that shows the whole current entry. The offset is the position scaled
+// by excess / range, truncated: rounding the position down when scrolling up and up when
+// scrolling down gives the wanted offset exactly.
+void CPopupList::ScrollToCurrent() {
+  if (!m_scrollBar->IsVisible() || !IsValidIndex(m_current) || !IsWindow()) return;
+  CRect client;
+  GetClientRect(&client);
+  const long long range = m_scrollBar->GetRange();
+  const long long excess = m_contentHeight - client.Height();
+  if (range <= 0 || excess <= 0) return;
+  const CRect& entry = m_entries[static_cast<size_t>(m_current)].rect;
+  const int offset = GetScrollOffset();
+  long long position = 0;
+  if (entry.top < offset) {
+    position = entry.top * range / excess;
+  } else if (entry.bottom > offset + client.Height()) {
+    position = ((entry.bottom - client.Height()) * range + excess - 1) / excess;
+  } else {
+    return;
+  }
+  m_scrollBar->SetPosition(static_cast<int>(std::clamp<long long>(position, 0, range)));
+  m_scrollBar->PlaceThumb();
+  RepaintScrollBar();
 }
 
 void CPopupList::RepaintScrollBar() { OnChildRedraw(m_scrollBar->GetBounds(), TRUE, m_scrollBar); }
@@ -490,12 +521,14 @@ BOOL CPopupList::HandlePopupKeyDown(UINT nChar, UINT, UINT) {
       }
       --m_current;
       LayoutItems();
+      ScrollToCurrent();
       Invalidate(TRUE);
       return TRUE;
     case VK_DOWN:
       if (m_current >= GetItemCount() - 1) return FALSE;
       ++m_current;
       LayoutItems();
+      ScrollToCurrent();
       Invalidate(TRUE);
       return TRUE;
     case VK_RETURN:

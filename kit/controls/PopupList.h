@@ -4,7 +4,8 @@
 // delete button when a delete picture is set. A click on the current entry or Enter
 // reports a choice (11) to the owner, a release on the delete button a delete request
 // (12), both with the entry's index; the owner decides what to do. A vertical scroll bar
-// shows when a fixed list height is smaller than the entries need.
+// shows when the window is less tall than the entries need: a fixed list height smaller
+// than they are, or a list taller than the screens, which is fitted to them.
 //
 // The list is not registered under a tag; an XML file (root "popup") may give it
 // attributes and further "item" entries. Like every popup it frees itself with its window.
@@ -161,6 +162,8 @@ class CPopupList : public CDlgPopup {
   static BOOL TakeImage(std::shared_ptr<Gdiplus::Image>& loaded, std::shared_ptr<Gdiplus::Image>& target,
                         int frames, int& frameWidth, int& height);
   void RepaintScrollBar();
+  // Keys move the current entry past what the window shows: the list scrolls to it.
+  void ScrollToCurrent();
 };
 
 // The fields of an "item" element of a combo box or of a list's XML: "name", "desc" and

@@ -43,9 +43,11 @@ class ComboBox : public entrytest::TextEntryTest {
     }
     return out;
   }
+  // Where entry index is shown, as the list is scrolled now; in the dialog's client
+  // coordinates.
   CPoint ListPointOf(CPopupList* list, int index) {
     CRect rc = list->GetItemRect(index);
-    CPoint p(rc.left + 20, (rc.top + rc.bottom) / 2);
+    CPoint p(rc.left + 20, (rc.top + rc.bottom) / 2 - list->GetScrollOffset());
     list->ClientToScreen(&p);
     m_dialog->ScreenToClient(&p);
     return p;
@@ -287,14 +289,21 @@ TEST_F(ComboBox, TextsOfAMegabyteShowAndChooseAtOnce) {
 }
 
 
+// A box whose thousand entries, "Entry 0" to "Entry 999" with their numbers as values, are
+// far taller than any screen; the first is chosen.
+std::string ThousandEntries() {
+  std::string items;
+  for (int i = 0; i < 1000; ++i) {
+    items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  }
+  return R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items + "</combobox>";
+}
+
 // A list of a thousand entries is taller than the screens: opened by a real click it is
 // fitted to them, still under the box's left edge, and nothing is logged, since nothing in
 // the markup was wrong.
 TEST_F(ComboBox, AListTallerThanTheScreensFitsThemWithoutAnError) {
-  std::string items;
-  for (int i = 0; i < 1000; ++i) items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
-  CDlgBase& dlg = Open(entrytest::DialogXml(R"(<combobox name="pick" pos="20,20,220,50" value="0">)" + items +
-                                            "</combobox>"));
+  CDlgBase& dlg = Open(entrytest::DialogXml(ThousandEntries()));
   CPopupList* list = OpenByClick(Combo());
   ASSERT_NE(nullptr, list);
   ASSERT_EQ(24 * 1000 + 4, list->GetContentHeight());
@@ -309,6 +318,100 @@ TEST_F(ComboBox, AListTallerThanTheScreensFitsThemWithoutAnError) {
   dlg.ClientToScreen(&corner);
   EXPECT_EQ(corner.x, window.left);
   EXPECT_EQ(std::vector<std::string>{}, kittest::ErrorLines(m_kit.File(L"kit.log")));
+}
+
+// The same thousand entries: the fitted list scrolls as one of a fixed list height does,
+// and each way a person has of reaching the last entry shows it, where a real click or
+// Enter then chooses it.
+TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
+  Open(entrytest::DialogXml(ThousandEntries()));
+  const int last = 999;
+  // Is the last entry wholly inside the window?
+  auto lastShows = [last](CPopupList* list) {
+    CRect client;
+    list->GetClientRect(&client);
+    CRect shown = list->GetItemRect(last);
+    shown.OffsetRect(0, -list->GetScrollOffset());
+    return shown.top >= client.top && shown.bottom <= client.bottom;
+  };
+  const struct {
+    const char* how;
+    std::function<void(CPopupList* list)> reach;
+    bool byClick;  // else chosen with Enter
+  } ways[] = {
+      {"the wheel",
+       [](CPopupList* list) {
+         // A notch moves 120 of the range, which is the content height. The wheel is spun
+         // fast: each turn reports ten notches at once, as the window system gathers them.
+         const int turn = 10 * WHEEL_DELTA;
+         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) {
+           INPUT input = {};
+           input.type = INPUT_MOUSE;
+           input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+           input.mi.mouseData = static_cast<DWORD>(-turn);
+           SendInput(1, &input, sizeof(input));
+         }
+         PumpUntil([list] { return list->GetScrollBar()->GetPosition() == list->GetScrollBar()->GetRange(); });
+       },
+       true},
+      {"the scroll bar's thumb dragged to its end",
+       [this](CPopupList* list) {
+         CDuiScrollVertical* bar = list->GetScrollBar();
+         auto toDialog = [this, list](CPoint p) {
+           list->ClientToScreen(&p);
+           m_dialog->ScreenToClient(&p);
+           return p;
+         };
+         MoveTo(toDialog(bar->GetThumbRect().CenterPoint()));
+         Button(MOUSEEVENTF_LEFTDOWN);
+         PumpUntil([bar] { return bar->GetThumbState() == 2; });
+         MoveTo(toDialog(CPoint(bar->GetBounds().CenterPoint().x, bar->GetBounds().bottom - 1)));
+         Button(MOUSEEVENTF_LEFTUP);
+         PumpUntil([bar] { return bar->GetThumbState() != 2; });
+       },
+       true},
+      {"Down from the first entry to the last",
+       [last](CPopupList* list) {
+         for (int i = 0; i < last; ++i) testsupport::PressKey(VK_DOWN);
+         PumpUntil([list, last] { return list->GetCurrentItem() == last; });
+       },
+       false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    m_dialog->SetForegroundWindow();
+    Combo()->SelectByValue(L"0");
+    Pump();
+    CPopupList* list = OpenByClick(Combo());
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
+    CRect window;
+    list->GetWindowRect(&window);
+    ASSERT_LT(window.Height(), list->GetContentHeight());
+    ASSERT_TRUE(list->GetScrollBar()->IsVisible()) << "a list cut by the screens scrolls";
+    EXPECT_EQ(CRect(200 - 9, 1, 200 - 1, window.Height() - 1), list->GetScrollBar()->GetBounds());
+    EXPECT_EQ(200 - 8 - 2, list->GetItemRect(last).right) << "the entries end before the bar";
+    ASSERT_FALSE(lastShows(list));
+
+    way.reach(list);
+    EXPECT_TRUE(lastShows(list)) << "scrolled by " << list->GetScrollOffset() << " of "
+                                 << list->GetContentHeight() - window.Height();
+    CWndRef ref = list->GetWeakRef();
+    if (way.byClick) {
+      MoveTo(ListPointOf(list, last));
+      ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == last; }));
+      Button(MOUSEEVENTF_LEFTDOWN);
+      Button(MOUSEEVENTF_LEFTUP);
+    } else {
+      testsupport::PressKey(VK_RETURN);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "chosen, the list closed";
+    const auto choices = ListReports(CPopupList::kChoice);
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(last, choices.back().lParam);
+    EXPECT_STREQ(L"999", Combo()->GetValue());
+    EXPECT_STREQ(L"Entry 999", Combo()->GetTitleText());
+  }
 }
 
 // A box without choices opens a list that is never laid out; Enter there chooses nothing.
