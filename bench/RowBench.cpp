@@ -17,6 +17,10 @@
 //   tree pictures   a "treectrl" of that many top-level "node" elements, each with a
 //                   picture and a check box
 //   grid wide rows  a "gridctrl" of 10 columns and that many rows of 10 "item" elements
+//   tab strip       a "tabctrl" of that many "tab" elements, far more than its strip shows;
+//                   the time runs from its strip's picture being dropped until the dialog
+//                   painted it again, so it should stay flat as the tabs grow (the load's
+//                   limit on controls takes some 5,000 pages: use --counts 1000,4900)
 //
 // The MB column is the process's working set with the dialog (and list) still open.
 //
@@ -62,7 +66,8 @@ enum class Kind {
   kGridColumns,
   kGridCells,
   kTreePictures,
-  kGridWideRows
+  kGridWideRows,
+  kTabStrip
 };
 
 const char kComboItem[] = "<item name=\"choice %d\" value=\"v%d\"/>\n";
@@ -131,6 +136,9 @@ std::string ControlFile(Kind kind, int count) {
                                         count) +
                         "</gridctrl>\n");
     }
+    case Kind::kTabStrip:
+      return DialogFile("<tabctrl name=\"rows\" pos=\"0,0,380,280\" item-width=\"80\" tab-height=\"30\">\n" +
+                        bench::Elements("<tab name=\"t%d\" title=\"page %d\"/>\n", count) + "</tabctrl>\n");
     case Kind::kTreePictures:
       return DialogFile(
           "<treectrl name=\"rows\" pos=\"0,0,380,280\" row-height=\"20\" img-check=\"check.bmp\">"
@@ -173,16 +181,25 @@ double WorkingSetMegabytes() {
 
 // One run, in ms: the dialog built and painted with the rows; for the append cases the
 // rows go in one by one after the dialog was built, and the dialog is painted once more;
-// for the combo boxes the list is opened and painted too. megabytes: the memory with all
-// of it open.
+// for the combo boxes the list is opened and painted too; for the tab strip only its
+// repaint once its picture was dropped. megabytes: the memory with all of it open.
 double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& megabytes) {
   const bool appends = kind == Kind::kListAppends || kind == Kind::kGridAppends || kind == Kind::kTreeAppends;
   const bool combo = kind == Kind::kComboItems || kind == Kind::kComboFile;
   std::unique_ptr<CDlgBase> dialog;
-  const double start = bench::NowMs();
+  double start = bench::NowMs();
   bench::OpenDialog(file, opened, &dialog);
   if (!opened) return bench::NowMs() - start;
   CControlBase* control = dialog->FindControlByName(L"rows");
+  if (kind == Kind::kTabStrip && control != nullptr) {
+    // Drawn into memory: a dialog built hidden gets no paint of its own.
+    start = bench::NowMs();
+    control->SetImageCurrent(FALSE);
+    CClientDC screen(dialog->GetSafeHwnd());
+    CMemoryDC memory(&screen, 400, 300);
+    const CRect all(0, 0, 400, 300);
+    dialog->DrawControls(&memory, &all);
+  }
   if (combo && control != nullptr) {
     control->DispatchControlEvent(control->GetObjectId(), control->GetObjectId(), CDuiEdit::kPartSmallImage,
                                   CDuiEdit::kPhasePressed);
@@ -201,9 +218,11 @@ double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& 
       tree->InsertNode(0, CString(), title, FALSE, -1, 0, CString(), -1, CString(), -1);
     }
   }
-  dialog->InvalidateRect(nullptr, TRUE);
-  dialog->UpdateWindow();
-  bench::PumpPending();
+  if (kind != Kind::kTabStrip) {
+    dialog->InvalidateRect(nullptr, TRUE);
+    dialog->UpdateWindow();
+    bench::PumpPending();
+  }
   const double took = bench::NowMs() - start;
   megabytes = WorkingSetMegabytes();
   dialog.reset();
@@ -233,7 +252,7 @@ int main(int argc, char** argv) {
                  {"tree appends", Kind::kTreeAppends},   {"combo items", Kind::kComboItems},
                  {"combo file", Kind::kComboFile},       {"grid columns", Kind::kGridColumns},
                  {"grid cells", Kind::kGridCells},       {"tree pictures", Kind::kTreePictures},
-                 {"grid wide rows", Kind::kGridWideRows}};
+                 {"grid wide rows", Kind::kGridWideRows}, {"tab strip", Kind::kTabStrip}};
     if (!bench::WriteText(kit.Folder() + L"pic.bmp", SmallBitmap()) ||
         !bench::WriteText(kit.Folder() + L"check.bmp", SmallBitmap())) {
       return 1;

@@ -201,6 +201,10 @@ void CTabCtrlBase::RenderBands(CDC* pDC, BOOL vertical, int band) {
 
   const BOOL hasSeparator = m_separatorImage.image != nullptr;
   const size_t count = m_tabs.size();
+  // The strip runs on past the control's end when its tabs do not fit, and the band ends
+  // with the control: the tabs wholly past it are never seen, so a strip of thousands of
+  // tabs renders the few in view, not every title three times.
+  const int length = vertical ? H : W;
   for (int s = 0; s < 3; ++s) {
     const int bandX = vertical ? s * band : 0;
     const int bandY = vertical ? 0 : s * band;
@@ -210,6 +214,7 @@ void CTabCtrlBase::RenderBands(CDC* pDC, BOOL vertical, int band) {
     for (size_t i = 0; i < count; ++i) {
       TabEntry& tab = m_tabs[i];
       if (!tab.visible) continue;
+      if ((vertical ? y : x) >= length) break;
       PaintTab(paint, tab, s, x, y, vertical);
       const BOOL separatorDue = hasSeparator && i + 1 < count;
       if (!vertical) {
@@ -309,9 +314,10 @@ void CTabCtrlBase::DrawTabButtons(CDC* cache, BOOL vertical, int band) {
   Gdiplus::Graphics graphics(cache->GetSafeHdc());
   const int bw = m_buttonImage.width;
   const int bh = m_buttonImage.height;
+  const long length = vertical ? size.cy : size.cx;
   for (int s = 0; s < 3; ++s) {
     for (const TabEntry& tab : m_tabs) {
-      if (tab.buttonRect.IsRectEmpty()) continue;
+      if (tab.buttonRect.IsRectEmpty() || (vertical ? tab.buttonRect.top : tab.buttonRect.left) >= length) continue;
       const int state = std::clamp(tab.buttonState, 0, 2);
       const int left = tab.buttonRect.left + (vertical ? s * band : 0);
       const int top = tab.buttonRect.top + (vertical ? 0 : s * band);
