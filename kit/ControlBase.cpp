@@ -63,7 +63,7 @@ BOOL ControlImageSurface::Create(int width, int height, CDC* reference, const CD
   // The bitmap must match the reference device; a fresh memory DC holds only a
   // one-bit bitmap.
   if (m_dc.CreateCompatibleDC(reference)) {
-    if (m_bitmap.CreateCompatibleBitmap(reference, width, height)) return Select(width, height);
+    if (m_bitmap.CreateCompatibleBitmap(reference, width, height)) return Select(width, height, reference);
     m_dc.DeleteDC();
   }
   Release();
@@ -92,7 +92,7 @@ BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference, const
     HBITMAP dib = ::CreateDIBSection(m_dc.GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib != nullptr && m_bitmap.Attach(dib)) {
       m_dibPixels = static_cast<DWORD*>(bits);
-      return Select(width, height);
+      return Select(width, height, reference);
     }
     if (dib != nullptr) ::DeleteObject(dib);
     m_dc.DeleteDC();
@@ -101,8 +101,10 @@ BOOL ControlImageSurface::CreateDib(int width, int height, CDC* reference, const
   return FALSE;
 }
 
-BOOL ControlImageSurface::Select(int width, int height) {
+BOOL ControlImageSurface::Select(int width, int height, CDC* reference) {
   m_previousBitmap = m_dc.SelectObject(&m_bitmap);
+  // The surface is painted for what reference paints: its alpha is shown where theirs is.
+  m_dc.SetAlphaShown(reference != nullptr && reference->IsAlphaShown());
   m_width = width;
   m_height = height;
   kit::AddHeldMemory(kit::MemoryKind::ControlImageCache, LONGLONG(width) * height * 4);

@@ -76,7 +76,7 @@ class ControlImageSurface {
   void Release();
 
  private:
-  BOOL Select(int width, int height);
+  BOOL Select(int width, int height, CDC* reference);
   void MoveOrigin(CPoint origin);
 
   int m_width = 0;

@@ -443,10 +443,14 @@ void CDlgPopup::PaintPopup(CDC* pDC) {
   GetClientRect(&rc);
   if (rc.IsRectEmpty() || !PrepareFrame(rc.Size())) return;
 
+  DWORD flags = 0;
+  if (m_bkAlpha) flags = m_background != nullptr ? ULW_ALPHA : ULW_COLORKEY;
   CMemoryDC memory(pDC);
   CScopedSelect selectFrame(memory, m_frame);
   if (!selectFrame.IsSelected()) return;
   memory.SetBkMode(TRANSPARENT);
+  // Only a frame shown by its pixels' alpha needs the controls' fills opaque in it.
+  memory.SetAlphaShown(flags == ULW_ALPHA);
 
   if (m_background != nullptr) {
     Gdiplus::Graphics graphics(memory.GetSafeHdc());
@@ -485,8 +489,6 @@ void CDlgPopup::PaintPopup(CDC* pDC) {
   SIZE size = {rc.Width(), rc.Height()};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(m_translucent), AC_SRC_ALPHA};
-  DWORD flags = 0;
-  if (m_bkAlpha) flags = m_background != nullptr ? ULW_ALPHA : ULW_COLORKEY;
   m_frameFlags = flags;
   m_frameAlpha = blend.SourceConstantAlpha;
   ::GdiFlush();

@@ -129,10 +129,18 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
                         height, Gdiplus::UnitPixel);
     return;
   }
+  // A stretched part's pixels are sampled from around their place in its source, and at
+  // the part's edges that reaches past the source: GDI+ takes what lies beyond as
+  // transparent, a half see-through rim in a layered popup. The part's own pixels mirrored
+  // serve instead. FIXME: under Wine a row or column where a stretched part meets a corner
+  // can still be left undrawn (a 160 x 128 popup over a 40-pixel picture with frames of
+  // 2-8 pixels), a see-through seam.
+  Gdiplus::ImageAttributes ownPixels;
+  ownPixels.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
   for (const NinePart& p : parts) {
     if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
     graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
-                        p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel);
+                        p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &ownPixels);
   }
 }
 
@@ -298,12 +306,27 @@ CString FormatGroupedNumber(int n) {
 
 // --- Fills ------------------------------------------------------------------------
 
-// GDI+ over a DC of 32-bit pixels writes the alpha of what it draws.
+// A brush of one pixel whose only bits are the alpha byte, ORed onto what lies there: GDI
+// keeps the colours, and applies the DC's origin and clipping as it did to the fill.
+void MakeRectOpaque(CDC* pDC, const CRect& rc) {
+  if (pDC == nullptr || rc.IsRectEmpty()) return;
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD pixel;
+  } pattern = {{sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, 0xFF000000};
+  CBrush alpha;
+  if (!alpha.Attach(::CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS))) return;
+  CScopedSelect select(*pDC, alpha);
+  constexpr DWORD kPatternOrDest = 0x00FA0089;
+  ::PatBlt(pDC->GetSafeHdc(), rc.left, rc.top, rc.Width(), rc.Height(), kPatternOrDest);
+}
+
+// A GDI fill, and its alpha set apart only where the alpha is shown: a plain window's
+// fills cost what a GDI fill costs.
 void FillOpaqueRect(CDC* pDC, const CRect& rc, COLORREF color) {
   if (pDC == nullptr || rc.IsRectEmpty()) return;
-  Gdiplus::Graphics graphics(pDC->GetSafeHdc());
-  Gdiplus::SolidBrush brush{Gdiplus::Color(255, GetRValue(color), GetGValue(color), GetBValue(color))};
-  graphics.FillRectangle(&brush, rc.left, rc.top, rc.Width(), rc.Height());
+  pDC->FillSolidRect(&rc, color);
+  if (pDC->IsAlphaShown()) MakeRectOpaque(pDC, rc);
 }
 
 // --- Fades ------------------------------------------------------------------------

@@ -63,10 +63,14 @@ void ComputeAlignedOrigin(UINT hFlag, CPoint& origin, CRect rc, int width, int h
 // below 1000, negative ones included, have no separator.
 CString FormatGroupedNumber(int n);
 
-// Fills rc with color, opaque in its alpha as well, which GDI's own fills leave at 0: a
-// layered popup shows and takes clicks by its pixels' alpha, so a GDI fill that looks right
-// in a plain dialog is a hole there. The DC's origin applies as for GDI.
+// Fills rc with color, opaque in its alpha as well where the DC's alpha is shown
+// (CDC::IsAlphaShown), which GDI's own fills leave at 0: a layered popup shows and takes
+// clicks by its pixels' alpha, so a GDI fill that looks right in a plain dialog is a hole
+// there. The DC's origin applies as for GDI.
 void FillOpaqueRect(CDC* pDC, const CRect& rc, COLORREF color);
+// Sets the alpha of the pixels of rc that the DC's clipping lets through to 255, on a DC of
+// 32-bit pixels; their colours are kept.
+void MakeRectOpaque(CDC* pDC, const CRect& rc);
 
 // The fades copy with AlphaBlend at a constant alpha per row, column or pixel (no
 // per-pixel alpha of the source). Alphas are taken modulo 256, so percentages outside

@@ -20,6 +20,7 @@ CDC& CDC::operator=(CDC&& other) noexcept {
     DeleteDC();
     m_hDC = std::exchange(other.m_hDC, nullptr);
     m_owned = std::exchange(other.m_owned, false);
+    m_alphaShown = std::exchange(other.m_alphaShown, false);
     m_counted = std::exchange(other.m_counted, false);
     m_kind = other.m_kind;
     for (int i = 0; i < 4; ++i) m_initial[i] = std::exchange(other.m_initial[i], nullptr);
@@ -66,6 +67,7 @@ HDC CDC::Detach() {
   if (m_counted) platform::CountGdiHandle(m_kind, -1);
   m_counted = false;
   m_owned = false;
+  m_alphaShown = false;
   for (HGDIOBJ& initial : m_initial) initial = nullptr;
   return std::exchange(m_hDC, nullptr);
 }
@@ -140,10 +142,14 @@ void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color) {
 
 // --- DCs of a window --------------------------------------------------------------
 
-CMemoryDC::CMemoryDC(CDC* reference) { CreateCompatibleDC(reference); }
+CMemoryDC::CMemoryDC(CDC* reference) {
+  CreateCompatibleDC(reference);
+  SetAlphaShown(reference != nullptr && reference->IsAlphaShown());
+}
 
 CMemoryDC::CMemoryDC(CDC* reference, int width, int height) {
   if (!CreateCompatibleDC(reference)) return;
+  SetAlphaShown(reference != nullptr && reference->IsAlphaShown());
   // Compatible with the reference (or the screen), not with this DC: a fresh memory DC
   // holds a one-bit bitmap.
   m_bitmap.CreateCompatibleBitmap(reference, width, height);

@@ -33,6 +33,11 @@ class CDC {
   int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
   CSize GetTextExtent(LPCWSTR text, int count) const;
+  // Whether whoever shows this DC's pixels reads their fourth byte as alpha, as a layered
+  // popup's frame and the pictures painted for it are read; GDI's own fills leave that byte
+  // 0, a hole there. A plain window ignores it, so its drawing pays nothing for it.
+  bool IsAlphaShown() const { return m_alphaShown; }
+  void SetAlphaShown(bool shown) { m_alphaShown = shown; }
 
   // Lifetime
   // A memory DC compatible with dc (with the screen when dc is NULL or has no handle).
@@ -109,6 +114,7 @@ class CDC {
 
   HDC m_hDC = nullptr;
   bool m_owned = false;
+  bool m_alphaShown = false;
   // Kind the DC is counted under while the wrapper holds it open (owned or opened).
   bool m_counted = false;
   platform::GdiHandleKind m_kind = platform::GdiHandleKind::Dc;
@@ -118,7 +124,7 @@ class CDC {
 
 // A memory DC made at construction (compatible with reference, or with the screen), and
 // optionally a bitmap of width x height compatible with reference that it owns and keeps
-// selected. Destruction selects the starting objects back, deletes the DC, then the bitmap.
+// selected. Its pixels are shown as the reference's are (alpha shown or not). Destruction selects the starting objects back, deletes the DC, then the bitmap.
 class CMemoryDC : public CDC {
  public:
   explicit CMemoryDC(CDC* reference = nullptr);

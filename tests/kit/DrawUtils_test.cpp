@@ -173,6 +173,68 @@ TEST(DrawUtils, NineGridWithFourBorders) {
   EXPECT_TRUE(Near(canvas.At(55, 55), FrameColor(1, 2, 2), 3));
 }
 
+// --- Fills ------------------------------------------------------------------------
+
+// A fill lands where GDI's would (after the DC's origin, within its clipping, on either row
+// order); its alpha is made opaque there, and only there, when the DC's alpha is shown, and
+// left as GDI leaves it otherwise.
+TEST(DrawUtils, OpaqueFillSetsAlphaOnlyWhereTheAlphaIsShown) {
+  struct FillCase {
+    const char* name;
+    bool alphaShown;
+    bool bottomUp;
+    CPoint origin;  // of the viewport
+    CRect clip;     // in device pixels; empty for none
+  };
+  const FillCase cases[] = {
+      {"alpha not shown", false, false, {0, 0}, {}},
+      {"alpha not shown, rows bottom-up", false, true, {0, 0}, {}},
+      {"alpha shown", true, false, {0, 0}, {}},
+      {"alpha shown, rows bottom-up", true, true, {0, 0}, {}},
+      {"alpha shown, origin moved", true, true, {-6, 5}, {}},
+      {"alpha shown, clipped", true, false, {0, 0}, {12, 0, 40, 14}},
+      {"alpha shown, clipped, rows bottom-up", true, true, {3, 0}, {0, 9, 40, 12}},
+  };
+  const CRect fill(8, 6, 30, 20);
+  const COLORREF green = RGB(20, 200, 40);
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelCanvas canvas(40, 30, c.bottomUp);
+    canvas.Fill(kGrey);
+    canvas.dc()->SetAlphaShown(c.alphaShown);
+    ::SetViewportOrgEx(canvas.hdc(), c.origin.x, c.origin.y, nullptr);
+    CRgn clip;
+    if (!c.clip.IsRectEmpty()) {
+      // A hole in the region, so that it is more than one rectangle.
+      ASSERT_TRUE(clip.CreateRectRgnIndirect(&c.clip));
+      CRgn hole;
+      ASSERT_TRUE(hole.CreateRectRgn(16, 0, 18, 30));
+      clip.CombineRgn(&clip, &hole, RGN_DIFF);
+      ::SelectClipRgn(canvas.hdc(), clip);
+    }
+    FillOpaqueRect(canvas.dc(), fill, green);
+
+    CRect painted = fill;
+    painted.OffsetRect(c.origin);
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) {
+        const bool inside = painted.PtInRect(CPoint(x, y)) && (c.clip.IsRectEmpty() || clip.PtInRegion(x, y));
+        const COLORREF color = inside ? green : kGrey;
+        const BYTE alpha = inside && c.alphaShown ? 255 : 0;
+        if (canvas.At(x, y) == color && canvas.AlphaAt(x, y) == alpha) continue;
+        if (wrong++ == 0) {
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") has colour " +
+                  std::to_string(canvas.At(x, y)) + " and alpha " + std::to_string(canvas.AlphaAt(x, y)) + " where " +
+                  std::to_string(color) + " and " + std::to_string(alpha) + " were expected";
+        }
+      }
+    }
+    EXPECT_EQ(0, wrong) << first;
+  }
+}
+
 // --- Fades ------------------------------------------------------------------------
 
 // Blends white onto black, so that each destination pixel reads its alpha back.

@@ -1,5 +1,6 @@
-// A 32-bit top-down DIB section with a memory DC over it, for tests that draw and then
-// read pixels back at chosen points.
+// A 32-bit DIB section with a memory DC over it, for tests that draw and then read pixels
+// back at chosen points. Its rows lie top-down in memory unless asked bottom-up (as a
+// layered popup's frame and the bitmaps made compatible with it lie).
 #pragma once
 
 #include <windows.h>
@@ -14,11 +15,12 @@ namespace testsupport {
 
 class PixelCanvas {
  public:
-  PixelCanvas(int width, int height) : m_width(width), m_height(height) {
+  PixelCanvas(int width, int height, bool bottomUp = false)
+      : m_width(width), m_height(height), m_bottomUp(bottomUp) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down: row 0 first in memory
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -41,14 +43,20 @@ class PixelCanvas {
   }
   // The pixel as a COLORREF (alpha dropped).
   COLORREF At(int x, int y) const {
-    GdiFlush();
-    const DWORD v = m_bits[y * m_width + x];
+    const DWORD v = Raw(x, y);
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   }
+  BYTE AlphaAt(int x, int y) const { return static_cast<BYTE>(Raw(x, y) >> 24); }
 
  private:
+  DWORD Raw(int x, int y) const {
+    GdiFlush();
+    return m_bits[(m_bottomUp ? m_height - 1 - y : y) * m_width + x];
+  }
+
   int m_width;
   int m_height;
+  bool m_bottomUp;
   CBitmap m_bitmap;  // outlives the DC, which selects its own bitmap back when it goes
   CMemoryDC m_dc;
   DWORD* m_bits = nullptr;

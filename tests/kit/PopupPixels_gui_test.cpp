@@ -85,6 +85,24 @@ BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
   return TRUE;
 }
 
+// An opaque magenta window over place, not activated: what a hole in a popup above it shows.
+HWND MakeWindowBeneath(const CRect& place) {
+  static const ATOM atom = [] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    wc.lpszClassName = L"PopupPixelsBeneath";
+    return RegisterClassExW(&wc);
+  }();
+  (void)atom;
+  HWND window = CreateWindowExW(0, L"PopupPixelsBeneath", L"", WS_POPUP, place.left, place.top, place.Width(),
+                                place.Height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window != nullptr) ShowWindow(window, SW_SHOWNOACTIVATE);
+  return window;
+}
+
 CRect WholeFrame(const CDlgPopup& popup) { return CRect(CPoint(0, 0), popup.GetFrameBitmapSize()); }
 
 CPoint OnScreen(CWnd& window, CPoint client) {
@@ -160,6 +178,33 @@ class PopupPixels : public ::testing::Test {
   NoHandler m_handler;
   std::unique_ptr<CDlgBase> m_dialog;
 };
+
+// The popup's picture stretched in nine parts over a larger window, its corners and edges
+// as wide as the frame: wherever the picture is, the screen shows it and nothing of the
+// window beneath, at every frame size (0 stretches the whole picture as the centre).
+// FIXME: frame sizes 2-8 still leave one row or column where a stretched part meets a
+// corner undrawn; the test runs once that seam is mended.
+TEST_F(PopupPixels, DISABLED_NinePartPictureCoversThePopupOnScreenAtEveryFrameSize) {
+  const CRect place(420, 120, 580, 248);  // 160 x 128 over a 40 x 40 picture
+  HWND beneath = MakeWindowBeneath(place);
+  ASSERT_NE(nullptr, beneath);
+  ASSERT_TRUE(MoveCursorTo(place.left - 40, place.top - 40));
+  for (int frameSize = 0; frameSize <= 8; ++frameSize) {
+    SCOPED_TRACE("frame size " + std::to_string(frameSize));
+    auto* popup = new CDlgPopup;
+    ASSERT_TRUE(popup->CreatePopupWithImageFile(place, kCloseNotice, L"back.png", 1, frameSize, beneath));
+    popup->ShowWindow(SW_SHOW);
+    popup->PaintPopupNow();
+    PumpPending();
+    ASSERT_EQ(static_cast<DWORD>(ULW_ALPHA), popup->GetFrameUpdateFlags());
+    EXPECT_EQ("", kittest::SeeThroughPixels(*popup, WholeFrame(*popup)));
+    EXPECT_EQ("", kittest::ScreenPixelsOtherThan(place, RGB(0xF0, 0xF0, 0xF0)));
+    popup->DestroyWindow();
+    PumpPending();
+  }
+  DestroyWindow(beneath);
+  PumpPending();
+}
 
 TEST_F(PopupPixels, MenuAndSubMenuRowsAreOpaqueOverTheirPicture) {
   OpenDialog();
