@@ -15,12 +15,20 @@ CRect AtOrigin(const CRect& rc) { return CRect(0, 0, rc.Width(), rc.Height()); }
 // Site: identity and lifetime
 
 CActiveXCtrl::~CActiveXCtrl() {
+  LetGoOfObject();
+  if (m_outerSite != nullptr) m_outerSite->Release();
+  if (m_accelerators != nullptr) ::DestroyAcceleratorTable(m_accelerators);
+}
+
+void CActiveXCtrl::LetGoOfObject() {
   DestroyHostWindow();
   UnlockRunning();
-  if (m_outerSite != nullptr) m_outerSite->Release();
-  if (m_viewObject != nullptr) m_viewObject->Release();
-  if (m_inPlaceObject != nullptr) m_inPlaceObject->Release();
-  if (m_accelerators != nullptr) ::DestroyAcceleratorTable(m_accelerators);
+  SetViewObject(nullptr);
+  if (IOleInPlaceObject* inPlace = m_inPlaceObject) {
+    m_inPlaceObject = nullptr;
+    inPlace->Release();
+  }
+  m_frame.DropActiveObject();
 }
 
 void* CActiveXCtrl::FindSiteInterface(REFIID riid) {
@@ -54,14 +62,16 @@ STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
 }
 
 void CActiveXCtrl::ReleaseFromOwner() {
+  LetGoOfObject();
   m_owner = nullptr;
   m_ownerReleased = true;
   if (m_refCount == 0 || --m_refCount == 0) delete this;
 }
 
 void CActiveXCtrl::SetViewObject(IViewObject* view) {
-  if (m_viewObject != nullptr) m_viewObject->Release();
+  IViewObject* previous = m_viewObject;
   m_viewObject = view;
+  if (previous != nullptr) previous->Release();
 }
 
 HWND CActiveXCtrl::GetHostWindowHandle() const { return m_hostWindow != nullptr ? m_hostWindow->GetHandle() : nullptr; }
@@ -173,9 +183,9 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPl
   if (m_owner == nullptr) return E_UNEXPECTED;
   *posRect = m_owner->GetBounds();
   *clipRect = *posRect;
-  *ppFrame = new (std::nothrow) CActiveXFrameWnd(m_owner);
+  *ppFrame = &m_frame;
+  m_frame.AddRef();
   *ppDoc = nullptr;
-  if (*ppFrame == nullptr) return E_OUTOFMEMORY;
   if (frameInfo != nullptr) {
     if (m_accelerators == nullptr) {
       ACCEL none = {};
@@ -462,14 +472,10 @@ STDMETHODIMP CActiveXEnum::Reset() {
 // ---------------------------------------------------------------------------------------
 // In-place frame
 
-CActiveXFrameWnd::CActiveXFrameWnd(CDuiActiveX* owner) : m_owner(owner) {
-  if (owner != nullptr) m_ownerRef = owner->GetRef();
-}
-
-CDuiActiveX* CActiveXFrameWnd::LiveOwner() const { return m_ownerRef.Get() != nullptr ? m_owner : nullptr; }
-
-CActiveXFrameWnd::~CActiveXFrameWnd() {
-  if (m_activeObject != nullptr) m_activeObject->Release();
+void CActiveXFrameWnd::DropActiveObject() {
+  IOleInPlaceActiveObject* object = m_activeObject;
+  m_activeObject = nullptr;
+  if (object != nullptr) object->Release();
 }
 
 STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID riid, void** ppv) {
@@ -484,17 +490,14 @@ STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID riid, void** ppv) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CActiveXFrameWnd::Release() {
-  const ULONG left = --m_refCount;
-  if (left == 0) delete this;
-  return left;
-}
+STDMETHODIMP_(ULONG) CActiveXFrameWnd::AddRef() { return m_site.AddRef(); }
+
+STDMETHODIMP_(ULONG) CActiveXFrameWnd::Release() { return m_site.Release(); }
 
 STDMETHODIMP CActiveXFrameWnd::GetWindow(HWND* phwnd) {
   if (phwnd == nullptr) return E_POINTER;
   *phwnd = nullptr;
-  if (m_owner == nullptr) return E_UNEXPECTED;
-  CDuiActiveX* owner = LiveOwner();
+  CDuiActiveX* owner = m_site.GetOwner();
   if (owner == nullptr) return E_FAIL;
   *phwnd = owner->GetHostHwnd();
   return S_OK;

@@ -1,7 +1,8 @@
 // The container side of ActiveX hosting: the client site each hosted object gets
 // (CActiveXCtrl), the one-object enumerator its container interface hands out
-// (CActiveXEnum), the in-place frame given during activation (CActiveXFrameWnd) and the
-// child window the object is activated in (CActiveXWnd, class "ActiveXWnd").
+// (CActiveXEnum), the in-place frame given during activation (CActiveXFrameWnd, a part of
+// the site) and the child window the object is activated in (CActiveXWnd, class
+// "ActiveXWnd").
 //
 // All on the UI thread: the objects live in the kit's single-threaded apartment and call
 // the site back there. Reference counts are plain counters.
@@ -19,6 +20,46 @@
 class CDuiActiveX;
 class CActiveXWnd;
 
+class CActiveXCtrl;
+
+// The in-place frame an object is given during activation: the dialog's window, no tool
+// space, and the active object kept. It is a part of its site, with the site's count: an
+// object that keeps the frame keeps the site, and one that releases the site in place of
+// the frame (this platform's media player does) leaves the count right, where a frame of
+// its own would never be freed. It answers only for itself, so the site's identity and
+// interfaces stay as they are.
+class CActiveXFrameWnd final : public IOleInPlaceFrame {
+ public:
+  explicit CActiveXFrameWnd(CActiveXCtrl& site) : m_site(site) {}
+  ~CActiveXFrameWnd() { DropActiveObject(); }
+  CActiveXFrameWnd(const CActiveXFrameWnd&) = delete;
+  CActiveXFrameWnd& operator=(const CActiveXFrameWnd&) = delete;
+
+  IOleInPlaceActiveObject* GetActiveObject() const { return m_activeObject; }
+  void DropActiveObject();
+
+  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+  // The dialog's window while the site has its control; E_FAIL once the control let go.
+  STDMETHOD(GetWindow)(HWND* phwnd) override;
+  STDMETHOD(ContextSensitiveHelp)(WINBOOL) override { return S_OK; }
+  STDMETHOD(GetBorder)(LPRECT) override { return S_OK; }
+  STDMETHOD(RequestBorderSpace)(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
+  STDMETHOD(SetBorderSpace)(LPCBORDERWIDTHS) override { return S_OK; }
+  STDMETHOD(SetActiveObject)(IOleInPlaceActiveObject* object, LPCOLESTR) override;
+  STDMETHOD(InsertMenus)(HMENU, LPOLEMENUGROUPWIDTHS) override { return S_OK; }
+  STDMETHOD(SetMenu)(HMENU, HOLEMENU, HWND) override { return S_OK; }
+  STDMETHOD(RemoveMenus)(HMENU) override { return S_OK; }
+  STDMETHOD(SetStatusText)(LPCOLESTR) override { return S_OK; }
+  STDMETHOD(EnableModeless)(WINBOOL) override { return S_OK; }
+  STDMETHOD(TranslateAccelerator)(LPMSG, WORD) override { return S_FALSE; }
+
+ private:
+  CActiveXCtrl& m_site;
+  IOleInPlaceActiveObject* m_activeObject = nullptr;
+};
+
 class CActiveXCtrl : public IOleClientSite,
                      public IOleInPlaceSiteWindowless,
                      public IOleControlSite,
@@ -31,6 +72,7 @@ class CActiveXCtrl : public IOleClientSite,
   CDuiActiveX* m_owner = nullptr;  // not owned; cleared by the control before it lets go
   CActiveXWnd* m_hostWindow = nullptr;  // owned
   IUnknown* m_outerSite = nullptr;      // IObjectWithSite::SetSite's, one reference
+  CActiveXFrameWnd m_frame{*this};     // given out with the site's count
   IViewObject* m_viewObject = nullptr;  // one reference; set by the control at creation
   IOleInPlaceObject* m_inPlaceObject = nullptr;  // the windowless form when windowless
   BYTE m_containerLocked = 0;
@@ -48,9 +90,11 @@ class CActiveXCtrl : public IOleClientSite,
   // Attributes
   CDuiActiveX* GetOwner() const { return m_owner; }
   void SetOwner(CDuiActiveX* owner) { m_owner = owner; }
-  // The control's last word on its site: forgets the owner and drops the control's
-  // reference. An object that releases the site more often than it took it cannot free
-  // the site under the control: the site goes only once the control has let go too.
+  // The control's last word on its site: lets go of everything the site holds of the
+  // object (an object that keeps the frame keeps the site, which must not keep the object
+  // in turn), forgets the owner and drops the control's reference. An object that releases
+  // the site more often than it took it cannot free the site under the control: the site
+  // goes only once the control has let go too.
   void ReleaseFromOwner();
   IViewObject* GetViewObject() const { return m_viewObject; }
   // Takes over one reference.
@@ -167,6 +211,8 @@ class CActiveXCtrl : public IOleClientSite,
   HRESULT CheckOwner(bool inTree) const;
   HWND OwnerWindow() const;
   void DestroyHostWindow();
+  // Destroys the host window and drops the references to the object and its parts.
+  void LetGoOfObject();
 
  private:
   // Unlocks the object locked running at activation; nothing when none is locked.
@@ -202,45 +248,6 @@ class CActiveXEnum final : public IEnumUnknown {
   ULONG m_position = 0;
   ULONG m_refCount = 1;
   IUnknown* m_object;
-};
-
-// The in-place frame an object is given during activation: the dialog's window, no tool
-// space, and the active object kept.
-class CActiveXFrameWnd final : public IOleInPlaceFrame {
- public:
-  explicit CActiveXFrameWnd(CDuiActiveX* owner);
-  CActiveXFrameWnd(const CActiveXFrameWnd&) = delete;
-  CActiveXFrameWnd& operator=(const CActiveXFrameWnd&) = delete;
-
-  IOleInPlaceActiveObject* GetActiveObject() const { return m_activeObject; }
-
-  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refCount; }
-  STDMETHOD_(ULONG, Release)() override;
-  STDMETHOD(GetWindow)(HWND* phwnd) override;
-  STDMETHOD(ContextSensitiveHelp)(WINBOOL) override { return S_OK; }
-  STDMETHOD(GetBorder)(LPRECT) override { return S_OK; }
-  STDMETHOD(RequestBorderSpace)(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
-  STDMETHOD(SetBorderSpace)(LPCBORDERWIDTHS) override { return S_OK; }
-  STDMETHOD(SetActiveObject)(IOleInPlaceActiveObject* object, LPCOLESTR) override;
-  STDMETHOD(InsertMenus)(HMENU, LPOLEMENUGROUPWIDTHS) override { return S_OK; }
-  STDMETHOD(SetMenu)(HMENU, HOLEMENU, HWND) override { return S_OK; }
-  STDMETHOD(RemoveMenus)(HMENU) override { return S_OK; }
-  STDMETHOD(SetStatusText)(LPCOLESTR) override { return S_OK; }
-  STDMETHOD(EnableModeless)(WINBOOL) override { return S_OK; }
-  STDMETHOD(TranslateAccelerator)(LPMSG, WORD) override { return S_FALSE; }
-
- private:
-  ~CActiveXFrameWnd();
-
-  // The control while it exists: an object may keep the frame and ask it after the
-  // control, or its whole dialog, is gone.
-  CDuiActiveX* LiveOwner() const;
-
-  ULONG m_refCount = 1;
-  CDuiActiveX* m_owner;  // not owned; read only while m_ownerRef says it lives
-  DuiObjectRef m_ownerRef;
-  IOleInPlaceActiveObject* m_activeObject = nullptr;
 };
 
 // The child window a hosted object is activated in.

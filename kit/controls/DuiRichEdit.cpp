@@ -3,6 +3,7 @@
 #include <imm.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <cstring>
 #include <string>
@@ -48,6 +49,49 @@ BOOL IsForwardedNotification(DWORD code) {
     default:
       return FALSE;
   }
+}
+
+// How much of text, in UTF-16 units, holds at most `characters` characters as the text
+// services count them and at most `lines` lines. They keep a line end written as CR LF as
+// one character and count the two halves of a surrogate pair as two; a cut never falls
+// inside either. Past `lines` lines the text is cut before the line end that would start one
+// more, and *byLines says so.
+size_t UnitsWithin(LPCWSTR text, size_t length, size_t characters, size_t lines, bool* byLines) {
+  size_t kept = 0;
+  size_t counted = 0;
+  size_t line = 1;
+  *byLines = false;
+  while (kept < length) {
+    const wchar_t ch = text[kept];
+    const bool lineEnd = ch == L'\r' || ch == L'\n';
+    if (lineEnd && line == lines) {
+      *byLines = true;
+      break;
+    }
+    const bool crLf = ch == L'\r' && kept + 1 < length && text[kept + 1] == L'\n';
+    const bool surrogates = IS_HIGH_SURROGATE(ch) && kept + 1 < length && IS_LOW_SURROGATE(text[kept + 1]);
+    const size_t weight = surrogates ? 2 : 1;
+    if (counted + weight > characters) break;
+    kept += (crLf || surrogates) ? 2 : 1;
+    counted += weight;
+    if (lineEnd) ++line;
+  }
+  return kept;
+}
+
+// The text the clipboard holds as Unicode; false when it holds none or cannot be opened.
+bool ReadClipboardText(HWND owner, std::wstring& text) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return false;
+  bool read = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+      GlobalUnlock(data);
+      read = true;
+    }
+  }
+  CloseClipboard();
+  return read;
 }
 
 }  // namespace
@@ -309,30 +353,10 @@ bool CDuiRichEdit::LoadTextFromFile(LPCWSTR path) {
   return true;
 }
 
-// The text services keep a line end written as CR LF as one character, and count the two
-// halves of a surrogate pair as two; a cut never falls inside either. Past kMaxLines lines
-// the text is cut before the line end that would start one more.
 size_t CDuiRichEdit::LengthWithinLimit(LPCWSTR text, size_t length) {
   const size_t limit = size_t(GetContentLimit());
-  size_t kept = 0;
-  size_t characters = 0;
-  size_t lines = 1;
   bool byLines = false;
-  while (kept < length) {
-    const wchar_t ch = text[kept];
-    const bool lineEnd = ch == L'\r' || ch == L'\n';
-    if (lineEnd && lines == size_t(kMaxLines)) {
-      byLines = true;
-      break;
-    }
-    const bool crLf = ch == L'\r' && kept + 1 < length && text[kept + 1] == L'\n';
-    const bool surrogates = IS_HIGH_SURROGATE(ch) && kept + 1 < length && IS_LOW_SURROGATE(text[kept + 1]);
-    const size_t counted = surrogates ? 2 : 1;
-    if (characters + counted > limit) break;
-    kept += (crLf || surrogates) ? 2 : 1;
-    characters += counted;
-    if (lineEnd) ++lines;
-  }
+  const size_t kept = UnitsWithin(text, length, limit, size_t(kMaxLines), &byLines);
   if (kept < length && m_cutReported == 0) {
     m_cutReported = 1;
     if (byLines) {
@@ -352,8 +376,33 @@ HRESULT CDuiRichEdit::SendToTextServices(UINT msg, WPARAM wParam, LPARAM lParam,
   if (msg == WM_KEYDOWN && LOWORD(wParam) == VK_RETURN) {
     if (!m_wantReturn || (GetKeyState(VK_CONTROL) < 0 && !m_wantCtrlReturn)) return S_OK;
   }
+  const bool paste = msg == WM_PASTE || (msg == WM_KEYDOWN && LOWORD(wParam) == 'V' && GetKeyState(VK_CONTROL) < 0);
+  if (paste && PasteCutToRoom()) {
+    if (result != nullptr) *result = 0;
+    return S_OK;
+  }
   LRESULT local = 0;
   return services->TxSendMessage(msg, wParam, lParam, result != nullptr ? result : &local);
+}
+
+// The text services stop typing at their limit but paste past it, so a paste that does not
+// fit is cut here to the room left, the selection it replaces counting as room, and goes in
+// as one step the user can undo. It goes in as plain text: a cut can fall anywhere in the
+// clipboard's rich text. A paste that fits, or a read-only box, is left to the services.
+bool CDuiRichEdit::PasteCutToRoom() {
+  std::wstring text;
+  if (m_host->IsHostReadOnly() || !ReadClipboardText(m_hostWnd, text)) return false;
+  long start = 0;
+  long end = 0;
+  QuerySelectionBounds(start, end);
+  const long kept = QueryTextLength() - (end - start);
+  const size_t room = size_t(std::max(0L, long(GetCharacterLimit()) - kept));
+  bool byLines = false;
+  const size_t fits = UnitsWithin(text.c_str(), text.size(), room, text.size() + 1, &byLines);
+  if (fits == text.size()) return false;
+  text.resize(fits);
+  ReplaceSelectionText(text.c_str(), TRUE);
+  return true;
 }
 
 LRESULT CDuiRichEdit::SendSimple(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -235,7 +235,8 @@ class CDuiRichEdit : public CDuiPanel {
   void SetTitleText(CString title) override;
 
   // Every message to the text services goes through here. S_FALSE without a text host
-  // (the result untouched). Enter passes the "wantreturn" and "wantctrlreturn" filter.
+  // (the result untouched). Enter passes the "wantreturn" and "wantctrlreturn" filter; a
+  // paste (WM_PASTE, Ctrl+V) is cut to the typing limit.
   virtual HRESULT SendToTextServices(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // Whether a view change of the text services becomes a repaint request.
   virtual bool RedrawOnViewChange() { return true; }
@@ -250,6 +251,10 @@ class CDuiRichEdit : public CDuiPanel {
   HRESULT ApplyMaxCharAttribute(const CString& value, BOOL loading);
   // The length of text, in UTF-16 units, that stays within the content limit.
   size_t LengthWithinLimit(LPCWSTR text, size_t length);
+  // Pastes the clipboard's text cut to the room the typing limit leaves, when all of it
+  // would not fit; false when the text services should paste as they do (it fits, the box
+  // is read-only, or the clipboard holds no text).
+  bool PasteCutToRoom();
   // Replaces everything with text already within the content limit. The text services take
   // it whole whatever their typing limit, which afterwards is "maxchar" again.
   void PlaceWholeText(LPCWSTR text);

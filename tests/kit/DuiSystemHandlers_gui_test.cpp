@@ -18,10 +18,12 @@
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/controls/DuiMenu.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
 
+using testsupport::HeapBytesInUse;
 using testsupport::PumpPending;
 using testsupport::PumpUntil;
 
@@ -409,21 +411,6 @@ TEST_F(KitHandlerLifetime, ControlRemovedByOneHandlerIsStillNamedToTheNext) {
 }
 
 
-// The bytes of every busy block of every heap of the process.
-long long HeapBytesInUse() {
-  HANDLE heaps[256];
-  const DWORD count = GetProcessHeaps(256, heaps);
-  long long total = 0;
-  for (DWORD i = 0; i < count && i < 256; ++i) {
-    HeapLock(heaps[i]);
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  return total;
-}
 
 // Removes the clicked control from its panel, through the dialog it is attached to.
 class RemovingOwnHandler : public CDuiHandler {

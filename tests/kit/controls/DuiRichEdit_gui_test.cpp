@@ -242,6 +242,77 @@ TEST_F(RichEditInputTest, ControlShortcutsEditInsteadOfTyping) {
   EXPECT_EQ(CString(L"z"), edit.QueryText()) << "typing replaces the selection";
 }
 
+// Puts text on the clipboard as the user's copy in another program would.
+bool PutOnClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool put = false;
+  if (memory != nullptr) {
+    memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!put) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return put;
+}
+
+// A paste is cut to the room the limit leaves, counting the selection it replaces as room,
+// as typing is: with a small "maxchar", with one above the kit's own limit and a long text,
+// and with none (the kit's own limit). A paste that fits goes in whole; a read-only box
+// takes none. Ctrl+V and a handler's paste alike.
+TEST_F(RichEditInputTest, PasteIsCutToTheLimit) {
+  Open("<richedit name=\"ten\" pos=\"10,10,300,40\" maxchar=\"10\"/>"
+       "<richedit name=\"large\" pos=\"10,50,300,80\" maxchar=\"50000\"/>"
+       "<richedit name=\"plain\" pos=\"10,90,300,120\"/>"
+       "<richedit name=\"lines\" pos=\"10,130,300,160\" maxchar=\"10\" multiline=\"1\"/>"
+       "<richedit name=\"fixed\" pos=\"10,165,300,195\" maxchar=\"10\" readonly=\"1\"/>");
+  const std::wstring digits = L"0123456789ABCDEFGHIJKL";  // 22 characters
+  const std::wstring longText(40000, L'x');
+  const struct Case {
+    const char* name;
+    LPCWSTR edit;
+    std::wstring start;
+    long selStart, selEnd;  // -1, -1: the caret at the end
+    std::wstring pasted;
+    std::wstring kept;
+  } cases[] = {
+      {"maxchar 10", L"ten", L"abcdef", -1, -1, digits, L"abcdef0123"},
+      {"maxchar 10 over a selection", L"ten", L"abcdefghij", 2, 5, digits, L"ab012fghij"},
+      {"maxchar 10, full", L"ten", L"abcdefghij", -1, -1, digits, L"abcdefghij"},
+      {"maxchar 10, in the middle", L"ten", L"ab", 1, 1, digits, L"a01234567b"},
+      {"maxchar 10, a line end is one character", L"lines", L"abcdef", -1, -1, L"12\r\n34", L"abcdef12\r3"},
+      {"maxchar 10, fits", L"ten", L"ab", 1, 1, L"0123", L"a0123b"},
+      {"maxchar 10, read-only", L"fixed", L"ab", 1, 1, digits, L"ab"},
+      {"maxchar 50000", L"large", longText, -1, -1, std::wstring(20001, L'y'), longText + std::wstring(10000, L'y')},
+      {"no maxchar", L"plain", std::wstring(32760, L'x'), -1, -1, digits, std::wstring(32760, L'x') + L"0123456"},
+  };
+  for (const bool byKeys : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (byKeys ? ", Ctrl+V" : ", by a handler"));
+      ASSERT_TRUE(PutOnClipboard(m_dialog->m_hWnd, c.pasted));
+      CDuiRichEdit& edit = Focused(c.edit, c.start.c_str());
+      edit.ApplySelectionBounds(c.selStart, c.selEnd);
+      if (byKeys) {
+        Press('V', testsupport::kControl);
+      } else {
+        edit.PasteFromClipboard();
+      }
+      EXPECT_EQ(long(c.kept.size()), edit.QueryTextLength());
+      EXPECT_TRUE(edit.QueryText() == CString(c.kept.c_str())) << "the pasted text is cut at its start, in place";
+    }
+  }
+  // One undo takes the whole cut paste back.
+  ASSERT_TRUE(PutOnClipboard(m_dialog->m_hWnd, digits));
+  CDuiRichEdit& edit = Focused(L"ten", L"abcdef");
+  edit.DiscardUndoHistory();
+  Press('V', testsupport::kControl);
+  Press('Z', testsupport::kControl);
+  EXPECT_EQ(CString(L"abcdef"), edit.QueryText());
+}
+
 // What the screen shows: two password boxes typed into with different letters show the
 // same mask over their box picture.
 TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
