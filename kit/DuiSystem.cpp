@@ -64,6 +64,9 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 DuiSystem::~DuiSystem() {
   m_taskQueue->StopForRelease();
   DeleteDialogs();
+  // Dialogs and menus whose deletion waits for a loop (asked while an operation held them)
+  // go now, before the handlers they call.
+  CWndHold::RunAllWaiting();
   RemoveNotifyHost();
   DeleteHandlers();
   ClearResourceTables();
