@@ -194,14 +194,28 @@ class KitHandlerDeletesInOperation : public ::testing::Test {
   }
 
   // Starts a kit and opens the operation's subject, whose handler takes away what the row
-  // says. False when the dialog or its handler could not be had.
-  bool OpenSubject(const Operation& op, const Action& action, Reaction& reaction) {
+  // says. Returns the subject control; NULL when it, its dialog or the handler could not be
+  // had.
+  CControlBase* OpenSubject(const Operation& op, const Action& action, Reaction& reaction) {
     DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
     reaction.taking = action.taking;
     reaction.dialog = kit->CreateDialogFromXml(CString(SubjectDialogXml(op.subjectXml).c_str()), nullptr,
                                                L"subject_dialog", FALSE, 0, TRUE);
-    return reaction.dialog != nullptr &&
-           kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE);
+    if (reaction.dialog == nullptr || !kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE)) {
+      return nullptr;
+    }
+    return reaction.dialog->FindControlByName(L"subject");
+  }
+
+  // Opens the dialog whose "go" click runs `call`; NULL when it or its handler could not be
+  // had.
+  static CDlgBase* OpenCaller(std::function<void()> call) {
+    DuiSystem* kit = DuiSystem::Existing();
+    CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
+    if (caller == nullptr || !kit->AttachHandler(caller, new CallingHandler(std::move(call)), L"", FALSE)) {
+      return nullptr;
+    }
+    return caller;
   }
 
   kittest::ScratchKit m_kit;
@@ -215,10 +229,9 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      testsupport::PumpPending();
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
+      testsupport::PumpPending();
       const DuiObjectRef subjectRef = subject->GetRef();
       const DuiObjectRef dialogRef = reaction.dialog->GetRef();
       const FreeWatch subjectLife(*subject);
@@ -253,21 +266,17 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      DuiSystem* kit = DuiSystem::Existing();
-      CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
-      ASSERT_NE(nullptr, caller);
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
       const DuiObjectRef subjectRef = subject->GetRef();
       const DuiObjectRef dialogRef = reaction.dialog->GetRef();
       const FreeWatch subjectLife(*subject);
       bool wholeAfterOperation = false;
-      ASSERT_TRUE(kit->AttachHandler(caller, new CallingHandler([&] {
-                                       op.run(subject);
-                                       wholeAfterOperation = subjectRef.Get() != nullptr;
-                                     }),
-                                     L"", FALSE));
+      CDlgBase* caller = OpenCaller([&] {
+        op.run(subject);
+        wholeAfterOperation = subjectRef.Get() != nullptr;
+      });
+      ASSERT_NE(nullptr, caller);
       testsupport::PumpPending();
 
       kittest::ClickControl(caller, caller->FindControlByName(L"go"));
@@ -303,19 +312,6 @@ DuiObjectRef LeaveWorkForTheLoop(DuiSystem* kit) {
   return ref;
 }
 
-// Dispatches this thread's messages for `ms`, as a progress loop inside a handler does.
-void PumpNestedFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 // The loop's turn comes after 10 ms at the soonest; a nested loop this long sees it.
 constexpr DWORD kNestedLoopMs = 60;
 
@@ -327,23 +323,19 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAClickWhoseHandlerPumpsAfterwards
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      DuiSystem* kit = DuiSystem::Existing();
-      CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
-      ASSERT_NE(nullptr, caller);
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
       const FreeWatch subjectLife(*subject);
       const FreeWatch dialogLife(*reaction.dialog);
       bool freedInNestedLoop = true;
-      ASSERT_TRUE(kit->AttachHandler(caller, new CallingHandler([&] {
-                                       op.run(subject);
-                                       PumpNestedFor(kNestedLoopMs);
-                                       freedInNestedLoop = subjectLife.Freed() || dialogLife.Freed();
-                                     }),
-                                     L"", FALSE));
+      CDlgBase* caller = OpenCaller([&] {
+        op.run(subject);
+        testsupport::PumpFor(kNestedLoopMs);
+        freedInNestedLoop = subjectLife.Freed() || dialogLife.Freed();
+      });
+      ASSERT_NE(nullptr, caller);
       testsupport::PumpPending();
-      const DuiObjectRef spare = LeaveWorkForTheLoop(kit);
+      const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
       ASSERT_NE(nullptr, spare.Get());
 
       kittest::ClickControl(caller, caller->FindControlByName(L"go"));
@@ -381,7 +373,7 @@ TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothing
     const char* name;
     void (*run)(CDlgBase* caller);
   } loops[] = {
-      {"a pump", [](CDlgBase*) { PumpNestedFor(kNestedLoopMs); }},
+      {"a pump", [](CDlgBase*) { testsupport::PumpFor(kNestedLoopMs); }},
       {"a message box",
        [](CDlgBase* caller) {
          g_endNestedLoop = [] { EnumThreadWindows(GetCurrentThreadId(), &CloseMessageBox, 0); };
@@ -411,22 +403,19 @@ TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothing
   for (const auto& loop : loops) {
     SCOPED_TRACE(loop.name);
     Reaction reaction;
-    ASSERT_TRUE(OpenSubject(op, action, reaction));
-    DuiSystem* kit = DuiSystem::Existing();
-    CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
-    ASSERT_NE(nullptr, caller);
-    CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+    CControlBase* subject = OpenSubject(op, action, reaction);
     ASSERT_NE(nullptr, subject);
     const FreeWatch subjectLife(*subject);
     bool freedInNestedLoop = true;
-    ASSERT_TRUE(kit->AttachHandler(caller, new CallingHandler([&] {
-                                     op.run(subject);
-                                     loop.run(caller);
-                                     freedInNestedLoop = subjectLife.Freed();
-                                   }),
-                                   L"", FALSE));
+    CDlgBase* caller = nullptr;
+    caller = OpenCaller([&] {
+      op.run(subject);
+      loop.run(caller);
+      freedInNestedLoop = subjectLife.Freed();
+    });
+    ASSERT_NE(nullptr, caller);
     testsupport::PumpPending();
-    const DuiObjectRef spare = LeaveWorkForTheLoop(kit);
+    const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
 
     kittest::ClickControl(caller, caller->FindControlByName(L"go"));
     g_endNestedLoop = nullptr;
@@ -447,8 +436,7 @@ TEST_F(KitHandlerDeletesInOperation, TheProgramsReleaseRunsWhatWaitsWithoutALoop
     for (const Action& action : {kActions[2], kActions[3]}) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
       const FreeWatch dialogLife(*reaction.dialog);
 

@@ -468,19 +468,6 @@ TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheLoop) {
   }
 }
 
-// Dispatches this thread's messages for `ms`, as a progress loop inside a handler does.
-void PumpNestedFor(DWORD ms) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 // A loop nested in a message (a pump, a modal box) turns inside that message's way in: it
 // runs what was asked deeper (in a message it dispatched, or one sent and returned before
 // it), never what the message running it, or the program before it, asked while holding
@@ -521,7 +508,7 @@ TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
       if (c.asked == Asked::InTheMessageRunningTheLoop) ask();
       if (c.asked == Asked::InAMessageSentBeforeTheLoop) SendMessageW(inner.m_hWnd, WM_USER, 0, 0);
       if (c.asked == Asked::InAMessageTheLoopDispatched) PostMessageW(inner.m_hWnd, WM_USER, 0, 0);
-      PumpNestedFor(60);
+      testsupport::PumpFor(60);
       ranInNestedLoop = !order.empty();
       // What the message goes on with is whole unless the nested loop could free it.
       if (!c.runByTheNestedLoop) {
