@@ -35,6 +35,14 @@ PictureShare::LoadScope::~LoadScope() {
   if (m_own != nullptr) t_loadShare = nullptr;
 }
 
+size_t PictureShare::Decoded() const {
+  size_t decoded = 0;
+  for (const auto& named : m_named) {
+    for (const auto& entry : named) decoded += entry.second != nullptr ? 1 : 0;
+  }
+  return decoded;
+}
+
 BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm) {
   auto& named = m_named[imageEcm != FALSE ? 1 : 0];
   const std::wstring key(name.GetString());
