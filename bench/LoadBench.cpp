@@ -4,15 +4,23 @@
 // loader reads from markup (controls, panes, rows, columns, cells, nodes, tab pages, items
 // of select boxes, combo boxes, drop-down lists and menus, the controls of cells, pages
 // and popups, and a list in a file of its own named by "xml=", "div=" or "tabxml="), one
-// case adds --count of that element (100,000) to the main dialog, or to the file it names;
-// for every text attribute, and for element text, one case adds a text of 4 MB (short
-// lines, as a pasted log would have).
+// case adds as many of that element as fit to the main dialog, or to the file it names;
+// for every text attribute, and for element text, one case adds a text as long as fits
+// (short lines, as a pasted log would have).
+//
+// "As fit": each case is sized just under the limit it exercises, the first it would pass
+// of the kit's load budget (kit/ControlBudget.h), the largest package member, the files
+// one load includes, after what the package as built uses of them, read from the first
+// run. The program logs at DEBUG level, and each load says when it ends what it did (files
+// parsed, bytes, elements, attributes, characters, controls built, rows, pictures decoded);
+// a case knows what its markup costs and fails when its loads did less. The "past:" rows
+// are cases one unit past their limit, which must end in exactly one ERROR line.
 //
 // Further rows are built from what the loaders accept, each with a name of its own:
 //
 //   named:<tag>:<attribute>   every attribute of the kit's attribute tables that names a
 //                             picture, a file or a markup file (read from the kit's sources,
-//                             see KitAttributeScan.h), on --count controls of every tag of
+//                             see KitAttributeScan.h), on as many controls as fit of every tag of
 //                             the registry whose class reads it; "dlg", "menu" and "popup"
 //                             for the dialog's, a menu's and a combo box list's own element
 //   items:<tag>:<element>:<attribute>
@@ -20,15 +28,15 @@
 //                             cells, nodes, tab pages, combo box entries, menu entries
 //   include:<kind>            each way one markup file names another (a panel's xml=,
 //                             tabxml=, a page's div=, a menu item's menu=, a combo box's
-//                             xml=, a resource entry of type "res"), of one 4 MB member,
-//                             1,000 times
+//                             xml=, a resource entry of type "res"), naming a member of
+//                             exactly 4 MiB as often as one load's markup takes; a combo
+//                             box reads its list's file only when opened: one box, opened
 //   attrs:repeated, attrs:distinct
-//                             one element with --count attributes, all the same or all
-//                             different
-//   resources:<type>          --count entries of each type of the resource index
+//                             one element with as many attributes as its member holds,
+//                             all the same or all different
+//   resources:<type>          as many entries as fit of each type of the resource index
 //   dialogs:<kind>            a dialog opened by a "dlg:" action, timed from the press
-//   click:<tag>               the first click on a list-like control at its limit (--count
-//                             elements, or as many as the kit's load budget takes): a row
+//   click:<tag>               the first click on a list-like control at its limit: a row
 //                             selected, a node expanded, a tab switched (timed until the
 //                             control's part of the screen changes), a combo box's list or
 //                             a menu opened
@@ -59,9 +67,11 @@
 //
 // --only keeps the cases of the tags and rows it lists: a tag the cases made for it from
 // the list of tags, a row name its row, also by the leading parts of the name ("include",
-// "named:slider").
+// "named:slider", "past"). --count caps every case at that many of its element; the rows
+// past a limit are not capped.
 //
-// It is not a test: it asserts no times. Exit code 0 when every case could be prepared.
+// It is not a test: it asserts no times. Exit code 0 when every case could be prepared and
+// did what it says, 2 when a case could not be prepared, 3 when one did less than it says.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -459,7 +469,7 @@ class CaseList {
   // The largest n for which units.fixed and n units fit every limit of the load they go
   // into and the member they are written in, at most --count; bound names the limit that
   // stops it.
-  int Fit(const Units& units, std::string& bound) const {
+  int Fit(const Units& units, std::string& bound, double cap = -1) const {
     Tally fixed = CostOf(units.fixed);
     Tally unit = CostOf(units.unit);
     const double fixedMember = fixed[kBytes];
@@ -476,7 +486,7 @@ class CaseList {
       used = m_used.index;
       member = m_used.indexMember;
     }
-    double best = m_count;
+    double best = cap < 0 ? m_count : cap;
     bound = "count";
     auto consider = [&](double room, double each, const char* name) {
       if (each <= 0) return;
@@ -528,7 +538,8 @@ class CaseList {
   void AddPastOf(size_t index, const std::string& row) {
     if (index >= m_writers.size() || !m_writers[index]) return;
     std::string bound;
-    const int n = Fit(m_units[index], bound) + 1;
+    // --count does not hold it back: a row past its limit is past it whatever the count.
+    const int n = Fit(m_units[index], bound, 1e9) + 1;
     // What the case added beside its writer (a picture, a named file) stays; the writer's
     // members come after the case's own and replace them.
     Case c = m_cases[index];
@@ -1949,6 +1960,7 @@ int main() {
 
   int failed = 0;
   int within = 0;
+  int fellShort = 0;
   for (const Case& c : cases) {
     if (!WritePackage(folder, sound, mainFile, c, mainXml)) {
       fprintf(stderr, "LoadBench: the package for %s %s could not be written\n", c.tag.c_str(), c.kind.c_str());
@@ -1960,12 +1972,14 @@ int main() {
     RemoveCaseFiles(folder, c);
     PrintRow(c, runs, base, baseTally, options.timeoutSeconds);
     if (std::all_of(runs.begin(), runs.end(), [](const Outcome& o) { return o.within; })) ++within;
+    if (std::any_of(runs.begin(), runs.end(), [](const Outcome& o) { return !o.shortOf.empty(); })) ++fellShort;
   }
-  printf("%zu cases in %.0f s; %d within, %zu not\n", cases.size(), double(GetTickCount64() - started) / 1000, within,
-         cases.size() - size_t(within) - size_t(failed));
+  printf("%zu cases in %.0f s; %d within, %zu not, %d of them doing less than they say\n", cases.size(),
+         double(GetTickCount64() - started) / 1000, within, cases.size() - size_t(within) - size_t(failed), fellShort);
 
   if (g_job != nullptr) CloseHandle(g_job);
   g_job = nullptr;
   RemoveFolder(folder);
-  return failed == 0 ? 0 : 2;
+  if (failed != 0) return 2;
+  return fellShort == 0 ? 0 : 3;
 }
