@@ -22,6 +22,7 @@ struct LoadState {
   bool spent = false;
   size_t rows = 0;
   bool rowsRefused = false;
+  size_t pictures = 0;
   size_t documents = 0;
   size_t bytes = 0;
   bool bytesRefused = false;
@@ -68,7 +69,7 @@ void SayOnce(bool& said, LPCWSTR what, size_t limit) {
 std::vector<CString> g_talliesBeforeLog;
 constexpr size_t kMaxTalliesBeforeLog = 16;
 
-void LogTallies(const CString& file, size_t pictures) {
+void LogTallies(const CString& file) {
   DuiSystem* kit = DuiSystem::Existing();
   if (kit == nullptr) return;
   const bool open = kit->IsLoggingOn();
@@ -79,7 +80,7 @@ void LogTallies(const CString& file, size_t pictures) {
               L"pictures %u; %s",
               unsigned(g_load.documents), unsigned(g_load.bytes), unsigned(g_load.elements),
               unsigned(g_load.attributes), unsigned(g_load.text), unsigned(g_load.controls), unsigned(g_load.rows),
-              unsigned(pictures), file.GetString());
+              unsigned(g_load.pictures), file.GetString());
   if (!open) {
     if (g_talliesBeforeLog.size() < kMaxTalliesBeforeLog) g_talliesBeforeLog.push_back(line);
     return;
@@ -113,10 +114,7 @@ ControlBudget::Scope::Scope(const CString& file) {
 
 ControlBudget::Scope::~Scope() {
   --g_load.depth;
-  if (m_outermost) {
-    const PictureShare* share = m_pictures.Share();
-    LogTallies(g_load.files.empty() ? CString() : g_load.files.front(), share != nullptr ? share->Decoded() : 0);
-  }
+  if (m_outermost) LogTallies(g_load.files.empty() ? CString() : g_load.files.front());
   if (m_named) g_load.files.pop_back();
 }
 
@@ -164,6 +162,10 @@ void ControlBudget::Count(size_t weight) {
 bool ControlBudget::FirstInLoad(const CString& what) {
   if (g_load.depth == 0) return true;
   return g_load.failuresSaid.insert(std::wstring(what.GetString())).second;
+}
+
+void ControlBudget::CountPicture() {
+  if (g_load.depth > 0) ++g_load.pictures;
 }
 
 bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }

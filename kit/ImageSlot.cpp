@@ -1,5 +1,6 @@
 #include "kit/ImageSlot.h"
 
+#include "kit/ControlBudget.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 
@@ -35,14 +36,6 @@ PictureShare::LoadScope::~LoadScope() {
   if (m_own != nullptr) t_loadShare = nullptr;
 }
 
-size_t PictureShare::Decoded() const {
-  size_t decoded = 0;
-  for (const auto& named : m_named) {
-    for (const auto& entry : named) decoded += entry.second != nullptr ? 1 : 0;
-  }
-  return decoded;
-}
-
 BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm) {
   auto& named = m_named[imageEcm != FALSE ? 1 : 0];
   const std::wstring key(name.GetString());
@@ -50,6 +43,7 @@ BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& nam
   if (found == named.end()) {
     std::shared_ptr<Gdiplus::Image> picture;
     if (!DuiSystem::LoadSkinImageIfAny(picture, name, imageEcm)) picture.reset();
+    if (picture != nullptr) ControlBudget::CountPicture();
     found = named.emplace(key, std::move(picture)).first;
   }
   if (found->second == nullptr) return FALSE;

@@ -31,9 +31,6 @@ class PictureShare {
   // As DuiSystem::LoadSkinImageIfAny.
   BOOL Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm);
 
-  // How many pictures the share found and decoded, each counted once.
-  size_t Decoded() const;
-
   // The share of the load in progress on this thread; NULL outside every load.
   static PictureShare* OfLoad();
 
