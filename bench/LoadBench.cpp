@@ -82,6 +82,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -325,7 +326,7 @@ Tally CostOf(const std::string& markup) {
     return total + double(to - from);
   };
   cost[kBytes] = length(0, markup.size());
-  std::set<std::string> names;
+  std::map<std::string, double> values;
   size_t text = 0;
   for (size_t at = markup.find('<'); at != std::string::npos; at = markup.find('<', at)) {
     // The text before this tag, when it is not blank.
@@ -343,19 +344,21 @@ Tally CostOf(const std::string& markup) {
       const std::string name = markup.substr(at + 1, nameEnd - at - 1);
       cost[kElements] += 1;
       if (name == "row" || name == "node") cost[kRows] += 1;
-      names.clear();
+      values.clear();
       // Its attributes, name="value"; a value holds no '>' in these cases, but may hold a mark.
       for (size_t eq = markup.find("=\"", nameEnd); eq != std::string::npos && eq < close;) {
         size_t nameStart = eq;
         while (nameStart > nameEnd && !std::isspace(static_cast<unsigned char>(markup[nameStart - 1]))) --nameStart;
-        if (names.insert(markup.substr(nameStart, eq - nameStart)).second) cost[kAttributes] += 1;
         const size_t quote = markup.find('"', eq + 2);
         if (quote == std::string::npos) break;
-        cost[kCharacters] += length(eq + 2, quote);
+        // An element keeps the last value of each name.
+        values[markup.substr(nameStart, eq - nameStart)] = length(eq + 2, quote);
         if (quote > close) close = markup.find('>', quote);
         if (close == std::string::npos) close = markup.size();
         eq = markup.find("=\"", quote + 1);
       }
+      cost[kAttributes] += double(values.size());
+      for (const auto& [name, characters] : values) cost[kCharacters] += characters;
     }
     text = std::min(markup.size(), close + 1);
     at = text;
@@ -424,6 +427,9 @@ struct Units {
   // What the controls draw from the control budget, by their tags' weights.
   double fixedWeight = 0;
   double unitWeight = 0;
+  // The bytes a unit adds to its member when its markup is not the unit's (negative: the
+  // unit's markup is what it adds).
+  double unitMemberBytes = -1;
 };
 
 // A text of n characters: the unit a text case is fitted with.
@@ -473,7 +479,7 @@ class CaseList {
     Tally fixed = CostOf(units.fixed);
     Tally unit = CostOf(units.unit);
     const double fixedMember = fixed[kBytes];
-    const double unitMember = unit[kBytes];
+    const double unitMember = units.unitMemberBytes >= 0 ? units.unitMemberBytes : unit[kBytes];
     for (int m = 0; m < kMeasures; ++m) {
       fixed[m] += units.fixedMore[m];
       unit[m] += units.unitMore[m];
@@ -826,7 +832,9 @@ class CaseList {
       units.fixedMore[kBytes] = -double(m_title.size());
       AddFitted("-", "dlg", "title= text", units, [](Case& c, int n) { c.title = LongTextMark(size_t(n)); });
     }
-    AddText("-", "text", "element text", Open("text"), "\n</text>\n", Controls(1));
+    // The text is the element's whole content: no line end around it counts as its own.
+    AddText("-", "text", "element text", std::string("<text name=\"bench\" ") + kPlace + ">", "</text>\n",
+            Controls(1));
 
     // The texts of the elements lists are made of.
     auto inList = [&](const std::string& tag, const std::string& kind, const std::string& before,
@@ -1088,6 +1096,7 @@ class CaseList {
     repeated.fixed = head + " tip=\"t\"/>\n";
     repeated.fixedMore = Controls(1);
     repeated.unitMore[kBytes] = double(std::string(" tip=\"t\"").size());
+    repeated.unitMemberBytes = repeated.unitMore[kBytes];
     AddFitted("attrs:repeated", "text", "one attribute repeated", repeated,
               [=](Case& c, int n) { c.body = head + Repeat(" tip=\"t\"", n) + " tip=\"t\"/>\n"; });
     Units distinct;
@@ -1097,6 +1106,7 @@ class CaseList {
     for (int m = 0; m < kMeasures; ++m) {
       distinct.unitMore[m] = CostOf("<a" + Sized(unit) + "/>")[m] - CostOf("<a/>")[m];
     }
+    distinct.unitMemberBytes = distinct.unitMore[kBytes];
     AddFitted("attrs:distinct", "text", "distinct attributes", distinct,
               [=](Case& c, int n) { c.body = head + Numbered(unit, n) + "/>\n"; });
     MarkPast("past:member-main");
