@@ -1815,18 +1815,6 @@ void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& ba
   fflush(stdout);
 }
 
-// The resource index with its log threshold at DEBUG, so that every load writes what it did.
-bool WithDebugLog(std::string& index) {
-  const std::string key = "name=\"loglevel\" value=\"";
-  const size_t at = index.find(key);
-  if (at == std::string::npos) return false;
-  const size_t valueStart = at + key.size();
-  const size_t valueEnd = index.find('"', valueStart);
-  if (valueEnd == std::string::npos) return false;
-  index.replace(valueStart, valueEnd - valueStart, 1, '1');
-  return true;
-}
-
 // What the package as built uses of the limits: the main dialog's load is the one that
 // built the most controls, the resource index's the one that names it.
 Used UsedBy(const std::vector<LoadLine>& loads, std::vector<e2e::PackageMember>& members,
@@ -1861,7 +1849,7 @@ int main() {
     return 1;
   }
   e2e::PackageMember* resourceIndex = e2e::FindPackageMember(sound, kResourceIndex);
-  if (resourceIndex == nullptr || !WithDebugLog(resourceIndex->bytes)) {
+  if (resourceIndex == nullptr || !bench::WithDebugLogLevel(resourceIndex->bytes)) {
     fputs("LoadBench: the package's resource index names no log level\n", stderr);
     return 1;
   }
