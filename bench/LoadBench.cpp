@@ -1773,6 +1773,8 @@ std::string Shortened(const std::string& text, size_t bytes) {
 // What a run's loads did beyond the package as built, the measures that moved: "files 7,
 // bytes 29.4M, elements 7, controls 7".
 std::string DidText(const Tally& tally, const Tally& base) {
+  // A program ended at the time-out, or that refused to start, may have ended no load.
+  if (std::all_of(tally.begin(), tally.end(), [](double v) { return v == 0; })) return "no load ended";
   std::string text;
   for (int m = 0; m < kMeasures; ++m) {
     const double more = tally[m] - base[m];
