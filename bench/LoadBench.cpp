@@ -688,7 +688,8 @@ class CaseList {
     AddInFile("-", "div", "controls in its xml= file", Into::MainFile,
               std::string("<div name=\"bench\" ") + kPlace + " xml=\"bench_div.xml\"/>\n", "bench_div.xml", "div",
               kTextUnit, Controls(1), 1);
-    AddIn("layout", "<layout-div> panes", "", "<layout-div div-pos=\"10\"/>\n");
+    // A pane is a control of the layout's own.
+    AddIn("layout", "<layout-div> panes", "", "<layout-div div-pos=\"10\"/>\n", "", Controls(1), 1);
     AddTextsIn("richedit", "controls");
     AddRichEditFile();
   }
