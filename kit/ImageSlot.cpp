@@ -54,7 +54,10 @@ BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& nam
 BOOL LoadNamedPicture(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm,
                       PictureShare* share) {
   if (share != nullptr) return share->Load(out, name, imageEcm);
-  return DuiSystem::LoadSkinImageIfAny(out, name, imageEcm);
+  // Outside a share every call decodes: a load counts each one.
+  const BOOL loaded = DuiSystem::LoadSkinImageIfAny(out, name, imageEcm);
+  if (loaded && out != nullptr) ControlBudget::CountPicture();
+  return loaded;
 }
 
 }  // namespace kit
