@@ -18,9 +18,12 @@ namespace kit {
 struct LoadState {
   int depth = 0;
   size_t built = 0;
+  size_t controls = 0;
   bool spent = false;
   size_t rows = 0;
   bool rowsRefused = false;
+  size_t pictures = 0;
+  size_t documents = 0;
   size_t bytes = 0;
   bool bytesRefused = false;
   size_t elements = 0;
@@ -59,6 +62,35 @@ void SayOnce(bool& said, LPCWSTR what, size_t limit) {
   }
 }
 
+// What a load did, at DEBUG level, when its outermost scope ends: what a benchmark reads
+// to tell a load that built what it was given from one that stopped short. Loads made
+// before the log opens (the resource index, which names the log) keep their lines until
+// the next load that ends with the log open; a bounded few, as with their ERROR lines.
+std::vector<CString> g_talliesBeforeLog;
+constexpr size_t kMaxTalliesBeforeLog = 16;
+
+void LogTallies(const CString& file) {
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return;
+  const bool open = kit->IsLoggingOn();
+  // Formatting costs nothing worth naming, but a load with DEBUG lines off pays none of it.
+  if (open && g_talliesBeforeLog.empty() && kit->GetLogThreshold() > LOGSEV_DEBUG) return;
+  CString line;
+  line.Format(L"load done: files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
+              L"pictures %u; %s",
+              unsigned(g_load.documents), unsigned(g_load.bytes), unsigned(g_load.elements),
+              unsigned(g_load.attributes), unsigned(g_load.text), unsigned(g_load.controls), unsigned(g_load.rows),
+              unsigned(g_load.pictures), file.GetString());
+  if (!open) {
+    if (g_talliesBeforeLog.size() < kMaxTalliesBeforeLog) g_talliesBeforeLog.push_back(line);
+    return;
+  }
+  std::vector<CString> before;
+  before.swap(g_talliesBeforeLog);
+  for (const CString& earlier : before) kitlog::LogSafely(LOGSEV_DEBUG, L"%s", earlier.GetString());
+  kitlog::LogSafely(LOGSEV_DEBUG, L"%s", line.GetString());
+}
+
 // One more of a counted kind while the count is under its limit.
 bool TakeOne(size_t& count, size_t limit, bool& said, LPCWSTR what) {
   if (g_load.depth == 0) return true;
@@ -82,6 +114,7 @@ ControlBudget::Scope::Scope(const CString& file) {
 
 ControlBudget::Scope::~Scope() {
   --g_load.depth;
+  if (m_outermost) LogTallies(g_load.files.empty() ? CString() : g_load.files.front());
   if (m_named) g_load.files.pop_back();
 }
 
@@ -121,12 +154,18 @@ bool ControlBudget::Available(size_t weight) {
 }
 
 void ControlBudget::Count(size_t weight) {
-  if (g_load.depth > 0) g_load.built += weight;
+  if (g_load.depth == 0) return;
+  g_load.built += weight;
+  ++g_load.controls;
 }
 
 bool ControlBudget::FirstInLoad(const CString& what) {
   if (g_load.depth == 0) return true;
   return g_load.failuresSaid.insert(std::wstring(what.GetString())).second;
+}
+
+void ControlBudget::CountPicture() {
+  if (g_load.depth > 0) ++g_load.pictures;
 }
 
 bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }
@@ -161,6 +200,7 @@ bool ControlBudget::TakeDocument(size_t bytes) {
   if (g_load.elementsRefused) return false;
   if (bytes <= g_markupLimit - g_load.bytes) {
     g_load.bytes += bytes;
+    ++g_load.documents;
     return true;
   }
   SayOnce(g_load.bytesRefused, L"bytes of markup", g_markupLimit);

@@ -116,6 +116,9 @@ class ControlBudget {
   // a file of a thousand controls that fail alike says so once; outside every load
   // always true.
   static bool FirstInLoad(const CString& what);
+  // Counts one picture the load in progress decoded (through its share, once for each name;
+  // outside it, at every call), for the line the load writes when it ends.
+  static void CountPicture();
   // True when the load in progress was refused a control.
   static bool Spent();
   // The ERROR for a file loaded into a panel or tab control on its own, which keeps the

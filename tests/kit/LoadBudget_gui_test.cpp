@@ -573,4 +573,67 @@ TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
   EXPECT_EQ(errors[0].size() - said.size(), errors[0].rfind(said)) << errors[0];
 }
 
+// The text after " : " of each log line that tells what a load did.
+std::vector<std::string> LoadLines(const CString& path) {
+  std::vector<std::string> lines;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(path))) {
+    const size_t at = line.find(" : load done: ");
+    if (at != std::string::npos) lines.push_back(line.substr(at + 3));
+  }
+  return lines;
+}
+
+// Every load says when it ends, at DEBUG level, what it did: the files it parsed with their
+// bytes, elements, attributes and characters, and the controls, rows and pictures it made,
+// so that a benchmark can tell a load that read all it was given from one that stopped
+// short. The resource index, read before the log opens, says it once the log is open. With
+// DEBUG lines off nothing is said.
+TEST(LoadTallies, EveryLoadSaysWhatItDidAtDebugLevel) {
+  const std::string part = "<?xml version=\"1.0\"?>\n<div><text name=\"p\" pos=\"0,0,10,10\"/></div>\n";
+  const std::string dialog = DialogFile(Repeat("<text name=\"a\" pos=\"0,0,50,20\" title=\"hi\"/>", 2) +
+                                        "<treectrl name=\"t\" pos=\"0,30,200,100\"><column/>" +
+                                        Repeat("<node image=\"pic.bmp\"/>", 2) + "</treectrl>" +
+                                        "<div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>");
+  for (const char* level : {"1", "2"}) {
+    SCOPED_TRACE(level);
+    const std::string index = kittest::ResourceXml(
+        std::string("<res type=\"cfg\" name=\"logfile\" value=\"kit.log\"/>") +
+        "<res type=\"cfg\" name=\"loglevel\" value=\"" + level + "\"/>");
+    kittest::ScratchKit kit;
+    kit.Write(L"xml\\resource.xml", index);
+    kit.Write(L"xml\\part.xml", part);
+    kit.Write(L"xml\\dlg_tally.xml", dialog);
+    kit.Write(L"pic.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+    kit.Start();
+    {
+      CDlgBase shown(102, nullptr);
+      shown.SetXmlName(L"dlg_tally.xml");
+      ASSERT_TRUE(shown.Create(102));
+      testsupport::PumpPending();
+      shown.DestroyWindow();
+      testsupport::PumpPending();
+    }
+    if (strcmp(level, "1") == 0) {
+      // The index: its root and two entries, whose values are "cfg", "logfile", "kit.log",
+      // "cfg", "loglevel" and "1".
+      const std::string indexLine = "load done: files 1, bytes " + std::to_string(index.size()) +
+                                    ", elements 3, attributes 6, characters 29, controls 0, rows 0, pictures 0; ";
+      // The dialog: dlg, body, two texts, the tree with its column and two nodes, the div,
+      // and the included file's div and text; 2 + 2 x 3 + 2 + 2 + 3 + 2 attributes; the
+      // values "300" "200", 2 x ("a" "0,0,50,20" "hi"), "t" "0,30,200,100", 2 x "pic.bmp",
+      // "d" "0,0,300,200" "part.xml", "p" "0,0,10,10"; the texts, the tree, the div and
+      // the included text built; two nodes; one picture, decoded once.
+      const std::string dialogLine = "load done: files 2, bytes " + std::to_string(dialog.size() + part.size()) +
+                                     ", elements 11, attributes 17, characters 87, controls 5, rows 2, pictures 1; ";
+      const std::vector<std::string> lines = LoadLines(kit.File(L"kit.log"));
+      ASSERT_EQ(2u, lines.size());
+      EXPECT_EQ(0u, lines[0].find(indexLine)) << lines[0];
+      EXPECT_NE(std::string::npos, lines[0].find("resource.xml")) << lines[0];
+      EXPECT_EQ(dialogLine + "dlg_tally.xml", lines[1]);
+    } else {
+      EXPECT_EQ(std::vector<std::string>{}, LoadLines(kit.File(L"kit.log")));
+    }
+  }
+}
+
 }  // namespace
