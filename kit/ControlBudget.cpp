@@ -31,7 +31,11 @@ struct LoadState {
   size_t attributes = 0;
   bool attributesRefused = false;
   size_t text = 0;
-  bool textCut = false;
+  bool textRefused = false;
+  // The first markup limit the load passed, naming it and the file being read: the load's
+  // one line, said by the loader that refuses the load, else when its outermost scope ends.
+  CString refusal;
+  bool refusalSaid = false;
   // The failures the load has reported, by what failed.
   std::set<std::wstring> failuresSaid;
   // The files of the open scopes that named one, innermost last.
@@ -46,14 +50,12 @@ size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
 size_t g_attributeLimit = ControlBudget::kMaxAttributesPerLoad;
 size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
 
-// The one line of a load that reaches a limit, naming the file being read. The resource
-// index is read before the log opens (the log's name is in it): its line waits for the log.
-void SayOnce(bool& said, LPCWSTR what, size_t limit) {
-  if (said) return;
-  said = true;
-  CString line;
-  line.Format(L"Load xml %s: only its first %d %s are read",
-              g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit), what);
+// The load's one line, naming the file being read. The resource index is read before the
+// log opens (the log's name is in it): its line waits for the log.
+void SayRefusal() {
+  if (g_load.refusal.IsEmpty() || g_load.refusalSaid) return;
+  g_load.refusalSaid = true;
+  const CString line = L"Load xml " + g_load.refusal;
   DuiSystem* kit = DuiSystem::Existing();
   if (kit != nullptr && !kit->IsLoggingOn()) {
     kit->ReportLoadError(line);
@@ -91,14 +93,22 @@ void LogTallies(const CString& file) {
   kitlog::LogSafely(LOGSEV_DEBUG, L"%s", line.GetString());
 }
 
+// A markup limit passed: the load is refused (or, for a file loaded on its own, cut at the
+// element that passed it). Only the first limit passed is named.
+void Refuse(bool& refused, LPCWSTR form, size_t limit) {
+  refused = true;
+  if (!g_load.refusal.IsEmpty()) return;
+  g_load.refusal.Format(form, g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit));
+}
+
 // One more of a counted kind while the count is under its limit.
-bool TakeOne(size_t& count, size_t limit, bool& said, LPCWSTR what) {
+bool TakeOne(size_t& count, size_t limit, bool& refused, LPCWSTR form) {
   if (g_load.depth == 0) return true;
   if (count < limit) {
     ++count;
     return true;
   }
-  SayOnce(said, what, limit);
+  Refuse(refused, form, limit);
   return false;
 }
 
@@ -113,6 +123,7 @@ ControlBudget::Scope::Scope(const CString& file) {
 }
 
 ControlBudget::Scope::~Scope() {
+  if (m_outermost) SayRefusal();
   --g_load.depth;
   if (m_outermost) LogTallies(g_load.files.empty() ? CString() : g_load.files.front());
   if (m_named) g_load.files.pop_back();
@@ -170,7 +181,19 @@ void ControlBudget::CountPicture() {
 
 bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }
 
+bool ControlBudget::Refused() { return Spent() || (g_load.depth > 0 && !g_load.refusal.IsEmpty()); }
+
+CString ControlBudget::TakeMarkupRefusal() {
+  if (g_load.depth == 0 || g_load.refusal.IsEmpty()) return CString();
+  g_load.refusalSaid = true;
+  return g_load.refusal;
+}
+
 void ControlBudget::ReportPartLoad(const CString& file) {
+  if (!g_load.refusal.IsEmpty()) {
+    SayRefusal();
+    return;
+  }
   kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d controls are built",
                     file.GetString(), int(kMaxControlsPerLoad));
 }
@@ -196,35 +219,36 @@ bool ControlBudget::TakeRow(CDuiObject* control) {
 
 bool ControlBudget::TakeDocument(size_t bytes) {
   if (g_load.depth == 0) return true;
-  // With no element left every element of the document would be cut: it is not parsed.
-  if (g_load.elementsRefused) return false;
+  // A load past a limit is refused or cut there: no later document of it is parsed.
+  if (!g_load.refusal.IsEmpty()) return false;
   if (bytes <= g_markupLimit - g_load.bytes) {
     g_load.bytes += bytes;
     ++g_load.documents;
     return true;
   }
-  SayOnce(g_load.bytesRefused, L"bytes of markup", g_markupLimit);
+  Refuse(g_load.bytesRefused, L"%s is not read, as it passes the limit of %d bytes of markup one load parses",
+         g_markupLimit);
   return false;
 }
 
 bool ControlBudget::TakeElement() {
-  return TakeOne(g_load.elements, g_elementLimit, g_load.elementsRefused, L"elements");
+  return TakeOne(g_load.elements, g_elementLimit, g_load.elementsRefused,
+                 L"%s passes the limit of %d elements one load reads");
 }
 
 bool ControlBudget::TakeAttribute() {
-  return TakeOne(g_load.attributes, g_attributeLimit, g_load.attributesRefused, L"attributes");
+  return TakeOne(g_load.attributes, g_attributeLimit, g_load.attributesRefused,
+                 L"%s passes the limit of %d attributes one load reads");
 }
 
-size_t ControlBudget::TakeText(size_t length) {
-  if (g_load.depth == 0) return length;
-  const size_t left = g_textLimit - g_load.text;
-  if (length <= left) {
+bool ControlBudget::TakeText(size_t length) {
+  if (g_load.depth == 0) return true;
+  if (length <= g_textLimit - g_load.text) {
     g_load.text += length;
-    return length;
+    return true;
   }
-  g_load.text = g_textLimit;
-  SayOnce(g_load.textCut, L"characters of text", g_textLimit);
-  return left;
+  Refuse(g_load.textRefused, L"%s passes the limit of %d characters of text one load reads", g_textLimit);
+  return false;
 }
 
 void ControlBudget::SetMarkupLimitForTest(size_t bytes) {

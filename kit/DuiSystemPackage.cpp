@@ -215,7 +215,10 @@ BOOL DuiSystem::LoadSkinPackage() {
       packageProblem.Format(L"the resource index of the UI package %s cannot be read: %s", packagePath.GetString(),
                             why.GetString());
     }
-    if (packageProblem.IsEmpty()) packageProblem.Format(L"the resource index %s cannot be read", indexName.GetString());
+    if (packageProblem.IsEmpty()) {
+      packageProblem.Format(L"the resource index %s cannot be read", indexName.GetString());
+      if (!why.IsEmpty()) packageProblem += L": " + why;
+    }
     m_packageFailure = packageProblem;
   }
   return read;

@@ -158,13 +158,21 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style, CSt
   if (alreadyReading || m_resourceIndexReading.size() >= kMaxIncludeDepth) return FALSE;
 
   XmlNodeHandle root = doc.GetChild(L"root");
-  if (!root.IsValid()) return TRUE;
-
-  m_resourceIndexReading.push_back(sourceKey);
-  for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
-    ReadResourceEntry(entry);
+  if (root.IsValid()) {
+    m_resourceIndexReading.push_back(sourceKey);
+    for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
+      ReadResourceEntry(entry);
+    }
+    m_resourceIndexReading.pop_back();
   }
-  m_resourceIndexReading.pop_back();
+  // An index past a markup limit of its read is refused whole, as a dialog is: part of it
+  // would be resources that are not the package's.
+  if (reading.IsOutermost() && kit::ControlBudget::Refused()) {
+    ClearResourceTables();
+    // A caller that asks why says it; otherwise the load's own line does.
+    if (failure != nullptr) *failure = kit::ControlBudget::TakeMarkupRefusal();
+    return FALSE;
+  }
   return TRUE;
 }
 
