@@ -58,7 +58,7 @@ void SayRefusal() {
   const CString line = L"Load xml " + g_load.refusal;
   DuiSystem* kit = DuiSystem::Existing();
   if (kit != nullptr && !kit->IsLoggingOn()) {
-    kit->ReportLoadError(line);
+    kit->ReportLoadLine(LOGSEV_ERROR, line);
   } else {
     kitlog::LogSafely(LOGSEV_ERROR, L"%s", line.GetString());
   }
@@ -66,31 +66,20 @@ void SayRefusal() {
 
 // What a load did, at DEBUG level, when its outermost scope ends: what a benchmark reads
 // to tell a load that built what it was given from one that stopped short. Loads made
-// before the log opens (the resource index, which names the log) keep their lines until
-// the next load that ends with the log open; a bounded few, as with their ERROR lines.
-std::vector<CString> g_talliesBeforeLog;
-constexpr size_t kMaxTalliesBeforeLog = 16;
-
+// before the log opens (the resource index, which names the log) leave their line with
+// the kit, which writes it before the next load's line.
 void LogTallies(const CString& file) {
   DuiSystem* kit = DuiSystem::Existing();
   if (kit == nullptr) return;
-  const bool open = kit->IsLoggingOn();
   // Formatting costs nothing worth naming, but a load with DEBUG lines off pays none of it.
-  if (open && g_talliesBeforeLog.empty() && kit->GetLogThreshold() > LOGSEV_DEBUG) return;
+  if (kit->IsLoggingOn() && kit->GetLogThreshold() > LOGSEV_DEBUG) return;
   CString line;
   line.Format(L"load done: files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
               L"pictures %u; %s",
               unsigned(g_load.documents), unsigned(g_load.bytes), unsigned(g_load.elements),
               unsigned(g_load.attributes), unsigned(g_load.text), unsigned(g_load.controls), unsigned(g_load.rows),
               unsigned(g_load.pictures), file.GetString());
-  if (!open) {
-    if (g_talliesBeforeLog.size() < kMaxTalliesBeforeLog) g_talliesBeforeLog.push_back(line);
-    return;
-  }
-  std::vector<CString> before;
-  before.swap(g_talliesBeforeLog);
-  for (const CString& earlier : before) kitlog::LogSafely(LOGSEV_DEBUG, L"%s", earlier.GetString());
-  kitlog::LogSafely(LOGSEV_DEBUG, L"%s", line.GetString());
+  kit->ReportLoadLine(LOGSEV_DEBUG, line);
 }
 
 // A markup limit passed: the load is refused (or, for a file loaded on its own, cut at the

@@ -346,7 +346,7 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
       message.Format(L"Load zip file %s failed, the UI package's members together unpack to more than %I64u bytes; "
                      L"no more members are unpacked",
                      memberName.GetString(), kMaxUnpackedBytes);
-      ReportLoadError(message);
+      ReportLoadLine(LOGSEV_ERROR, message);
     }
     return nullptr;
   }
