@@ -117,6 +117,28 @@ bool AllAtOwnSize(const NinePart (&parts)[9]) {
   return true;
 }
 
+// Draws one part scaled. GDI+ draws a destination pixel only when the point it maps back
+// to lies within the source, and the first row and column of a stretched part map to the
+// source's very edge: rounding puts them a hair outside at some scales (under Wine a whole
+// row or column of alpha 0, a see-through seam where the part meets its neighbour). So
+// destination and source both reach a quarter of a destination pixel further on each
+// side: the scale stays the same and no further pixel is drawn, but every pixel of the
+// part maps safely inside.
+void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart& p,
+                       const Gdiplus::ImageAttributes& attributes) {
+  if (p.destWidth <= 0 || p.destHeight <= 0 || p.srcWidth <= 0 || p.srcHeight <= 0) {
+    graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX, p.srcY,
+                        p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &attributes);
+    return;
+  }
+  constexpr Gdiplus::REAL kReach = 0.25f;  // in destination pixels
+  const Gdiplus::REAL reachX = kReach * p.srcWidth / p.destWidth;
+  const Gdiplus::REAL reachY = kReach * p.srcHeight / p.destHeight;
+  const Gdiplus::RectF dest(p.destX - kReach, p.destY - kReach, p.destWidth + 2 * kReach, p.destHeight + 2 * kReach);
+  graphics->DrawImage(image, dest, p.srcX - reachX, p.srcY - reachY, p.srcWidth + 2 * reachX,
+                      p.srcHeight + 2 * reachY, Gdiplus::UnitPixel, &attributes);
+}
+
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   if (graphics == nullptr || image == nullptr) return;
   if (AllAtOwnSize(parts)) {
@@ -132,15 +154,12 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
   // A stretched part's pixels are sampled from around their place in its source, and at
   // the part's edges that reaches past the source: GDI+ takes what lies beyond as
   // transparent, a half see-through rim in a layered popup. The part's own pixels mirrored
-  // serve instead. FIXME: under Wine a row or column where a stretched part meets a corner
-  // can still be left undrawn (a 160 x 128 popup over a 40-pixel picture with frames of
-  // 2-8 pixels), a see-through seam.
+  // serve instead.
   Gdiplus::ImageAttributes ownPixels;
   ownPixels.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
   for (const NinePart& p : parts) {
     if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
-    graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
-                        p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &ownPixels);
+    DrawStretchedPart(graphics, image, p, ownPixels);
   }
 }
 
