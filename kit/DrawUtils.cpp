@@ -117,26 +117,32 @@ bool AllAtOwnSize(const NinePart (&parts)[9]) {
   return true;
 }
 
-// Draws one part scaled. GDI+ draws a destination pixel only when the point it maps back
-// to lies within the source, and the first row and column of a stretched part map to the
-// source's very edge: rounding puts them a hair outside at some scales (under Wine a whole
-// row or column of alpha 0, a see-through seam where the part meets its neighbour). So
-// destination and source both reach a quarter of a destination pixel further on each
-// side: the scale stays the same and no further pixel is drawn, but every pixel of the
-// part maps safely inside.
+// Draws one part, scaled. GDI+ draws a destination pixel only when the point it maps back
+// to lies within the source, and the first row or column of a part scaled along that axis
+// maps to the source's very edge: rounding puts it a hair outside at some scales (under
+// Wine a whole row or column of alpha 0, a see-through seam where the part meets its
+// neighbour). So along a scaled axis destination and source both reach a quarter of a
+// destination pixel further on each side: the scale stays the same and no further pixel
+// is drawn, but every pixel of the part maps safely inside. An axis at the part's own size
+// maps exactly and keeps its whole-pixel bounds, and so its pixels as they are.
 void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart& p,
                        const Gdiplus::ImageAttributes& attributes) {
-  if (p.destWidth <= 0 || p.destHeight <= 0 || p.srcWidth <= 0 || p.srcHeight <= 0) {
+  const bool scaledX = p.destWidth != p.srcWidth && p.destWidth > 0 && p.srcWidth > 0;
+  const bool scaledY = p.destHeight != p.srcHeight && p.destHeight > 0 && p.srcHeight > 0;
+  if (!scaledX && !scaledY) {
     graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX, p.srcY,
                         p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &attributes);
     return;
   }
   constexpr Gdiplus::REAL kReach = 0.25f;  // in destination pixels
-  const Gdiplus::REAL reachX = kReach * p.srcWidth / p.destWidth;
-  const Gdiplus::REAL reachY = kReach * p.srcHeight / p.destHeight;
-  const Gdiplus::RectF dest(p.destX - kReach, p.destY - kReach, p.destWidth + 2 * kReach, p.destHeight + 2 * kReach);
-  graphics->DrawImage(image, dest, p.srcX - reachX, p.srcY - reachY, p.srcWidth + 2 * reachX,
-                      p.srcHeight + 2 * reachY, Gdiplus::UnitPixel, &attributes);
+  const Gdiplus::REAL destReachX = scaledX ? kReach : 0;
+  const Gdiplus::REAL destReachY = scaledY ? kReach : 0;
+  const Gdiplus::REAL srcReachX = scaledX ? kReach * p.srcWidth / p.destWidth : 0;
+  const Gdiplus::REAL srcReachY = scaledY ? kReach * p.srcHeight / p.destHeight : 0;
+  const Gdiplus::RectF dest(p.destX - destReachX, p.destY - destReachY, p.destWidth + 2 * destReachX,
+                            p.destHeight + 2 * destReachY);
+  graphics->DrawImage(image, dest, p.srcX - srcReachX, p.srcY - srcReachY, p.srcWidth + 2 * srcReachX,
+                      p.srcHeight + 2 * srcReachY, Gdiplus::UnitPixel, &attributes);
 }
 
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
