@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,19 @@ inline void ReadCountOptions(std::initializer_list<std::pair<LPCWSTR, int*>> opt
     }
   }
   LocalFree(argv);
+}
+
+// The resource index's text with its log threshold at DEBUG: a traced run writes its
+// start-up steps and what each load did. False when the index names no log level.
+inline bool WithDebugLogLevel(std::string& index) {
+  const std::string key = "name=\"loglevel\" value=\"";
+  const size_t at = index.find(key);
+  if (at == std::string::npos) return false;
+  const size_t valueStart = at + key.size();
+  const size_t valueEnd = index.find('"', valueStart);
+  if (valueEnd == std::string::npos) return false;
+  index.replace(valueStart, valueEnd - valueStart, 1, '1');
+  return true;
 }
 
 // The median of the runs, with the lowest and highest value.

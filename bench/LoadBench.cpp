@@ -4,15 +4,23 @@
 // loader reads from markup (controls, panes, rows, columns, cells, nodes, tab pages, items
 // of select boxes, combo boxes, drop-down lists and menus, the controls of cells, pages
 // and popups, and a list in a file of its own named by "xml=", "div=" or "tabxml="), one
-// case adds --count of that element (100,000) to the main dialog, or to the file it names;
-// for every text attribute, and for element text, one case adds a text of 4 MB (short
-// lines, as a pasted log would have).
+// case adds as many of that element as fit to the main dialog, or to the file it names;
+// for every text attribute, and for element text, one case adds a text as long as fits
+// (short lines, as a pasted log would have).
+//
+// "As fit": each case is sized just under the limit it exercises, the first it would pass
+// of the kit's load budget (kit/ControlBudget.h), the largest package member, the files
+// one load includes, after what the package as built uses of them, read from the first
+// run. The program logs at DEBUG level, and each load says when it ends what it did (files
+// parsed, bytes, elements, attributes, characters, controls built, rows, pictures decoded);
+// a case knows what its markup costs and fails when its loads did less. The "past:" rows
+// are cases one unit past their limit, which must end in exactly one ERROR line.
 //
 // Further rows are built from what the loaders accept, each with a name of its own:
 //
 //   named:<tag>:<attribute>   every attribute of the kit's attribute tables that names a
 //                             picture, a file or a markup file (read from the kit's sources,
-//                             see KitAttributeScan.h), on --count controls of every tag of
+//                             see KitAttributeScan.h), on as many controls as fit of every tag of
 //                             the registry whose class reads it; "dlg", "menu" and "popup"
 //                             for the dialog's, a menu's and a combo box list's own element
 //   items:<tag>:<element>:<attribute>
@@ -20,15 +28,15 @@
 //                             cells, nodes, tab pages, combo box entries, menu entries
 //   include:<kind>            each way one markup file names another (a panel's xml=,
 //                             tabxml=, a page's div=, a menu item's menu=, a combo box's
-//                             xml=, a resource entry of type "res"), of one 4 MB member,
-//                             1,000 times
+//                             xml=, a resource entry of type "res"), naming a member of
+//                             exactly 4 MiB as often as one load's markup takes; a combo
+//                             box reads its list's file only when opened: one box, opened
 //   attrs:repeated, attrs:distinct
-//                             one element with --count attributes, all the same or all
-//                             different
-//   resources:<type>          --count entries of each type of the resource index
+//                             one element with as many attributes as its member holds,
+//                             all the same or all different
+//   resources:<type>          as many entries as fit of each type of the resource index
 //   dialogs:<kind>            a dialog opened by a "dlg:" action, timed from the press
-//   click:<tag>               the first click on a list-like control at its limit (--count
-//                             elements, or as many as the kit's load budget takes): a row
+//   click:<tag>               the first click on a list-like control at its limit: a row
 //                             selected, a node expanded, a tab switched (timed until the
 //                             control's part of the screen changes), a combo box's list or
 //                             a menu opened
@@ -59,17 +67,22 @@
 //
 // --only keeps the cases of the tags and rows it lists: a tag the cases made for it from
 // the list of tags, a row name its row, also by the leading parts of the name ("include",
-// "named:slider").
+// "named:slider", "past"). --count caps every case at that many of its element; the rows
+// past a limit are not capped.
 //
-// It is not a test: it asserts no times. Exit code 0 when every case could be prepared.
+// It is not a test: it asserts no times. Exit code 0 when every case could be prepared and
+// did what it says, 2 when a case could not be prepared, 3 when one did less than it says.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -80,6 +93,7 @@
 #include "bench/KitAttributeScan.h"
 #include "bench/KitBench.h"
 #include "kit/ControlBudget.h"
+#include "kit/controls/DuiRichEdit.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/PackageRewrite.h"
 #include "tests/e2e/ProgramRun.h"
@@ -98,7 +112,6 @@ constexpr double kMemoryLimitMiB = 400;
 constexpr double kNoListMs = 3000;
 // How long a window must stay ready before it counts as shown.
 constexpr double kSettleMs = 500;
-constexpr size_t kTextBytes = 4000000;
 // Where the measured control goes in the main dialog's content, and where an opener goes.
 constexpr const char* kPlace = "pos=\"160,50,660,390\"";
 constexpr const char* kOpenerPlace = "pos=\"200,100,400,130\"";
@@ -121,7 +134,8 @@ const char* const kUntitledTags[] = {"nativewnd", "area", "frame", "rect", "sele
 
 struct Options {
   int runs = 1;
-  int count = 100000;
+  // At most this many of a case's repeated element: each case fits as many as its limits take.
+  int count = 1000000000;
   int timeoutSeconds = 60;
   // Tags, row names or leading parts of row names ("include", "named:slider"), from a
   // list separated by commas; every case when empty.
@@ -134,6 +148,61 @@ enum class Click {
   Popup,    // a list or menu of the kit opens
   Dialog,   // another dialog of the program shows
   InPlace,  // the clicked control changes in the window
+};
+
+// What the loads of a run did, as the kit's DEBUG lines "load done: files F, bytes B, ..."
+// tell it, one for each load when it ends (the resource index, the main dialog, a list or
+// menu opened, a dialog opened). A row adds up every load of its run.
+enum Measure { kFiles, kBytes, kElements, kAttributes, kCharacters, kControls, kRows, kPictures, kMeasures };
+using Tally = std::array<double, kMeasures>;
+const char* const kMeasureNames[kMeasures] = {"files",      "bytes",    "elements", "attributes",
+                                              "characters", "controls", "rows",     "pictures"};
+
+// One load's line, with the file its outermost scope named.
+struct LoadLine {
+  Tally tally{};
+  std::string file;
+};
+
+std::vector<LoadLine> ReadLoads(const std::string& log) {
+  std::vector<LoadLine> loads;
+  const std::string key = " : load done: ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at + key.size(), end - at - key.size());
+    LoadLine load;
+    unsigned v[kMeasures] = {};
+    int read = 0;
+    if (sscanf(line.c_str(), "files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
+                             "pictures %u; %n",
+               &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &read) < kMeasures) {
+      continue;
+    }
+    for (int m = 0; m < kMeasures; ++m) load.tally[m] = v[m];
+    load.file = line.substr(size_t(read));
+    while (!load.file.empty() && (load.file.back() == '\r' || load.file.back() == '\n')) load.file.pop_back();
+    loads.push_back(load);
+  }
+  return loads;
+}
+
+Tally Sum(const std::vector<LoadLine>& loads) {
+  Tally sum{};
+  for (const LoadLine& load : loads) {
+    for (int m = 0; m < kMeasures; ++m) sum[m] += load.tally[m];
+  }
+  return sum;
+}
+
+// What the package as built uses of the limits before a case adds to it: the main
+// dialog's load (the one that built the most controls) and the resource index's, with the
+// members they are read from.
+struct Used {
+  Tally main{};
+  Tally index{};
+  double mainMember = 0;
+  double indexMember = 0;
 };
 
 // One package variant: what is added to the main dialog and beside it.
@@ -154,6 +223,13 @@ struct Case {
   POINT clickAt = {-1, -1};                                   // from its top left; its centre when negative
   bool warmUp = false;                                        // a press on the caption once shown
   bool byTag = true;                                          // --only <tag> keeps it; else only its row name
+  // The limit its size sits just under ("controls", "member", ...), or past.
+  std::string bound = "-";
+  // What its loads must at least have done beyond the package as built; a row that did less
+  // measured less than its name says.
+  Tally claim{};
+  // Past a limit: the run must end in exactly one ERROR line, the refusal.
+  bool past = false;
 };
 
 // What one run of a case came to.
@@ -165,6 +241,9 @@ struct Outcome {
   bool within = false;
   int errors = 0;
   std::string note;
+  Tally tally{};
+  // The first measure the loads fell short of the row's claim in, empty when none.
+  std::string shortOf;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -172,7 +251,7 @@ struct Outcome {
 
 std::string Repeat(const std::string& unit, int count) {
   std::string text;
-  text.reserve(unit.size() * size_t(count));
+  text.reserve(unit.size() * size_t(std::max(count, 0)));
   for (int i = 0; i < count; ++i) text += unit;
   return text;
 }
@@ -194,27 +273,103 @@ std::string XmlFile(const std::string& root, const std::string& content, const s
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + root + attributes + ">\n" + content + "</" + root + ">\n";
 }
 
-std::string CountText(int count) {
-  std::string digits = std::to_string(count);
+std::string CountText(double value) {
+  std::string digits = std::to_string(static_cast<long long>(value));
   for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
   return digits;
 }
 
-std::string BytesText(size_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.0f MB", double(bytes) / 1e6);
+// A long text stands in the cases as a mark with its length, "@LONG-TEXT:<bytes>@", until
+// the package is written: the cases hold no copy of it.
+constexpr const char* kLongTextMark = "@LONG-TEXT:";
+
+std::string LongTextMark(size_t bytes) { return kLongTextMark + std::to_string(bytes) + "@"; }
+
+// The length a long text mark at text[at] stands for, and the mark's own length.
+bool ReadLongTextMark(const std::string& text, size_t at, size_t& bytes, size_t& markLength) {
+  const size_t key = strlen(kLongTextMark);
+  if (text.compare(at, key, kLongTextMark) != 0) return false;
+  const size_t end = text.find('@', at + key);
+  if (end == std::string::npos) return false;
+  bytes = size_t(std::strtoull(text.c_str() + at + key, nullptr, 10));
+  markLength = end + 1 - at;
+  return true;
+}
+
+// text with every mark replaced by its long text.
+std::string WithLongText(std::string text) {
+  for (size_t at = text.find(kLongTextMark); at != std::string::npos; at = text.find(kLongTextMark, at)) {
+    size_t bytes = 0, markLength = 0;
+    if (!ReadLongTextMark(text, at, bytes, markLength)) break;
+    text.replace(at, markLength, LongText(bytes));
+    at += bytes;
+  }
   return text;
 }
 
-constexpr const char* kLongTextMark = "@LONG-TEXT@";
-
-// text with the mark replaced by the long text.
-std::string WithLongText(std::string text, const std::string& longText) {
-  const std::string mark = kLongTextMark;
-  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + longText.size())) {
-    text.replace(at, mark.size(), longText);
+// What markup costs the load that parses it, read as the kit's parser pays it: its bytes,
+// its elements, its attributes once for each name of an element, the characters of every
+// attribute value and of every text that is not blank, and its <row> and <node> elements
+// as rows. A long text mark counts as the text it stands for, which has no blank line.
+Tally CostOf(const std::string& markup) {
+  Tally cost{};
+  cost[kBytes] = double(markup.size());
+  // The length from..to stands for, marks expanded.
+  auto length = [&](size_t from, size_t to) {
+    double total = 0;
+    for (size_t at = markup.find(kLongTextMark, from); at != std::string::npos && at < to;
+         at = markup.find(kLongTextMark, at + 1)) {
+      size_t bytes = 0, markLength = 0;
+      if (!ReadLongTextMark(markup, at, bytes, markLength)) break;
+      total += double(bytes) - double(markLength);
+    }
+    return total + double(to - from);
+  };
+  cost[kBytes] = length(0, markup.size());
+  std::map<std::string, double> values;
+  size_t text = 0;
+  for (size_t at = markup.find('<'); at != std::string::npos; at = markup.find('<', at)) {
+    // The text before this tag, when it is not blank.
+    for (size_t i = text; i < at; ++i) {
+      if (!std::isspace(static_cast<unsigned char>(markup[i]))) {
+        cost[kCharacters] += length(text, at);
+        break;
+      }
+    }
+    size_t close = markup.find('>', at);
+    if (close == std::string::npos) close = markup.size();
+    if (at + 1 < markup.size() && std::isalpha(static_cast<unsigned char>(markup[at + 1]))) {
+      size_t nameEnd = at + 1;
+      while (nameEnd < close && std::isalnum(static_cast<unsigned char>(markup[nameEnd]))) ++nameEnd;
+      const std::string name = markup.substr(at + 1, nameEnd - at - 1);
+      cost[kElements] += 1;
+      if (name == "row" || name == "node") cost[kRows] += 1;
+      values.clear();
+      // Its attributes, name="value"; a value holds no '>' in these cases, but may hold a mark.
+      for (size_t eq = markup.find("=\"", nameEnd); eq != std::string::npos && eq < close;) {
+        size_t nameStart = eq;
+        while (nameStart > nameEnd && !std::isspace(static_cast<unsigned char>(markup[nameStart - 1]))) --nameStart;
+        const size_t quote = markup.find('"', eq + 2);
+        if (quote == std::string::npos) break;
+        // An element keeps the last value of each name.
+        values[markup.substr(nameStart, eq - nameStart)] = length(eq + 2, quote);
+        if (quote > close) close = markup.find('>', quote);
+        if (close == std::string::npos) close = markup.size();
+        eq = markup.find("=\"", quote + 1);
+      }
+      cost[kAttributes] += double(values.size());
+      for (const auto& [name, characters] : values) cost[kCharacters] += characters;
+    }
+    text = std::min(markup.size(), close + 1);
+    at = text;
   }
-  return text;
+  for (size_t i = text; i < markup.size(); ++i) {
+    if (!std::isspace(static_cast<unsigned char>(markup[i]))) {
+      cost[kCharacters] += length(text, markup.size());
+      break;
+    }
+  }
+  return cost;
 }
 
 // A small picture under a short name, so that a hundred thousand references to it fit in
@@ -233,14 +388,58 @@ struct RegisteredTag {
   std::string className;
 };
 
-// How many times a case names the one 4 MB member it includes.
-constexpr int kIncludes = 1000;
+// The limits a case's size is fitted to: the kit's load budget, the largest package
+// member, and the files one load (or one read of the resource index) may include.
+constexpr double kMaxMemberBytes = 4 * 1024 * 1024;
+constexpr double kMaxFilesPerLoad = 1000;
+
+double LimitOf(Measure measure) {
+  using kit::ControlBudget;
+  switch (measure) {
+    case kFiles: return kMaxFilesPerLoad;
+    case kBytes: return double(ControlBudget::kMaxMarkupBytesPerLoad);
+    case kElements: return double(ControlBudget::kMaxElementsPerLoad);
+    case kAttributes: return double(ControlBudget::kMaxAttributesPerLoad);
+    case kCharacters: return double(ControlBudget::kMaxTextPerLoad);
+    case kControls: return double(ControlBudget::kMaxControlsPerLoad);
+    case kRows: return double(ControlBudget::kMaxRowsPerLoad);
+    default: return 0;
+  }
+}
+
+// Which load a case's repeated markup goes into, and so what of the limits the package as
+// built has used before it.
+enum class Into {
+  MainDialog,  // the main dialog's own member
+  MainFile,    // a member of its own that the main dialog's load includes
+  OwnLoad,     // a list, menu or dialog opened later, a load of its own
+  Index,       // the resource index's member
+};
+
+// A case's markup: one part written once and one written n times, with what it costs that
+// the markup does not show (controls built, files it names parsed, pictures decoded).
+struct Units {
+  Into into = Into::MainDialog;
+  std::string fixed;
+  std::string unit;
+  Tally fixedMore{};
+  Tally unitMore{};
+  // What the controls draw from the control budget, by their tags' weights.
+  double fixedWeight = 0;
+  double unitWeight = 0;
+  // The bytes a unit adds to its member when its markup is not the unit's (negative: the
+  // unit's markup is what it adds).
+  double unitMemberBytes = -1;
+};
+
+// A text of n characters: the unit a text case is fitted with.
+constexpr const char* kCharacter = "x";
 
 class CaseList {
  public:
   CaseList(int count, const std::string& picture, const std::vector<RegisteredTag>& registry,
-           const bench::KitAttributeScan& scan, int dialogElements)
-      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_dialogElements(dialogElements) {}
+           const bench::KitAttributeScan& scan, const Used& used, const std::string& title)
+      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_used(used), m_title(title) {}
 
   std::vector<Case> Build() {
     AddControlsOfEveryTag();
@@ -256,6 +455,7 @@ class CaseList {
     AddResourceEntries();
     AddDialogs();
     AddFirstClicks();
+    AddPastLimits();
     for (size_t i = byTag; i < m_cases.size(); ++i) m_cases[i].byTag = false;
     return std::move(m_cases);
   }
@@ -265,15 +465,99 @@ class CaseList {
   const std::string m_picture;
   const std::vector<RegisteredTag>& m_registry;
   const bench::KitAttributeScan& m_scan;
-  // The elements of the main dialog's own markup, controls and others.
-  const int m_dialogElements;
-  // Stands for the long text until the case is written: the cases hold it once.
-  const std::string m_text = kLongTextMark;
+  const Used m_used;
+  const std::string m_title;
   std::vector<Case> m_cases;
+  // How each fitted case writes itself for a count, by its index, for a row past its limit.
+  std::vector<std::function<void(Case&, int)>> m_writers;
+  std::vector<Units> m_units;
 
-  std::string N() const { return CountText(m_count); }
-  std::string Numbered(const char* format) const { return bench::Elements(format, m_count); }
-  std::string Texts() const { return Repeat("<text pos=\"0,0,90,20\" title=\"t\"/>\n", m_count); }
+  // The largest n for which units.fixed and n units fit every limit of the load they go
+  // into and the member they are written in, at most --count; bound names the limit that
+  // stops it.
+  int Fit(const Units& units, std::string& bound, double cap = -1) const {
+    Tally fixed = CostOf(units.fixed);
+    Tally unit = CostOf(units.unit);
+    const double fixedMember = fixed[kBytes];
+    const double unitMember = units.unitMemberBytes >= 0 ? units.unitMemberBytes : unit[kBytes];
+    for (int m = 0; m < kMeasures; ++m) {
+      fixed[m] += units.fixedMore[m];
+      unit[m] += units.unitMore[m];
+    }
+    Tally used{};
+    double member = 0;
+    if (units.into == Into::MainDialog || units.into == Into::MainFile) used = m_used.main;
+    if (units.into == Into::MainDialog) member = m_used.mainMember;
+    if (units.into == Into::Index) {
+      used = m_used.index;
+      member = m_used.indexMember;
+    }
+    double best = cap < 0 ? m_count : cap;
+    bound = "count";
+    auto consider = [&](double room, double each, const char* name) {
+      if (each <= 0) return;
+      const double n = std::floor(room / each);
+      if (n < best) {
+        best = n;
+        bound = name;
+      }
+    };
+    for (int m = 0; m < kMeasures; ++m) {
+      if (m == kControls || m == kPictures) continue;
+      consider(LimitOf(Measure(m)) - used[m] - fixed[m], unit[m], kMeasureNames[m]);
+    }
+    consider(LimitOf(kControls) - used[kControls] - units.fixedWeight, units.unitWeight, "controls");
+    consider(kMaxMemberBytes - member - fixedMember, unitMember, "member");
+    return int(std::max(0.0, best));
+  }
+
+  // What n units and the fixed part make the loads do.
+  static Tally ClaimOf(const Units& units, int n) {
+    const Tally fixed = CostOf(units.fixed);
+    const Tally unit = CostOf(units.unit);
+    Tally claim{};
+    for (int m = 0; m < kMeasures; ++m) {
+      claim[m] = fixed[m] + units.fixedMore[m] + double(n) * (unit[m] + units.unitMore[m]);
+    }
+    return claim;
+  }
+
+  // A case of as many units as fit, written by write for that count. Its size says the
+  // count, the size of one unit when it is large, and the limit it sits under.
+  Case& AddFitted(const std::string& row, const std::string& tag, const std::string& kind, const Units& units,
+                  const std::function<void(Case&, int)>& write) {
+    std::string bound;
+    const int n = Fit(units, bound);
+    Case& c = Add(tag, kind, CountText(n));
+    c.row = row;
+    c.bound = bound;
+    c.claim = ClaimOf(units, n);
+    write(c, n);
+    m_writers.resize(m_cases.size());
+    m_units.resize(m_cases.size());
+    m_writers.back() = write;
+    m_units.back() = units;
+    return c;
+  }
+
+  // The case at index one unit past the limit it sat under: it must be refused with one line.
+  void AddPastOf(size_t index, const std::string& row) {
+    if (index >= m_writers.size() || !m_writers[index]) return;
+    std::string bound;
+    // --count does not hold it back: a row past its limit is past it whatever the count.
+    const int n = Fit(m_units[index], bound, 1e9) + 1;
+    // What the case added beside its writer (a picture, a named file) stays; the writer's
+    // members come after the case's own and replace them.
+    Case c = m_cases[index];
+    c.kind += ", one past";
+    c.size = CountText(n);
+    c.row = row;
+    c.bound = "past " + bound;
+    c.past = true;
+    c.claim = {};
+    m_writers[index](c, n);
+    m_cases.push_back(std::move(c));
+  }
 
   Case& Add(const std::string& tag, const std::string& kind, const std::string& size) {
     Case c;
@@ -284,107 +568,240 @@ class CaseList {
     m_cases.push_back(std::move(c));
     return m_cases.back();
   }
-  Case& AddIn(const std::string& tag, const std::string& kind, const std::string& size, const std::string& inner,
-              const std::string& attributes = "") {
-    Case& c = Add(tag, kind, size);
-    c.body = "<" + tag + " name=\"bench\" " + kPlace + attributes + ">\n" + inner + "</" + tag + ">\n";
+
+  static std::string Open(const std::string& tag, const std::string& attributes = "") {
+    return "<" + tag + " name=\"bench\" " + kPlace + attributes + ">\n";
+  }
+  static std::string Wrap(const std::string& tag, const std::string& inner, const std::string& attributes = "") {
+    return Open(tag, attributes) + inner + "</" + tag + ">\n";
+  }
+
+  void WithPicture(Case& c) const {
+    c.members.emplace_back(kPictureName, m_picture);
+    c.claim[kPictures] = std::max(c.claim[kPictures], 1.0);
+  }
+
+  // n copies of unit, each "%d" in it replaced by the copy's number in six digits, so that
+  // every copy has the same length.
+  static std::string Numbered(const std::string& unit, int n) {
+    if (unit.find("%d") == std::string::npos) return Repeat(unit, n);
+    std::string format = unit;
+    format.replace(format.find("%d"), 2, "%06d");
+    return bench::Elements(format.c_str(), n);
+  }
+  static std::string Sized(const std::string& unit) {
+    std::string sized = unit;
+    const size_t at = sized.find("%d");
+    if (at != std::string::npos) sized.replace(at, 2, "000000");
+    return sized;
+  }
+
+  static Tally Controls(double count) {
+    Tally more{};
+    more[kControls] = count;
+    return more;
+  }
+
+  static constexpr const char* kTextUnit = "<text pos=\"0,0,90,20\" title=\"t\"/>\n";
+
+  // A control of tag in the dialog holding head, n units and tail.
+  Case& AddIn(const std::string& tag, const std::string& kind, const std::string& head, const std::string& unit,
+              const std::string& tail = "", Tally unitMore = {}, double unitWeight = 0,
+              const std::string& attributes = "", double headControls = 0) {
+    Units units;
+    units.fixed = Wrap(tag, head + tail, attributes);
+    units.unit = Sized(unit);
+    units.fixedMore = Controls(1 + headControls);
+    units.fixedWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str()))) + headControls;
+    units.unitMore = unitMore;
+    units.unitWeight = unitWeight;
+    return AddFitted("-", tag, kind, units,
+                     [=](Case& c, int n) { c.body = Wrap(tag, head + Numbered(unit, n) + tail, attributes); });
+  }
+  // Plain controls, each a text, in a control of tag.
+  Case& AddTextsIn(const std::string& tag, const std::string& kind, const std::string& head = "",
+                   const std::string& tail = "", double headControls = 0) {
+    return AddIn(tag, kind, head, kTextUnit, tail, Controls(1), 1, "", headControls);
+  }
+
+  // n units in a member of the main dialog's load (Into::MainFile) or of a load of its own,
+  // written as a document of root, which the body names.
+  Case& AddInFile(const std::string& row, const std::string& tag, const std::string& kind, Into into,
+                  const std::string& body, const std::string& member, const std::string& root,
+                  const std::string& unit, Tally unitMore = {}, double unitWeight = 0, Click click = Click::None,
+                  const std::string& rootAttributes = "") {
+    Units units;
+    units.into = into;
+    units.fixed = XmlFile(root, "", rootAttributes);
+    units.fixedMore = CostOf(into == Into::OwnLoad ? "" : body);
+    units.fixedMore[kFiles] += 1;
+    units.unit = Sized(unit);
+    units.unitMore = unitMore;
+    units.unitWeight = unitWeight;
+    if (into != Into::OwnLoad) {
+      // The body's controls: one of its tag.
+      units.fixedMore[kControls] += 1;
+      units.fixedWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str())));
+    }
+    Case& c = AddFitted(row, tag, kind, units, [=](Case& c, int n) {
+      c.body = body;
+      c.members.emplace_back("xml/" + member, XmlFile(root, Numbered(unit, n), rootAttributes));
+    });
+    c.click = click;
     return c;
   }
-  void WithPicture(Case& c) const { c.members.emplace_back(kPictureName, m_picture); }
 
   void AddControlsOfEveryTag() {
     for (const char* tag : kTags) {
-      Add(tag, "controls in the dialog", N()).body = Repeat("<" + std::string(tag) + " pos=\"0,0,90,20\"/>\n", m_count);
+      const std::string unit = "<" + std::string(tag) + " pos=\"0,0,90,20\"/>\n";
+      Units units;
+      units.unit = unit;
+      units.unitMore = Controls(1);
+      units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag)));
+      AddFitted("-", tag, "controls in the dialog", units, [=](Case& c, int n) { c.body = Repeat(unit, n); });
+      if (strcmp(tag, "text") == 0) MarkPast("past:controls");
+      if (strcmp(tag, "listctrl") == 0) MarkPast("past:controls-list");
+      if (strcmp(tag, "richedit") == 0) MarkPast("past:controls-richedit");
+      if (strcmp(tag, "activex") == 0) MarkPast("past:controls-com");
     }
-    Add("dlg", "controls in <base>", N()).base = Texts();
+    Units base;
+    base.unit = kTextUnit;
+    base.unitMore = Controls(1);
+    base.unitWeight = 1;
+    AddFitted("-", "dlg", "controls in <base>", base, [](Case& c, int n) { c.base = Repeat(kTextUnit, n); });
+  }
+
+  // The rich edit's own limit on a text from its file, in characters, with "maxchar" at the
+  // most markup may give it.
+  void AddRichEditFile() {
+    const int characters = CDuiRichEdit::kMaxMarkupCharacterLimit;
+    Case& text = Add("richedit", "text of its file= file, maxchar", CountText(characters));
+    text.bound = "maxchar";
+    text.body = std::string("<richedit name=\"bench\" ") + kPlace + " multiline=\"1\" maxchar=\"" +
+                std::to_string(characters) + "\" file=\"bench_text.txt\"/>\n";
+    text.files.emplace_back("bench_text.txt", LongTextMark(size_t(characters)));
+    text.claim = Controls(1);
   }
 
   void AddContainers() {
-    AddIn("div", "controls", N(), Texts());
-    Case& file = Add("div", "controls in its xml= file", N());
-    file.body = std::string("<div name=\"bench\" ") + kPlace + " xml=\"bench_div.xml\"/>\n";
-    file.members.emplace_back("xml/bench_div.xml", XmlFile("div", Texts()));
-    AddIn("layout", "<layout-div> panes", N(), Repeat("<layout-div div-pos=\"10\"/>\n", m_count));
-    AddIn("richedit", "controls", N(), Texts());
-    Case& text = Add("richedit", "text of its file= file", BytesText(kTextBytes));
-    text.body = std::string("<richedit name=\"bench\" ") + kPlace + " multiline=\"1\" file=\"bench_text.txt\"/>\n";
-    text.files.emplace_back("bench_text.txt", m_text);
+    AddTextsIn("div", "controls");
+    AddInFile("-", "div", "controls in its xml= file", Into::MainFile,
+              std::string("<div name=\"bench\" ") + kPlace + " xml=\"bench_div.xml\"/>\n", "bench_div.xml", "div",
+              kTextUnit, Controls(1), 1);
+    // A pane is a control of the layout's own.
+    AddIn("layout", "<layout-div> panes", "", "<layout-div div-pos=\"10\"/>\n", "", Controls(1), 1);
+    AddTextsIn("richedit", "controls");
+    AddRichEditFile();
   }
 
   void AddLists() {
-    for (const char* tag : {"listctrl"}) {
-      AddIn(tag, "<row>s", N(), Numbered("<row title=\"r%d\"/>\n"));
-      WithPicture(AddIn(tag, "<row>s with a picture", N(), Numbered("<row title=\"r%d\" image=\"p.png\"/>\n")));
-      AddIn(tag, "controls", N(), Texts());
-    }
+    AddIn("listctrl", "<row>s", "", "<row title=\"r%d\"/>\n");
+    MarkPast("past:rows");
+    WithPicture(AddIn("listctrl", "<row>s with a picture", "", "<row title=\"r%d\" image=\"p.png\"/>\n"));
+    AddTextsIn("listctrl", "controls");
     const int perRow = 100;
-    const int rows = std::max(1, m_count / perRow);
     const std::string columns = Repeat("<column title=\"c\" width=\"40\"/>\n", perRow);
-    const std::string cells = CountText(rows) + "x" + std::to_string(perRow);
+    const std::string cellRow = "<row>" + Repeat("<item/>", perRow) + "</row>\n";
     for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
-      AddIn(tag, "<column>s", N(), Numbered("<column title=\"c%d\" width=\"20\"/>\n"));
-      AddIn(tag, "<row>s", N(), "<column title=\"c\"/>\n" + Numbered("<row><item title=\"%d\"/></row>\n"));
-      AddIn(tag, "<item> cells", cells, columns + Repeat("<row>" + Repeat("<item title=\"c\"/>", perRow) + "</row>\n", rows));
-      AddIn(tag, "controls in a cell", N(), "<column title=\"c\"/>\n<row><item title=\"c\">" + Texts() + "</item></row>\n");
-      AddIn(tag, "controls", N(), Texts());
+      AddIn(tag, "<column>s", "", "<column title=\"c%d\" width=\"20\"/>\n");
+      AddIn(tag, "<row>s", "<column title=\"c\"/>\n", "<row><item title=\"%d\"/></row>\n");
+      AddIn(tag, "<row>s of 100 <item> cells", columns, cellRow);
+      if (strcmp(tag, "gridctrl") == 0) MarkPast("past:elements");
+      AddTextsIn(tag, "controls in a cell", "<column title=\"c\"/>\n<row><item title=\"c\">", "</item></row>\n");
+      AddTextsIn(tag, "controls");
     }
     for (const char* tag : {"treectrl", "treectrlvorsel"}) {
-      AddIn(tag, "<column>s", N(), Numbered("<column title=\"c%d\" width=\"20\"/>\n"));
-      AddIn(tag, "<node>s", N(), "<column title=\"c\"/>\n" + Numbered("<node><item title=\"%d\"/></node>\n"));
-      AddIn(tag, "nested <node>s", N(), "<column title=\"c\"/>\n" + Repeat("<node>", m_count) + Repeat("</node>", m_count) + "\n");
-      WithPicture(AddIn(tag, "<node>s with picture and check", N(),
-                        "<column title=\"c\"/>\n" + Repeat("<node image=\"p.png\" check=\"0\"/>\n", m_count)));
-      AddIn(tag, "<item> cells", cells,
-            columns + Repeat("<node>" + Repeat("<item title=\"c\"/>", perRow) + "</node>\n", rows));
-      AddIn(tag, "controls in a cell", N(), "<column title=\"c\"/>\n<node><item title=\"c\">" + Texts() + "</item></node>\n");
-      AddIn(tag, "controls", N(), Texts());
+      AddIn(tag, "<column>s", "", "<column title=\"c%d\" width=\"20\"/>\n");
+      AddIn(tag, "<node>s", "<column title=\"c\"/>\n", "<node><item title=\"%d\"/></node>\n");
+      {
+        Units units;
+        units.fixed = Wrap(tag, "<column title=\"c\"/>\n");
+        units.fixedMore = Controls(1);
+        units.fixedWeight = double(kit::ControlBudget::WeightOf(CString(tag)));
+        units.unit = "<node></node>";
+        const std::string name = tag;
+        AddFitted("-", tag, "nested <node>s", units, [=](Case& c, int n) {
+          c.body = Wrap(name, "<column title=\"c\"/>\n" + Repeat("<node>", n) + Repeat("</node>", n) + "\n");
+        });
+      }
+      WithPicture(AddIn(tag, "<node>s with picture and check", "<column title=\"c\"/>\n",
+                        "<node image=\"p.png\" check=\"0\"/>\n"));
+      AddIn(tag, "<node>s of 100 <item> cells", columns, "<node>" + Repeat("<item/>", perRow) + "</node>\n");
+      AddTextsIn(tag, "controls in a cell", "<column title=\"c\"/>\n<node><item title=\"c\">", "</item></node>\n");
+      AddTextsIn(tag, "controls");
     }
     for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
-      AddIn(tag, "<tab> pages", N(), Numbered("<tab title=\"p%d\"/>\n"));
-      Case& file = AddIn(tag, "<tab> pages in its tabxml= file", N(), "<tab tabxml=\"bench_tabs.xml\"/>\n");
-      file.members.emplace_back("xml/bench_tabs.xml", XmlFile(tag, Numbered("<tab title=\"p%d\"/>\n")));
-      AddIn(tag, "controls in a page", N(), "<tab title=\"p\">\n" + Texts() + "</tab>\n");
-      Case& div = AddIn(tag, "controls in a page's div= file", N(), "<tab title=\"p\" div=\"bench_div.xml\"/>\n");
-      div.members.emplace_back("xml/bench_div.xml", XmlFile("div", Texts()));
+      const std::string page = "<tab title=\"p%d\"/>\n";
+      AddIn(tag, "<tab> pages", "", page, "", Controls(1), 1);
+      AddInFile("-", tag, "<tab> pages in its tabxml= file", Into::MainFile,
+                Wrap(tag, "<tab tabxml=\"bench_tabs.xml\"/>\n"), "bench_tabs.xml", tag, page, Controls(1), 1);
+      AddTextsIn(tag, "controls in a page", "<tab title=\"p\">\n", "</tab>\n", 1);
+      AddInFile("-", tag, "controls in a page's div= file", Into::MainFile,
+                Wrap(tag, "<tab title=\"p\" div=\"bench_div.xml\"/>\n"), "bench_div.xml", "div", kTextUnit,
+                Controls(1), 1);
     }
-    AddIn("selectbox", "<item>s (colours)", N(), Repeat("<item color=\"FF0000\"/>\n", m_count), " col=\"100\" row=\"100\"");
-    WithPicture(AddIn("selectbox", "<item>s (pictures)", N(), Repeat("<item image=\"p.png\"/>\n", m_count),
+    AddIn("selectbox", "<item>s (colours)", "", "<item color=\"FF0000\"/>\n", "", {}, 0, " col=\"100\" row=\"100\"");
+    WithPicture(AddIn("selectbox", "<item>s (pictures)", "", "<item image=\"p.png\"/>\n", "", {}, 0,
                       " col=\"100\" row=\"100\""));
   }
 
   // A combo box's list and a menu are read when they open.
-  Case& AddOpened(const std::string& tag, const std::string& kind, const std::string& size, const std::string& opener) {
-    Case& c = Add(tag, kind, size);
-    c.body = opener;
-    c.click = Click::Popup;
-    return c;
-  }
-  std::string Combo(const std::string& attributes, const std::string& items) const {
+  static std::string ComboOpen(const std::string& attributes) {
     return std::string("<combobox name=\"") + kOpenerName + "\" " + kOpenerPlace + " readonly=\"1\"" + attributes +
-           ">\n" + items + "</combobox>\n";
+           ">\n";
   }
-  std::string MenuOpener() const {
+  static std::string Combo(const std::string& attributes, const std::string& items) {
+    return ComboOpen(attributes) + items + "</combobox>\n";
+  }
+  static std::string MenuOpener() {
     return std::string("<textbtn name=\"") + kOpenerName + "\" " + kOpenerPlace +
            " title=\"menu\" action=\"menu:bench_menu.xml\"/>\n";
   }
+  // A combo box in the dialog with n entries of unit, its list opened.
+  Case& AddComboItems(const std::string& row, const std::string& kind, const std::string& unit) {
+    Units units;
+    units.fixed = Combo("", "");
+    units.fixedMore = Controls(1);
+    units.fixedWeight = 1;
+    units.unit = Sized(unit);
+    Case& c = AddFitted(row, "combobox", kind, units, [=](Case& c, int n) { c.body = Combo("", Numbered(unit, n)); });
+    c.click = Click::Popup;
+    return c;
+  }
+  // A menu of n entries of unit, opened.
+  Case& AddMenu(const std::string& row, const std::string& kind, const std::string& unit, Tally unitMore = Controls(1),
+                const std::string& rootAttributes = "") {
+    return AddInFile(row, "menu", kind, Into::OwnLoad, MenuOpener(), "bench_menu.xml", "menu", unit, unitMore,
+                     unitMore[kControls], Click::Popup, rootAttributes);
+  }
 
   void AddPopups() {
-    AddOpened("combobox", "<item>s, list opened", N(), Combo("", Numbered("<item name=\"i%d\"/>\n")));
-    AddOpened("combobox", "<item>s in its xml= file, opened", N(), Combo(" xml=\"bench_list.xml\"", ""))
-        .members.emplace_back("xml/bench_list.xml", XmlFile("popup", Numbered("<item name=\"i%d\"/>\n")));
-    AddOpened("combobox", "controls in its xml= file, opened", N(), Combo(" xml=\"bench_list.xml\"", ""))
-        .members.emplace_back("xml/bench_list.xml", XmlFile("popup", Texts()));
-    AddOpened("menu", "<item>s, menu opened", N(), MenuOpener())
-        .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\"/>\n")));
-    AddOpened("menu", "<menuitem>s, menu opened", N(), MenuOpener())
-        .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<menuitem title=\"m%d\"/>\n")));
+    AddComboItems("-", "<item>s, list opened", "<item name=\"i%d\"/>\n");
+    AddInFile("-", "combobox", "<item>s in its xml= file, opened", Into::OwnLoad, Combo(" xml=\"bench_list.xml\"", ""),
+              "bench_list.xml", "popup", "<item name=\"i%d\"/>\n", {}, 0, Click::Popup);
+    AddInFile("-", "combobox", "controls in its xml= file, opened", Into::OwnLoad,
+              Combo(" xml=\"bench_list.xml\"", ""), "bench_list.xml", "popup", kTextUnit, Controls(1), 1,
+              Click::Popup);
+    AddMenu("-", "<item>s, menu opened", "<item title=\"m%d\"/>\n");
+    AddMenu("-", "<menuitem>s, menu opened", "<menuitem title=\"m%d\"/>\n");
+  }
+
+  // One text as long as fits, where the text mark stands in before + mark + after, written
+  // into the dialog's body.
+  Case& AddText(const std::string& row, const std::string& tag, const std::string& kind, const std::string& before,
+                const std::string& after, Tally fixedMore = {}) {
+    Units units;
+    units.fixed = before + after;
+    units.fixedMore = fixedMore;
+    units.unit = kCharacter;
+    return AddFitted(row, tag, kind, units,
+                     [=](Case& c, int n) { c.body = before + LongTextMark(size_t(n)) + after; });
   }
 
   void AddTexts() {
-    const std::string size = BytesText(kTextBytes);
-    auto attribute = [&](const std::string& tag, const std::string& name, const std::string& extra = "") {
-      Case& c = Add(tag, name + "= text", size);
-      c.body = "<" + tag + " name=\"bench\" " + kPlace + extra + " " + name + "=\"" + m_text + "\"/>\n";
+    auto attribute = [&](const std::string& tag, const std::string& name, const std::string& extra = "") -> Case& {
+      return AddText("-", tag, name + "= text",
+                     "<" + tag + " name=\"bench\" " + kPlace + extra + " " + name + "=\"", "\"/>\n", Controls(1));
     };
     for (const char* tag : kTags) {
       if (std::find_if(std::begin(kUntitledTags), std::end(kUntitledTags),
@@ -392,6 +809,7 @@ class CaseList {
         continue;
       }
       attribute(tag, "title", strcmp(tag, "richedit") == 0 || strcmp(tag, "edit") == 0 ? " multiline=\"1\"" : "");
+      if (strcmp(tag, "text") == 0) MarkPast("past:characters");
     }
     // Every control reads these through its base classes.
     attribute("text", "tip");
@@ -407,45 +825,66 @@ class CaseList {
     attribute("menuitem", "group");
     attribute("combobox", "value");
     for (const char* tag : {"activex", "webbrowser", "flash", "mediaplayer"}) attribute(tag, "url");
-    Add("dlg", "title= text", size).title = m_text;
-    AddIn("text", "element text", size, m_text + "\n");
+    {
+      // The dialog's title is replaced: what the old one held is not read.
+      Units units;
+      units.unit = kCharacter;
+      units.fixedMore[kCharacters] = -double(m_title.size());
+      units.fixedMore[kBytes] = -double(m_title.size());
+      AddFitted("-", "dlg", "title= text", units, [](Case& c, int n) { c.title = LongTextMark(size_t(n)); });
+    }
+    // The text is the element's whole content: no line end around it counts as its own.
+    AddText("-", "text", "element text", std::string("<text name=\"bench\" ") + kPlace + ">", "</text>\n",
+            Controls(1));
 
     // The texts of the elements lists are made of.
-    AddIn("listctrl", "<row> title= text", size, "<row title=\"" + m_text + "\"/>\n");
-    AddIn("listctrl", "<row> content= text", size, "<row title=\"r\" content=\"" + m_text + "\"/>\n");
+    auto inList = [&](const std::string& tag, const std::string& kind, const std::string& before,
+                      const std::string& after) {
+      AddText("-", tag, kind, Open(tag) + before, after + "</" + tag + ">\n", Controls(1));
+    };
+    inList("listctrl", "<row> title= text", "<row title=\"", "\"/>\n");
+    inList("listctrl", "<row> content= text", "<row title=\"r\" content=\"", "\"/>\n");
     for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
-      AddIn(tag, "<column> title= text", size, "<column title=\"" + m_text + "\"/>\n");
-      AddIn(tag, "<item> title= text", size, "<column title=\"c\"/>\n<row><item title=\"" + m_text + "\"/></row>\n");
-      AddIn(tag, "<item> content= text", size,
-            "<column title=\"c\"/>\n<row><item title=\"c\" content=\"" + m_text + "\"/></row>\n");
+      inList(tag, "<column> title= text", "<column title=\"", "\"/>\n");
+      inList(tag, "<item> title= text", "<column title=\"c\"/>\n<row><item title=\"", "\"/></row>\n");
+      inList(tag, "<item> content= text", "<column title=\"c\"/>\n<row><item title=\"c\" content=\"", "\"/></row>\n");
     }
     for (const char* tag : {"treectrl", "treectrlvorsel"}) {
-      AddIn(tag, "<column> title= text", size, "<column title=\"" + m_text + "\"/>\n");
-      AddIn(tag, "<item> title= text", size, "<column title=\"c\"/>\n<node><item title=\"" + m_text + "\"/></node>\n");
+      inList(tag, "<column> title= text", "<column title=\"", "\"/>\n");
+      inList(tag, "<item> title= text", "<column title=\"c\"/>\n<node><item title=\"", "\"/></node>\n");
     }
-    for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
-      AddIn(tag, "<tab> title= text", size, "<tab title=\"" + m_text + "\"/>\n");
+    for (const char* tag : {"tabctrl", "tabctrlvorsel"}) inList(tag, "<tab> title= text", "<tab title=\"", "\"/>\n");
+    AddText("-", "combobox", "<item> name= text, opened", ComboOpen("") + "<item name=\"", "\"/>\n</combobox>\n",
+            Controls(1))
+        .click = Click::Popup;
+    AddText("-", "combobox", "<item> desc= text, opened", ComboOpen("") + "<item name=\"i\" desc=\"",
+            "\"/>\n</combobox>\n", Controls(1))
+        .click = Click::Popup;
+    {
+      // A menu of one entry: a load of its own.
+      Units units;
+      units.into = Into::OwnLoad;
+      units.fixed = XmlFile("menu", "<item title=\"\"/>\n");
+      units.fixedMore[kFiles] = 1;
+      units.fixedMore[kControls] = 1;
+      units.unit = kCharacter;
+      AddFitted("-", "menu", "<item> title= text, opened", units, [](Case& c, int n) {
+        c.body = MenuOpener();
+        c.members.emplace_back("xml/bench_menu.xml",
+                               XmlFile("menu", "<item title=\"" + LongTextMark(size_t(n)) + "\"/>\n"));
+      }).click = Click::Popup;
     }
-    AddOpened("combobox", "<item> name= text, opened", size, Combo("", "<item name=\"" + m_text + "\"/>\n"));
-    AddOpened("combobox", "<item> desc= text, opened", size, Combo("", "<item name=\"i\" desc=\"" + m_text + "\"/>\n"));
-    AddOpened("menu", "<item> title= text, opened", size, MenuOpener())
-        .members.emplace_back("xml/bench_menu.xml", XmlFile("menu", "<item title=\"" + m_text + "\"/>\n"));
   }
 
   // -------------------------------------------------------------------------------------
   // Rows built from what the loaders accept. Each has a name of its own, "<family>:...",
   // which --only takes whole or by its leading parts.
 
-  Case& AddRow(const std::string& row, const std::string& tag, const std::string& kind, const std::string& size) {
-    Case& c = Add(tag, kind, size);
-    c.row = row;
-    return c;
-  }
-
   // A value for an attribute that names something of that kind, with what it names added
-  // to the case. A markup file has the root its reader expects: a combo box's list, a
-  // menu item's menu, else a panel's content.
-  std::string NamedValue(Case& c, bench::NamedKind kind, const std::string& tag) const {
+  // to the case, and what naming it costs the load that reads it. A markup file has the
+  // root its reader expects and nothing in it: a combo box's list and a menu item's menu,
+  // read when they open, else a panel's content.
+  std::string NamedValue(Case& c, bench::NamedKind kind, const std::string& tag, Tally* each) const {
     switch (kind) {
       case bench::NamedKind::Picture:
         WithPicture(c);
@@ -456,150 +895,228 @@ class CaseList {
       case bench::NamedKind::Markup:
       default: {
         std::string root = "div";
-        std::string content = "<text pos=\"0,0,90,20\" title=\"t\"/>\n";
-        if (tag == "combobox") {
-          root = "popup";
-          content = "<item name=\"i\"/>\n";
-        } else if (tag == "menuitem") {
-          root = "menu";
-          content = "<item title=\"m\"/>\n";
+        if (tag == "combobox" || tag == "popup") root = "popup";
+        if (tag == "menuitem" || tag == "menu") root = "menu";
+        const std::string file = XmlFile(root, "");
+        c.members.emplace_back("xml/bench_named.xml", file);
+        if (each != nullptr && root == "div") {
+          // Read as each control is built: every one parses the file.
+          *each = CostOf(file);
+          (*each)[kFiles] = 1;
         }
-        c.members.emplace_back("xml/bench_named.xml", XmlFile(root, content));
         return "bench_named.xml";
       }
     }
   }
 
   // Every attribute of the kit's attribute tables that names a picture, a file or a markup
-  // file: on --count controls of every tag whose class reads it, on the dialog, on a menu
-  // of --count items and on a combo box's list of --count items.
+  // file: on as many controls as fit of every tag whose class reads it, on the dialog, on
+  // a menu and on a combo box's list of as many entries as fit.
   void AddNamingAttributes() {
     for (const RegisteredTag& registered : m_registry) {
-      const std::string& tag = registered.tag;
+      const std::string tag = registered.tag;
       for (const bench::NamingAttribute& a : m_scan.RowsOf(registered.className)) {
-        Case& c = AddRow("named:" + tag + ":" + a.name, tag, a.name + "= " + bench::NamedKindText(a.kind), N());
-        const std::string value = NamedValue(c, a.kind, tag);
-        c.body = Repeat("<" + tag + " pos=\"0,0,90,20\" " + a.name + "=\"" + value + "\"/>\n", m_count);
+        Case probe;
+        Tally each{};
+        const std::string value = NamedValue(probe, a.kind, tag, &each);
+        const std::string unit = "<" + tag + " pos=\"0,0,90,20\" " + a.name + "=\"" + value + "\"/>\n";
+        Units units;
+        units.unit = unit;
+        units.unitMore = each;
+        units.unitMore[kControls] += 1;
+        units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str())));
+        Case& c = AddFitted("named:" + tag + ":" + a.name, tag, a.name + "= " + bench::NamedKindText(a.kind), units,
+                            [=](Case& c, int n) { c.body = Repeat(unit, n); });
+        NamedValue(c, a.kind, tag, nullptr);
+        if (tag == "div" && a.kind == bench::NamedKind::Markup) MarkPast("past:files");
       }
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CDlgBase")) {
-      Case& c = AddRow("named:dlg:" + a.name, "dlg", a.name + "= " + bench::NamedKindText(a.kind), "1");
-      c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg"));
+      Case& c = Add("dlg", a.name + "= " + bench::NamedKindText(a.kind), "1");
+      c.row = "named:dlg:" + a.name;
+      Tally each{};
+      c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg", &each));
+      c.claim[kFiles] = std::max(c.claim[kFiles], each[kFiles]);
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CDuiMenu")) {
-      Case& c = AddRow("named:menu:" + a.name, "menu", a.name + "= " + bench::NamedKindText(a.kind) + ", opened", N());
-      const std::string value = NamedValue(c, a.kind, "menu");
-      c.body = MenuOpener();
-      c.click = Click::Popup;
-      c.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\"/>\n"),
-                                                           " " + a.name + "=\"" + value + "\""));
+      Case probe;
+      const std::string value = NamedValue(probe, a.kind, "menu", nullptr);
+      Case& c = AddMenu("named:menu:" + a.name, a.name + "= " + bench::NamedKindText(a.kind) + ", opened",
+                        "<item title=\"m%d\"/>\n", Controls(1), " " + a.name + "=\"" + value + "\"");
+      NamedValue(c, a.kind, "menu", nullptr);
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CPopupList")) {
-      Case& c = AddRow("named:popup:" + a.name, "combobox",
-                       "list's " + a.name + "= " + bench::NamedKindText(a.kind) + ", opened", N());
-      const std::string value = NamedValue(c, a.kind, "popup");
-      c.body = Combo(" xml=\"bench_list.xml\"", "");
-      c.click = Click::Popup;
-      c.members.emplace_back("xml/bench_list.xml", XmlFile("popup", Numbered("<item name=\"i%d\"/>\n"),
-                                                           " " + a.name + "=\"" + value + "\""));
+      Case probe;
+      const std::string value = NamedValue(probe, a.kind, "popup", nullptr);
+      Case& c = AddInFile("named:popup:" + a.name, "combobox",
+                          "list's " + a.name + "= " + bench::NamedKindText(a.kind) + ", opened", Into::OwnLoad,
+                          Combo(" xml=\"bench_list.xml\"", ""), "bench_list.xml", "popup", "<item name=\"i%d\"/>\n",
+                          {}, 0, Click::Popup, " " + a.name + "=\"" + value + "\"");
+      NamedValue(c, a.kind, "popup", nullptr);
     }
   }
 
   // The pictures the item loaders read for themselves, outside the attribute tables: of
   // rows, cells, nodes, tab pages, combo box entries and menu entries.
   void AddNamingItems() {
-    Case& list = AddIn("listctrl", "<row> right-img= picture", N(), Numbered("<row title=\"r%d\" right-img=\"p.png\"/>\n"));
-    list.row = "items:listctrl:row:right-img";
-    WithPicture(list);
+    auto item = [&](const std::string& row, const std::string& tag, const std::string& kind, const std::string& head,
+                    const std::string& unit, Tally unitMore = {}, double unitWeight = 0) {
+      Case& c = AddIn(tag, kind, head, unit, "", unitMore, unitWeight);
+      c.row = row;
+      WithPicture(c);
+    };
+    item("items:listctrl:row:right-img", "listctrl", "<row> right-img= picture", "",
+         "<row title=\"r%d\" right-img=\"p.png\"/>\n");
     for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
       const std::string name = tag;
       for (const char* attribute : {"image", "right-img"}) {
-        Case& c = AddIn(tag, std::string("<row> ") + attribute + "= picture", N(),
-                        "<column title=\"c\"/>\n" +
-                            Repeat(std::string("<row ") + attribute + "=\"p.png\"><item title=\"c\"/></row>\n", m_count));
-        c.row = "items:" + name + ":row:" + attribute;
-        WithPicture(c);
+        item("items:" + name + ":row:" + attribute, tag, std::string("<row> ") + attribute + "= picture",
+             "<column title=\"c\"/>\n", std::string("<row ") + attribute + "=\"p.png\"><item title=\"c\"/></row>\n");
       }
-      Case& cell = AddIn(tag, "<item> image= picture", N(),
-                         "<column title=\"c\"/>\n" + Repeat("<row><item title=\"c\" image=\"p.png\"/></row>\n", m_count));
-      cell.row = "items:" + name + ":item:image";
-      WithPicture(cell);
+      item("items:" + name + ":item:image", tag, "<item> image= picture", "<column title=\"c\"/>\n",
+           "<row><item title=\"c\" image=\"p.png\"/></row>\n");
     }
     for (const char* tag : {"treectrl", "treectrlvorsel"}) {
       const std::string name = tag;
-      Case& right = AddIn(tag, "<node> right-img= picture", N(),
-                          "<column title=\"c\"/>\n" + Repeat("<node right-img=\"p.png\"><item title=\"c\"/></node>\n", m_count));
-      right.row = "items:" + name + ":node:right-img";
-      WithPicture(right);
-      Case& cell = AddIn(tag, "<item> image= picture", N(),
-                         "<column title=\"c\"/>\n" + Repeat("<node><item title=\"c\" image=\"p.png\"/></node>\n", m_count));
-      cell.row = "items:" + name + ":item:image";
-      WithPicture(cell);
+      item("items:" + name + ":node:right-img", tag, "<node> right-img= picture", "<column title=\"c\"/>\n",
+           "<node right-img=\"p.png\"><item title=\"c\"/></node>\n");
+      item("items:" + name + ":item:image", tag, "<item> image= picture", "<column title=\"c\"/>\n",
+           "<node><item title=\"c\" image=\"p.png\"/></node>\n");
     }
     for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
-      Case& c = AddIn(tag, "<tab> image= picture", N(), Numbered("<tab title=\"p%d\" image=\"p.png\"/>\n"));
-      c.row = std::string("items:") + tag + ":tab:image";
-      WithPicture(c);
+      item(std::string("items:") + tag + ":tab:image", tag, "<tab> image= picture", "",
+           "<tab title=\"p%d\" image=\"p.png\"/>\n", Controls(1), 1);
     }
-    Case& combo = AddOpened("combobox", "<item> image= picture, opened", N(),
-                            Combo("", Numbered("<item name=\"i%d\" image=\"p.png\"/>\n")));
-    combo.row = "items:combobox:item:image";
-    WithPicture(combo);
-    Case& menu = AddOpened("menu", "<item> image= picture, opened", N(), MenuOpener());
-    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Numbered("<item title=\"m%d\" image=\"p.png\"/>\n")));
-    menu.row = "items:menu:item:image";
-    WithPicture(menu);
+    // A combo box decodes its entries' pictures when its list opens, outside every load:
+    // no load counts them.
+    AddComboItems("items:combobox:item:image", "<item> image= picture, opened",
+                  "<item name=\"i%d\" image=\"p.png\"/>\n")
+        .members.emplace_back(kPictureName, m_picture);
+    WithPicture(AddMenu("items:menu:item:image", "<item> image= picture, opened",
+                        "<item title=\"m%d\" image=\"p.png\"/>\n"));
   }
 
-  // Every way one markup file names another, each naming one member of 4 MB (one element
-  // holding the long text) kIncludes times, or --count times when that is fewer.
+  // A member of exactly the largest size a package holds, its markup one element and a
+  // comment: what costs a parse its length and nothing else.
+  static std::string FullMember(const std::string& root, double bytes = kMaxMemberBytes) {
+    const std::string empty = XmlFile(root, "<!--  -->\n");
+    std::string filler(size_t(std::max(0.0, bytes - double(empty.size()))), 'x');
+    for (size_t at = 79; at < filler.size(); at += 80) filler[at] = '\n';
+    return XmlFile(root, "<!-- " + filler + " -->\n");
+  }
+
+  // Every way one markup file names another, each naming a member of the largest size as
+  // often as one load's markup allows.
   void AddIncludes() {
-    const int times = std::min(kIncludes, m_count);
-    const std::string size = CountText(times) + " x " + BytesText(kTextBytes);
     const std::string big = "bench_big.xml";
     const std::string member = "xml/" + big;
-    const std::string longDiv = XmlFile("div", "<text pos=\"0,0,90,20\" title=\"" + m_text + "\"/>\n");
-
-    Case& div = AddRow("include:div-xml", "div", "xml= of one member", size);
-    div.body = Repeat("<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n", times);
-    div.members.emplace_back(member, longDiv);
-
-    Case& tabs = AddIn("tabctrl", "tabxml= of one member", size, Repeat("<tab tabxml=\"" + big + "\"/>\n", times));
-    tabs.row = "include:tabxml";
-    tabs.members.emplace_back(member, XmlFile("tabctrl", "<tab title=\"" + m_text + "\"/>\n"));
-
-    Case& page = AddIn("tabctrl", "div= of one member", size, Repeat("<tab title=\"p\" div=\"" + big + "\"/>\n", times));
-    page.row = "include:tab-div";
-    page.members.emplace_back(member, longDiv);
-
-    Case& menu = AddOpened("menu", "menu= of one member, opened", size, MenuOpener());
-    menu.row = "include:menu";
-    menu.members.emplace_back("xml/bench_menu.xml",
-                              XmlFile("menu", Repeat("<menuitem title=\"m\" menu=\"" + big + "\"/>\n", times)));
-    menu.members.emplace_back(member, XmlFile("menu", "<item title=\"" + m_text + "\"/>\n"));
-
-    Case& combo = AddOpened("combobox", "xml= of one member, opened", size,
-                            Combo(" xml=\"" + big + "\"", "") +
-                                Repeat("<combobox pos=\"0,0,90,20\" readonly=\"1\" xml=\"" + big + "\"/>\n", times - 1));
-    combo.row = "include:combo-xml";
-    combo.members.emplace_back(member, XmlFile("popup", "<item name=\"" + m_text + "\"/>\n"));
-
-    Case& res = AddRow("include:res", "res", "type=\"res\" of one member", size);
-    res.resources = Repeat("<res type=\"res\" file=\"xml\\" + big + "\"/>\n", times);
-    res.members.emplace_back(member, XmlFile("root", "<res type=\"str\" name=\"bench_long\" value=\"" + m_text + "\"/>\n"));
+    auto include = [&](const std::string& row, const std::string& tag, const std::string& kind,
+                       const std::string& head, const std::string& unit, const std::string& tail,
+                       const std::string& root, double unitControls) -> Case& {
+      Units units;
+      units.fixed = head + tail;
+      units.fixedMore = Controls(head.empty() ? 0 : 1);
+      units.fixedWeight = units.fixedMore[kControls];
+      units.unit = unit;
+      units.unitMore = CostOf(FullMember(root));
+      units.unitMore[kFiles] = 1;
+      units.unitMore[kControls] = unitControls;
+      units.unitWeight = unitControls;
+      Case& c = AddFitted(row, tag, kind, units, [=](Case& c, int n) {
+        c.body = head + Repeat(unit, n) + tail;
+        c.members.emplace_back(member, FullMember(root));
+      });
+      c.size += " x 4 MiB";
+      return c;
+    };
+    include("include:div-xml", "div", "xml= of one member", "", "<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n", "",
+            "div", 1);
+    MarkPast("past:markup");
+    include("include:tabxml", "tabctrl", "tabxml= of one member", Open("tabctrl"), "<tab tabxml=\"" + big + "\"/>\n",
+            "</tabctrl>\n", "tabctrl", 0);
+    include("include:tab-div", "tabctrl", "div= of one member", Open("tabctrl"),
+            "<tab title=\"p\" div=\"" + big + "\"/>\n", "</tabctrl>\n", "div", 1);
+    {
+      // A menu's entries each naming the member: read when the menu opens, a load of its own.
+      Units units;
+      units.into = Into::OwnLoad;
+      units.fixed = XmlFile("menu", "");
+      units.fixedMore[kFiles] = 1;
+      const std::string unit = "<menuitem title=\"m\" menu=\"" + big + "\"/>\n";
+      units.unit = unit;
+      units.unitMore = CostOf(FullMember("menu"));
+      units.unitMore[kFiles] = 1;
+      Case& menu = AddFitted("include:menu", "menu", "menu= of one member, opened", units, [=](Case& c, int n) {
+        c.body = MenuOpener();
+        c.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", Repeat(unit, n)));
+        c.members.emplace_back(member, FullMember("menu"));
+      });
+      menu.click = Click::Popup;
+      menu.size += " x 4 MiB";
+    }
+    {
+      // A combo box reads its list's file when the list opens: one box, opened, one parse.
+      Case& combo = Add("combobox", "xml= of one member, opened", "1 x 4 MiB");
+      combo.row = "include:combo-xml";
+      combo.bound = "member";
+      combo.click = Click::Popup;
+      combo.body = Combo(" xml=\"" + big + "\"", "");
+      combo.members.emplace_back(member, FullMember("popup"));
+      combo.claim = CostOf(FullMember("popup"));
+      combo.claim[kFiles] = 1;
+    }
+    {
+      Units units;
+      units.into = Into::Index;
+      const std::string unit = "<res type=\"res\" file=\"xml\\" + big + "\"/>\n";
+      units.unit = unit;
+      units.unitMore = CostOf(FullMember("root"));
+      units.unitMore[kFiles] = 1;
+      Case& res = AddFitted("include:res", "res", "type=\"res\" of one member", units, [=](Case& c, int n) {
+        c.resources = Repeat(unit, n);
+        c.members.emplace_back(member, FullMember("root"));
+      });
+      res.size += " x 4 MiB";
+    }
+    {
+      // The member one byte larger than a package holds.
+      Case& c = Add("div", "xml= of one member of 4 MiB and a byte", "1");
+      c.row = "past:member";
+      c.bound = "past member";
+      c.past = true;
+      c.body = "<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n";
+      c.members.emplace_back(member, FullMember("div", kMaxMemberBytes + 1));
+    }
   }
 
-  // One element of very many attributes: the same one again and again, or all different.
+  // One element of as many attributes as fit: the same one again and again (read once:
+  // the parser keeps the last of each name), or all different.
   void AddAttributeCounts() {
-    Case& repeated = AddRow("attrs:repeated", "text", "one attribute repeated", N());
-    repeated.body = std::string("<text name=\"bench\" ") + kPlace + Repeat(" tip=\"t\"", m_count) + "/>\n";
-    Case& distinct = AddRow("attrs:distinct", "text", "distinct attributes", N());
-    distinct.body = std::string("<text name=\"bench\" ") + kPlace + Numbered(" a%d=\"1\"") + "/>\n";
+    const std::string head = std::string("<text name=\"bench\" ") + kPlace;
+    Units repeated;
+    repeated.fixed = head + " tip=\"t\"/>\n";
+    repeated.fixedMore = Controls(1);
+    repeated.unitMore[kBytes] = double(std::string(" tip=\"t\"").size());
+    repeated.unitMemberBytes = repeated.unitMore[kBytes];
+    AddFitted("attrs:repeated", "text", "one attribute repeated", repeated,
+              [=](Case& c, int n) { c.body = head + Repeat(" tip=\"t\"", n) + " tip=\"t\"/>\n"; });
+    Units distinct;
+    distinct.fixed = head + "/>\n";
+    distinct.fixedMore = Controls(1);
+    const std::string unit = " a%d=\"1\"";
+    for (int m = 0; m < kMeasures; ++m) {
+      distinct.unitMore[m] = CostOf("<a" + Sized(unit) + "/>")[m] - CostOf("<a/>")[m];
+    }
+    distinct.unitMemberBytes = distinct.unitMore[kBytes];
+    AddFitted("attrs:distinct", "text", "distinct attributes", distinct,
+              [=](Case& c, int n) { c.body = head + Numbered(unit, n) + "/>\n"; });
+    MarkPast("past:member-main");
   }
 
-  // --count entries of each type of the resource index. The index's reader keeps its
+  // As many entries as fit of each type of the resource index. The index's reader keeps its
   // types to itself, so they are listed here.
   void AddResourceEntries() {
+    const std::string small = XmlFile("root", "");
     const struct {
       const char* type;
       const char* entry;
@@ -613,85 +1130,109 @@ class CaseList {
         {"res", "<res type=\"res\" file=\"xml\\bench_small.xml\" lang=\"\" name=\"bench%d\"/>\n"},
     };
     for (const auto& e : kEntries) {
-      Case& c = AddRow(std::string("resources:") + e.type, "res", std::string("type=\"") + e.type + "\" entries", N());
-      c.resources = Numbered(e.entry);
-      if (strcmp(e.type, "img") == 0) WithPicture(c);
-      if (strcmp(e.type, "res") == 0) c.members.emplace_back("xml/bench_small.xml", XmlFile("root", ""));
+      Units units;
+      units.into = Into::Index;
+      units.unit = Sized(e.entry);
+      const bool res = strcmp(e.type, "res") == 0;
+      if (res) {
+        // Each entry has the index read the small file again.
+        units.unitMore = CostOf(small);
+        units.unitMore[kFiles] = 1;
+      }
+      const std::string entry = e.entry;
+      Case& c = AddFitted(std::string("resources:") + e.type, "res", std::string("type=\"") + e.type + "\" entries",
+                          units, [=](Case& c, int n) {
+                            c.resources = Numbered(entry, n);
+                            if (res) c.members.emplace_back("xml/bench_small.xml", small);
+                          });
+      if (strcmp(e.type, "img") == 0) c.members.emplace_back(kPictureName, m_picture);
+      if (res) MarkPast("past:resource-files");
     }
   }
 
-  // A dialog a "dlg:" action opens, by file and by its resource name: --count controls,
-  // or one text of 4 MB. The press on the opener is timed to the dialog.
+  // A dialog a "dlg:" action opens, by file and by its resource name: as many controls as
+  // fit, or one text as long as fits. The press on the opener is timed to the dialog.
   void AddDialogs() {
-    auto dialog = [&](const std::string& row, const std::string& kind, const std::string& size,
-                      const std::string& target, const std::string& content) -> Case& {
-      Case& c = AddRow(row, "dlg", kind, size);
-      c.body = std::string("<textbtn name=\"") + kOpenerName + "\" " + kOpenerPlace + " title=\"open\" action=\"dlg:" +
-               target + "\"/>\n";
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"bench_dlg\" title=\"bench\" "
+        "width=\"400\" height=\"300\">\n<base>\n</base>\n<body>\n";
+    const std::string tail = "</body>\n</dlg>\n";
+    // fixedContent is what the content holds once, for its cost; content(n) writes it all.
+    auto dialog = [&](const std::string& row, const std::string& kind, const std::string& target,
+                      const std::string& fixedContent, Tally fixedMore, const std::string& unit, Tally unitMore,
+                      double unitWeight, const std::function<std::string(int)>& content) -> Case& {
+      Units units;
+      units.into = Into::OwnLoad;
+      units.fixed = head + fixedContent + tail;
+      units.fixedMore = fixedMore;
+      units.fixedMore[kFiles] += 1;
+      units.unit = unit;
+      units.unitMore = unitMore;
+      units.unitWeight = unitWeight;
+      Case& c = AddFitted(row, "dlg", kind, units, [=](Case& c, int n) {
+        c.body = std::string("<textbtn name=\"") + kOpenerName + "\" " + kOpenerPlace +
+                 " title=\"open\" action=\"dlg:" + target + "\"/>\n";
+        c.members.emplace_back("xml/bench_dlg.xml", head + content(n) + tail);
+      });
       c.click = Click::Dialog;
-      c.members.emplace_back("xml/bench_dlg.xml",
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg name=\"bench_dlg\" title=\"bench\" "
-                             "width=\"400\" height=\"300\">\n<base>\n</base>\n<body>\n" +
-                                 content + "</body>\n</dlg>\n");
       return c;
     };
-    dialog("dialogs:controls", "dlg: file, controls", N(), "bench_dlg.xml", Texts());
-    dialog("dialogs:named", "dlg: resource name, controls", N(), "bench_dlg", Texts()).resources =
-        "<res type=\"xml\" name=\"bench_dlg\" file=\"xml\\bench_dlg.xml\"/>\n";
-    dialog("dialogs:text", "dlg: file, title= text", BytesText(kTextBytes), "bench_dlg.xml",
-           "<text pos=\"10,40,390,290\" title=\"" + m_text + "\"/>\n");
+    auto texts = [](int n) { return Repeat(kTextUnit, n); };
+    dialog("dialogs:controls", "dlg: file, controls", "bench_dlg.xml", "", {}, kTextUnit, Controls(1), 1, texts);
+    dialog("dialogs:named", "dlg: resource name, controls", "bench_dlg", "", {}, kTextUnit, Controls(1), 1, texts)
+        .resources = "<res type=\"xml\" name=\"bench_dlg\" file=\"xml\\bench_dlg.xml\"/>\n";
+    const std::string before = "<text pos=\"10,40,390,290\" title=\"";
+    const std::string after = "\"/>\n";
+    dialog("dialogs:text", "dlg: file, title= text", "bench_dlg.xml", before + after, Controls(1), kCharacter, {}, 0,
+           [=](int n) { return before + LongTextMark(size_t(n)) + after; });
   }
 
-  // The first click a list-like control takes at its limit (--count, or fewer where the
-  // kit's load budget allows fewer): a row selected, a node expanded, a tab switched
-  // (timed until the control shows the change), a combo box's list or a menu opened.
+  // The first click a list-like control takes at its limit: a row selected, a node
+  // expanded, a tab switched (timed until the control shows the change), a combo box's
+  // list or a menu opened.
   void AddFirstClicks() {
-    using kit::ControlBudget;
-    auto clicked = [&](const std::string& tag, const std::string& kind, int count, const std::string& attributes,
-                       const std::string& content, POINT at) -> Case& {
-      Case& c = AddIn(tag, kind, CountText(count), content, attributes);
+    auto clicked = [&](const std::string& tag, const std::string& kind, const std::string& attributes,
+                       const std::string& head, const std::string& unit, POINT at, Tally unitMore = {},
+                       double unitWeight = 0, double headControls = 0) -> Case& {
+      Case& c = AddIn(tag, kind, head, unit, "", unitMore, unitWeight, attributes, headControls);
       c.row = "click:" + tag;
       c.click = Click::InPlace;
       c.clickOn = "bench";
       c.clickAt = at;
       return c;
     };
-    // Rows and nodes count against the rows of one load, tab pages against its controls,
-    // with the dialog's own; a menu's entries against its rows.
-    const int rows = std::min<int>(m_count, int(ControlBudget::kMaxRowsPerLoad));
-    const int pages = std::max(2, std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad) - m_dialogElements - 1));
-    const int entries = std::min<int>(m_count, int(ControlBudget::kMaxControlsPerLoad));
     // A pressed row stays pressed and loses the band the resting pointer lit; the chosen
     // tab's title takes another colour and its page differs from the next one's; a node's
     // child shows once the node is expanded (by its toggle, six frames of the small
     // picture side by side, at the row's left end).
     const std::string look = " row-height=\"30\" down-row=\"1\" crrowhover=\"FFD0D0\" crpush=\"FF0000\"";
-    clicked("listctrl", "<row>s, a row selected", rows, look, bench::Elements("<row title=\"r%d\"/>\n", rows), {100, 45});
+    clicked("listctrl", "<row>s, a row selected", look, "", "<row title=\"r%d\"/>\n", {100, 45});
     for (const char* tag : {"gridctrl", "gridctrlvorsel"}) {
-      clicked(tag, "<row>s, a row selected", rows, look + " header-height=\"30\"",
-              "<column title=\"c\" width=\"200\"/>\n" + bench::Elements("<row><item title=\"%d\"/></row>\n", rows),
-              {100, 75});
+      clicked(tag, "<row>s, a row selected", look + " header-height=\"30\"", "<column title=\"c\" width=\"200\"/>\n",
+              "<row><item title=\"%d\"/></row>\n", {100, 75});
     }
     for (const char* tag : {"treectrl", "treectrlvorsel"}) {
-      WithPicture(clicked(tag, "<node>s, a node expanded", rows, " row-height=\"30\" img-toggle=\"p.png\"",
-                          "<column title=\"c\" width=\"200\"/>\n" +
-                              bench::Elements("<node collapse=\"1\"><item title=\"%d\"/><node/></node>\n",
-                                              std::max(1, rows / 2)),
-                          {1, 15}));
+      WithPicture(clicked(tag, "<node>s, a node expanded", " row-height=\"30\" img-toggle=\"p.png\"",
+                          "<column title=\"c\" width=\"200\"/>\n",
+                          "<node collapse=\"1\"><item title=\"%d\"/><node/></node>\n", {1, 15}));
     }
     for (const char* tag : {"tabctrl", "tabctrlvorsel"}) {
-      clicked(tag, "<tab> pages, a tab switched", pages,
-              " item-width=\"80\" tab-height=\"30\" crtext=\"000000\" crpush=\"FF0000\"",
-              "<tab title=\"first\"><text pos=\"10,10,200,30\" title=\"the first page\"/></tab>\n" +
-                  Repeat("<tab title=\"p\"/>\n", pages - 1),
-              {120, 15});
+      // The first page and its text are two controls; every other page one.
+      clicked(tag, "<tab> pages, a tab switched", " item-width=\"80\" tab-height=\"30\" crtext=\"000000\" crpush=\"FF0000\"",
+              "<tab title=\"first\"><text pos=\"10,10,200,30\" title=\"the first page\"/></tab>\n", "<tab title=\"p\"/>\n",
+              {120, 15}, Controls(1), 1, 2);
     }
-    Case& combo = AddOpened("combobox", "<item>s, list opened", CountText(m_count),
-                            Combo("", Numbered("<item name=\"i%d\"/>\n")));
-    combo.row = "click:combobox";
-    Case& menu = AddOpened("menu", "<item>s, menu opened", CountText(entries), MenuOpener());
-    menu.members.emplace_back("xml/bench_menu.xml", XmlFile("menu", bench::Elements("<item title=\"m%d\"/>\n", entries)));
-    menu.row = "click:menu";
+    AddComboItems("click:combobox", "<item>s, list opened", "<item name=\"i%d\"/>\n");
+    AddMenu("click:menu", "<item>s, menu opened", "<item title=\"m%d\"/>\n");
+    MarkPast("past:menu-controls");
+  }
+
+  // Rows one unit past the limit the row before them sat under, each to be refused with
+  // one line; made last, so that they come together at the end.
+  std::vector<std::pair<size_t, std::string>> m_pasts;
+  void MarkPast(const std::string& row) { m_pasts.emplace_back(m_cases.size() - 1, row); }
+  void AddPastLimits() {
+    for (const auto& [index, row] : m_pasts) AddPastOf(index, row);
   }
 };
 
@@ -915,17 +1456,42 @@ class Runner {
       // greeting, and a list that never came says nothing of why.
       const bool refusal = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
       if (outcome.note.empty() || (refusal && !first.empty())) outcome.note = first;
+      outcome.tally = Sum(ReadLoads(log));
     }
     outcome.within = outcome.result != "over" && outcome.result != "not started" && outcome.result != "no opener" &&
                      outcome.windowMs <= kFewSecondsMs &&
                      outcome.openedMs <= kFewSecondsMs && outcome.peakMiB <= kMemoryLimitMiB;
+    Judge(c, outcome);
     return outcome;
+  }
+
+  // What the package as built did, which every row's claim comes on top of.
+  void SetBase(const Tally& base) { m_base = base; }
+
+  // Whether the run did what the row says: a row past a limit ends in exactly one ERROR
+  // line, the refusal; any other row is neither refused nor left without its list, and its
+  // loads did at least what it claims beyond the package as built.
+  void Judge(const Case& c, Outcome& outcome) const {
+    const bool refused = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
+    if (c.past) {
+      if (outcome.errors != 1) outcome.shortOf = std::to_string(outcome.errors) + " ERROR lines, not one";
+    } else if (refused) {
+      outcome.shortOf = outcome.result;
+    } else {
+      for (int m = 0; m < kMeasures && outcome.shortOf.empty(); ++m) {
+        if (c.claim[m] <= 0 || outcome.tally[m] - m_base[m] >= c.claim[m]) continue;
+        outcome.shortOf = std::string(kMeasureNames[m]) + " " + CountText(outcome.tally[m] - m_base[m]) + " of " +
+                          CountText(c.claim[m]);
+      }
+    }
+    if (!outcome.shortOf.empty()) outcome.within = false;
   }
 
  private:
   const CString m_folder;
   const CString m_title;
   const Options& m_options;
+  Tally m_base{};
 
   Watch::Stop OpenList(e2e::ProgramRun& run, Watch& watch, HWND window, const std::string& mainXml, const Case& c,
                        Outcome& outcome, std::string& said) {
@@ -1127,14 +1693,14 @@ bool SetRootAttribute(std::string& xml, const std::string& root, const std::stri
 }
 
 bool WritePackage(const CString& folder, std::vector<e2e::PackageMember> members, const CString& mainFile,
-                  const Case& c, const std::string& longText, std::string& mainXml) {
+                  const Case& c, std::string& mainXml) {
   e2e::PackageMember* main = e2e::FindPackageMember(members, mainFile);
   if (main == nullptr || !RewriteMain(main->bytes, c)) return false;
-  main->bytes = WithLongText(std::move(main->bytes), longText);
+  main->bytes = WithLongText(std::move(main->bytes));
   mainXml = main->bytes;
   if (!c.resources.empty()) {
     e2e::PackageMember* index = e2e::FindPackageMember(members, kResourceIndex);
-    if (index == nullptr || !InsertBefore(index->bytes, "</root>", WithLongText(c.resources, longText))) return false;
+    if (index == nullptr || !InsertBefore(index->bytes, "</root>", WithLongText(c.resources))) return false;
   }
   for (const auto& [name, bytes] : c.members) {
     e2e::PackageMember* known = e2e::FindPackageMember(members, CString(name.c_str()));
@@ -1143,10 +1709,10 @@ bool WritePackage(const CString& folder, std::vector<e2e::PackageMember> members
       known = &members.back();
       known->name = name;
     }
-    known->bytes = WithLongText(bytes, longText);
+    known->bytes = WithLongText(bytes);
   }
   for (const auto& [name, bytes] : c.files) {
-    if (!testsupport::WriteFileBytes(folder + CString(name.c_str()), WithLongText(bytes, longText))) return false;
+    if (!testsupport::WriteFileBytes(folder + CString(name.c_str()), WithLongText(bytes))) return false;
   }
   return testsupport::WriteFileBytes(folder + L"Tessamond.ui", e2e::BuildPackage(members));
 }
@@ -1205,7 +1771,28 @@ std::string Shortened(const std::string& text, size_t bytes) {
   return text.substr(0, bytes) + "...";
 }
 
-void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& base, int timeoutSeconds) {
+// What a run's loads did beyond the package as built, the measures that moved: "files 7,
+// bytes 29.4M, elements 7, controls 7".
+std::string DidText(const Tally& tally, const Tally& base) {
+  // A program ended at the time-out, or that refused to start, may have ended no load.
+  if (std::all_of(tally.begin(), tally.end(), [](double v) { return v == 0; })) return "no load ended";
+  std::string text;
+  for (int m = 0; m < kMeasures; ++m) {
+    const double more = tally[m] - base[m];
+    if (more == 0) continue;
+    char value[48];
+    if (m == kBytes && std::fabs(more) >= 1e5) {
+      std::snprintf(value, sizeof(value), "%.1fM", more / 1e6);
+    } else {
+      std::snprintf(value, sizeof(value), "%s", CountText(more).c_str());
+    }
+    text += (text.empty() ? "" : ", ") + std::string(kMeasureNames[m]) + " " + value;
+  }
+  return text.empty() ? "-" : text;
+}
+
+void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& base, const Tally& baseTally,
+              int timeoutSeconds) {
   std::vector<double> windowMs, openedMs;
   double peak = 0;
   const Outcome* shown = &runs.front();
@@ -1221,12 +1808,34 @@ void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& ba
   if (opened >= 0) std::snprintf(openedText, sizeof(openedText), "%.0f", opened);
   std::string result = shown->result;
   if (result == "over") result = "over " + std::to_string(timeoutSeconds) + " s";
-  printf("%-32s %-15s %-34s %-10s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s\n", c.row.c_str(), c.tag.c_str(),
-         c.kind.c_str(),
-         c.size.c_str(), window, openedText, base.windowMs > 0 ? std::max(window, opened) / base.windowMs : 0.0, peak,
+  std::string note = shown->note;
+  if (!shown->shortOf.empty()) note = "short: " + shown->shortOf + (note.empty() ? "" : "; " + note);
+  printf("%-32s %-15s %-34s %-10s %-16s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s | %s\n", c.row.c_str(),
+         c.tag.c_str(), c.kind.c_str(), c.size.c_str(), c.bound.c_str(), window, openedText,
+         base.windowMs > 0 ? std::max(window, opened) / base.windowMs : 0.0, peak,
          base.peakMiB > 0 ? peak / base.peakMiB : 0.0, result.c_str(), shown->within ? "yes" : "NO", shown->errors,
-         Shortened(shown->note, 150).c_str());
+         DidText(shown->tally, baseTally).c_str(), Shortened(note, 150).c_str());
   fflush(stdout);
+}
+
+// What the package as built uses of the limits: the main dialog's load is the one that
+// built the most controls, the resource index's the one that names it.
+Used UsedBy(const std::vector<LoadLine>& loads, std::vector<e2e::PackageMember>& members,
+            const CString& mainFile) {
+  Used used;
+  for (const LoadLine& load : loads) {
+    if (load.tally[kControls] > used.main[kControls]) used.main = load.tally;
+    std::string file = load.file;
+    std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (file.find("resource.xml") != std::string::npos && used.index[kFiles] == 0) used.index = load.tally;
+  }
+  if (const e2e::PackageMember* main = e2e::FindPackageMember(members, mainFile)) {
+    used.mainMember = double(main->bytes.size());
+  }
+  if (const e2e::PackageMember* index = e2e::FindPackageMember(members, kResourceIndex)) {
+    used.indexMember = double(index->bytes.size());
+  }
+  return used;
 }
 
 }  // namespace
@@ -1240,6 +1849,11 @@ int main() {
   if (!e2e::ReadPackageMembers(builtPackage, sound) || !layout.LoadFromPackage(builtPackage, L"dlg_main") ||
       !index.Open(builtPackage)) {
     fputs("LoadBench: Tessamond.exe and Tessamond.ui must be built first\n", stderr);
+    return 1;
+  }
+  e2e::PackageMember* resourceIndex = e2e::FindPackageMember(sound, kResourceIndex);
+  if (resourceIndex == nullptr || !bench::WithDebugLogLevel(resourceIndex->bytes)) {
+    fputs("LoadBench: the package's resource index names no log level\n", stderr);
     return 1;
   }
   const CString mainFile = index.LookupXmlEntry(L"dlg_main");
@@ -1276,8 +1890,8 @@ int main() {
   std::set<std::string> pictureHints;
   for (const e2e::PackageMember& member : sound) {
     // The resource index's "file" names pictures too, but as no control's attribute.
-    const bool index = e2e::FindPackageMember(sound, kResourceIndex) == &member;
-    if (!index && member.name.size() > 4 && member.name.compare(member.name.size() - 4, 4, ".xml") == 0) {
+    const bool isIndex = &member == resourceIndex;
+    if (!isIndex && member.name.size() > 4 && member.name.compare(member.name.size() - 4, 4, ".xml") == 0) {
       bench::CollectPictureAttributes(member.bytes, pictureHints);
     }
   }
@@ -1287,21 +1901,57 @@ int main() {
     return 1;
   }
 
-  const std::string longText = LongText(kTextBytes);
+  printf("load of one dialog per case, %d run(s) each, medians; time-out %d s; within = window (and list) <= %.0f s, "
+         "peak <= %.0f MB, and the loads did what the row says (a row past a limit: one ERROR line)\n",
+         options.runs, options.timeoutSeconds, kFewSecondsMs / 1000, kMemoryLimitMiB);
+  printf("%-32s %-15s %-34s %-10s %-16s %8s %8s %7s %8s %6s  %-11s %-6s %6s  %s | %s\n", "row", "tag", "kind", "count",
+         "limit", "window", "opened", "xbase", "peak MB", "xbase", "result", "within", "errors",
+         "did beyond the package as built", "note");
+  fflush(stdout);
+  const ULONGLONG started = GetTickCount64();
+  Runner runner(folder, layout.GetTitle(), options);
+
+  // The package as built first: the ratios are to it, and what it uses of the limits sizes
+  // every other case.
   Case built;
   built.tag = "-";
   built.kind = "the package as built";
   built.size = "-";
   built.row = "-";
   built.warmUp = true;
-  std::vector<Case> cases{built};
-  int dialogElements = 0;
-  if (const e2e::PackageMember* main = e2e::FindPackageMember(sound, mainFile)) {
-    for (size_t at = main->bytes.find('<'); at != std::string::npos; at = main->bytes.find('<', at + 1)) {
-      if (at + 1 < main->bytes.size() && std::isalpha(static_cast<unsigned char>(main->bytes[at + 1]))) ++dialogElements;
-    }
+  std::string mainXml;
+  if (!WritePackage(folder, sound, mainFile, built, mainXml)) {
+    fputs("LoadBench: the package as built could not be written\n", stderr);
+    return 1;
   }
-  for (Case& c : CaseList(options.count, picture, registry, scan, dialogElements).Build()) {
+  std::vector<Outcome> baseRuns;
+  std::vector<LoadLine> baseLoads;
+  for (int i = 0; i < options.runs; ++i) {
+    baseRuns.push_back(runner.Run(built, mainXml));
+    std::string log;
+    if (testsupport::ReadFileBytes(folder + L"Tessamond.log", log)) baseLoads = ReadLoads(log);
+  }
+  Outcome base;
+  {
+    std::vector<double> windowMs, peakMiB;
+    for (const Outcome& o : baseRuns) {
+      windowMs.push_back(o.windowMs);
+      peakMiB.push_back(o.peakMiB);
+    }
+    base.windowMs = SpreadOf(windowMs).median;
+    base.peakMiB = SpreadOf(peakMiB).median;
+  }
+  const Tally baseTally = Sum(baseLoads);
+  const Used used = UsedBy(baseLoads, sound, mainFile);
+  if (used.main[kControls] == 0) {
+    fputs("LoadBench: the package as built wrote no \"load done\" line; the kit must log its loads at DEBUG\n", stderr);
+    return 1;
+  }
+  runner.SetBase(baseTally);
+  PrintRow(built, baseRuns, base, baseTally, options.timeoutSeconds);
+
+  std::vector<Case> cases;
+  for (Case& c : CaseList(options.count, picture, registry, scan, used, Utf8(layout.GetTitle())).Build()) {
     if (options.only.empty() || std::any_of(options.only.begin(), options.only.end(), [&](const std::string& only) {
           return (c.byTag && c.tag == only) || c.row == only || c.row.compare(0, only.size() + 1, only + ":") == 0;
         })) {
@@ -1309,42 +1959,28 @@ int main() {
     }
   }
 
-  printf("load of one dialog per case, %d run(s) each, medians; time-out %d s; within = window (and list) <= %.0f s "
-         "and peak <= %.0f MB\n",
-         options.runs, options.timeoutSeconds, kFewSecondsMs / 1000, kMemoryLimitMiB);
-  printf("%-32s %-15s %-34s %-10s %8s %8s %7s %8s %6s  %-11s %-6s %6s  %s\n", "row", "tag", "kind", "count", "window",
-         "opened",
-         "xbase", "peak MB", "xbase", "result", "within", "errors", "note");
-  fflush(stdout);
-  const ULONGLONG started = GetTickCount64();
-  Runner runner(folder, layout.GetTitle(), options);
-  Outcome base;
   int failed = 0;
+  int within = 0;
+  int fellShort = 0;
   for (const Case& c : cases) {
-    std::string mainXml;
-    if (!WritePackage(folder, sound, mainFile, c, longText, mainXml)) {
+    if (!WritePackage(folder, sound, mainFile, c, mainXml)) {
       fprintf(stderr, "LoadBench: the package for %s %s could not be written\n", c.tag.c_str(), c.kind.c_str());
       ++failed;
       continue;
     }
     std::vector<Outcome> runs;
     for (int i = 0; i < options.runs; ++i) runs.push_back(runner.Run(c, mainXml));
-    if (&c == &cases.front()) {
-      std::vector<double> windowMs, peakMiB;
-      for (const Outcome& o : runs) {
-        windowMs.push_back(o.windowMs);
-        peakMiB.push_back(o.peakMiB);
-      }
-      base.windowMs = SpreadOf(windowMs).median;
-      base.peakMiB = SpreadOf(peakMiB).median;
-    }
     RemoveCaseFiles(folder, c);
-    PrintRow(c, runs, base, options.timeoutSeconds);
+    PrintRow(c, runs, base, baseTally, options.timeoutSeconds);
+    if (std::all_of(runs.begin(), runs.end(), [](const Outcome& o) { return o.within; })) ++within;
+    if (std::any_of(runs.begin(), runs.end(), [](const Outcome& o) { return !o.shortOf.empty(); })) ++fellShort;
   }
-  printf("%zu cases in %.0f s\n", cases.size(), double(GetTickCount64() - started) / 1000);
+  printf("%zu cases in %.0f s; %d within, %zu not, %d of them doing less than they say\n", cases.size(),
+         double(GetTickCount64() - started) / 1000, within, cases.size() - size_t(within) - size_t(failed), fellShort);
 
   if (g_job != nullptr) CloseHandle(g_job);
   g_job = nullptr;
   RemoveFolder(folder);
-  return failed == 0 ? 0 : 2;
+  if (failed != 0) return 2;
+  return fellShort == 0 ? 0 : 3;
 }

@@ -193,13 +193,7 @@ bool PrepareTracedCopy(CString& folder) {
   e2e::UiPackageFile package;
   if (!package.Open(folder + L"Tessamond.ui")) return false;
   std::string index = package.ReadMember(L"xml/resource.xml");
-  const std::string key = "name=\"loglevel\" value=\"";
-  const size_t at = index.find(key);
-  if (at == std::string::npos) return false;
-  const size_t valueStart = at + key.size();
-  const size_t valueEnd = index.find('"', valueStart);
-  if (valueEnd == std::string::npos) return false;
-  index.replace(valueStart, valueEnd - valueStart, 1, '1');
+  if (!bench::WithDebugLogLevel(index)) return false;
   CreateDirectoryW(folder + L"xml", nullptr);
   return testsupport::WriteFileBytes(folder + L"xml\\resource.xml", index);
 }

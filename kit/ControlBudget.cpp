@@ -18,9 +18,12 @@ namespace kit {
 struct LoadState {
   int depth = 0;
   size_t built = 0;
+  size_t controls = 0;
   bool spent = false;
   size_t rows = 0;
   bool rowsRefused = false;
+  size_t pictures = 0;
+  size_t documents = 0;
   size_t bytes = 0;
   bool bytesRefused = false;
   size_t elements = 0;
@@ -28,7 +31,11 @@ struct LoadState {
   size_t attributes = 0;
   bool attributesRefused = false;
   size_t text = 0;
-  bool textCut = false;
+  bool textRefused = false;
+  // The first markup limit the load passed, naming it and the file being read: the load's
+  // one line, said by the loader that refuses the load, else when its outermost scope ends.
+  CString refusal;
+  bool refusalSaid = false;
   // The failures the load has reported, by what failed.
   std::set<std::wstring> failuresSaid;
   // The files of the open scopes that named one, innermost last.
@@ -43,30 +50,54 @@ size_t g_elementLimit = ControlBudget::kMaxElementsPerLoad;
 size_t g_attributeLimit = ControlBudget::kMaxAttributesPerLoad;
 size_t g_textLimit = ControlBudget::kMaxTextPerLoad;
 
-// The one line of a load that reaches a limit, naming the file being read. The resource
-// index is read before the log opens (the log's name is in it): its line waits for the log.
-void SayOnce(bool& said, LPCWSTR what, size_t limit) {
-  if (said) return;
-  said = true;
-  CString line;
-  line.Format(L"Load xml %s: only its first %d %s are read",
-              g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit), what);
+// The load's one line, naming the file being read. The resource index is read before the
+// log opens (the log's name is in it): its line waits for the log.
+void SayRefusal() {
+  if (g_load.refusal.IsEmpty() || g_load.refusalSaid) return;
+  g_load.refusalSaid = true;
+  const CString line = L"Load xml " + g_load.refusal;
   DuiSystem* kit = DuiSystem::Existing();
   if (kit != nullptr && !kit->IsLoggingOn()) {
-    kit->ReportLoadError(line);
+    kit->ReportLoadLine(LOGSEV_ERROR, line);
   } else {
     kitlog::LogSafely(LOGSEV_ERROR, L"%s", line.GetString());
   }
 }
 
+// What a load did, at DEBUG level, when its outermost scope ends: what a benchmark reads
+// to tell a load that built what it was given from one that stopped short. Loads made
+// before the log opens (the resource index, which names the log) leave their line with
+// the kit, which writes it before the next load's line.
+void LogTallies(const CString& file) {
+  DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr) return;
+  // Formatting costs nothing worth naming, but a load with DEBUG lines off pays none of it.
+  if (kit->IsLoggingOn() && kit->GetLogThreshold() > LOGSEV_DEBUG) return;
+  CString line;
+  line.Format(L"load done: files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
+              L"pictures %u; %s",
+              unsigned(g_load.documents), unsigned(g_load.bytes), unsigned(g_load.elements),
+              unsigned(g_load.attributes), unsigned(g_load.text), unsigned(g_load.controls), unsigned(g_load.rows),
+              unsigned(g_load.pictures), file.GetString());
+  kit->ReportLoadLine(LOGSEV_DEBUG, line);
+}
+
+// A markup limit passed: the load is refused (or, for a file loaded on its own, cut at the
+// element that passed it). Only the first limit passed is named.
+void Refuse(bool& refused, LPCWSTR form, size_t limit) {
+  refused = true;
+  if (!g_load.refusal.IsEmpty()) return;
+  g_load.refusal.Format(form, g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit));
+}
+
 // One more of a counted kind while the count is under its limit.
-bool TakeOne(size_t& count, size_t limit, bool& said, LPCWSTR what) {
+bool TakeOne(size_t& count, size_t limit, bool& refused, LPCWSTR form) {
   if (g_load.depth == 0) return true;
   if (count < limit) {
     ++count;
     return true;
   }
-  SayOnce(said, what, limit);
+  Refuse(refused, form, limit);
   return false;
 }
 
@@ -81,7 +112,9 @@ ControlBudget::Scope::Scope(const CString& file) {
 }
 
 ControlBudget::Scope::~Scope() {
+  if (m_outermost) SayRefusal();
   --g_load.depth;
+  if (m_outermost) LogTallies(g_load.files.empty() ? CString() : g_load.files.front());
   if (m_named) g_load.files.pop_back();
 }
 
@@ -121,7 +154,9 @@ bool ControlBudget::Available(size_t weight) {
 }
 
 void ControlBudget::Count(size_t weight) {
-  if (g_load.depth > 0) g_load.built += weight;
+  if (g_load.depth == 0) return;
+  g_load.built += weight;
+  ++g_load.controls;
 }
 
 bool ControlBudget::FirstInLoad(const CString& what) {
@@ -129,9 +164,25 @@ bool ControlBudget::FirstInLoad(const CString& what) {
   return g_load.failuresSaid.insert(std::wstring(what.GetString())).second;
 }
 
+void ControlBudget::CountPicture() {
+  if (g_load.depth > 0) ++g_load.pictures;
+}
+
 bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }
 
+bool ControlBudget::Refused() { return Spent() || (g_load.depth > 0 && !g_load.refusal.IsEmpty()); }
+
+CString ControlBudget::TakeMarkupRefusal() {
+  if (g_load.depth == 0 || g_load.refusal.IsEmpty()) return CString();
+  g_load.refusalSaid = true;
+  return g_load.refusal;
+}
+
 void ControlBudget::ReportPartLoad(const CString& file) {
+  if (!g_load.refusal.IsEmpty()) {
+    SayRefusal();
+    return;
+  }
   kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d controls are built",
                     file.GetString(), int(kMaxControlsPerLoad));
 }
@@ -157,34 +208,36 @@ bool ControlBudget::TakeRow(CDuiObject* control) {
 
 bool ControlBudget::TakeDocument(size_t bytes) {
   if (g_load.depth == 0) return true;
-  // With no element left every element of the document would be cut: it is not parsed.
-  if (g_load.elementsRefused) return false;
+  // A load past a limit is refused or cut there: no later document of it is parsed.
+  if (!g_load.refusal.IsEmpty()) return false;
   if (bytes <= g_markupLimit - g_load.bytes) {
     g_load.bytes += bytes;
+    ++g_load.documents;
     return true;
   }
-  SayOnce(g_load.bytesRefused, L"bytes of markup", g_markupLimit);
+  Refuse(g_load.bytesRefused, L"%s is not read, as it passes the limit of %d bytes of markup one load parses",
+         g_markupLimit);
   return false;
 }
 
 bool ControlBudget::TakeElement() {
-  return TakeOne(g_load.elements, g_elementLimit, g_load.elementsRefused, L"elements");
+  return TakeOne(g_load.elements, g_elementLimit, g_load.elementsRefused,
+                 L"%s passes the limit of %d elements one load reads");
 }
 
 bool ControlBudget::TakeAttribute() {
-  return TakeOne(g_load.attributes, g_attributeLimit, g_load.attributesRefused, L"attributes");
+  return TakeOne(g_load.attributes, g_attributeLimit, g_load.attributesRefused,
+                 L"%s passes the limit of %d attributes one load reads");
 }
 
-size_t ControlBudget::TakeText(size_t length) {
-  if (g_load.depth == 0) return length;
-  const size_t left = g_textLimit - g_load.text;
-  if (length <= left) {
+bool ControlBudget::TakeText(size_t length) {
+  if (g_load.depth == 0) return true;
+  if (length <= g_textLimit - g_load.text) {
     g_load.text += length;
-    return length;
+    return true;
   }
-  g_load.text = g_textLimit;
-  SayOnce(g_load.textCut, L"characters of text", g_textLimit);
-  return left;
+  Refuse(g_load.textRefused, L"%s passes the limit of %d characters of text one load reads", g_textLimit);
+  return false;
 }
 
 void ControlBudget::SetMarkupLimitForTest(size_t bytes) {

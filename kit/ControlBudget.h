@@ -48,41 +48,40 @@ class ControlBudget {
   // limit are kept, and the load says once, naming the file, that the rest are not read.
   static constexpr size_t kMaxRowsPerLoad = 100000;
   // What one load parses, paid where every document enters (XmlDocumentHolder), once for
-  // each parse: a file included twice pays twice, and what a parse does not fit is cut
-  // there, so loaders see only what is within these limits and keep no count of their own.
-  // Each limit says once for the load, naming the file being read, that the rest is not read.
+  // each parse: a file included twice pays twice, whether or not anything in it is ever
+  // used (a file of comments, or of elements no loader walks), so loaders see only what is
+  // within these limits and keep no count of their own. A load that passes any of them is
+  // refused as one past kMaxControlsPerLoad is (Spent): a dialog or menu whole, a popup's
+  // content shown empty, and a panel or tab file loaded on its own keeps only the whole
+  // elements before the one that passed the limit. No element is ever built with part of
+  // what its markup says. One ERROR line names the limit and the file being read (the
+  // loader that refuses the load says it, through TakeMarkupRefusal).
   //
-  // Bytes of markup: a parse costs about its length whether or not anything in it is ever
-  // used (a file of comments, or of elements no loader walks). The limit is eight members
-  // of the largest size a package holds (4 MiB). A document that does not fit in what is
-  // left is not parsed and reads as empty:
-  // "Load xml <file>: only its first 33554432 bytes of markup are read".
-  // A file or package member pays its bytes before they are decoded; a text handed over
-  // already decoded pays one byte for each of its characters.
+  // Bytes of markup: a parse costs about its length. The limit is eight members of the
+  // largest size a package holds (4 MiB). A document that does not fit in what is left is
+  // not parsed: "Load xml <file> is not read, as it passes the limit of 33554432 bytes of
+  // markup one load parses". A file or package member pays its bytes before they are
+  // decoded; a text handed over already decoded pays one byte for each of its characters.
   static constexpr size_t kMaxMarkupBytesPerLoad = 32 * 1024 * 1024;
   // Elements of every kind: controls, rows, nodes, columns, cells, items of combo boxes,
   // drop-down lists and menus, tab pages, and whatever element a loader reads next or
   // none does. Each costs a record of a few hundred bytes laid out in one pass, about ten
   // microseconds: the limit is the row limit's rows with two cells each and the controls
   // around them, about three seconds and under 250 MB for the dearest kinds (combo box
-  // items, grid cells; bench/RowBench). Elements are paid in document order; past the limit
-  // the element and every later one are cut with what they hold, and a later document of
-  // the load is not parsed:
-  // "Load xml <file>: only its first 320000 elements are read".
+  // items, grid cells; bench/RowBench). Elements are paid in document order:
+  // "Load xml <file> passes the limit of 320000 elements one load reads".
   static constexpr size_t kMaxElementsPerLoad = 320000;
   // Attributes, after an element's repeated names are dropped (XmlDocumentHolder keeps
   // the last value of each name): each is looked up and applied by its control. The limit
-  // is about three for each element the load may read. Past it the attribute and every
-  // later one are cut:
-  // "Load xml <file>: only its first 1000000 attributes are read".
+  // is about three for each element the load may read:
+  // "Load xml <file> passes the limit of 1000000 attributes one load reads".
   static constexpr size_t kMaxAttributesPerLoad = 1000000;
   // Characters of text: every attribute value and element text, titles and contents among
-  // them. Each is held, measured and drawn; a dialog whose one text holds the whole share
-  // shows in under two seconds, and twenty such texts over includes took up to a minute and
-  // a half. Four million is forty characters for each row a load may read; the program's
-  // own dialogs hold a few thousand. Past the limit the value that crosses it is cut where
-  // the share ends and every later one is emptied:
-  // "Load xml <file>: only its first 4000000 characters of text are read".
+  // them, each paid whole. Each is held, measured and drawn; a dialog whose one text holds
+  // the whole share shows in under two seconds, and twenty such texts over includes took up
+  // to a minute and a half. Four million is forty characters for each row a load may read;
+  // the program's own dialogs hold a few thousand:
+  // "Load xml <file> passes the limit of 4000000 characters of text one load reads".
   static constexpr size_t kMaxTextPerLoad = 4000000;
 
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
@@ -116,10 +115,20 @@ class ControlBudget {
   // a file of a thousand controls that fail alike says so once; outside every load
   // always true.
   static bool FirstInLoad(const CString& what);
+  // Counts one picture the load in progress decoded (through its share, once for each name;
+  // outside it, at every call), for the line the load writes when it ends.
+  static void CountPicture();
   // True when the load in progress was refused a control.
   static bool Spent();
+  // True when it was refused a control or passed a markup limit: what the loader that
+  // opened the outermost scope refuses (or, for a file loaded on its own, reports).
+  static bool Refused();
+  // Why the load in progress passed a markup limit, naming the limit and the file ("x.xml
+  // passes the limit of ..."), for the one line of the loader that refuses it; empty when
+  // it passed none. Taken, the line is not said again when the load ends.
+  static CString TakeMarkupRefusal();
   // The ERROR for a file loaded into a panel or tab control on its own, which keeps the
-  // controls built before the budget was spent.
+  // whole elements built before the budget was spent.
   static void ReportPartLoad(const CString& file);
   // Whether the load in progress may read one more row or node into control, counting it;
   // false past kMaxRowsPerLoad, and the first refusal of a load is logged. Outside every
@@ -127,13 +136,13 @@ class ControlBudget {
   static bool TakeRow(CDuiObject* control);
   // The parse point's payments (XmlDocumentHolder). Outside every load each answers yes.
   // Whether a document of bytes may be parsed, taking them: false when they pass what is
-  // left (said once) or when the load has no element left for it.
+  // left or when the load already passed a limit.
   static bool TakeDocument(size_t bytes);
-  // Whether one more element, or attribute, fits; false past the limit (said once).
+  // Whether one more element, or attribute, or a value of length characters fits, taking
+  // it; false past the limit, and the load is refused.
   static bool TakeElement();
   static bool TakeAttribute();
-  // How many of a value's length characters fit, taking them; the first cut is said.
-  static size_t TakeText(size_t length);
+  static bool TakeText(size_t length);
   // For tests, so that small files reach the limits; 0 restores the constant.
   static void SetMarkupLimitForTest(size_t bytes);
   static void SetElementLimitForTest(size_t elements);

@@ -236,7 +236,12 @@ BOOL CDlgBase::LoadDialogXml(XmlDocumentHolder& doc, XmlNodeHandle& root) {
     if (!loaded) failure.Format(L"%s is not well-formed XML (%hs at offset %Id)", source.GetString(),
                                 result.description(), ptrdiff_t(result.offset));
   }
-  if (loaded) {
+  // A file past a markup limit of the load is refused for that limit, not for what the
+  // cut left of it.
+  const CString refusal = kit::ControlBudget::TakeMarkupRefusal();
+  if (!refusal.IsEmpty()) {
+    failure = refusal;
+  } else if (loaded) {
     root = doc.GetChild(L"dlg");
     if (root.IsValid()) return TRUE;
     failure.Format(L"%s has no \"dlg\" root element", source.GetString());
@@ -317,10 +322,12 @@ BOOL CDlgBase::BuildFromXml() {
     kit::MarkStartup(L"dialog-body-controls");
     // Part of a dialog would be a window that misleads: it is refused whole, as one whose
     // XML cannot be used.
-    if (kit::ControlBudget::Spent()) {
-      CString problem;
-      problem.Format(L"it and the files it includes hold more than %d controls",
-                     int(kit::ControlBudget::kMaxControlsPerLoad));
+    if (kit::ControlBudget::Refused()) {
+      CString problem = kit::ControlBudget::TakeMarkupRefusal();
+      if (problem.IsEmpty()) {
+        problem.Format(L"it and the files it includes hold more than %d controls",
+                       int(kit::ControlBudget::kMaxControlsPerLoad));
+      }
       RefuseBuild(problem);
       return FALSE;
     }

@@ -146,7 +146,7 @@ BOOL CDlgPopup::LoadContent(const XmlDocumentHolder& document, const kit::Contro
   XmlNodeHandle root = document.GetChild(L"popup");
   if (!root.IsValid()) return TRUE;
   const BOOL loaded = LoadFromXmlNode(root, TRUE);
-  if (loaded && building.IsOutermost() && kit::ControlBudget::Spent()) RefuseContent();
+  if (loaded && building.IsOutermost() && kit::ControlBudget::Refused()) RefuseContent();
   return loaded;
 }
 
@@ -156,7 +156,7 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
     CDuiObject::SetBounds(CRect(0, 0, m_width, m_height));
     const kit::ControlBudget::Scope building(ContentSourceName());
     if (node.IsValid()) CreateChildrenFromXml(m_bounds, node);
-    if (kit::ControlBudget::Spent()) {
+    if (kit::ControlBudget::Refused()) {
       // A load that holds this one (a menu) refuses it itself.
       if (building.IsOutermost()) RefuseContent();
       return TRUE;
@@ -172,8 +172,10 @@ BOOL CDlgPopup::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
 // Part of a popup would offer what the file does not: it keeps its default look and no
 // controls, as when its file cannot be read.
 void CDlgPopup::RefuseContent() {
-  kitlog::LogSafely(LOGSEV_ERROR, L"The popup %s is shown empty: it holds more than %d controls",
-                    ContentSourceName().GetString(), int(kit::ControlBudget::kMaxControlsPerLoad));
+  CString problem = kit::ControlBudget::TakeMarkupRefusal();
+  if (problem.IsEmpty()) problem.Format(L"it holds more than %d controls", int(kit::ControlBudget::kMaxControlsPerLoad));
+  kitlog::LogSafely(LOGSEV_ERROR, L"The popup %s is shown empty: %s", ContentSourceName().GetString(),
+                    problem.GetString());
   m_hoveredControl = nullptr;
   m_focusControl = nullptr;
   for (auto* list : {&m_controls, &m_decorations}) {

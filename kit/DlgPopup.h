@@ -246,8 +246,8 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   HRESULT ApplyBackgroundImageAttribute(CString value, BOOL loading);
   // The content file, or words for the content text, for messages.
   CString ContentSourceName() const;
-  // Logs that the content holds too many controls and drops the controls built from it.
-  void RefuseContent();
+  // Logs that the content's load was refused and drops the controls built from it.
+  virtual void RefuseContent();
   // Builds the content from a document parsed inside building, the content's load.
   BOOL LoadContent(const XmlDocumentHolder& document, const kit::ControlBudget::Scope& building);
 

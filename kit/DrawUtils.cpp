@@ -117,6 +117,34 @@ bool AllAtOwnSize(const NinePart (&parts)[9]) {
   return true;
 }
 
+// Draws one part, scaled. GDI+ draws a destination pixel only when the point it maps back
+// to lies within the source, and the first row or column of a part scaled along that axis
+// maps to the source's very edge: rounding puts it a hair outside at some scales (under
+// Wine a whole row or column of alpha 0, a see-through seam where the part meets its
+// neighbour). So along a scaled axis destination and source both reach a quarter of a
+// destination pixel further on each side: the scale stays the same and no further pixel
+// is drawn, but every pixel of the part maps safely inside. An axis at the part's own size
+// maps exactly and keeps its whole-pixel bounds, and so its pixels as they are.
+void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart& p,
+                       const Gdiplus::ImageAttributes& attributes) {
+  const bool scaledX = p.destWidth != p.srcWidth && p.destWidth > 0 && p.srcWidth > 0;
+  const bool scaledY = p.destHeight != p.srcHeight && p.destHeight > 0 && p.srcHeight > 0;
+  if (!scaledX && !scaledY) {
+    graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX, p.srcY,
+                        p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &attributes);
+    return;
+  }
+  constexpr Gdiplus::REAL kReach = 0.25f;  // in destination pixels
+  const Gdiplus::REAL destReachX = scaledX ? kReach : 0;
+  const Gdiplus::REAL destReachY = scaledY ? kReach : 0;
+  const Gdiplus::REAL srcReachX = scaledX ? kReach * p.srcWidth / p.destWidth : 0;
+  const Gdiplus::REAL srcReachY = scaledY ? kReach * p.srcHeight / p.destHeight : 0;
+  const Gdiplus::RectF dest(p.destX - destReachX, p.destY - destReachY, p.destWidth + 2 * destReachX,
+                            p.destHeight + 2 * destReachY);
+  graphics->DrawImage(image, dest, p.srcX - srcReachX, p.srcY - srcReachY, p.srcWidth + 2 * srcReachX,
+                      p.srcHeight + 2 * srcReachY, Gdiplus::UnitPixel, &attributes);
+}
+
 void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   if (graphics == nullptr || image == nullptr) return;
   if (AllAtOwnSize(parts)) {
@@ -132,15 +160,12 @@ void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePar
   // A stretched part's pixels are sampled from around their place in its source, and at
   // the part's edges that reaches past the source: GDI+ takes what lies beyond as
   // transparent, a half see-through rim in a layered popup. The part's own pixels mirrored
-  // serve instead. FIXME: under Wine a row or column where a stretched part meets a corner
-  // can still be left undrawn (a 160 x 128 popup over a 40-pixel picture with frames of
-  // 2-8 pixels), a see-through seam.
+  // serve instead.
   Gdiplus::ImageAttributes ownPixels;
   ownPixels.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
   for (const NinePart& p : parts) {
     if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
-    graphics->DrawImage(image, Gdiplus::Rect(p.destX, p.destY, p.destWidth, p.destHeight), p.srcX,
-                        p.srcY, p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &ownPixels);
+    DrawStretchedPart(graphics, image, p, ownPixels);
   }
 }
 

@@ -146,7 +146,7 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
     loaded = LoadFromXmlNode(div, TRUE);
     // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
-    if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
+    if (building.IsOutermost() && kit::ControlBudget::Refused()) kit::ControlBudget::ReportPartLoad(name);
   }
   if (!loaded) {
     if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, load div node fail", (LPCWSTR)name);

@@ -181,8 +181,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   int m_resourceIndexReads = 0;
   // The first file the budget of reads left out, until the log has said so.
   CString m_resourceReadLimitFile;
-  // ERROR lines of loads made before the log opened (ReportLoadError), a bounded few.
-  std::vector<CString> m_pendingLoadErrors;
+  // Lines of loads made before the log opened (ReportLoadLine), a bounded few of each
+  // level, with the level each is written at.
+  std::vector<std::pair<int, CString>> m_pendingLoadLines;
 
   static DuiSystem* s_instance;
   static bool s_destroying;
@@ -504,9 +505,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   static std::vector<CString> XmlFileCandidates(const CString& file);
   // PlainFileCandidates for a loader: a network or device name is reported here, once.
   std::vector<CString> DiskCandidates(const CString& name, const CString& folder);
-  // An ERROR line now, or, while the resource index is read before the log opens, as
-  // soon as it opens.
-  void ReportLoadError(const CString& message);
+  // A load's line at severity now, or, while the resource index is read before the log
+  // opens, as soon as it opens.
+  void ReportLoadLine(int severity, const CString& message);
   // Images, bitmaps, icons and raw bytes share one search: the file beside the program,
   // the name as a path, the package member, the member under "skins\". The name is a file
   // or member name ("skin:" names are resolved by LookupSkinImage first). FALSE, and the

@@ -215,7 +215,10 @@ BOOL DuiSystem::LoadSkinPackage() {
       packageProblem.Format(L"the resource index of the UI package %s cannot be read: %s", packagePath.GetString(),
                             why.GetString());
     }
-    if (packageProblem.IsEmpty()) packageProblem.Format(L"the resource index %s cannot be read", indexName.GetString());
+    if (packageProblem.IsEmpty()) {
+      packageProblem.Format(L"the resource index %s cannot be read", indexName.GetString());
+      if (!why.IsEmpty()) packageProblem += L": " + why;
+    }
     m_packageFailure = packageProblem;
   }
   return read;
@@ -343,7 +346,7 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
       message.Format(L"Load zip file %s failed, the UI package's members together unpack to more than %I64u bytes; "
                      L"no more members are unpacked",
                      memberName.GetString(), kMaxUnpackedBytes);
-      ReportLoadError(message);
+      ReportLoadLine(LOGSEV_ERROR, message);
     }
     return nullptr;
   }

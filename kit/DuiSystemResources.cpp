@@ -158,32 +158,55 @@ BOOL DuiSystem::ReadResourceIndex(const CString& name, const CString& style, CSt
   if (alreadyReading || m_resourceIndexReading.size() >= kMaxIncludeDepth) return FALSE;
 
   XmlNodeHandle root = doc.GetChild(L"root");
-  if (!root.IsValid()) return TRUE;
-
-  m_resourceIndexReading.push_back(sourceKey);
-  for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
-    ReadResourceEntry(entry);
+  if (root.IsValid()) {
+    m_resourceIndexReading.push_back(sourceKey);
+    for (XmlNodeHandle entry = root.GetChild(L"res"); entry.IsValid(); entry = entry.GetNextSiblingNamed(L"res")) {
+      ReadResourceEntry(entry);
+    }
+    m_resourceIndexReading.pop_back();
   }
-  m_resourceIndexReading.pop_back();
+  // An index past a markup limit of its read is refused whole, as a dialog is: part of it
+  // would be resources that are not the package's.
+  if (reading.IsOutermost() && kit::ControlBudget::Refused()) {
+    ClearResourceTables();
+    // A caller that asks why says it; otherwise the load's own line does.
+    if (failure != nullptr) *failure = kit::ControlBudget::TakeMarkupRefusal();
+    return FALSE;
+  }
   return TRUE;
 }
 
 // Enough to show what went wrong; a package that repeats one fault thousands of times
 // adds nothing by having each kept.
-constexpr size_t kMaxPendingLoadErrors = 100;
+constexpr size_t kMaxPendingLoadLines = 100;
 
-void DuiSystem::ReportLoadError(const CString& message) {
+void DuiSystem::ReportLoadLine(int severity, const CString& message) {
   if (m_loggingOn) {
-    WriteLog(LOGSEV_ERROR, L"%s", message.GetString());
-  } else if (m_pendingLoadErrors.size() < kMaxPendingLoadErrors) {
-    m_pendingLoadErrors.push_back(message);
+    // Held DEBUG lines (a load's tallies) go out before the next one, in order; the log's
+    // opening writes only the held ERROR lines.
+    if (severity == LOGSEV_DEBUG && !m_pendingLoadLines.empty()) {
+      std::vector<std::pair<int, CString>> held;
+      held.swap(m_pendingLoadLines);
+      for (const auto& [level, line] : held) WriteLog(level, L"%s", line.GetString());
+    }
+    WriteLog(severity, L"%s", message.GetString());
+    return;
   }
+  const size_t held = std::count_if(m_pendingLoadLines.begin(), m_pendingLoadLines.end(),
+                                    [severity](const auto& line) { return line.first == severity; });
+  if (held < kMaxPendingLoadLines) m_pendingLoadLines.emplace_back(severity, message);
 }
 
 void DuiSystem::ReportResourceReadLimit() {
-  std::vector<CString> pending;
-  pending.swap(m_pendingLoadErrors);
-  for (const CString& message : pending) ReportLoadError(message);
+  std::vector<std::pair<int, CString>> pending;
+  pending.swap(m_pendingLoadLines);
+  for (const auto& [severity, message] : pending) {
+    if (severity == LOGSEV_ERROR) {
+      ReportLoadLine(severity, message);
+    } else {
+      m_pendingLoadLines.emplace_back(severity, message);
+    }
+  }
   if (m_resourceReadLimitFile.IsEmpty()) return;
   WriteLog(LOGSEV_ERROR, L"ReadResourceIndex %s skipped, more than %d resource files read",
            (LPCWSTR)m_resourceReadLimitFile, kMaxResourceReads);
@@ -323,7 +346,7 @@ std::vector<CString> DuiSystem::DiskCandidates(const CString& name, const CStrin
     message.Format(L"The file name %s is refused: network and device names are never opened, the UI package is "
                    L"searched instead",
                    name.GetString());
-    ReportLoadError(message);
+    ReportLoadLine(LOGSEV_ERROR, message);
   }
   return candidates;
 }

@@ -1,5 +1,6 @@
 #include "kit/ImageSlot.h"
 
+#include "kit/ControlBudget.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 
@@ -42,6 +43,7 @@ BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& nam
   if (found == named.end()) {
     std::shared_ptr<Gdiplus::Image> picture;
     if (!DuiSystem::LoadSkinImageIfAny(picture, name, imageEcm)) picture.reset();
+    if (picture != nullptr) ControlBudget::CountPicture();
     found = named.emplace(key, std::move(picture)).first;
   }
   if (found->second == nullptr) return FALSE;
@@ -52,7 +54,10 @@ BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& nam
 BOOL LoadNamedPicture(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm,
                       PictureShare* share) {
   if (share != nullptr) return share->Load(out, name, imageEcm);
-  return DuiSystem::LoadSkinImageIfAny(out, name, imageEcm);
+  // Outside a share every call decodes: a load counts each one.
+  const BOOL loaded = DuiSystem::LoadSkinImageIfAny(out, name, imageEcm);
+  if (loaded && out != nullptr) ControlBudget::CountPicture();
+  return loaded;
 }
 
 }  // namespace kit

@@ -49,16 +49,12 @@ void KeepOnly(pugi::xml_node element, const std::vector<pugi::xml_attribute>& ke
   for (const auto& [name, value] : copies) element.append_attribute(name.c_str()).set_value(value.c_str());
 }
 
-// A value's share of the load's text: past it the value is cut, never inside a character.
+// A value pays its characters whole or not at all: a value cut short would build an
+// element with part of what its markup says.
 template <typename Holder>
-void PayText(Holder holder) {
-  const pugi::char_t* value = holder.value();
-  const size_t length = wcslen(value);
-  if (length == 0) return;
-  size_t kept = kit::ControlBudget::TakeText(length);
-  if (kept == length) return;
-  if (kept > 0 && IS_HIGH_SURROGATE(value[kept - 1])) --kept;
-  holder.set_value(std::wstring(value, kept).c_str());
+bool PayText(Holder holder) {
+  const size_t length = wcslen(holder.value());
+  return length == 0 || kit::ControlBudget::TakeText(length);
 }
 
 // The next node in document order after node and everything it holds.
@@ -69,56 +65,80 @@ pugi::xml_node NextPast(pugi::xml_node node) {
   return pugi::xml_node();
 }
 
+// pugixml frees a node's children one stack frame a level, so a deep nest freed whole
+// overflows the stack. Freed from its leaves up, one childless node at a time, the walk
+// needs no stack at all.
+void FreeNode(pugi::xml_node node) {
+  pugi::xml_node at = node;
+  for (;;) {
+    while (pugi::xml_node child = at.last_child()) at = child;
+    if (at == node) break;
+    pugi::xml_node parent = at.parent();
+    parent.remove_child(at);
+    at = parent;
+  }
+  pugi::xml_node parent = node.parent();
+  parent.remove_child(node);
+}
+
+// Cuts node and every node after it in document order, so that what is left is whole
+// elements, each with all its attributes and text, before the cut.
+void CutFrom(pugi::xml_node node) {
+  for (pugi::xml_node level = node; level && level.type() != pugi::node_document; level = level.parent()) {
+    while (pugi::xml_node later = level.next_sibling()) FreeNode(later);
+  }
+  FreeNode(node);
+}
+
 // An element may name an attribute more than once; its controls apply each name once, with
 // the last value, the one that won when every value was applied in turn. That one keeps
 // its own place, so it still follows whatever stood between the repeats. Then each
-// attribute pays for itself and its value; those past the load's share are cut.
-void PayForAttributes(pugi::xml_node element) {
+// attribute pays for itself and its value; false when one passes the load's share.
+bool PayForAttributes(pugi::xml_node element) {
   const pugi::xml_attribute first = element.first_attribute();
-  if (!first) return;
+  if (!first) return true;
   size_t count = 0;
   for (pugi::xml_attribute at = first; at; at = at.next_attribute()) ++count;
-  std::vector<pugi::xml_attribute> kept;
-  if (!HasRepeatedNames(element, count)) {
-    pugi::xml_attribute at = first;
-    for (; at && kit::ControlBudget::TakeAttribute(); at = at.next_attribute()) PayText(at);
-    if (!at) return;
-    for (pugi::xml_attribute paid = first; paid != at; paid = paid.next_attribute()) kept.push_back(paid);
+  if (HasRepeatedNames(element, count)) {
+    std::vector<pugi::xml_attribute> kept;
+    std::unordered_set<std::wstring_view> seen;
+    for (pugi::xml_attribute at = element.last_attribute(); at; at = at.previous_attribute()) {
+      if (seen.insert(at.name()).second) kept.push_back(at);
+    }
+    std::reverse(kept.begin(), kept.end());
     KeepOnly(element, kept);
-    return;
   }
-  std::unordered_set<std::wstring_view> seen;
-  for (pugi::xml_attribute at = element.last_attribute(); at; at = at.previous_attribute()) {
-    if (seen.insert(at.name()).second) kept.push_back(at);
+  for (pugi::xml_attribute at = element.first_attribute(); at; at = at.next_attribute()) {
+    if (!kit::ControlBudget::TakeAttribute() || !PayText(at)) return false;
   }
-  std::reverse(kept.begin(), kept.end());
-  size_t paid = 0;
-  while (paid < kept.size() && kit::ControlBudget::TakeAttribute()) ++paid;
-  kept.resize(paid);
-  KeepOnly(element, kept);
-  for (pugi::xml_attribute at = element.first_attribute(); at; at = at.next_attribute()) PayText(at);
+  return true;
 }
 
 // Walks a parsed document once in document order: each element keeps one attribute of a
 // name, and pays for itself, its attributes and its text in the load in progress (none
-// outside a load). What does not fit is cut here, so a loader meets only what was paid for.
-void PayForDocument(pugi::xml_document& document) {
+// outside a load). The first element that does not fit, or whose attributes or text do not,
+// is cut with everything after it, so a loader meets only whole elements that were paid for.
+// False when the document was cut.
+bool PayForDocument(pugi::xml_document& document) {
   pugi::xml_node node = document.first_child();
   while (node) {
     if (node.type() == pugi::node_element) {
-      if (!kit::ControlBudget::TakeElement()) {
-        const pugi::xml_node next = NextPast(node);
-        node.parent().remove_child(node);
-        node = next;
-        continue;
+      if (!kit::ControlBudget::TakeElement() || !PayForAttributes(node)) {
+        CutFrom(node);
+        return false;
       }
-      PayForAttributes(node);
     } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-      PayText(node);
+      if (!PayText(node)) {
+        // The text belongs to its element: the element goes with it.
+        pugi::xml_node holder = node.parent();
+        CutFrom(holder.type() == pugi::node_element ? holder : node);
+        return false;
+      }
     }
     pugi::xml_node child = node.first_child();
     node = child ? child : NextPast(node);
   }
+  return true;
 }
 
 // A document the load cannot pay for is not parsed: it reads as well-formed and empty.
@@ -193,7 +213,7 @@ pugi::xml_parse_result XmlDocumentHolder::LoadFromPaidText(LPCWSTR text, unsigne
   // load_buffer copies the characters, so the caller's text is neither kept nor changed.
   const pugi::xml_parse_result result = m_document.load_buffer(
       text ? text : L"", length * sizeof(wchar_t), options & ~kParseWconvAttribute, pugi::encoding_wchar);
-  if (result.status == pugi::status_ok) PayForDocument(m_document);
+  if (result.status == pugi::status_ok) m_unpaid = !PayForDocument(m_document);
   return result;
 }
 
@@ -213,6 +233,6 @@ pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
   }
   // pugixml opens the file with _wfopen("rb"), reads it whole and closes it in every case.
   const pugi::xml_parse_result result = m_document.load_file(path, kParseFile, pugi::encoding_auto);
-  if (result.status == pugi::status_ok) PayForDocument(m_document);
+  if (result.status == pugi::status_ok) m_unpaid = !PayForDocument(m_document);
   return result;
 }

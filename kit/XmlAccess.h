@@ -71,9 +71,10 @@ class XmlDocumentHolder {
   // look at the status only: pugi::status_ok means loaded.
   // An element keeps one attribute of each name, the last, where it stands. Inside a load
   // (kit::ControlBudget::Scope) the document pays the load's budget as it is parsed, every
-  // time it is parsed, and what does not fit is cut: a document past the bytes left is not
-  // parsed and reads as empty, and elements, attributes and text past their shares are
-  // left out or cut, so that what a caller walks is within the budget.
+  // time it is parsed: a document past the bytes left is not parsed and reads as empty, and
+  // the first element that passes a share of elements, attributes or text is cut with every
+  // node after it, so that a caller walks only whole elements within the budget. Cut and
+  // freed without recursion in the depth of the markup.
   // The text is copied; attribute whitespace conversion is always left out.
   pugi::xml_parse_result LoadFromText(LPCWSTR text, unsigned int options);
   // For a document read in another form first (a package member's UTF-8 bytes): PayBytes
@@ -82,8 +83,8 @@ class XmlDocumentHolder {
   // LoadFromPaidText parses the decoded text as LoadFromText does without paying again.
   bool PayBytes(size_t bytes);
   pugi::xml_parse_result LoadFromPaidText(LPCWSTR text, unsigned int options);
-  // The last load found no room left in the load's budget, which said so in its one line:
-  // the empty document needs no line of its own.
+  // The last load passed a limit of the load's budget, which says so in its one line: the
+  // empty or cut document needs no line of its own.
   bool IsUnpaid() const { return m_unpaid; }
   // Encoding from the byte-order mark or declaration, UTF-8 when neither says.
   pugi::xml_parse_result LoadFromFile(LPCWSTR path);

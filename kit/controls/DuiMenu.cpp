@@ -156,11 +156,13 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   }
   if (watch.Lost()) return FALSE;
   // Part of a menu would offer choices that are not the file's: it is not shown at all.
-  m_refusedForCount = kit::ControlBudget::Spent() ? TRUE : FALSE;
+  m_refusedForCount = kit::ControlBudget::Refused() ? TRUE : FALSE;
   if (m_refusedForCount) {
-    kit->WriteLog(
-        LOGSEV_ERROR, L"The menu %s is not shown: it and the menus it includes hold more than %d rows",
-        xmlFile.GetString(), int(kit::ControlBudget::kMaxControlsPerLoad));
+    CString problem = kit::ControlBudget::TakeMarkupRefusal();
+    if (problem.IsEmpty()) {
+      problem.Format(L"it and the menus it includes hold more than %d rows", int(kit::ControlBudget::kMaxControlsPerLoad));
+    }
+    kit->WriteLog(LOGSEV_ERROR, L"The menu %s is not shown: %s", xmlFile.GetString(), problem.GetString());
     return FALSE;
   }
   return loaded;
@@ -168,14 +170,24 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
 
 namespace {
 
-// Depth first: the first element below node named itemName.
+// Depth first: the first element below node named itemName. Walked in document order
+// without recursion, however deep the markup nests.
 XmlNodeHandle FindNamedElement(XmlNodeHandle node, const CString& itemName) {
-  for (XmlNodeHandle child = node.GetFirstChild(); child.IsValid(); child = child.GetNextSibling()) {
-    if (child.GetName()[0] == L'\0') continue;  // text between the elements
+  std::vector<XmlNodeHandle> levels{node.GetFirstChild()};
+  while (!levels.empty()) {
+    const XmlNodeHandle child = levels.back();
+    if (!child.IsValid()) {
+      levels.pop_back();
+      if (!levels.empty()) levels.back() = levels.back().GetNextSibling();
+      continue;
+    }
+    if (child.GetName()[0] == L'\0') {  // text between the elements
+      levels.back() = child.GetNextSibling();
+      continue;
+    }
     XmlAttributeHandle name = child.GetAttribute(L"name");
     if (name.IsValid() && itemName == name.GetValue()) return child;
-    XmlNodeHandle found = FindNamedElement(child, itemName);
-    if (found.IsValid()) return found;
+    levels.push_back(child.GetFirstChild());
   }
   return XmlNodeHandle();
 }
@@ -197,14 +209,14 @@ BOOL CDuiMenu::LoadFromXmlNode(XmlNodeHandle node, BOOL bLoadChildren) {
   if (!bLoadChildren) return TRUE;
 
   m_menuWidth = m_width;
-  if (kit::ControlBudget::Spent()) return FALSE;  // the loader refuses the menu
+  if (kit::ControlBudget::Refused()) return FALSE;  // the loader refuses the menu
   if (!IsWindow()) {
     const CRect rc(m_pointX, m_pointY, m_pointX + m_menuWidth, m_pointY + m_menuWidth);
     // Without a window there is no menu to show: the opener discards it.
     if (!CreatePopup(rc, m_messageId, m_ownerWindow)) return FALSE;
   }
   AddSimpleItems(node);
-  if (kit::ControlBudget::Spent()) return FALSE;
+  if (kit::ControlBudget::Refused()) return FALSE;
   LayoutItems();
   m_open = TRUE;
   return TRUE;

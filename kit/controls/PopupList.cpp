@@ -254,7 +254,8 @@ BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   // The entries are read from the same file as the list's controls: one load for both.
   const kit::ControlBudget::Scope building(ContentSourceName());
   if (!CDlgPopup::LoadFromXmlNode(node, TRUE)) return FALSE;
-  if (!node.IsValid()) return TRUE;
+  // A file past a limit of its load adds none of its entries: the list is refused with it.
+  if (!node.IsValid() || kit::ControlBudget::Refused()) return TRUE;
   const LayoutHold once(*this);
   for (XmlNodeHandle item = node.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item")) {
     ListItemFields fields;
@@ -263,6 +264,12 @@ BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
             fields.descColor);
   }
   return TRUE;
+}
+
+void CPopupList::RefuseContent() {
+  std::erase(m_controls, m_scrollBar);
+  CDlgPopup::RefuseContent();
+  m_controls.insert(m_controls.begin(), m_scrollBar);
 }
 
 // ---------------------------------------------------------------------------------------

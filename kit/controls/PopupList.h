@@ -147,6 +147,8 @@ class CPopupList : public CDlgPopup {
 
  protected:
   BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+  // The list's own scroll bar is no part of the refused content: it stays.
+  void RefuseContent() override;
 
  private:
   static const kit::AttributeRow<CPopupList> kAttributes[];

@@ -321,7 +321,7 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
       if (root.IsValid()) {
         kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
         LoadFromXmlNode(root, FALSE);
-        if (building.IsOutermost() && kit::ControlBudget::Spent()) kit::ControlBudget::ReportPartLoad(name);
+        if (building.IsOutermost() && kit::ControlBudget::Refused()) kit::ControlBudget::ReportPartLoad(name);
       }
     }
   }

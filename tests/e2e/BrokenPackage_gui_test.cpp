@@ -147,6 +147,89 @@ TEST_F(BrokenPackage, MainDialogFileThatCannotBeUsedIsReportedAndTheProgramEndsN
   }
 }
 
+// Markup past a limit of its load is refused whole and the user is told which limit, not a
+// symptom of what a cut left: a nest a million deep (whose cut part, freed one stack frame
+// a level, overflowed the stack), a text past the character share (which left a blank
+// frame), a dialog file or resource index past the bytes of markup (which read as having
+// no dialog). Files beside the program take the place of the package's members.
+TEST_F(BrokenPackage, MarkupPastALoadLimitIsRefusedNamingTheLimit) {
+  const std::string original = OriginalMember(m_mainFile);
+  const size_t body = original.find("<body>");
+  const size_t root = original.find("<dlg ");
+  ASSERT_NE(body, std::string::npos);
+  ASSERT_NE(root, std::string::npos);
+  std::string nest;
+  for (int i = 0; i < 1000000; ++i) nest += "<n>";
+  for (int i = 0; i < 1000000; ++i) nest += "</n>";
+  const std::string comment = "<!--" + std::string(33 * 1024 * 1024, '-') + "-->";
+  const CString index = L"xml\\resource.xml";
+  const struct {
+    const char* label;
+    CString beside;    // the file written beside the program, or empty
+    std::string bytes;  // its bytes, or those of the main dialog's member when beside is empty
+    const char* told;   // part of what the user is told
+  } cases[] = {
+      {"a main dialog file beside the program nesting a million levels", m_mainFile,
+       original.substr(0, body + 6) + nest + original.substr(body + 6), "passes the limit of 320000 elements"},
+      {"a main dialog whose first text passes the character share", CString(),
+       original.substr(0, root + 5) + "note=\"" + std::string(4000001, 'x') + "\" " + original.substr(root + 5),
+       "passes the limit of 4000000 characters of text"},
+      {"a main dialog file beside the program past the bytes of markup", m_mainFile, original + comment,
+       "is not read, as it passes the limit of 33554432 bytes of markup"},
+      {"a resource index beside the program past the bytes of markup", index,
+       OriginalMember(index) + comment, "is not read, as it passes the limit of 33554432 bytes of markup"},
+  };
+  CreateDirectoryW(File(L"xml"), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DeleteFileW(File(kOwnLog));
+    for (const CString& file : {m_mainFile, index}) DeleteFileW(File(file));
+    if (c.beside.IsEmpty()) {
+      WritePackageWith(m_mainFile, [&](PackageMember& m) { m.bytes = c.bytes; });
+    } else {
+      ASSERT_TRUE(testsupport::WriteFileBytes(File(c.beside), c.bytes));
+    }
+    ProgramRun run;
+    ASSERT_TRUE(run.Start(Exe()));
+    const CString told = CloseStartFailureBox(run);
+    EXPECT_GE(told.Find(CString(c.told)), 0) << Utf8(told);
+    EXPECT_GE(told.Find(c.beside.IsEmpty() ? m_mainFile : c.beside), 0) << Utf8(told);
+    EXPECT_EQ(ExitCodeOf(run), 1u);
+    const std::vector<std::string> errors = ErrorLines(ReadFileText(kOwnLog));
+    ASSERT_EQ(errors.size(), 1u) << ReadFileText(kOwnLog);
+    EXPECT_NE(errors[0].find(c.told), std::string::npos) << errors[0];
+    WritePackageWith(m_mainFile, [&](PackageMember& m) { m.bytes = original; });
+  }
+}
+
+// The skin picker's file nesting a million levels: the picker is shown empty and the
+// program goes on, where freeing the cut nest ended it on the first click.
+TEST_F(BrokenPackage, SkinPickerFilePastTheElementLimitShowsAnEmptyPicker) {
+  UiPackageFile package;
+  ASSERT_TRUE(package.Open(File(kPackage)));
+  const CString pickerFile = package.LookupXmlEntry(L"dlg_skin");
+  ASSERT_FALSE(pickerFile.IsEmpty());
+  std::string nest = "<?xml version=\"1.0\"?>\n<popup width=\"200\" height=\"100\">";
+  for (int i = 0; i < 1000000; ++i) nest += "<n>";
+  for (int i = 0; i < 1000000; ++i) nest += "</n>";
+  nest += "</popup>\n";
+  CreateDirectoryW(File(L"xml"), nullptr);
+  ASSERT_TRUE(testsupport::WriteFileBytes(File(pickerFile), nest));
+
+  ProgramRun run;
+  HWND main = StartMain(run);
+  ASSERT_NE(main, nullptr);
+  ClickMainControl(main, L"button.skin");
+  const std::string said = "The popup " + Utf8(pickerFile) + " is shown empty: " + Utf8(pickerFile) +
+                           " passes the limit of 320000 elements one load reads";
+  const DWORD until = GetTickCount() + kStartTimeoutMs;
+  while (ReadLog().find(said) == std::string::npos && GetTickCount() < until) Sleep(50);
+  EXPECT_NE(ReadLog().find(said), std::string::npos) << ReadLog();
+  ASSERT_TRUE(IsWindow(main)) << "the program goes on";
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(ExitCodeOf(run), 0u);
+}
+
 // A main dialog of a size no screen shows, or too small to see and close, would be a window
 // nobody can use, holding the single instance: the user is told instead, as for a main
 // dialog that cannot be read.

@@ -173,6 +173,58 @@ TEST(DrawUtils, NineGridWithFourBorders) {
   EXPECT_TRUE(Near(canvas.At(55, 55), FrameColor(1, 2, 2), 3));
 }
 
+// An opaque picture stretched in nine parts at the default quality, as a popup draws its
+// background into its cleared frame: every pixel of the target comes out opaque in the
+// picture's colour, at every frame size and at scales whose part edges fall between
+// pixels, and nothing outside the target is touched. A pixel left out shows the window
+// beneath a layered popup.
+TEST(DrawUtils, NineGridOfAnOpaquePictureCoversItsWholeTarget) {
+  struct CoverCase {
+    int pictureSize;
+    CRect target;
+  };
+  const CoverCase cases[] = {
+      {40, {0, 0, 160, 128}},    // a popup over a 40-pixel picture
+      {40, {6, 3, 166, 131}},    // the same away from the canvas's corner
+      {12, {0, 0, 160, 141}},    // a menu over a small picture
+      {40, {2, 2, 33, 29}},      // shrunk
+      {17, {1, 4, 100, 77}},     // odd sizes both ways
+  };
+  const COLORREF kPicture = RGB(0xF0, 0xE0, 0xD0);
+  for (const CoverCase& c : cases) {
+    Gdiplus::Bitmap picture(c.pictureSize, c.pictureSize, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics fill(&picture);
+      fill.Clear(Gdiplus::Color(255, GetRValue(kPicture), GetGValue(kPicture), GetBValue(kPicture)));
+    }
+    for (int frameSize = 0; frameSize <= 8 && 2 * frameSize < c.pictureSize; ++frameSize) {
+      SCOPED_TRACE("picture " + std::to_string(c.pictureSize) + " into " + std::to_string(c.target.Width()) + " x " +
+                   std::to_string(c.target.Height()) + ", frame size " + std::to_string(frameSize));
+      PixelCanvas canvas(c.target.right + 4, c.target.bottom + 4, true);
+      canvas.Fill(RGB(0, 0, 0));
+      {
+        Gdiplus::Graphics graphics(canvas.hdc());
+        DrawNineGridImage(frameSize, c.target, &graphics, &picture, 0, 0, c.pictureSize, c.pictureSize);
+      }
+      int wrong = 0;
+      std::string first;
+      for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+          const bool inside = c.target.PtInRect(CPoint(x, y));
+          const COLORREF color = inside ? kPicture : RGB(0, 0, 0);
+          const BYTE alpha = inside ? 255 : 0;
+          if (Near(canvas.At(x, y), color, 3) && canvas.AlphaAt(x, y) == alpha) continue;
+          if (wrong++ == 0) {
+            first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") has alpha " +
+                    std::to_string(canvas.AlphaAt(x, y)) + " where " + std::to_string(alpha) + " was expected";
+          }
+        }
+      }
+      EXPECT_EQ(0, wrong) << first;
+    }
+  }
+}
+
 // --- Fills ------------------------------------------------------------------------
 
 // A fill lands where GDI's would (after the DC's origin, within its clipping, on either row

@@ -1,7 +1,9 @@
 // What one load parses, of every kind, draws from one budget, paid each time a document is
-// parsed: at the limit everything is read and nothing is logged; past it what was parsed
-// before is kept, the rest is cut, and one ERROR names the file and the limit. The limits
-// are lowered for the tests so that small files reach them.
+// parsed: at the limit everything is read and nothing is logged; past it the load is
+// refused as one past its controls is (a file loaded on its own keeps the whole elements
+// before the one that passed it), never an element with part of its markup, and one ERROR
+// names the file and the limit. The limits are lowered for the tests so that small files
+// reach them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,7 +18,9 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiSystem.h"
+#include "kit/controls/DlgSkin.h"
 #include "kit/controls/DuiComboBox.h"
+#include "kit/controls/DuiMenu.h"
 #include "kit/controls/PopupList.h"
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiTabCtrl.h"
@@ -128,8 +132,8 @@ class LoadBudgetTest : public ::testing::Test {
 
 // Each kind of element a loader walks, built into a dialog of `count` of them. fixed and
 // each give the elements the load reads: fixed + each x count, the dialog's own root,
-// body and the control among the fixed.
-TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
+// body and the control among the fixed. One more and the dialog is refused.
+TEST_F(LoadBudgetTest, EveryKindOfElementCountsAndOneMoreRefusesTheDialog) {
   const int count = 40;
   const int extra = 25;
   struct Kind {
@@ -138,7 +142,6 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
     int fixed;
     int each;
     std::function<int(LoadBudgetTest&)> kept;
-    int keptPast;  // of count + extra in the file
   };
   const Kind kinds[] = {
       {"combo box items",
@@ -146,14 +149,14 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
          return "<combobox name=\"k\" pos=\"10,10,200,34\">" + Repeat("<item name=\"c\" value=\"v\"/>", n) +
                 "</combobox>";
        },
-       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetItemCount(); }, count},
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiComboBox>(L"k")->GetItemCount(); }},
       {"grid columns",
        [](int n) {
          return "<gridctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</gridctrl>";
        },
-       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiGridCtrl>(L"k")->GetColumnCount(); }, count},
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiGridCtrl>(L"k")->GetColumnCount(); }},
       // Elements are paid in document order, each row with its cell, however the grid
-      // walks them: past the limit the rows kept are whole.
+      // walks them.
       {"grid cells",
        [](int n) {
          return "<gridctrl name=\"k\" pos=\"0,0,200,100\"><column/>" +
@@ -166,20 +169,18 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
          for (int row = 0; row < grid->GetRowCount(); ++row)
            cells += grid->GetSubItem(row, 0) != nullptr ? 1 : 0;
          return cells;
-       },
-       count},
+       }},
       {"tab pages",
        [](int n) {
          return "<tabctrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<tab title=\"t\"/>", n) + "</tabctrl>";
        },
-       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiTabCtrl>(L"k")->GetTabCount(); }, count},
+       3, 1, [](LoadBudgetTest& t) { return t.Named<CDuiTabCtrl>(L"k")->GetTabCount(); }},
       {"tree columns",
        [](int n) {
          return "<treectrl name=\"k\" pos=\"0,0,200,100\">" + Repeat("<column/>", n) + "</treectrl>";
        },
        3, 1,
-       [](LoadBudgetTest& t) { return static_cast<int>(t.Named<CDuiTreeCtrl>(L"k")->GetColumns().size()); },
-       count},
+       [](LoadBudgetTest& t) { return static_cast<int>(t.Named<CDuiTreeCtrl>(L"k")->GetColumns().size()); }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.label);
@@ -190,32 +191,32 @@ TEST_F(LoadBudgetTest, EveryKindOfElementStopsAtTheLimitAndSaysSoOnce) {
     EXPECT_EQ(count, kind.kept(*this));
     EXPECT_EQ(std::vector<std::string>{}, Errors());
 
-    ASSERT_TRUE(Open(L"dlg_elements.xml", DialogFile(kind.body(count + extra))));
-    EXPECT_EQ(kind.keptPast, kind.kept(*this));
-    EXPECT_EQ(std::vector<std::string>{"Load xml dlg_elements.xml: only its first " + std::to_string(limit) +
-                                       " elements are read"},
+    EXPECT_FALSE(Open(L"dlg_elements.xml", DialogFile(kind.body(count + extra))));
+    EXPECT_EQ(std::vector<std::string>{"The dialog dlg_elements.xml cannot be built: dlg_elements.xml passes the "
+                                       "limit of " + std::to_string(limit) + " elements one load reads"},
               Errors());
   }
 }
 
-// A file a panel includes counts against the dialog that includes it, and the line names
-// the file being read when the budget ran out.
+// A file a panel includes counts against the dialog that includes it, and the dialog's
+// refusal names the file being read when the budget ran out.
 TEST_F(LoadBudgetTest, AnIncludedFileSharesTheDialogsBudgetAndIsNamed) {
   m_kit.Write(L"xml\\part.xml", "<?xml version=\"1.0\"?>\n<div><combobox name=\"b\" pos=\"0,40,200,64\">" +
                                     Repeat("<item name=\"c\"/>", 30) + "</combobox></div>\n");
   // dlg, body, combo a, its 20 items, the div, the included file's div, combo b: 26 before
   // b's items.
   kit::ControlBudget::SetElementLimitForTest(26 + 30 - 10);
-  ASSERT_TRUE(Open(L"dlg_include.xml",
-                   DialogFile("<combobox name=\"a\" pos=\"0,0,200,24\">" + Repeat("<item name=\"c\"/>", 20) +
-                              "</combobox><div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>")));
-  EXPECT_EQ(20, Named<CDuiComboBox>(L"a")->GetItemCount());
-  EXPECT_EQ(20, Named<CDuiComboBox>(L"b")->GetItemCount());
-  EXPECT_EQ(std::vector<std::string>{"Load xml part.xml: only its first 46 elements are read"}, Errors());
+  EXPECT_FALSE(Open(L"dlg_include.xml",
+                    DialogFile("<combobox name=\"a\" pos=\"0,0,200,24\">" + Repeat("<item name=\"c\"/>", 20) +
+                               "</combobox><div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>")));
+  EXPECT_EQ(std::vector<std::string>{"The dialog dlg_include.xml cannot be built: part.xml passes the limit of 46 "
+                                     "elements one load reads"},
+            Errors());
 }
 
 // The list a combo box reads from its own file when it opens is a load of its own: the
-// box's items, read with the dialog, are not counted again.
+// box's items, read with the dialog, are not counted again. A file past the limit adds
+// none of its entries.
 TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
   const int limit = 50;
   kit::ControlBudget::SetElementLimitForTest(limit);
@@ -235,21 +236,22 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
     testsupport::PumpPending();
     CPopupList* list = combo->GetOpenList();
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(3 + fit, list->GetItemCount());
+    EXPECT_EQ(items == fit ? 3 + fit : 3, list->GetItemCount());
     CString name;
-    EXPECT_TRUE(list->GetItemName(3 + fit - 1, name));
-    EXPECT_STREQ(L"f", name);
+    EXPECT_TRUE(list->GetItemName(list->GetItemCount() - 1, name));
+    EXPECT_STREQ(items == fit ? L"f" : L"c", name);
     const std::vector<std::string> expected =
         items == fit ? std::vector<std::string>{}
-                       : std::vector<std::string>{"Load xml list.xml: only its first 50 elements are read"};
+                     : std::vector<std::string>{
+                           "The popup list.xml is shown empty: list.xml passes the limit of 50 elements one load reads"};
     EXPECT_EQ(expected, Errors());
   }
 }
 
-// Text of every kind counts its characters: at the limit it is whole; past it the value
-// that crosses the limit is cut where the share ends, every later value is read as empty,
-// and one line says so.
-TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
+// Text of every kind counts its characters: at the limit it is whole; one character past
+// it the dialog is refused, naming the limit, rather than built with the value cut and
+// every later one empty.
+TEST_F(LoadBudgetTest, TextCountsAndOneCharacterMoreRefusesTheDialog) {
   const std::string text(200, 'x');
   const std::string after = "<text name=\"after\" pos=\"0,100,100,120\" title=\"more text\"/>";
   struct Place {
@@ -292,14 +294,58 @@ TEST_F(LoadBudgetTest, TextStopsAtTheLimitAndSaysSoOnce) {
     EXPECT_EQ(CString(std::wstring(text.begin(), text.end()).c_str()), place.read(*this));
     EXPECT_EQ(std::vector<std::string>{}, Errors());
 
-    const size_t limit = before + 150;
-    kit::ControlBudget::SetTextLimitForTest(limit);
-    ASSERT_TRUE(Open(L"dlg_text.xml", file));
-    EXPECT_EQ(CString(std::wstring(150, L'x').c_str()), place.read(*this));
-    EXPECT_EQ(nullptr, m_dialog->FindControlByName(L"after")) << "its name was read as empty";
-    EXPECT_EQ(std::vector<std::string>{"Load xml dlg_text.xml: only its first " + std::to_string(limit) +
-                                       " characters of text are read"},
-              Errors());
+    for (const size_t limit : {whole - 1, before + 150}) {
+      kit::ControlBudget::SetTextLimitForTest(limit);
+      EXPECT_FALSE(Open(L"dlg_text.xml", file));
+      EXPECT_EQ(std::vector<std::string>{"The dialog dlg_text.xml cannot be built: dlg_text.xml passes the limit "
+                                         "of " + std::to_string(limit) + " characters of text one load reads"},
+                Errors());
+    }
+  }
+}
+
+// A file loaded into a panel on its own, outside a dialog's building, keeps the whole
+// elements before the one that passed a limit, and none after: never a control built
+// with some of its attributes left out or emptied.
+TEST_F(LoadBudgetTest, AFileLoadedOnItsOwnKeepsOnlyWholeElements) {
+  const std::string part = "<?xml version=\"1.0\"?>\n<div><text name=\"a\" pos=\"0,0,90,20\" title=\"aaaa\"/>"
+                           "<text name=\"b\" pos=\"0,20,90,40\" title=\"bbbbbbbb\"/>"
+                           "<text name=\"c\" pos=\"0,40,90,60\" title=\"cc\"/></div>\n";
+  // The characters of the values up to the end of b's title; the declaration's are not paid.
+  const size_t upToB = ValueCharacters(part.substr(0, part.find("bbbbbbbb") + 8) + "\"") - 3;
+  const struct {
+    const char* label;
+    std::function<void()> lower;  // so that b passes the limit
+    std::string line;
+  } limits[] = {
+      {"elements", [] { kit::ControlBudget::SetElementLimitForTest(2); },
+       "Load xml part.xml passes the limit of 2 elements one load reads"},
+      {"attributes: b's title", [] { kit::ControlBudget::SetAttributeLimitForTest(5); },
+       "Load xml part.xml passes the limit of 5 attributes one load reads"},
+      {"characters: inside b's title",
+       [&] { kit::ControlBudget::SetTextLimitForTest(upToB - 3); },
+       "Load xml part.xml passes the limit of " + std::to_string(upToB - 3) +
+           " characters of text one load reads"},
+  };
+  m_kit.Write(L"xml\\part.xml", part);
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.label);
+    ASSERT_TRUE(Open(L"dlg_own.xml", DialogFile("<div name=\"d\" pos=\"0,0,300,200\"/>")));
+    limit.lower();
+    EXPECT_TRUE(Named<CDuiPanel>(L"d")->LoadXmlFile(L"part.xml"));
+    kit::ControlBudget::SetElementLimitForTest(0);
+    kit::ControlBudget::SetAttributeLimitForTest(0);
+    kit::ControlBudget::SetTextLimitForTest(0);
+    ASSERT_NE(nullptr, Named<CControlBaseFont>(L"a"));
+    EXPECT_EQ(CString(L"aaaa"), Named<CControlBaseFont>(L"a")->GetTitleText());
+    EXPECT_EQ(nullptr, Named<CControlBase>(L"b"));
+    EXPECT_EQ(nullptr, Named<CControlBase>(L"c"));
+    std::vector<std::string> texts;
+    for (CControlBase* child : Named<CDuiPanel>(L"d")->GetChildren()) {
+      if (child->MatchesTag(L"text")) texts.push_back(Narrow(CString(child->GetObjectName())));
+    }
+    EXPECT_EQ(std::vector<std::string>{"a"}, texts) << "no text without its name";
+    EXPECT_EQ(std::vector<std::string>{limit.line}, Errors());
   }
 }
 
@@ -357,7 +403,7 @@ TEST_F(LoadBudgetTest, TreeNodesNamingOnePictureShareIt) {
 // A document pays when it is parsed, every time it is parsed, for all it holds, whether or
 // not a loader walks it; an element's attribute of one name is applied once; and a handler
 // called during a load loads apart from it. Each case lowers one limit so that the load
-// passes it, or would have if it were paid where it was walked.
+// passes it, and the dialog is refused, or would have if it were paid where it was walked.
 TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
   DuiSystem::ObtainInstance()->AddControlFactory(MakeControlFactory<RecordingControl>());
   // The text and grid controls a panel holds, besides its scroll bars.
@@ -372,25 +418,6 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
       if (child->MatchesTag(L"text") || child->MatchesTag(L"gridctrl")) content.push_back(child);
     }
     return content;
-  };
-  // Rows of the grid in each of the panels d1..d4; -1 for a panel without one.
-  const auto gridRows = [contentOf](LoadBudgetTest& t) {
-    std::vector<int> rows;
-    for (LPCWSTR name : {L"d1", L"d2", L"d3", L"d4"}) {
-      const auto content = contentOf(t, name);
-      rows.push_back(content.empty() ? -1 : dynamic_cast<CDuiGridCtrl*>(content.front())->GetRowCount());
-    }
-    return rows;
-  };
-  // The title of the text in each of the panels d1..d3.
-  const auto titles = [contentOf](LoadBudgetTest& t) {
-    std::vector<std::string> said;
-    for (LPCWSTR name : {L"d1", L"d2", L"d3"}) {
-      const auto content = contentOf(t, name);
-      said.push_back(content.empty() ? "(none)"
-                                     : Narrow(dynamic_cast<CControlBaseFont*>(content.front())->GetTitleText()));
-    }
-    return said;
   };
   const auto includes = [](int count, const std::string& file) {
     std::string divs;
@@ -422,9 +449,13 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
     const char* label;
     std::function<void(LoadBudgetTest&)> arrange;  // writes the files and lowers the limit
     std::string dialog;                            // dlg_parse.xml
-    std::function<void(LoadBudgetTest&)> check;
+    std::function<void(LoadBudgetTest&)> check;    // of the dialog when it is built
     std::vector<std::string> lines;
   };
+  const auto refused = [](const std::string& why) {
+    return std::vector<std::string>{"The dialog dlg_parse.xml cannot be built: " + why};
+  };
+  const auto none = [](LoadBudgetTest&) {};
   const Case cases[] = {
       // dlg, body and four divs; each grid file holds 23 elements: two copies and five more.
       {"a file read again after its last copy was freed pays again",
@@ -432,9 +463,7 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
          t.m_kit.Write(L"xml\\grid.xml", gridFile);
          kit::ControlBudget::SetElementLimitForTest(6 + 2 * 23 + 5);
        },
-       DialogFile(includes(4, "grid.xml")),
-       [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<int>{10, 10, 1, -1}), gridRows(t)); },
-       {"Load xml grid.xml: only its first 57 elements are read"}},
+       DialogFile(includes(4, "grid.xml")), none, refused("grid.xml passes the limit of 57 elements one load reads")},
       // dlg, body, the div; then the file's div, the combo box and its item: 6 before the
       // item's children, which no loader walks.
       {"elements no loader walks are paid for",
@@ -443,37 +472,36 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
                                           "<item name=\"c\">" + Repeat("<x/>", 20) + "</item></combobox></div>\n");
          kit::ControlBudget::SetElementLimitForTest(6 + 10);
        },
-       DialogFile(includes(1, "part.xml")),
-       [](LoadBudgetTest& t) { EXPECT_EQ(1, t.Named<CDuiComboBox>(L"k")->GetItemCount()); },
-       {"Load xml part.xml: only its first 16 elements are read"}},
-      // A div's own text is never read, yet it is held: two files whole, the third cut
-      // inside that text, its control's title emptied.
+       DialogFile(includes(1, "part.xml")), none, refused("part.xml passes the limit of 16 elements one load reads")},
+      // A div's own text is never read, yet it is held: two files whole, the third past
+      // the share inside that text.
       {"text no loader reads is paid for on each parse",
        [&](LoadBudgetTest& t) {
          t.m_kit.Write(L"xml\\note.xml", noteFile);
          kit::ControlBudget::SetTextLimitForTest(noteLimit);
        },
-       noteDialog, [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<std::string>{"ok", "ok", ""}), titles(t)); },
-       {"Load xml note.xml: only its first " + std::to_string(noteLimit) + " characters of text are read"}},
+       noteDialog, none,
+       refused("note.xml passes the limit of " + std::to_string(noteLimit) + " characters of text one load reads")},
       // A comment is parsed and dropped; its bytes are paid all the same. The third copy
-      // does not fit and is not parsed.
+      // does not fit and is not read.
       {"bytes of markup are paid on each parse",
        [&](LoadBudgetTest& t) {
          t.m_kit.Write(L"xml\\comment.xml", commentFile);
          kit::ControlBudget::SetMarkupLimitForTest(commentLimit);
        },
-       commentDialog,
-       [&](LoadBudgetTest& t) { EXPECT_EQ((std::vector<std::string>{"ok", "ok", "(none)"}), titles(t)); },
-       {"Load xml comment.xml: only its first " + std::to_string(commentLimit) + " bytes of markup are read"}},
+       commentDialog, none,
+       refused("comment.xml is not read, as it passes the limit of " + std::to_string(commentLimit) +
+               " bytes of markup one load parses")},
       // A tab page names its file with div=, whose failures are said; a file the load has
-      // no room left for was said by the load's one line, and nothing more is said of it.
+      // no room left for is said by the dialog's one line, and nothing more is said of it.
       {"a page's file past the bytes left is said once",
        [&](LoadBudgetTest& t) {
          t.m_kit.Write(L"xml\\comment.xml", commentFile);
          kit::ControlBudget::SetMarkupLimitForTest(pagesLimit);
        },
-       pagesDialog, [](LoadBudgetTest&) {},
-       {"Load xml comment.xml: only its first " + std::to_string(pagesLimit) + " bytes of markup are read"}},
+       pagesDialog, none,
+       refused("comment.xml is not read, as it passes the limit of " + std::to_string(pagesLimit) +
+               " bytes of markup one load parses")},
       // Each name once, with its last value, where that value stands; "pos" still last.
       {"an attribute named 100,000 times is applied once",
        [](LoadBudgetTest&) {},
@@ -484,14 +512,10 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
        },
        {}},
       // The dialog's width and height, then the control's name and four more.
-      {"attributes past the load's share are cut",
+      {"attributes past the load's share refuse the dialog",
        [](LoadBudgetTest&) { kit::ControlBudget::SetAttributeLimitForTest(2 + 5); },
-       DialogFile("<recording name=\"k\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\"/>"),
-       [](LoadBudgetTest& t) {
-         EXPECT_EQ((std::vector<std::string>{"name=k", "a1=1", "a2=2", "a3=3", "a4=4"}),
-                   t.Named<RecordingControl>(L"k")->applied);
-       },
-       {"Load xml dlg_parse.xml: only its first 7 attributes are read"}},
+       DialogFile("<recording name=\"k\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\"/>"), none,
+       refused("dlg_parse.xml passes the limit of 7 attributes one load reads")},
       {"a file named in a repeated xml attribute is included once",
        [](LoadBudgetTest& t) {
          t.m_kit.Write(L"xml\\a.xml", "<?xml version=\"1.0\"?>\n<div><text name=\"a\" pos=\"0,0,9,9\"/></div>\n");
@@ -504,16 +528,11 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
          EXPECT_STREQ(L"b", content.front()->GetObjectName());
        },
        {}},
-      // "300", "200", then the title, cut to the share left.
+      // "300", "200", then the title: the dialog is refused for its text, not its size.
       {"the dialog's own attributes are paid within its load",
        [](LoadBudgetTest&) { kit::ControlBudget::SetTextLimitForTest(6 + 50); },
        "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\" title=\"" + std::string(100, 't') + "\"/>\n",
-       [](LoadBudgetTest& t) {
-         wchar_t title[200] = L"";
-         ::GetWindowTextW(t.m_dialog->GetSafeHwnd(), title, 200);
-         EXPECT_EQ(std::wstring(50, L't'), title);
-       },
-       {"Load xml dlg_parse.xml: only its first 56 characters of text are read"}},
+       none, refused("dlg_parse.xml passes the limit of 56 characters of text one load reads")},
       // The popup's eleven elements and the opened dialog's twelve each fit the limit;
       // together they would not.
       {"a dialog a popup's handler opens while the popup loads is a load of its own",
@@ -543,14 +562,131 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
     kit::ControlBudget::SetAttributeLimitForTest(0);
     kit::ControlBudget::SetTextLimitForTest(0);
     c.arrange(*this);
-    ASSERT_TRUE(Open(L"dlg_parse.xml", c.dialog));
-    c.check(*this);
+    // A case whose one line is the dialog's refusal expects no dialog.
+    const bool built = c.lines.empty() || c.lines.front().find("The dialog ") != 0;
+    EXPECT_EQ(built, Open(L"dlg_parse.xml", c.dialog));
+    if (built) c.check(*this);
     EXPECT_EQ(c.lines, Errors());
   }
 }
 
+// A nest of elements a million deep, cut where the load's element limit falls inside it,
+// at every kind of load: each is refused as a load past the limit (a dialog or menu whole,
+// a popup shown empty, the resource index whole), the cut part freed without a stack frame
+// for each level, and one line names the limit and the file. Freed one frame a level, such
+// a nest overflowed the stack.
+class DeepMarkup : public LoadBudgetTest {};
+
+TEST_F(DeepMarkup, ANestCutAtTheElementLimitIsRefusedAtEveryKindOfLoad) {
+  const int depth = 1000000;
+  std::string nest;
+  nest.reserve(size_t(depth) * 7);
+  for (int i = 0; i < depth; ++i) nest += "<n>";
+  for (int i = 0; i < depth; ++i) nest += "</n>";
+  const auto passes = [](const std::string& file) {
+    return file + " passes the limit of 320000 elements one load reads";
+  };
+  const auto refusedDialog = [&](LoadBudgetTest& t, LPCWSTR name) {
+    t.m_dialog = std::make_unique<CDlgBase>(102, nullptr);
+    t.m_dialog->SetXmlName(name);
+    const bool made = t.m_dialog->Create(102) != FALSE && ::IsWindow(t.m_dialog->GetSafeHwnd());
+    testsupport::PumpPending();
+    EXPECT_FALSE(made) << "the dialog is refused whole";
+  };
+  const auto emptyPopup = [](CDlgPopup* popup, LPCWSTR file) {
+    EXPECT_TRUE(popup->LoadContentFile(file));
+    EXPECT_TRUE(popup->GetControls().empty());
+    FreeUnopenedPopup(popup->GetWeakRef());
+  };
+  struct Case {
+    const char* label;
+    LPCWSTR file;  // written with the nest inside, below the folder of the program
+    std::vector<std::string> around;  // the elements the nest stands in, outermost first
+    std::function<void(LoadBudgetTest&)> load;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a dialog", L"xml\\dlg_deep.xml", {"dlg", "body"},
+       [&](LoadBudgetTest& t) { refusedDialog(t, L"dlg_deep.xml"); },
+       {"The dialog dlg_deep.xml cannot be built: " + passes("dlg_deep.xml")}},
+      {"a dialog file beside the program", L"dlg_beside.xml", {"dlg", "body"},
+       [&](LoadBudgetTest& t) { refusedDialog(t, L"dlg_beside.xml"); },
+       {"The dialog dlg_beside.xml cannot be built: " + passes("dlg_beside.xml")}},
+      {"a file a dialog's panel includes", L"xml\\deep.xml", {"div"},
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\dlg_inc.xml", DialogFile("<div pos=\"0,0,100,100\" xml=\"deep.xml\"/>"));
+         refusedDialog(t, L"dlg_inc.xml");
+       },
+       {"The dialog dlg_inc.xml cannot be built: " + passes("deep.xml")}},
+      {"a tab file", L"xml\\deep.xml", {"tabctrl", "tab"},
+       [&](LoadBudgetTest& t) {
+         t.m_kit.Write(L"xml\\dlg_tabs.xml",
+                       DialogFile("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"deep.xml\"/></tabctrl>"));
+         refusedDialog(t, L"dlg_tabs.xml");
+       },
+       {"The dialog dlg_tabs.xml cannot be built: " + passes("deep.xml")}},
+      {"a popup", L"xml\\deep.xml", {"popup"},
+       [&](LoadBudgetTest&) { emptyPopup(new CDlgPopup, L"deep.xml"); },
+       {"The popup deep.xml is shown empty: " + passes("deep.xml")}},
+      {"the skin picker", L"xml\\deep.xml", {"popup"},
+       [&](LoadBudgetTest&) { emptyPopup(new CDlgSkin, L"deep.xml"); },
+       {"The popup deep.xml is shown empty: " + passes("deep.xml")}},
+      {"a menu", L"xml\\deep.xml", {"menu"},
+       [](LoadBudgetTest&) {
+         auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
+         EXPECT_FALSE(menu->LoadMenuXml(L"deep.xml", nullptr, WM_USER, L"", 0, 0));
+         FreeUnopenedPopup(menu->GetWeakRef());
+       },
+       {"The menu deep.xml is not shown: " + passes("deep.xml")}},
+      // The log's name is in the index: the program is told instead.
+      {"the resource index", L"xml\\deep.xml", {"root", "res"},
+       [&](LoadBudgetTest& t) {
+         DuiSystem::DestroyInstance();
+         t.m_kit.Write(L"xml\\resource.xml",
+                       kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                            R"(<res type="res" file="xml\deep.xml"/>)"));
+         DuiSystem* system = t.m_kit.Start();
+         EXPECT_EQ(CString(), system->LookupConfig(L"logfile")) << "the index is refused whole";
+         const std::string told = Narrow(system->GetPackageFailure());
+         EXPECT_EQ(0u, told.find("the resource index ")) << told;
+         EXPECT_NE(std::string::npos, told.find(passes("xml\\deep.xml"))) << told;
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Close();
+    std::string opening;
+    std::string closing;
+    for (const std::string& tag : c.around) {
+      opening += "<" + tag + ">";
+      closing = "</" + tag + ">" + closing;
+    }
+    m_kit.Write(c.file, "<?xml version=\"1.0\"?>\n" + opening + nest + closing + "\n");
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+    c.load(*this);
+    EXPECT_EQ(c.lines, Errors());
+  }
+}
+
+// Within the limits a nest can still be hundreds of thousands deep: looking a menu's item
+// up by its name walks it without a stack frame for each level.
+TEST_F(DeepMarkup, AMenuItemIsLookedUpThroughADeepNest) {
+  const int depth = 300000;
+  std::string nest;
+  for (int i = 0; i < depth; ++i) nest += "<n>";
+  for (int i = 0; i < depth; ++i) nest += "</n>";
+  m_kit.Write(L"xml\\deep_menu.xml", "<?xml version=\"1.0\"?>\n<menu>" + nest + "</menu>\n");
+  ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+  auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
+  EXPECT_FALSE(menu->LoadMenuXml(L"deep_menu.xml", nullptr, WM_USER, L"nosuch", 0, 0));
+  FreeUnopenedPopup(menu->GetWeakRef());
+  EXPECT_EQ(std::vector<std::string>{}, Errors());
+}
+
 // Reading the resource index is a load too: a file it includes pays again at each read,
-// and the line, said before the log opens, waits for it.
+// and an index past a limit is refused whole, naming the limit and the file, rather than
+// read up to the cut.
 TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
   kittest::ScratchKit kit;
   const std::string strings = Repeat("<res type=\"str\" name=\"a\" value=\"x\"/>", 20);
@@ -559,18 +695,90 @@ TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
   kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)" +
                                                         Repeat(R"(<res type="res" file="xml\a.xml"/>)", 3) +
                                                         R"(<res type="res" file="xml\b.xml"/>)"));
-  // The index's root and five entries, two reads of a.xml (21 elements each) and ten more.
-  const int limit = 6 + 2 * 21 + 10;
-  kit::ControlBudget::SetElementLimitForTest(limit);
-  DuiSystem* system = kit.Start();
-  kit::ControlBudget::SetElementLimitForTest(0);
-  EXPECT_EQ(CString(L"x"), system->LookupString(L"a"));
-  EXPECT_EQ(CString(), system->LookupString(L"late"));
-  const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
-  const std::string said = "a.xml: only its first " + std::to_string(limit) + " elements are read";
-  ASSERT_EQ(1u, errors.size());
-  EXPECT_EQ(0u, errors[0].find("Load xml ")) << errors[0];
-  EXPECT_EQ(errors[0].size() - said.size(), errors[0].rfind(said)) << errors[0];
+  // The index's root and five entries, and three reads of a.xml (21 elements each): one
+  // element fewer and the third read passes the limit.
+  const int whole = 6 + 3 * 21 + 2;
+  for (const int limit : {whole, whole - 3}) {
+    SCOPED_TRACE(limit);
+    DuiSystem::DestroyInstance();
+    kit::ControlBudget::SetElementLimitForTest(limit);
+    DuiSystem* system = kit.Start();
+    kit::ControlBudget::SetElementLimitForTest(0);
+    const std::string told = kittest::Narrow(system->GetPackageFailure());
+    if (limit == whole) {
+      EXPECT_EQ("", told);
+      EXPECT_EQ(CString(L"here"), system->LookupString(L"late"));
+      continue;
+    }
+    EXPECT_EQ(CString(), system->LookupString(L"a"));
+    EXPECT_EQ(CString(), system->LookupConfig(L"logfile"));
+    const std::string said = "a.xml passes the limit of " + std::to_string(limit) + " elements one load reads";
+    EXPECT_EQ(0u, told.find("the resource index ")) << told;
+    EXPECT_EQ(told.size() - said.size(), told.rfind(said)) << told;
+  }
+}
+
+// The text after " : " of each log line that tells what a load did.
+std::vector<std::string> LoadLines(const CString& path) {
+  std::vector<std::string> lines;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(path))) {
+    const size_t at = line.find(" : load done: ");
+    if (at != std::string::npos) lines.push_back(line.substr(at + 3));
+  }
+  return lines;
+}
+
+// Every load says when it ends, at DEBUG level, what it did: the files it parsed with their
+// bytes, elements, attributes and characters, and the controls, rows and pictures it made,
+// so that a benchmark can tell a load that read all it was given from one that stopped
+// short. The resource index, read before the log opens, says it once the log is open. With
+// DEBUG lines off nothing is said.
+TEST(LoadTallies, EveryLoadSaysWhatItDidAtDebugLevel) {
+  const std::string part = "<?xml version=\"1.0\"?>\n<div><text name=\"p\" pos=\"0,0,10,10\"/></div>\n";
+  const std::string dialog = DialogFile(Repeat("<text name=\"a\" pos=\"0,0,50,20\" title=\"hi\"/>", 2) +
+                                        "<treectrl name=\"t\" pos=\"0,30,200,100\"><column/>" +
+                                        Repeat("<node image=\"pic.bmp\"/>", 2) + "</treectrl>" +
+                                        "<div name=\"d\" pos=\"0,0,300,200\" xml=\"part.xml\"/>");
+  for (const char* level : {"1", "2"}) {
+    SCOPED_TRACE(level);
+    const std::string index = kittest::ResourceXml(
+        std::string("<res type=\"cfg\" name=\"logfile\" value=\"kit.log\"/>") +
+        "<res type=\"cfg\" name=\"loglevel\" value=\"" + level + "\"/>");
+    kittest::ScratchKit kit;
+    kit.Write(L"xml\\resource.xml", index);
+    kit.Write(L"xml\\part.xml", part);
+    kit.Write(L"xml\\dlg_tally.xml", dialog);
+    kit.Write(L"pic.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+    kit.Start();
+    {
+      CDlgBase shown(102, nullptr);
+      shown.SetXmlName(L"dlg_tally.xml");
+      ASSERT_TRUE(shown.Create(102));
+      testsupport::PumpPending();
+      shown.DestroyWindow();
+      testsupport::PumpPending();
+    }
+    if (strcmp(level, "1") == 0) {
+      // The index: its root and two entries, whose values are "cfg", "logfile", "kit.log",
+      // "cfg", "loglevel" and "1".
+      const std::string indexLine = "load done: files 1, bytes " + std::to_string(index.size()) +
+                                    ", elements 3, attributes 6, characters 29, controls 0, rows 0, pictures 0; ";
+      // The dialog: dlg, body, two texts, the tree with its column and two nodes, the div,
+      // and the included file's div and text; 2 + 2 x 3 + 2 + 2 + 3 + 2 attributes; the
+      // values "300" "200", 2 x ("a" "0,0,50,20" "hi"), "t" "0,30,200,100", 2 x "pic.bmp",
+      // "d" "0,0,300,200" "part.xml", "p" "0,0,10,10"; the texts, the tree, the div and
+      // the included text built; two nodes; one picture, decoded once.
+      const std::string dialogLine = "load done: files 2, bytes " + std::to_string(dialog.size() + part.size()) +
+                                     ", elements 11, attributes 17, characters 87, controls 5, rows 2, pictures 1; ";
+      const std::vector<std::string> lines = LoadLines(kit.File(L"kit.log"));
+      ASSERT_EQ(2u, lines.size());
+      EXPECT_EQ(0u, lines[0].find(indexLine)) << lines[0];
+      EXPECT_NE(std::string::npos, lines[0].find("resource.xml")) << lines[0];
+      EXPECT_EQ(dialogLine + "dlg_tally.xml", lines[1]);
+    } else {
+      EXPECT_EQ(std::vector<std::string>{}, LoadLines(kit.File(L"kit.log")));
+    }
+  }
 }
 
 }  // namespace

@@ -37,12 +37,10 @@ using testsupport::PumpUntil;
 constexpr UINT kTemplate = 102;
 constexpr UINT kCloseNotice = WM_USER + 20;
 
-// Rows of every look: pictures, a check row, a separator, a sub-menu. FIXME: the menus'
-// picture and frame are those of the program's skin picker, whose stretches leave no seam:
-// at some others the nine-part stretcher leaves a see-through column or row where an edge
-// meets a corner (a 160 x 128 menu over a 40-pixel picture with a 4-pixel frame is one).
+// Rows of every look: pictures, a check row, a separator, a sub-menu. The menu's picture is
+// stretched in nine parts at scales whose part edges fall between pixels.
 const char kMenuXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<menu width="160" bkimg="frame.png" framesize="2">
+<menu width="160" bkimg="back.png" framesize="4">
   <menuitem name="plain" id="31" title="Plain" image="row.bmp"/>
   <menuitem name="check" id="32" title="Check" select="1" check="true"/>
   <menuitem separator="1"/>
@@ -115,7 +113,6 @@ class PopupPixels : public ::testing::Test {
   void SetUp() override {
     m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
     m_kit.Write(L"back.png", kittest::SolidPng(40, 40, 0xF0F0F0FF));
-    m_kit.Write(L"frame.png", kittest::SolidPng(12, 12, 0xF0F0F0FF));
     m_kit.Write(L"row.bmp", kittest::BitmapFileBytes(16, 16, [](int, int) { return RGB(20, 60, 160); }));
     m_kit.Write(L"menu_test.xml", kMenuXml);
     m_kit.Write(L"list.xml", kListXml);
@@ -182,9 +179,7 @@ class PopupPixels : public ::testing::Test {
 // The popup's picture stretched in nine parts over a larger window, its corners and edges
 // as wide as the frame: wherever the picture is, the screen shows it and nothing of the
 // window beneath, at every frame size (0 stretches the whole picture as the centre).
-// FIXME: frame sizes 2-8 still leave one row or column where a stretched part meets a
-// corner undrawn; the test runs once that seam is mended.
-TEST_F(PopupPixels, DISABLED_NinePartPictureCoversThePopupOnScreenAtEveryFrameSize) {
+TEST_F(PopupPixels, NinePartPictureCoversThePopupOnScreenAtEveryFrameSize) {
   const CRect place(420, 120, 580, 248);  // 160 x 128 over a 40 x 40 picture
   HWND beneath = MakeWindowBeneath(place);
   ASSERT_NE(nullptr, beneath);
