@@ -156,7 +156,8 @@ class PopupWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (IsWindow(m_owner)) DestroyWindow(m_owner);
-    PumpPending();
+    // A popup closed inside one of its messages goes at the loop's turn.
+    PumpUntil([] { return CountedPopup::s_live == 0; });
     EXPECT_EQ(0, CountedPopup::s_live) << "every popup freed itself with its window";
   }
 

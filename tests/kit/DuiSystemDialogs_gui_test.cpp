@@ -752,7 +752,7 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
         break;
       }
     }
-    testsupport::PumpPending();
+    testsupport::PumpUntil([&] { return ownerRef.Get() == nullptr && ownedRef.Get() == nullptr; });
     EXPECT_TRUE(done);
     EXPECT_EQ(nullptr, ownerRef.Get());
     EXPECT_EQ(nullptr, ownedRef.Get());

@@ -190,7 +190,8 @@ class ControlsRemovedInOneClick : public ::testing::Test {
     EXPECT_EQ(0, g_freedInsideClick) << "controls went while the click still ran";
     EXPECT_EQ(0, FreedCount()) << "controls went before the message loop turned";
     // What the click removed goes at the loop's turn.
-    testsupport::PumpPending();
+    const int removed = static_cast<int>(shape.controls.size() - shape.staying.size());
+    testsupport::PumpUntil([removed] { return FreedCount() >= removed; });
 
     for (const Placed& placed : shape.controls) {
       const int expected = shape.staying.count(placed.number) != 0 ? 0 : 1;
