@@ -355,8 +355,10 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
 bool CWnd::DeleteWhenReleased() {
   Lifetime::Record& life = LifetimeRecord();
   if (life.deleting) return true;
-  // Frees still waiting mean an operation is still on its way through the object.
-  if (life.holds > 0 || life.deleteAsked || !life.frees.empty()) {
+  // Frees still waiting for a loop nested below the caller's mean that frames the caller
+  // does not see may still use what they free. Frees the loop's turn would run here (every
+  // frame that was on the stack when they were asked has returned) run with the deletion.
+  if (life.holds > 0 || life.deleteAsked || (!life.frees.empty() && !CWndHold::MayRunNow(life))) {
     life.deleteAsked = true;
     CWndHold::Wait(SharedLifetimeRecord());
     return false;
@@ -653,6 +655,11 @@ CWndHold::~CWndHold() {
 
 void CWndHold::Wait(const std::shared_ptr<Lifetime::Record>& record) {
   const int depth = t_waysIn;
+  // Objects deleted meanwhile by their owners have nothing left to wait for: they leave
+  // the list here too, so that it does not grow while no loop turns.
+  t_waiting.erase(std::remove_if(t_waiting.begin(), t_waiting.end(),
+                                 [](const WaitingWork& waiting) { return !HasWork(*waiting.record); }),
+                  t_waiting.end());
   for (WaitingWork& waiting : t_waiting) {
     if (waiting.record == record) {
       waiting.askedAt = std::min(waiting.askedAt, depth);
@@ -667,6 +674,14 @@ void CWndHold::Wait(const std::shared_ptr<Lifetime::Record>& record) {
     return;
   }
   AskLoopTurn();
+}
+
+bool CWndHold::MayRunNow(const Lifetime::Record& record) {
+  for (const WaitingWork& waiting : t_waiting) {
+    if (waiting.record.get() == &record) return MayRunAt(waiting, t_waysIn);
+  }
+  // Not listed (the list could not grow): nothing is known to wait for a loop.
+  return record.holds == 0;
 }
 
 void CWndHold::AskLoopTurn() {
@@ -716,9 +731,11 @@ void CWndHold::RunWaiting(int turnDepth, bool whateverTheDepth) {
       }
       ++it;
     }
-    if (record == nullptr) return;
+    if (record == nullptr) break;
     RunWaitingWork(record);
   }
+  // A burst of work leaves no memory behind once it has all run.
+  if (t_waiting.empty()) std::vector<WaitingWork>().swap(t_waiting);
 }
 
 void CWndHold::RunAllWaiting() {

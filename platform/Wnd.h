@@ -337,6 +337,9 @@ class CWndHold {
   void EnterWayIn();
   // Notes that the object has work waiting, asked at the current depth.
   static void Wait(const std::shared_ptr<Lifetime::Record>& record);
+  // Whether the object's waiting work may run at the current depth, as a loop's turn here
+  // would run it.
+  static bool MayRunNow(const Lifetime::Record& record);
   // Sets the thread timer that brings the loop's turn when some waiting work may run at
   // the current depth.
   static void AskLoopTurn();

@@ -385,6 +385,22 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
     EXPECT_EQ(std::vector<std::string>{"with the object"}, order);
   }
   EXPECT_EQ(std::vector<std::string>{"with the object"}, order) << "freed once";
+
+  // Frees a message asked for still wait when the message has returned; a deletion asked
+  // from the level of the loop that ran it (the program deleting the dialog after the
+  // click) may run them as that loop's turn would: the object goes at once, after them.
+  order.clear();
+  wnd = new AsksDeletion;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  ref = wnd->GetWeakRef();
+  {
+    const CWndHold hold(wnd, CWndHold::kWayIn);
+    wnd->FreeWhenReleased([&] { order.push_back("asked in the message"); });
+  }
+  EXPECT_TRUE(order.empty()) << "the message ending runs nothing";
+  EXPECT_TRUE(wnd->DeleteWhenReleased()) << "deleted from the loop's level, it waited for a turn";
+  EXPECT_EQ(nullptr, ref.Get());
+  EXPECT_EQ(std::vector<std::string>{"asked in the message"}, order);
 }
 
 // Runs what it is given when its window gets WM_USER: a message, and so a way in, of a
