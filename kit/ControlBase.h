@@ -280,9 +280,9 @@ class CControlBase : public CDuiObject {
   // the report: events also come from outside the kit's ways in (a browser's own code
   // calls its event sink, the program calls an operation that reports), and a handler
   // reached through the report may remove the control, delete its dialog or release the
-  // kit; what goes then stays whole until the outermost way in around the report ends, or
-  // until the message loop's turn when there is none, so the caller goes on with a control
-  // that lives. A control taken out of its tree reports nothing more (0).
+  // kit; what goes then stays whole until control returns to the message loop that was
+  // running when it was taken away (CWndHold), so the caller goes on with a control that
+  // lives. A control taken out of its tree reports nothing more (0).
   LRESULT ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
   // TRUE once this control or a control above it was taken out of its tree: it is freed
   // when the routes still running on its window return.

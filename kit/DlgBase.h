@@ -16,8 +16,8 @@
 // window: destroying the window leaves the object alive. A dialog deleted while one of its
 // own messages, ticks or control events is being handled (a click handler closing its
 // dialog) goes through DeleteSafely: it loses its window and timers at once and the object
-// lives until the outermost of them returns, so the routes still on the stack read a
-// whole dialog.
+// lives until control returns to the message loop that was running then, so the routes
+// still on the stack read a whole dialog.
 #pragma once
 
 #include <windows.h>
@@ -175,7 +175,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   explicit CDlgBase(UINT nIDTemplate, CWnd* pParent = nullptr);
   ~CDlgBase() override;
   // Deletes the dialog now or, while one of its own messages, ticks or control events is
-  // being handled, when the outermost of them returns. Either way it leaves the kit's
+  // being handled, from the turn of the message loop that was running when it was asked
+  // (CWndHold). Either way it leaves the kit's
   // list and loses its timers and window at once. Calling it again meanwhile does nothing.
   void DeleteSafely();
 

@@ -10,7 +10,8 @@
 // or its tick is still running: a handler reached from a click, key or tick (a combo
 // box's choice, a menu row, a control closing its popup) may run a nested message loop,
 // or close the popup at once, and the popup's route is still on the stack when it
-// returns. The object then goes when the outermost of them returns (CWndHold).
+// returns. The object then goes when control returns to the message loop that was
+// running when it closed (CWndHold).
 //
 // Openers never keep a plain pointer to a popup: the popup may have closed and freed
 // itself at any message. They keep its window handle or a CWndRef (GetWeakRef) and check

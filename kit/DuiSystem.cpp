@@ -64,6 +64,9 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
 DuiSystem::~DuiSystem() {
   m_taskQueue->StopForRelease();
   DeleteDialogs();
+  // Dialogs and menus whose deletion waits for a loop (asked while an operation held them)
+  // go now, before the handlers they call.
+  CWndHold::RunAllWaiting();
   RemoveNotifyHost();
   DeleteHandlers();
   ClearResourceTables();
@@ -108,13 +111,21 @@ BOOL DuiSystem::HasInstance() { return s_instance != nullptr ? TRUE : FALSE; }
 BOOL DuiSystem::IsGdiplusStarted() { return KitLibraries::IsGdiplusRunning(); }
 
 void DuiSystem::DestroyInstance() {
-  if (s_instance == nullptr || s_destroying) return;
-  // The pointer stays set until the release has finished, so handler and dialog
-  // destructors that reach for the kit find the object being released.
-  s_destroying = true;
-  delete s_instance;
-  s_instance = nullptr;
-  s_destroying = false;
+  if (s_destroying) return;
+  if (s_instance != nullptr) {
+    // The pointer stays set until the release has finished, so handler and dialog
+    // destructors that reach for the kit find the object being released.
+    s_destroying = true;
+    delete s_instance;
+    s_instance = nullptr;
+    s_destroying = false;
+  }
+  // A program may end right after its release without turning a loop again: the frees
+  // and deletions still waiting for one (a dialog its handler released the kit under,
+  // from an operation the program called) run now, so that the last object of the kit
+  // goes and ends GDI+. Called again once the kit is gone, it runs what a release made
+  // inside a message left waiting.
+  CWndHold::RunAllWaiting();
 }
 
 // Services start in the order they depend on each other: GDI+ before anything can load

@@ -234,7 +234,9 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Whether GDI+ runs for the kit: from a kit's start until its release, or until the
   // last object of the kit that outlived the release went.
   static BOOL IsGdiplusStarted();
-  // Releases the kit; does nothing when there is none or a release is already running.
+  // Releases the kit, then runs every free and deletion that still waits for a message
+  // loop (CWndHold::RunAllWaiting), also when there is no kit any more. Does nothing while
+  // a release is already running.
   static void DestroyInstance();
 
   // Attributes

@@ -3,8 +3,8 @@
 //
 // Every object of the kit's tree uses them while it lives: pictures and fonts of GDI+,
 // the text services of a rich edit box, embedded COM objects. Objects may outlive the kit:
-// a dialog or popup released inside one of its own messages is freed only when that
-// message returns, and a dialog the program created itself is deleted whenever the
+// a dialog or popup released inside one of its own messages is freed only when control is
+// back in the message loop (or at the program's own release), and a dialog the program created itself is deleted whenever the
 // program chooses. So the kit's release lets go of each library instead of ending it: a
 // library ends at once when no object lives, otherwise when the last object goes. What a
 // release let go of ends on the thread of that release, where the kit started it: the last

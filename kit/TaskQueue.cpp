@@ -388,6 +388,16 @@ void CDuiActionTask::PerformAction() {
   if (m_parentRef.IsSet() && parent == nullptr) {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: its dialog is gone", GetTaskId());
   }
+  // A control whose window object is on its way out (its window closed, the object waits
+  // for the loop's turn to be freed) is gone for the task: nothing is heard from a window
+  // that was already closed.
+  if (auto* control = dynamic_cast<CControlBase*>(m_controlRef.Get())) {
+    const CWnd* host = control->FindHostWindowObject();
+    if (host != nullptr && host->IsDeleteAsked()) {
+      LogSafely(LOGSEV_DEBUG, L"Action task %u: its control's window is gone", GetTaskId());
+      return;
+    }
+  }
   Performer performer = s_performer.load();
   if (performer == nullptr) {
     LogSafely(LOGSEV_DEBUG, L"Action task %u: nothing carries out actions yet", GetTaskId());

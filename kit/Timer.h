@@ -13,7 +13,7 @@
 // thread and is not locked.
 //
 // A tick holds an owner that is a window object (CWndHold) while it runs: deleted from
-// inside its own tick, the owner goes when the tick returns.
+// inside its own tick, the owner goes at the message loop's turn after the tick returned.
 //
 // Stopping a timer, or destroying its owner, means no tick after the call returns: the
 // service is asked to wait for a callback in flight, and a tick message already queued is

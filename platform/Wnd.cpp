@@ -5,6 +5,7 @@
 #undef SubclassWindow
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -354,10 +355,12 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
 bool CWnd::DeleteWhenReleased() {
   Lifetime::Record& life = LifetimeRecord();
   if (life.deleting) return true;
-  // Frees still waiting mean an operation is still on its way through the object.
-  if (life.holds > 0 || life.deleteAsked || !life.frees.empty()) {
-    if (!life.deleteAsked && life.holds == 0) CWndHold::Defer(SharedLifetimeRecord());
+  // Frees still waiting for a loop nested below the caller's mean that frames the caller
+  // does not see may still use what they free. Frees the loop's turn would run here (every
+  // frame that was on the stack when they were asked has returned) run with the deletion.
+  if (life.holds > 0 || life.deleteAsked || (!life.frees.empty() && !CWndHold::MayRunNow(life))) {
     life.deleteAsked = true;
+    CWndHold::Wait(SharedLifetimeRecord());
     return false;
   }
   life.deleting = true;
@@ -372,6 +375,7 @@ void CWnd::FreeWhenReleased(std::function<void()> free) {
   if (life.holds > 0 || !life.frees.empty()) {
     try {
       life.frees.push_back(std::move(free));
+      CWndHold::Wait(SharedLifetimeRecord());
       return;
     } catch (...) {
       // Out of memory: rather freed now, as when nothing held the object.
@@ -576,14 +580,30 @@ HWND platform::WindowAbove(HWND hwnd) {
 
 namespace {
 
-// Ways in of this thread that are running.
+// Ways in of this thread that are running: the depth of the dispatch under way.
 thread_local int t_waysIn = 0;
-// Objects whose last hold ended with work waiting: for the end of the outermost way in,
-// and for the message loop (asked while no way in ran).
-thread_local std::vector<std::shared_ptr<Lifetime::Record>> t_afterWayIn;
-thread_local std::vector<std::shared_ptr<Lifetime::Record>> t_forLoop;
+// Objects with frees or a deletion waiting, in the order first asked, each with the
+// shallowest depth it was asked at: the work runs only from a turn of a message loop
+// dispatched below that depth (see CWndHold::RunWaitingForLoop).
+struct WaitingWork {
+  std::shared_ptr<Lifetime::Record> record;
+  int askedAt = 0;
+};
+thread_local std::vector<WaitingWork> t_waiting;
 // The thread timer that brings the loop's turn; 0 while none is set.
 thread_local UINT_PTR t_loopTimer = 0;
+
+// Whether a loop turn dispatched at `turnDepth` may run the work: every frame that was on
+// the stack when it was asked has returned. Asked outside every message (depth 0), the
+// work waits for a turn outside every message too.
+bool MayRunAt(const WaitingWork& waiting, int turnDepth) {
+  const Lifetime::Record& record = *waiting.record;
+  return record.window != nullptr && record.holds == 0 && turnDepth < std::max(waiting.askedAt, 1);
+}
+
+bool HasWork(const Lifetime::Record& record) {
+  return record.window != nullptr && (!record.frees.empty() || record.deleteAsked);
+}
 
 }  // namespace
 
@@ -622,48 +642,70 @@ void CWndHold::Hold(CWnd* wnd) {
   ++wnd->LifetimeRecord().holds;
 }
 
+// Ending a hold or a way in runs nothing: a way in ending is not where its caller's frames
+// end (the program may have called the operation that sent the message). It only brings
+// the loop's turn when what waits may run there.
 CWndHold::~CWndHold() {
-  const bool outermost = m_wayIn && t_waysIn == 1;
   for (const std::shared_ptr<Lifetime::Record>& record : m_held) {
-    if (record->window == nullptr) continue;
-    if (--record->holds > 0) continue;
-    if (record->frees.empty() && !record->deleteAsked) continue;
-    if (outermost) {
-      RunWaitingWork(record);
-    } else {
-      Defer(record);
-    }
+    if (record->window != nullptr) --record->holds;
   }
-  if (!m_wayIn) return;
-  // Still counted as running: what the waiting work sets off waits for this same turn.
-  if (outermost) RunWaitingAfterWayIn();
-  --t_waysIn;
+  if (m_wayIn) --t_waysIn;
+  if (!t_waiting.empty()) AskLoopTurn();
 }
 
-void CWndHold::Defer(const std::shared_ptr<Lifetime::Record>& record) {
-  try {
-    if (t_waysIn > 0) {
-      t_afterWayIn.push_back(record);
+void CWndHold::Wait(const std::shared_ptr<Lifetime::Record>& record) {
+  const int depth = t_waysIn;
+  // Objects deleted meanwhile by their owners have nothing left to wait for: they leave
+  // the list here too, so that it does not grow while no loop turns.
+  t_waiting.erase(std::remove_if(t_waiting.begin(), t_waiting.end(),
+                                 [](const WaitingWork& waiting) { return !HasWork(*waiting.record); }),
+                  t_waiting.end());
+  for (WaitingWork& waiting : t_waiting) {
+    if (waiting.record == record) {
+      waiting.askedAt = std::min(waiting.askedAt, depth);
       return;
     }
-    t_forLoop.push_back(record);
+  }
+  try {
+    t_waiting.push_back(WaitingWork{record, depth});
   } catch (...) {
-    // Out of memory: the object keeps its work until it is held and let go again, or
-    // deleted.
+    // Out of memory: the object keeps its work until it is asked again, deleted, or the
+    // kit's release runs what waits.
     return;
   }
-  if (t_loopTimer == 0) t_loopTimer = ::SetTimer(nullptr, 0, 0, &CWndHold::RunWaitingForLoop);
+  AskLoopTurn();
+}
+
+bool CWndHold::MayRunNow(const Lifetime::Record& record) {
+  for (const WaitingWork& waiting : t_waiting) {
+    if (waiting.record.get() == &record) return MayRunAt(waiting, t_waysIn);
+  }
+  // Not listed (the list could not grow): nothing is known to wait for a loop.
+  return record.holds == 0;
+}
+
+void CWndHold::AskLoopTurn() {
+  if (t_loopTimer != 0) return;
+  const int depth = t_waysIn;
+  const bool runnable = std::any_of(t_waiting.begin(), t_waiting.end(),
+                                    [depth](const WaitingWork& waiting) { return MayRunAt(waiting, depth); });
+  if (runnable) t_loopTimer = ::SetTimer(nullptr, 0, 0, &CWndHold::RunWaitingForLoop);
 }
 
 void CWndHold::RunWaitingWork(const std::shared_ptr<Lifetime::Record>& record) {
   CWnd* wnd = record->window;
-  // Held again meanwhile: its last hold to end brings it back.
-  if (wnd == nullptr || record->holds > 0) return;
+  if (wnd == nullptr) return;
   if (!record->frees.empty()) {
-    // A free may hold the object again; the last of those holds to end did the rest.
+    // A free may hold the object again: the object stays until that hold ends and a later
+    // turn runs the rest.
     ++record->holds;
     wnd->RunPendingFrees();
-    if (record->window == nullptr || --record->holds > 0) return;
+    if (record->window == nullptr) return;
+    --record->holds;
+    if (record->holds > 0 || !record->frees.empty()) {
+      Wait(record);
+      return;
+    }
   }
   if (!record->deleteAsked) return;
   // Cleared first: a message the destructor itself sets off holds the object again and
@@ -673,29 +715,56 @@ void CWndHold::RunWaitingWork(const std::shared_ptr<Lifetime::Record>& record) {
   delete wnd;
 }
 
-void CWndHold::RunWaitingAfterWayIn() {
-  while (!t_afterWayIn.empty()) {
-    std::vector<std::shared_ptr<Lifetime::Record>> waiting;
-    waiting.swap(t_afterWayIn);
-    for (const std::shared_ptr<Lifetime::Record>& record : waiting) RunWaitingWork(record);
+void CWndHold::RunWaiting(int turnDepth, bool whateverTheDepth) {
+  for (;;) {
+    // Taken out before it runs: what it sets off may ask again and must find it gone.
+    std::shared_ptr<Lifetime::Record> record;
+    for (auto it = t_waiting.begin(); it != t_waiting.end();) {
+      if (!HasWork(*it->record)) {
+        it = t_waiting.erase(it);
+        continue;
+      }
+      if (it->record->holds == 0 && (whateverTheDepth || MayRunAt(*it, turnDepth))) {
+        record = it->record;
+        t_waiting.erase(it);
+        break;
+      }
+      ++it;
+    }
+    if (record == nullptr) break;
+    RunWaitingWork(record);
+  }
+  // A burst of work leaves no memory behind once it has all run.
+  if (t_waiting.empty()) std::vector<WaitingWork>().swap(t_waiting);
+}
+
+void CWndHold::RunAllWaiting() {
+  // A way in of its own: what the work sets off is run by this same call.
+  ++t_waysIn;
+  RunWaiting(0, true);
+  --t_waysIn;
+  if (t_waiting.empty() && t_loopTimer != 0) {
+    ::KillTimer(nullptr, t_loopTimer);
+    t_loopTimer = 0;
   }
 }
 
 // The loop's turn comes as a thread timer, which every loop dispatches, the system's modal
-// loops included. It counts as a way in of its own.
+// loops included. It runs what was asked deeper than the dispatch it comes in: a loop nested
+// in a handler (a modal box, a pump, a menu) turns inside that handler's way in and so runs
+// nothing the handler's frames may still use. It counts as a way in of its own.
 void CALLBACK CWndHold::RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD) {
   if (t_loopTimer != 0) ::KillTimer(nullptr, t_loopTimer);
   t_loopTimer = 0;
+  const int turnDepth = t_waysIn;
   ++t_waysIn;
   try {
-    std::vector<std::shared_ptr<Lifetime::Record>> waiting;
-    waiting.swap(t_forLoop);
-    t_afterWayIn.insert(t_afterWayIn.end(), waiting.begin(), waiting.end());
-    RunWaitingAfterWayIn();
+    RunWaiting(turnDepth, false);
   } catch (const std::exception& e) {
     platform::ReportCaughtException(L"the message loop's deferred frees", e.what());
   } catch (...) {
     platform::ReportCaughtException(L"the message loop's deferred frees", nullptr);
   }
   --t_waysIn;
+  if (!t_waiting.empty()) AskLoopTurn();
 }

@@ -20,10 +20,10 @@
 // object still exists. Code that deletes a window object while something may still be
 // running on it asks DeleteWhenReleased: every way into an object from outside (its
 // messages, the messages of the windows it parents or owns, the pump's pre-translation,
-// the kit's timer ticks and tasks) holds it through CWndHold, so the object goes when the
-// outermost of those ways in returns, or from the message loop when it was asked outside
-// any of them; never when a hold some operation took on the way ends, so an operation
-// that reports and goes on finds its object whole, whoever called it.
+// the kit's timer ticks and tasks) holds it through CWndHold, and so does an operation
+// that reports and goes on. A held object goes when control returns to the message loop
+// that was running when its deletion was asked, or at the kit's release; never when a
+// message, a report or an operation ends, so whoever called in finds it whole.
 //
 // No exception leaves a window procedure: an exception from a handler is reported through
 // the error sink (see SetWindowErrorSink) and the message answers 0.
@@ -128,18 +128,19 @@ class CWnd : public virtual Lifetime {
   operator HWND() const { return m_hWnd; }
   CWndRef GetWeakRef() const { return CWndRef(const_cast<CWnd*>(this)); }
 
-  // Deletes the object now or, while it is held (one of its messages, its tick, a task or
-  // a message of a window it parents or owns is being handled), once the last hold ends
-  // and the outermost way in returns (CWndHold): the routes still on the stack then read
-  // a whole object. TRUE when deleted now. Asked again meanwhile, or while the object is
-  // being deleted, it does nothing more.
+  // Deletes the object now or, while it is held (one of its messages, its tick, a task,
+  // a report or a message of a window it parents or owns is being handled), from the turn
+  // of the message loop that was running when it was asked, once nothing holds it
+  // (CWndHold): the routes still on the stack then read a whole object. TRUE when deleted
+  // now. Asked again meanwhile, or while the object is being deleted, it does nothing
+  // more.
   bool DeleteWhenReleased();
   // IsDeleteAsked (Lifetime) answers TRUE once this was asked or the object is being
   // deleted: code still running on it stops using it.
 
   // The same for something that lives inside the object (a control of a dialog, taken out
-  // of it): `free` runs now or, while the object is held or earlier frees still wait, when
-  // they would run, after those and before the object's own deferred deletion. Frees still
+  // of it): `free` runs now or, while the object is held or earlier frees still wait, from
+  // the same loop turn, after those and before the object's own deferred deletion. Frees still
   // waiting when the object is deleted run then: RunPendingFrees, which the destructor of
   // a class whose frees reach into it calls first, and ~CWnd at the latest. `free` must
   // not throw.
@@ -301,12 +302,18 @@ class CWnd : public virtual Lifetime {
 // from outside: the window procedure (every message of every object's window, tasks
 // handed to a dialog among them), the pump's pre-translation, the kit's timer tick
 // dispatch and the task that acts on an object; code inside those needs no hold of its
-// own. When the outermost way in of the thread ends, what waits on objects no longer held
-// runs: their frees, then their deletion. A hold taken on the way (an operation that
-// reports to a handler and goes on afterwards) only holds: what it held back waits for the
-// outermost way in around it, or, with none around it (the program called the operation
-// itself), for the thread's message loop. Whoever called the operation therefore returns
-// to it whole. UI thread only: windows of other threads are passed over.
+// own. The ways in on the stack are the depth of the dispatch under way. A hold taken on
+// the way (an operation that reports to a handler and goes on afterwards) only holds.
+//
+// What is asked while an object is held (its frees, its deletion) runs only when control
+// returns to the message loop that was running when it was asked: from a turn of a loop
+// dispatched at a depth below the one it was asked at, once nothing holds the object; asked
+// outside every message, at the next turn outside every message. Neither the end of a hold
+// nor the end of a way in runs it, so whoever called an operation (a handler, or the
+// program itself from outside any message) returns to it whole, and a loop nested in the
+// way it was asked from (a modal box, a pump or a menu in a handler) runs none of it. The
+// kit's release runs everything that waits (RunAllWaiting), so that nothing depends on a
+// loop turning after it. UI thread only: windows of other threads are passed over.
 class CWndHold {
  public:
   enum Kind { kOnTheWay, kWayIn };
@@ -318,16 +325,28 @@ class CWndHold {
   CWndHold(const CWndHold&) = delete;
   CWndHold& operator=(const CWndHold&) = delete;
 
+  // Runs now, in the order asked, the frees and deletions that wait on objects nothing
+  // holds, whatever loop they wait for. The kit's release calls it: after it the program
+  // may end without turning a loop again.
+  static void RunAllWaiting();
+
  private:
   void Hold(CWnd* wnd);
   void HoldFrom(HWND window);
   friend class CWnd;
   void EnterWayIn();
-  // What waits on objects whose last hold ended, kept until it may run.
-  static void Defer(const std::shared_ptr<Lifetime::Record>& record);
+  // Notes that the object has work waiting, asked at the current depth.
+  static void Wait(const std::shared_ptr<Lifetime::Record>& record);
+  // Whether the object's waiting work may run at the current depth, as a loop's turn here
+  // would run it.
+  static bool MayRunNow(const Lifetime::Record& record);
+  // Sets the thread timer that brings the loop's turn when some waiting work may run at
+  // the current depth.
+  static void AskLoopTurn();
   // The frees, then the deletion, of an object nobody holds any more.
   static void RunWaitingWork(const std::shared_ptr<Lifetime::Record>& record);
-  static void RunWaitingAfterWayIn();
+  // Runs, until none is left, the waiting work that a turn at turnDepth may run.
+  static void RunWaiting(int turnDepth, bool whateverTheDepth);
   static void CALLBACK RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD);
 
   std::vector<std::shared_ptr<Lifetime::Record>> m_held;

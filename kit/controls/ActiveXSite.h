@@ -258,7 +258,7 @@ class CActiveXWnd : public CWindowWnd {
   // The site's end of the window: forgets the site, destroys the window and deletes this
   // object, or, when a message of this window is being handled further up the stack (the
   // object deactivated itself from a verb run by that message), leaves the deletion to
-  // the end of the outermost message.
+  // the message loop's turn after that message returned (CWndHold).
   void DestroyAndDelete();
 
   LPCWSTR ClassNameToRegister() const override { return L"ActiveXWnd"; }

@@ -427,6 +427,8 @@ TEST_F(DialogPictures, MenuOfFortyIconsOpenedHoldsTheIconOnce) {
 
   menu->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([] { return OpenMenu() == nullptr; }));
+  // The closed menu's object goes at the loop's turn after its window.
+  PumpUntil([this] { return HeldSinceStart() == 0; });
   EXPECT_EQ(0u, HeldSinceStart());
 }
 
@@ -493,6 +495,7 @@ TEST_F(DialogPictures, DialogsOpenedAndClosedHundredsOfTimesGiveEveryPictureBack
     kittest::ClickControl(&opener, opener.FindControlByName(L"open"));
     ASSERT_TRUE(closer.closed) << "round " << round;
     ASSERT_EQ(m_heldAtStart + perDialog, closer.heldWhileOpen) << "round " << round;
+    PumpUntil([this] { return HeldSinceStart() == 0; });
     ASSERT_EQ(0u, HeldSinceStart()) << "round " << round;
   }
   EXPECT_TRUE(BudgetRefusals().empty());

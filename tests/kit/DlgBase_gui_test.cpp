@@ -923,7 +923,7 @@ TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
 
   // A popup that went by itself is no longer the open one.
   second->DestroyWindow();
-  EXPECT_FALSE(secondRef);
+  EXPECT_TRUE(PumpUntil([&] { return !secondRef; }));
   EXPECT_EQ(nullptr, dlg.GetOpenPopup());
   dlg.ClosePopup();
 

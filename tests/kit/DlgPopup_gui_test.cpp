@@ -156,7 +156,8 @@ class PopupWindow : public ::testing::Test {
   }
   void TearDown() override {
     if (IsWindow(m_owner)) DestroyWindow(m_owner);
-    PumpPending();
+    // A popup closed inside one of its messages goes at the loop's turn.
+    PumpUntil([] { return CountedPopup::s_live == 0; });
     EXPECT_EQ(0, CountedPopup::s_live) << "every popup freed itself with its window";
   }
 
@@ -214,7 +215,7 @@ TEST_F(PopupWindow, CreationSizeComesFromTheAttributesTheRectangleOrThePicture) 
     EXPECT_TRUE(popup->IsOpen());
     EXPECT_NE(0u, popup->GetAnimationTimerId());
     DestroyWindow(hwnd);
-    EXPECT_EQ(0, CountedPopup::s_live);
+    EXPECT_TRUE(PumpUntil([] { return CountedPopup::s_live == 0; })) << "never freed from the message loop";
   }
 }
 
@@ -347,7 +348,7 @@ TEST_F(PopupWindow, ManyCloseRequestsGiveOneNoticeAndAnOwnerMayDestroyThePopupIn
   ASSERT_NE(nullptr, popup);
   g_owner.destroyOnNotice = popup->GetSafeHwnd();
   SendMessageW(popup->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(0, CountedPopup::s_live);
+  EXPECT_TRUE(PumpUntil([] { return CountedPopup::s_live == 0; }));
   EXPECT_EQ(2, g_owner.notices);
 }
 
@@ -369,7 +370,7 @@ TEST_F(PopupWindow, AnOpenerReopensAfterItsPopupClosedItself) {
   ASSERT_TRUE(opener.OpenPopup(new CountedPopup, kCloseNotice, CRect(10, 30, 110, 90)));
   HWND second = opener.GetOpenPopup()->GetSafeHwnd();
   ASSERT_TRUE(opener.OpenPopup(new CountedPopup, kCloseNotice, CRect(10, 30, 110, 90)));
-  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(second); }));
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(second) && CountedPopup::s_live == 1; }));
   EXPECT_EQ(1, CountedPopup::s_live);
   opener.ClosePopup();
   EXPECT_EQ(nullptr, opener.GetOpenPopup());

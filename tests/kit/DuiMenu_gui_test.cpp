@@ -604,8 +604,8 @@ TEST_F(MenuTest, RowHandlerThatShowsAMessageBoxLeavesNothingBehind) {
     ClickAt(target.x, target.y);
     ASSERT_TRUE(PumpUntil([&] { return m_handler.boxesShown == shown + 1 && LiveMenus() == 0; }, 5000));
     ++shown;
-    PumpPending();
-    // The menus are freed, not only their windows.
+    // The menus are freed, not only their windows, at the loop's turn.
+    PumpUntil([&] { return menuRef.Get() == nullptr && holderRef.Get() == nullptr; });
     EXPECT_EQ(nullptr, menuRef.Get());
     EXPECT_EQ(nullptr, holderRef.Get());
     EXPECT_EQ(1, m_handler.Count(c.id, EVENT_CLICK));
@@ -659,7 +659,9 @@ TEST_F(MenuTest, TrayMenuOpensAtTheCursorAndItsRowsReachTheTrayHandler) {
     ASSERT_TRUE(PumpUntil([] { return LiveMenus() == 0; }));
     EXPECT_EQ(1, trayHandler.Count(101, EVENT_CLICK));
     EXPECT_TRUE(m_handler.messages.empty());
-    // The handler serves what it served before once the menu is gone.
+    // The handler serves what it served before once the menu's object is gone too, at the
+    // loop's turn after its window.
+    PumpUntil([&] { return trayHandler.GetAttachedObject() == formerlyServed; });
     EXPECT_EQ(formerlyServed, trayHandler.GetAttachedObject());
     trayHandler.messages.clear();
   }

@@ -667,8 +667,7 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedStayListedWithoutAWin
 
     CDlgBase* clicked = c.clickIn == ClickIn::Owner ? owner : (c.clickIn == ClickIn::Owned ? owned : third);
     ClickControl(clicked, Named(clicked, L"kill"));
-    testsupport::PumpPending();
-    EXPECT_EQ(nullptr, ownerRef.Get());
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ownerRef.Get() == nullptr; }, 2000));
     ASSERT_NE(nullptr, ownedRef.Get()) << "the kit freed a dialog its holder still holds";
     ASSERT_EQ(c.chain, thirdRef.Get() != nullptr) << "the kit freed a dialog its holder still holds";
     EXPECT_FALSE(owned->IsWindow());
@@ -753,7 +752,7 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
         break;
       }
     }
-    testsupport::PumpPending();
+    testsupport::PumpUntil([&] { return ownerRef.Get() == nullptr && ownedRef.Get() == nullptr; });
     EXPECT_TRUE(done);
     EXPECT_EQ(nullptr, ownerRef.Get());
     EXPECT_EQ(nullptr, ownedRef.Get());

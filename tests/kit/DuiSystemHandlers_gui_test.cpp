@@ -313,6 +313,8 @@ TEST_F(KitHandlerLifetime, TrayMenuAskedForTwiceGivesTheHandlerBackToTheMainDial
   if (::IsWindow(first)) ::SendMessageW(first, WM_CLOSE, 0, 0);
   PumpPending();
   while (CDuiMenu* menu = OpenMenuOfThisThread()) ASSERT_TRUE(CloseMenu(menu));
+  // A menu gives the handler back when its object goes, at the loop's turn.
+  PumpUntil([&] { return handler->GetAttachedObject() == static_cast<CDuiObject*>(main); });
 
   EXPECT_EQ(static_cast<CDuiObject*>(main), handler->GetAttachedObject());
   EXPECT_NE(nullptr, handler->FindControlByName(L"go")) << "the handler serves nothing";

@@ -130,7 +130,10 @@ TEST_F(KitHandlerReleaseInAnswer, HandlerReleasingTheKitWhileAskedForTheBackgrou
     EXPECT_TRUE(answers.released) << asking.name;
     EXPECT_EQ(1, answers.questions) << asking.name << ": questions asked of the handler after it was deleted";
     EXPECT_FALSE(DuiSystem::HasInstance()) << asking.name;
-    for (const DuiObjectRef& dialog : dialogs) EXPECT_EQ(nullptr, dialog.Get()) << asking.name << ": a listed dialog outlived the release";
+    for (const DuiObjectRef& dialog : dialogs) {
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.Get() == nullptr; }, 2000))
+          << asking.name << ": a listed dialog outlived the release";
+    }
   }
 }
 
@@ -537,7 +540,7 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAPopupWithoutOwnerIsHeardUntilThePopup
     ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
     if (c.popupGoes) {
       ::DestroyWindow(window);
-      ASSERT_EQ(nullptr, ref.Get());
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
     }
     kittest::ClickControl(main, main->FindControlByName(L"after"));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !heard.empty() && heard.back() == "main after"; }, kWaitMs))

@@ -1,17 +1,21 @@
 // Public operations of controls that report to the handler and then go on with the
 // control (a tab switches its page after the press, a check box changes its look after the
-// click), called by the program from outside any message or from another dialog's click.
-// The handler of the report takes the control away, its holder, its dialog or the whole
-// kit: the operation must still find its control whole when the report returns, and what
-// was taken away goes once the outermost way in ends, or from the message loop when the
-// program called from outside every message.
+// click, an edit closes its native window after its small button's press), called by the
+// program from outside any message, from another dialog's click, or from a click whose
+// handler then runs a nested message loop. The handler of the report takes the control
+// away, its holder, its dialog or the whole kit: the operation must still find its control
+// whole when the report returns, and so must its caller, nested loops included; what was
+// taken away goes once control is back in the message loop that ran when it was taken, or
+// at the kit's release.
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "BitmapFile.h"
 #include "DialogClicks.h"
 #include "KitFixture.h"
 #include "kit/ControlBase.h"
@@ -19,8 +23,11 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
+#include "kit/KitLibraries.h"
+#include "kit/controls/DuiEdit.h"
 #include "kit/controls/DuiSlider.h"
 #include "kit/lists/TabCtrlBase.h"
+#include "platform/Wnd.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -66,6 +73,15 @@ CPoint NearTopLeft(const CControlBase* subject) {
   return CPoint(rc.left + 20, rc.top + 6);
 }
 
+// Opens the box's native edit, then presses its small button: the press reports, then
+// closes the native window, whose messages come after the report.
+void PressSmallButtonWhileEditing(CControlBase* subject) {
+  auto* edit = dynamic_cast<CDuiEdit*>(subject);
+  edit->CreateNativeEdit();
+  ASSERT_NE(nullptr, edit->GetNativeEdit());
+  PressAtPoint(subject, edit->GetSmallImageRect().CenterPoint());
+}
+
 const Operation kOperations[] = {
     {"select a tab", R"(<tabctrl name="subject" pos="10,10,300,220"><tab title="p0"/><tab title="p1"/><tab title="p2"/></tabctrl>)",
      [](CControlBase* subject) { dynamic_cast<CTabCtrlBase*>(subject)->SelectTab(2); }},
@@ -82,6 +98,23 @@ const Operation kOperations[] = {
      [](CControlBase* subject) { PressAtPoint(subject, NearTopLeft(subject)); }},
     {"move a slider", R"(<slider name="subject" pos="10,10,210,40" max-value="100"/>)",
      [](CControlBase* subject) { dynamic_cast<CDuiSlider*>(subject)->SetValueFromPoint(subject->GetBounds().left + 150); }},
+    {"press an edit's small button while it is edited",
+     R"(<edit name="subject" pos="10,10,210,40" small-image="arrow.bmp"/>)", &PressSmallButtonWhileEditing},
+    {"press an editable combo box's small button while it is edited",
+     R"(<combobox name="subject" pos="10,10,210,40" readonly="0" small-image="arrow.bmp">)"
+     R"(<item name="Alpha" value="a"/><item name="Beta" value="b"/></combobox>)",
+     &PressSmallButtonWhileEditing},
+};
+
+// Tells whether an object was freed, not only taken out of its tree: its lifetime record
+// goes with it, and nothing else keeps a control's.
+class FreeWatch {
+ public:
+  explicit FreeWatch(const Lifetime& object) : m_record(object.SharedLifetimeRecord()) {}
+  bool Freed() const { return m_record.expired(); }
+
+ private:
+  std::weak_ptr<Lifetime::Record> m_record;
 };
 
 enum class Taking { Control, Holder, Dialog, Kit };
@@ -150,21 +183,39 @@ class CallingHandler : public CDuiHandler {
 
 class KitHandlerDeletesInOperation : public ::testing::Test {
  protected:
-  void SetUp() override { m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml("")); }
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
+    // The edit's small button: four frames of 20 x 20.
+    m_kit.Write(L"arrow.bmp", kittest::BitmapFileBytes(80, 20, [](int x, int) { return RGB(x, 0, 0); }));
+  }
   void TearDown() override {
     DuiSystem::DestroyInstance();
     testsupport::PumpPending();
   }
 
   // Starts a kit and opens the operation's subject, whose handler takes away what the row
-  // says. False when the dialog or its handler could not be had.
-  bool OpenSubject(const Operation& op, const Action& action, Reaction& reaction) {
+  // says. Returns the subject control; NULL when it, its dialog or the handler could not be
+  // had.
+  CControlBase* OpenSubject(const Operation& op, const Action& action, Reaction& reaction) {
     DuiSystem* kit = m_kit.Start(L"", 1033, L"", kTemplate);
     reaction.taking = action.taking;
     reaction.dialog = kit->CreateDialogFromXml(CString(SubjectDialogXml(op.subjectXml).c_str()), nullptr,
                                                L"subject_dialog", FALSE, 0, TRUE);
-    return reaction.dialog != nullptr &&
-           kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE);
+    if (reaction.dialog == nullptr || !kit->AttachHandler(reaction.dialog, new TakingHandler(reaction), L"", FALSE)) {
+      return nullptr;
+    }
+    return reaction.dialog->FindControlByName(L"subject");
+  }
+
+  // Opens the dialog whose "go" click runs `call`; NULL when it or its handler could not be
+  // had.
+  static CDlgBase* OpenCaller(std::function<void()> call) {
+    DuiSystem* kit = DuiSystem::Existing();
+    CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
+    if (caller == nullptr || !kit->AttachHandler(caller, new CallingHandler(std::move(call)), L"", FALSE)) {
+      return nullptr;
+    }
+    return caller;
   }
 
   kittest::ScratchKit m_kit;
@@ -178,22 +229,23 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      testsupport::PumpPending();
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
+      testsupport::PumpPending();
       const DuiObjectRef subjectRef = subject->GetRef();
       const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const FreeWatch subjectLife(*subject);
 
       op.run(subject);
       // A press and a click both report: the handler acts on the first.
       EXPECT_LE(1, reaction.reports);
+      EXPECT_FALSE(subjectLife.Freed()) << "freed under the operation that reported";
       if (TakesItOutOfItsTree(action.taking)) {
         EXPECT_EQ(nullptr, subjectRef.Get()) << "a control out of its tree still answers";
       } else {
         EXPECT_NE(nullptr, subjectRef.Get()) << "freed under the operation that reported";
       }
-      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectRef.Get() == nullptr; }, kWaitMs))
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
           << "never freed from the message loop";
       if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
         EXPECT_TRUE(testsupport::PumpUntil([&] { return dialogRef.Get() == nullptr; }, kWaitMs));
@@ -207,26 +259,24 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
 }
 
 // Another dialog's click calls the operation: that dialog is held by its message, the
-// subject's dialog is not. What the handler took goes when the click's message returns.
+// subject's dialog is not. What the handler took is still whole when the click's message
+// returns (the click was sent: no loop has turned) and goes at the loop's next turn.
 TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
   for (const Operation& op : kOperations) {
     for (const Action& action : kActions) {
       SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
       Reaction reaction;
-      ASSERT_TRUE(OpenSubject(op, action, reaction));
-      DuiSystem* kit = DuiSystem::Existing();
-      CDlgBase* caller = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"caller", FALSE, 0, TRUE);
-      ASSERT_NE(nullptr, caller);
-      CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
+      CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
       const DuiObjectRef subjectRef = subject->GetRef();
       const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const FreeWatch subjectLife(*subject);
       bool wholeAfterOperation = false;
-      ASSERT_TRUE(kit->AttachHandler(caller, new CallingHandler([&] {
-                                       op.run(subject);
-                                       wholeAfterOperation = subjectRef.Get() != nullptr;
-                                     }),
-                                     L"", FALSE));
+      CDlgBase* caller = OpenCaller([&] {
+        op.run(subject);
+        wholeAfterOperation = subjectRef.Get() != nullptr;
+      });
+      ASSERT_NE(nullptr, caller);
       testsupport::PumpPending();
 
       kittest::ClickControl(caller, caller->FindControlByName(L"go"));
@@ -236,7 +286,9 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
       } else {
         EXPECT_TRUE(wholeAfterOperation) << "freed under the operation that reported";
       }
-      EXPECT_EQ(nullptr, subjectRef.Get()) << "still there once the click's message returned";
+      EXPECT_FALSE(subjectLife.Freed()) << "freed before the loop turned";
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
+          << "never freed from the message loop";
       if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
         EXPECT_EQ(nullptr, dialogRef.Get());
       } else {
@@ -244,6 +296,156 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
       }
       DuiSystem::DestroyInstance();
       testsupport::PumpPending();
+    }
+  }
+}
+
+// Leaves the loop's timer pending, as an earlier operation the program called from outside
+// any message does: a dialog held on the way is deleted, which waits for the loop. Returns
+// a reference to it.
+DuiObjectRef LeaveWorkForTheLoop(DuiSystem* kit) {
+  CDlgBase* spare = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"spare", FALSE, 0, TRUE);
+  if (spare == nullptr) return DuiObjectRef();
+  const DuiObjectRef ref = spare->GetRef();
+  const CWndHold hold(spare);
+  kit->DeleteDialog(spare);
+  return ref;
+}
+
+// The loop's turn comes after 10 ms at the soonest; a nested loop this long sees it.
+constexpr DWORD kNestedLoopMs = 60;
+
+// A click calls the operation and then pumps a nested loop while the loop's timer is
+// pending; afterwards the handler uses the control again. Nothing the click still holds
+// may go in that nested loop: the work waits for the loop that ran the click.
+TEST_F(KitHandlerDeletesInOperation, CalledFromAClickWhoseHandlerPumpsAfterwards) {
+  for (const Operation& op : kOperations) {
+    for (const Action& action : kActions) {
+      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
+      Reaction reaction;
+      CControlBase* subject = OpenSubject(op, action, reaction);
+      ASSERT_NE(nullptr, subject);
+      const FreeWatch subjectLife(*subject);
+      const FreeWatch dialogLife(*reaction.dialog);
+      bool freedInNestedLoop = true;
+      CDlgBase* caller = OpenCaller([&] {
+        op.run(subject);
+        testsupport::PumpFor(kNestedLoopMs);
+        freedInNestedLoop = subjectLife.Freed() || dialogLife.Freed();
+      });
+      ASSERT_NE(nullptr, caller);
+      testsupport::PumpPending();
+      const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
+      ASSERT_NE(nullptr, spare.Get());
+
+      kittest::ClickControl(caller, caller->FindControlByName(L"go"));
+      EXPECT_LE(1, reaction.reports);
+      EXPECT_FALSE(freedInNestedLoop) << "the nested loop freed what the click still held";
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed() && spare.Get() == nullptr; }, kWaitMs))
+          << "never freed from the message loop";
+      EXPECT_EQ(action.taking == Taking::Dialog || action.taking == Taking::Kit, dialogLife.Freed());
+      DuiSystem::DestroyInstance();
+      testsupport::PumpPending();
+    }
+  }
+}
+
+// Ends the nested loop under way when its thread timer fires.
+std::function<void()> g_endNestedLoop;
+
+void CALLBACK EndNestedLoop(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_endNestedLoop) g_endNestedLoop();
+}
+
+BOOL CALLBACK CloseMessageBox(HWND window, LPARAM) {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+// Every kind of loop a handler may run: a pump of its own, a message box, a menu and a kit
+// dialog run modally. Each turns with the loop's timer pending and frees nothing the click
+// that runs it still holds; the control goes, once, when the click's loop turns again.
+TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothingItHolds) {
+  const struct {
+    const char* name;
+    void (*run)(CDlgBase* caller);
+  } loops[] = {
+      {"a pump", [](CDlgBase*) { testsupport::PumpFor(kNestedLoopMs); }},
+      {"a message box",
+       [](CDlgBase* caller) {
+         g_endNestedLoop = [] { EnumThreadWindows(GetCurrentThreadId(), &CloseMessageBox, 0); };
+         SetTimer(nullptr, 0, kNestedLoopMs, &EndNestedLoop);
+         MessageBoxW(caller->GetSafeHwnd(), L"Nested", L"Nested loop", MB_OK);
+       }},
+      {"a menu",
+       [](CDlgBase* caller) {
+         g_endNestedLoop = [] { EndMenu(); };
+         SetTimer(nullptr, 0, kNestedLoopMs, &EndNestedLoop);
+         HMENU menu = CreatePopupMenu();
+         AppendMenuW(menu, MF_STRING, 1, L"Item");
+         TrackPopupMenu(menu, TPM_RETURNCMD, 20, 20, 0, caller->GetSafeHwnd(), nullptr);
+         DestroyMenu(menu);
+       }},
+      {"a kit dialog run modally",
+       [](CDlgBase* caller) {
+         CDlgBase modal(kTemplate, caller);
+         modal.SetXmlSource(CString(kCallerDialogXml));
+         g_endNestedLoop = [&modal] { modal.EndDialog(IDCANCEL); };
+         SetTimer(nullptr, 0, kNestedLoopMs, &EndNestedLoop);
+         modal.DoModal();
+       }},
+  };
+  const Operation& op = kOperations[0];
+  const Action& action = kActions[0];
+  for (const auto& loop : loops) {
+    SCOPED_TRACE(loop.name);
+    Reaction reaction;
+    CControlBase* subject = OpenSubject(op, action, reaction);
+    ASSERT_NE(nullptr, subject);
+    const FreeWatch subjectLife(*subject);
+    bool freedInNestedLoop = true;
+    CDlgBase* caller = nullptr;
+    caller = OpenCaller([&] {
+      op.run(subject);
+      loop.run(caller);
+      freedInNestedLoop = subjectLife.Freed();
+    });
+    ASSERT_NE(nullptr, caller);
+    testsupport::PumpPending();
+    const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
+
+    kittest::ClickControl(caller, caller->FindControlByName(L"go"));
+    g_endNestedLoop = nullptr;
+    EXPECT_EQ(1, reaction.reports);
+    EXPECT_FALSE(freedInNestedLoop) << "the nested loop freed what the click still held";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed() && spare.Get() == nullptr; }, kWaitMs))
+        << "never freed from the message loop";
+    DuiSystem::DestroyInstance();
+    testsupport::PumpPending();
+  }
+}
+
+// The program calls the operation, whose handler deletes the dialog or releases the kit,
+// then releases the kit itself and ends, as its entry does, without turning a loop again:
+// the release runs what waited, so the dialog goes and the kit's libraries end.
+TEST_F(KitHandlerDeletesInOperation, TheProgramsReleaseRunsWhatWaitsWithoutALoop) {
+  for (const Operation& op : kOperations) {
+    for (const Action& action : {kActions[2], kActions[3]}) {
+      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
+      Reaction reaction;
+      CControlBase* subject = OpenSubject(op, action, reaction);
+      ASSERT_NE(nullptr, subject);
+      const FreeWatch dialogLife(*reaction.dialog);
+
+      op.run(subject);
+      EXPECT_FALSE(dialogLife.Freed()) << "freed under the operation that reported";
+      DuiSystem::DestroyInstance();
+      EXPECT_TRUE(dialogLife.Freed()) << "the dialog waits for a loop that never turns";
+      EXPECT_EQ(0, KitLibraries::CountUsers());
+      EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "GDI+ outlived the program's release";
     }
   }
 }

@@ -98,7 +98,8 @@ TEST_F(KitReleaseLateEvents, ReleaseOnARawMouseReportLeavesTheButtonsOwnEventWit
     PumpPending();
     ASSERT_TRUE(released);
     EXPECT_FALSE(DuiSystem::HasInstance()) << "the event after the release started a new kit";
-    EXPECT_EQ(nullptr, dialog.Get()) << "the released dialog outlived its message";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.Get() == nullptr; }, 2000))
+        << "the released dialog outlived the loop's turn";
     DuiSystem::DestroyInstance();
   }
 }

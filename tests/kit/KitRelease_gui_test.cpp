@@ -153,7 +153,7 @@ class ReleasingOnClickHandler : public CDuiHandler {
 };
 
 // The routes that carried the click still read the dialog on their way out: released from
-// inside, it loses its window at once and is freed once the message returns.
+// inside, it loses its window at once and is freed once the message loop turns again.
 const char kRichDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <dlg width="160" height="90"><body>
   <button name="ok" pos="10,10,70,30" title="OK"/>
@@ -164,7 +164,7 @@ const char kRichDialogXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 // What the dialog holds (here a rich edit box, whose text services live in a library the
 // release would unload, and pictures of GDI+) is freed with it after the release, so the
 // libraries stay while such a dialog waits.
-TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) {
+TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheLoopTurns) {
   CDlgBase* main =
       DuiSystem::ObtainInstance()->CreateDialogFromXml(CString(kRichDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
   ASSERT_TRUE(main != nullptr && main->IsWindow());
@@ -180,7 +180,8 @@ TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheMessageReturns) 
   ASSERT_TRUE(record.released);
   EXPECT_TRUE(record.dialogAlive) << "the dialog was freed under the message that was carrying the click";
   EXPECT_FALSE(record.dialogWindowed);
-  EXPECT_EQ(nullptr, dialog.Get()) << "the dialog outlived its message";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.Get() == nullptr; }, 2000))
+      << "the dialog outlived the loop's turn";
   EXPECT_FALSE(DuiSystem::HasInstance());
 }
 
@@ -197,8 +198,8 @@ const char kRichPopupXml[] = R"(<popup><button name="ok" pos="10,10,70,30" title
 
 // A popup waits for its own message too: released from its button, the kit takes the
 // popup's window with its owner's, and the popup with its rich edit box is freed once
-// the click returns, with the library its text services live in still loaded; that
-// library, COM and GDI+ end then.
+// the loop turns after the click, with the library its text services live in still
+// loaded; that library, COM and GDI+ end then.
 TEST_F(KitRelease, PopupReleasingTheKitFromItsClickIsFreedWithItsRichEditAfterwards) {
   DuiSystem* kit = DuiSystem::ObtainInstance();
   CDlgBase* main = Open(L"dlg_main", TRUE);
@@ -225,7 +226,8 @@ TEST_F(KitRelease, PopupReleasingTheKitFromItsClickIsFreedWithItsRichEditAfterwa
   ASSERT_TRUE(record.released);
   EXPECT_TRUE(record.dialogAlive) << "the popup was freed under the message carrying the click";
   EXPECT_FALSE(record.dialogWindowed) << "the popup's window outlived its owner's";
-  EXPECT_EQ(nullptr, ref.Get()) << "the popup outlived its message";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000))
+      << "the popup outlived the loop's turn";
   EXPECT_FALSE(DuiSystem::HasInstance());
   EXPECT_FALSE(RichEditLoaded()) << "the last object went and the rich edit library stayed";
   EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "the last object went and GDI+ stayed";

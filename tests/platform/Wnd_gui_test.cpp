@@ -273,9 +273,9 @@ class AsksDeletion : public CWnd {
 };
 
 // A deletion asked for while something entered from outside runs on the object waits for
-// that to return: its own message, a message of a window it owns or parents, a hold placed
-// by hand (as the kit's tick dispatch does). An object nobody holds goes at once, and one
-// deleted outright while held is passed over when the hold ends.
+// that to return and for the message loop to turn: its own message, a message of a window
+// it owns or parents, a hold placed by hand (as the kit's tick dispatch does). An object
+// nobody holds goes at once, and one deleted outright while held is passed over later.
 TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
   const int start = g_liveHeld;
   enum class Asker { Itself, OwnedWindow, ChildWindow, Unrelated };
@@ -309,7 +309,9 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
     SendMessageW(asker->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     EXPECT_EQ(!c.deferred, g_deletedAtOnce);
     EXPECT_EQ(c.deferred, g_wholeAfterAsking) << "a held object is whole when the asking returns";
-    EXPECT_EQ(nullptr, victimRef.Get()) << "gone once the message returned";
+    EXPECT_EQ(c.deferred, victimRef.Get() != nullptr) << "a message ending runs nothing";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return victimRef.Get() == nullptr; }, 2000))
+        << "never deleted from the message loop";
     // A window it owned or parented went with its window; that object stays its holder's.
     other.reset();
     EXPECT_EQ(start, g_liveHeld);
@@ -325,7 +327,8 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
     EXPECT_NE(nullptr, ref.Get());
     EXPECT_FALSE(held->DeleteWhenReleased()) << "asked again, still waiting";
   }
-  EXPECT_EQ(nullptr, ref.Get());
+  EXPECT_NE(nullptr, ref.Get()) << "the hold ending runs nothing";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
   held = new AsksDeletion;
   ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   ref = held->GetWeakRef();
@@ -334,14 +337,15 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
     delete held;
     EXPECT_EQ(nullptr, ref.Get());
   }
+  testsupport::PumpPending();
   EXPECT_EQ(start, g_liveHeld);
 }
 
 // What lives inside a window object and is freed through it: at once while nothing holds
-// the object, else when the last hold ends (nested holds included), in the order asked
-// and before the object's own deferred deletion; still waiting when the object is
-// deleted outright, with the object. A free that holds the object again does not free
-// twice.
+// the object, else from the loop's turn after the last hold ended (nested holds included),
+// in the order asked and before the object's own deferred deletion; still waiting when the
+// object is deleted outright, with the object. A free that holds the object again does not
+// free twice.
 TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
   std::vector<std::string> order;
   auto* wnd = new AsksDeletion;
@@ -365,6 +369,8 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
     EXPECT_TRUE(order.empty()) << "an inner hold ended, the outer one still runs";
     EXPECT_FALSE(wnd->DeleteWhenReleased());
   }
+  EXPECT_TRUE(order.empty()) << "the last hold ending runs nothing";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
   EXPECT_EQ((std::vector<std::string>{"first", "second"}), order);
   EXPECT_EQ(nullptr, ref.Get()) << "the deferred deletion came after the frees";
 
@@ -379,6 +385,22 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
     EXPECT_EQ(std::vector<std::string>{"with the object"}, order);
   }
   EXPECT_EQ(std::vector<std::string>{"with the object"}, order) << "freed once";
+
+  // Frees a message asked for still wait when the message has returned; a deletion asked
+  // from the level of the loop that ran it (the program deleting the dialog after the
+  // click) may run them as that loop's turn would: the object goes at once, after them.
+  order.clear();
+  wnd = new AsksDeletion;
+  ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  ref = wnd->GetWeakRef();
+  {
+    const CWndHold hold(wnd, CWndHold::kWayIn);
+    wnd->FreeWhenReleased([&] { order.push_back("asked in the message"); });
+  }
+  EXPECT_TRUE(order.empty()) << "the message ending runs nothing";
+  EXPECT_TRUE(wnd->DeleteWhenReleased()) << "deleted from the loop's level, it waited for a turn";
+  EXPECT_EQ(nullptr, ref.Get());
+  EXPECT_EQ(std::vector<std::string>{"asked in the message"}, order);
 }
 
 // Runs what it is given when its window gets WM_USER: a message, and so a way in, of a
@@ -395,11 +417,11 @@ class RunsOnMessage : public CWnd {
 };
 
 // A hold taken on the way (an operation that reports and goes on) only holds: the frees
-// and the deletion it held back wait for the outermost way in around it, or for the
-// message loop when the program took it outside every message. A message the operation
-// itself sends afterwards is a way in of its own but not an end of the operation: it runs
-// nothing that waits for the loop.
-TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheOutermostWayInOrTheLoop) {
+// and the deletion it held back wait for the message loop, whether the program took it
+// outside every message or a message took it. A message the operation itself sends
+// afterwards is a way in of its own, and neither its end nor the end of the message around
+// the operation runs what waits.
+TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheLoop) {
   const int start = g_liveHeld;
   enum class Around { Nothing, UnrelatedMessage, OwnMessageInsideUnrelated };
   const struct {
@@ -437,14 +459,11 @@ TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheOutermostWayInOrTheLoop) {
     switch (c.around) {
       case Around::Nothing:
         operation();
-        EXPECT_NE(nullptr, ref.Get()) << "went before the loop's turn";
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
         break;
       case Around::UnrelatedMessage:
         other.run = operation;
         SendMessageW(other.m_hWnd, WM_USER, 0, 0);
         other.run = nullptr;
-        EXPECT_EQ(nullptr, ref.Get()) << "still there once the outermost way in returned";
         break;
       case Around::OwnMessageInsideUnrelated:
         ownMessage.run = operation;
@@ -454,14 +473,108 @@ TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheOutermostWayInOrTheLoop) {
         };
         SendMessageW(other.m_hWnd, WM_USER, 0, 0);
         other.run = nullptr;
-        EXPECT_EQ(nullptr, ref.Get()) << "still there once the outermost way in returned";
         break;
     }
+    EXPECT_NE(nullptr, ref.Get()) << "went before the loop's turn";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000));
     std::vector<std::string> whole(seenAfterHold.size(), "whole");
     EXPECT_EQ(whole, seenAfterHold);
     EXPECT_EQ(std::vector<std::string>{"free"}, order) << "freed once, before the deletion";
     EXPECT_EQ(start, g_liveHeld);
   }
+}
+
+// A loop nested in a message (a pump, a modal box) turns inside that message's way in: it
+// runs what was asked deeper (in a message it dispatched, or one sent and returned before
+// it), never what the message running it, or the program before it, asked while holding
+// the object. That waits for the loop that ran the message.
+TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
+  enum class Asked { OutsideEveryMessage, InTheMessageRunningTheLoop, InAMessageSentBeforeTheLoop, InAMessageTheLoopDispatched };
+  const struct {
+    const char* name;
+    Asked asked;
+    bool runByTheNestedLoop;
+  } cases[] = {
+      {"asked outside every message", Asked::OutsideEveryMessage, false},
+      {"asked in the message that runs the loop", Asked::InTheMessageRunningTheLoop, false},
+      {"asked in a message it sent before the loop", Asked::InAMessageSentBeforeTheLoop, true},
+      {"asked in a message the nested loop dispatched", Asked::InAMessageTheLoopDispatched, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* victim = new AsksDeletion;
+    ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    const CWndRef ref = victim->GetWeakRef();
+    std::vector<std::string> order;
+    // An operation on the victim that reports: its handler frees something inside and
+    // asks the deletion while the operation holds the victim on its way.
+    auto ask = [&] {
+      const CWndHold hold(victim);
+      victim->FreeWhenReleased([&] { order.push_back("free"); });
+      EXPECT_FALSE(victim->DeleteWhenReleased());
+    };
+    RunsOnMessage outer;
+    ASSERT_TRUE(outer.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    RunsOnMessage inner;
+    ASSERT_TRUE(inner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    inner.run = ask;
+    bool ranInNestedLoop = false;
+    if (c.asked == Asked::OutsideEveryMessage) ask();
+    outer.run = [&] {
+      if (c.asked == Asked::InTheMessageRunningTheLoop) ask();
+      if (c.asked == Asked::InAMessageSentBeforeTheLoop) SendMessageW(inner.m_hWnd, WM_USER, 0, 0);
+      if (c.asked == Asked::InAMessageTheLoopDispatched) PostMessageW(inner.m_hWnd, WM_USER, 0, 0);
+      testsupport::PumpFor(60);
+      ranInNestedLoop = !order.empty();
+      // What the message goes on with is whole unless the nested loop could free it.
+      if (!c.runByTheNestedLoop) {
+        EXPECT_NE(nullptr, ref.Get());
+      }
+    };
+    SendMessageW(outer.m_hWnd, WM_USER, 0, 0);
+    EXPECT_EQ(c.runByTheNestedLoop, ranInNestedLoop);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ref.Get() == nullptr; }, 2000))
+        << "never deleted from the message loop";
+    EXPECT_EQ(std::vector<std::string>{"free"}, order) << "freed once, before the deletion";
+  }
+}
+
+// The kit's release runs at once, in the order asked, every free and deletion that waits
+// for a loop on objects nothing holds, whatever depth it was asked at; what is still held
+// keeps waiting, for the loop. Nothing runs twice.
+TEST(WndHold, RunAllWaitingRunsWhatNothingHoldsInTheOrderAsked) {
+  const int start = g_liveHeld;
+  std::vector<std::string> order;
+  AsksDeletion* objects[3] = {};
+  CWndRef refs[3];
+  for (int i = 0; i < 3; ++i) {
+    objects[i] = new AsksDeletion;
+    ASSERT_TRUE(objects[i]->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    refs[i] = objects[i]->GetWeakRef();
+  }
+  auto askFor = [&](int i) {
+    const CWndHold hold(objects[i]);
+    objects[i]->FreeWhenReleased([&order, i] { order.push_back("free " + std::to_string(i)); });
+    EXPECT_FALSE(objects[i]->DeleteWhenReleased());
+  };
+  RunsOnMessage other;
+  ASSERT_TRUE(other.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+  askFor(1);
+  other.run = [&] { askFor(0); };
+  SendMessageW(other.m_hWnd, WM_USER, 0, 0);
+  {
+    const CWndHold stillHeld(objects[2]);
+    askFor(2);
+    CWndHold::RunAllWaiting();
+    EXPECT_EQ((std::vector<std::string>{"free 1", "free 0"}), order);
+    EXPECT_EQ(nullptr, refs[0].Get());
+    EXPECT_EQ(nullptr, refs[1].Get());
+    EXPECT_NE(nullptr, refs[2].Get()) << "held, yet deleted";
+  }
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return refs[2].Get() == nullptr; }, 2000));
+  testsupport::PumpPending();
+  EXPECT_EQ((std::vector<std::string>{"free 1", "free 0", "free 2"}), order);
+  EXPECT_EQ(start, g_liveHeld);
 }
 
 std::vector<std::wstring> g_reported;

@@ -22,6 +22,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   }
 }
 
+void PumpFor(DWORD timeoutMs) {
+  PumpUntil([] { return false; }, timeoutMs);
+}
+
 bool WaitForQueued(UINT msg, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   MSG queued;

@@ -14,6 +14,10 @@ void PumpPending();
 // Dispatches messages until done() holds or timeoutMs have passed; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
 
+// Dispatches messages for timeoutMs, as a loop a handler runs of its own (a progress
+// loop) does.
+void PumpFor(DWORD timeoutMs);
+
 // Waits, dispatching nothing, until a message of kind msg waits in this thread's queue;
 // false when none came within timeoutMs.
 bool WaitForQueued(UINT msg, DWORD timeoutMs = 2000);

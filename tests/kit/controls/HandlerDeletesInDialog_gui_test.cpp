@@ -168,9 +168,11 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
   }
 
   // One tick of the dialog's animation timer, as the timer's window gets it. Waits for it
-  // (bounded) only while the dialog is there to have the timer.
+  // (bounded) only while the dialog is there to have the timer: a deleted dialog loses its
+  // timers at once, though the object waits for the loop's turn.
   void Tick() {
-    if (m_dialog.Get() == nullptr) return;
+    const CDuiObject* dialog = m_dialog.Get();
+    if (dialog == nullptr || dialog->IsDeleteAsked()) return;
     if (!testsupport::WaitForQueued(WM_KIT_TIMERTICK)) ADD_FAILURE() << "no tick of the dialog's timer";
     Pump();
   }
@@ -238,7 +240,8 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
           if (removal == Removal::kDialog) {
             EXPECT_EQ(0, m_handler->listedAfterDelete) << "the kit still lists the dialog";
             EXPECT_FALSE(m_handler->windowAfterDelete) << "the window outlived the deletion";
-            EXPECT_EQ(nullptr, m_dialog.Get()) << "the dialog outlived its message";
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return m_dialog.Get() == nullptr; }))
+                << "the dialog outlived the loop's turn";
             EXPECT_FALSE(::IsWindow(m_window));
             continue;
           }

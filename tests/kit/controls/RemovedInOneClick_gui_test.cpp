@@ -188,10 +188,14 @@ class ControlsRemovedInOneClick : public ::testing::Test {
     ::SendMessageW(window, WM_LBUTTONUP, 0, point);
     EXPECT_FALSE(g_onClick) << "the click never reached the removing control";
     EXPECT_EQ(0, g_freedInsideClick) << "controls went while the click still ran";
+    EXPECT_EQ(0, FreedCount()) << "controls went before the message loop turned";
+    // What the click removed goes at the loop's turn.
+    const int removed = static_cast<int>(shape.controls.size() - shape.staying.size());
+    testsupport::PumpUntil([removed] { return FreedCount() >= removed; });
 
     for (const Placed& placed : shape.controls) {
       const int expected = shape.staying.count(placed.number) != 0 ? 0 : 1;
-      EXPECT_EQ(expected, g_freed[placed.number]) << "control " << placed.number << " when the click returned";
+      EXPECT_EQ(expected, g_freed[placed.number]) << "control " << placed.number << " once the loop turned";
     }
     EXPECT_EQ(std::vector<int>(), g_sawGoneParent) << "freed on their own, still pointing at a parent gone before";
 
