@@ -313,7 +313,7 @@ void ControlBudget::SetTextLimitForTest(size_t characters) {
 }
 
 CString ControlBudget::FileBeingLoaded(CDuiObject* root) {
-  if (const IncludeChain::Entry* loading = g_load.includes[int(Files::kDialogXml)].Innermost()) return loading->name;
+  if (g_load.depth > 0 && !g_load.files.empty()) return g_load.files.back();
   if (auto* dialog = dynamic_cast<CDlgBase*>(root)) return dialog->GetXmlName();
   return CString();
 }

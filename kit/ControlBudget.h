@@ -220,8 +220,9 @@ class ControlBudget {
     std::unique_ptr<LoadState> m_saved;
   };
 
-  // The file being read for the control tree whose top is root: the innermost dialog,
-  // panel or tab file being loaded, else the dialog's own file.
+  // The file being read for the control tree whose top is root: the innermost file the
+  // load in progress is reading (a dialog's, panel's, tab control's, popup's or menu's),
+  // the one its refusal would name; outside every load the dialog's own file.
   static CString FileBeingLoaded(CDuiObject* root);
 };
 
