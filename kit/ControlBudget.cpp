@@ -8,13 +8,14 @@
 #include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
+#include "kit/ImageSlot.h"
 #include "kit/IncludeChain.h"
 #include "kit/SafeLog.h"
 
 namespace kit {
 
-// The load in progress: how deep its scopes are, what it built and parsed, and which of
-// its limits it reached. UI thread only.
+// The load in progress: how deep its scopes are, what it built and parsed, which of its
+// limits it reached, the files it is reading and the pictures it decoded. UI thread only.
 struct LoadState {
   int depth = 0;
   size_t built = 0;
@@ -40,6 +41,12 @@ struct LoadState {
   std::set<std::wstring> failuresSaid;
   // The files of the open scopes that named one, innermost last.
   std::vector<CString> files;
+  // The files included into one another, by kind (ControlBudget::Files).
+  IncludeChain includes[2];
+  // The share the load's pictures go through: its own, made by its outermost scope, or
+  // that of a picture scope the load was opened in. Outside every load, a picture scope's.
+  PictureShare* share = nullptr;
+  std::unique_ptr<PictureShare> ownShare;
 };
 
 namespace {
@@ -105,7 +112,12 @@ bool TakeOne(size_t& count, size_t limit, bool& refused, LPCWSTR form) {
 
 ControlBudget::Scope::Scope(const CString& file) {
   m_outermost = g_load.depth == 0;
-  if (m_outermost) g_load = LoadState();
+  if (m_outermost) {
+    m_picturesAround = g_load.share;
+    g_load = LoadState();
+    if (m_picturesAround == nullptr) g_load.ownShare = std::make_unique<PictureShare>();
+    g_load.share = m_picturesAround != nullptr ? m_picturesAround : g_load.ownShare.get();
+  }
   m_named = !file.IsEmpty();
   if (m_named) g_load.files.push_back(file);
   ++g_load.depth;
@@ -116,10 +128,54 @@ ControlBudget::Scope::~Scope() {
   --g_load.depth;
   if (m_outermost) LogTallies(g_load.files.empty() ? CString() : g_load.files.front());
   if (m_named) g_load.files.pop_back();
+  if (m_outermost) {
+    g_load.share = m_picturesAround;
+    g_load.ownShare.reset();
+  }
 }
 
+ControlBudget::Include::Include(Files kind, const CString& name, LPCWSTR reader) : m_kind(kind), m_name(name) {
+  DuiSystem* kit = DuiSystem::Existing();
+  m_key = kit != nullptr ? kit->GetXmlFileKey(name) : name;
+  if (reader == nullptr) return;
+  IncludeChain& chain = g_load.includes[int(kind)];
+  if (chain.Contains(m_key)) {
+    m_refused = true;
+    kitlog::LogSafely(LOGSEV_ERROR, L"%s %s skipped, it includes itself", reader, name.GetString());
+  } else if (chain.BudgetSpent()) {
+    m_refused = true;
+    if (chain.FirstRefusalInLoad()) {
+      kitlog::LogSafely(LOGSEV_ERROR, L"%s %s skipped, one load includes at most %d files", reader, name.GetString(),
+                        int(IncludeChain::kMaxFilesPerLoad));
+    }
+  }
+}
+
+ControlBudget::Include::~Include() {
+  if (m_entered) g_load.includes[int(m_kind)].Leave();
+}
+
+void ControlBudget::Include::Enter() {
+  if (m_refused || m_entered) return;
+  m_entered = g_load.includes[int(m_kind)].Enter(m_key, m_name);
+}
+
+PictureShare* ControlBudget::Pictures() { return g_load.share; }
+
+ControlBudget::PictureScope::PictureScope() {
+  if (g_load.share != nullptr) return;
+  m_own = std::make_unique<PictureShare>();
+  g_load.share = m_own.get();
+}
+
+ControlBudget::PictureScope::~PictureScope() {
+  if (m_own != nullptr) g_load.share = nullptr;
+}
+
+// A handler's loads are loads of their own: they count, include and decode apart from the
+// one that called the handler, and from a picture scope open around it.
 ControlBudget::Apart::Apart() {
-  if (g_load.depth == 0) return;
+  if (g_load.depth == 0 && g_load.share == nullptr) return;
   m_saved = std::make_unique<LoadState>(std::move(g_load));
   g_load = LoadState();
 }
@@ -257,7 +313,7 @@ void ControlBudget::SetTextLimitForTest(size_t characters) {
 }
 
 CString ControlBudget::FileBeingLoaded(CDuiObject* root) {
-  if (const IncludeChain::Entry* loading = DialogXmlChain().Innermost()) return loading->name;
+  if (g_load.depth > 0 && !g_load.files.empty()) return g_load.files.back();
   if (auto* dialog = dynamic_cast<CDlgBase*>(root)) return dialog->GetXmlName();
   return CString();
 }

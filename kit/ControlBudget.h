@@ -1,18 +1,24 @@
-// How many controls one load may build: a dialog with everything its files include, a
-// popup's or a menu's content with the menus it includes, or a file loaded into a panel
-// or tab control on its own. Every control costs its building and, while shown, its
-// drawing and input routing (about a millisecond each for a text), so a file of a hundred
-// thousand short elements, a couple of megabytes, kept the program from answering for
-// minutes. The program's own largest dialog has 54 elements; kMaxControlsPerLoad is a
-// hundred times that, and a dialog at the limit still opens in a few seconds. Past it no
-// further control is built, and the loader that opened the outermost scope refuses what
-// it was loading with one ERROR. UI thread only.
+// One load: a dialog with everything its files include, a popup's or a menu's content
+// with the menus it includes, the resource index with its includes, or a file loaded into
+// a panel or tab control on its own. The load in progress owns what every part of it
+// shares: its counters against each limit below, the stack of files it is reading with
+// the chains of included files that end cycles, the share through which it decodes each
+// picture once, and its one refusal line. Every document is parsed through it
+// (XmlDocumentHolder pays each parse into it), so a loader sees only what is within the
+// limits and keeps no count of its own.
+//
+// How many controls one load may build: every control costs its building and, while
+// shown, its drawing and input routing (about a millisecond each for a text), so a file
+// of a hundred thousand short elements, a couple of megabytes, kept the program from
+// answering for minutes. The program's own largest dialog has 54 elements;
+// kMaxControlsPerLoad is a hundred times that, and a dialog at the limit still opens in a
+// few seconds. Past it no further control is built, and the loader that opened the
+// outermost scope refuses what it was loading with one ERROR. UI thread only.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
-#include "kit/ImageSlot.h"
 #include "platform/CString.h"
 
 class CDuiObject;
@@ -20,6 +26,7 @@ class CDuiObject;
 namespace kit {
 
 struct LoadState;
+class PictureShare;
 
 class ControlBudget {
  public:
@@ -100,9 +107,60 @@ class ControlBudget {
    private:
     bool m_outermost = false;
     bool m_named = false;
-    // The pictures the load names go through one share: each found and decoded once, a
-    // missing one said once.
-    PictureShare::LoadScope m_pictures;
+    // The share of a picture scope the outermost scope was opened in, which the load uses
+    // and leaves in place when it ends.
+    PictureShare* m_picturesAround = nullptr;
+  };
+
+  // The two chains of files a load reads into one another. Dialog XML loaded into panels
+  // ("xml", a page's "div") and tab controls ("tabxml") is one chain, so a cycle through
+  // either kind ends; menu files, whose rows may include further menu files, the other.
+  enum class Files { kDialogXml, kMenu };
+
+  // A file the load in progress reads into what it is building, held in the chain of its
+  // kind from Enter to the object's end. Opened before the file's own scope, so a file
+  // that is refused is not read at all. UI thread only.
+  class Include {
+   public:
+    // Whether the load may read name: not when the chain holds it already, directly or
+    // through others and however its name is spelt, as it would never finish; nor once
+    // the outermost include has entered IncludeChain::kMaxFilesPerLoad files. A refusal is
+    // logged with reader at the line's start, the second kind once for each load. A NULL
+    // reader asks nothing: the file heads its chain (a menu's own file).
+    Include(Files kind, const CString& name, LPCWSTR reader);
+    ~Include();
+    Include(const Include&) = delete;
+    Include& operator=(const Include&) = delete;
+
+    bool Refused() const { return m_refused; }
+    // Holds the file in its chain, once the file was read and its root found: a file that
+    // cannot be read counts against no share.
+    void Enter();
+
+   private:
+    Files m_kind;
+    CString m_key;
+    CString m_name;
+    bool m_refused = false;
+    bool m_entered = false;
+  };
+
+  // The share through which the load in progress names its pictures: each found and
+  // decoded once, a missing one said once. NULL outside every load and picture scope.
+  static PictureShare* Pictures();
+
+  // Pictures named outside every load (a combo box's entries, tabs a program loads into a
+  // tab control) go through one share for the scope's life; a load opened inside the
+  // scope uses that share too. Inside a load the scope does nothing.
+  class PictureScope {
+   public:
+    PictureScope();
+    ~PictureScope();
+    PictureScope(const PictureScope&) = delete;
+    PictureScope& operator=(const PictureScope&) = delete;
+
+   private:
+    std::unique_ptr<PictureShare> m_own;
   };
 
   // Whether the load in progress may build another control of the given weight; false
@@ -162,9 +220,28 @@ class ControlBudget {
     std::unique_ptr<LoadState> m_saved;
   };
 
-  // The file being read for the control tree whose top is root: the innermost dialog,
-  // panel or tab file being loaded, else the dialog's own file.
+  // The file being read for the control tree whose top is root: the innermost file the
+  // load in progress is reading (a dialog's, panel's, tab control's, popup's or menu's),
+  // the one its refusal would name; outside every load the dialog's own file.
   static CString FileBeingLoaded(CDuiObject* root);
+};
+
+// The share of the load in progress that a control's slot points to while one load of its
+// rows runs (a share of their own when the control loads outside every other load); the
+// slot gets back what it held before when the load ends.
+class PictureShareLoan {
+ public:
+  explicit PictureShareLoan(PictureShare*& slot) : m_slot(slot), m_before(slot) {
+    m_slot = ControlBudget::Pictures();
+  }
+  ~PictureShareLoan() { m_slot = m_before; }
+  PictureShareLoan(const PictureShareLoan&) = delete;
+  PictureShareLoan& operator=(const PictureShareLoan&) = delete;
+
+ private:
+  ControlBudget::PictureScope m_load;
+  PictureShare*& m_slot;
+  PictureShare* m_before;
 };
 
 }  // namespace kit

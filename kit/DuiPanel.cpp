@@ -14,7 +14,6 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageSlot.h"
 #include "kit/ControlBudget.h"
-#include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 
 namespace {
@@ -114,20 +113,9 @@ BOOL CDuiPanel::LoadXmlFile(CString name) { return LoadXmlContent(name, TRUE); }
 BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   DuiSystem* system = DuiSystem::Existing();
   if (system == nullptr) return FALSE;
-  // A file whose "div" leads back to it, directly or through other files and however its
-  // name is spelt there, would never finish.
-  const CString key = system->GetXmlFileKey(name);
-  if (kit::DialogXmlChain().Contains(key)) {
-    system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s skipped, it includes itself", (LPCWSTR)name);
-    return FALSE;
-  }
-  if (kit::DialogXmlChain().BudgetSpent()) {
-    if (kit::DialogXmlChain().FirstRefusalInLoad()) {
-      system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s skipped, one load includes at most %d files",
-                       (LPCWSTR)name, int(kit::IncludeChain::kMaxFilesPerLoad));
-    }
-    return FALSE;
-  }
+  // A file whose "div" leads back to it would never finish.
+  kit::ControlBudget::Include include(kit::ControlBudget::Files::kDialogXml, name, L"CDuiPanel::LoadXmlFile");
+  if (include.Refused()) return FALSE;
   BOOL loaded = FALSE;
   {
     // The file is parsed inside its load: it pays for what it holds each time it is read.
@@ -143,7 +131,7 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
       if (log && !doc.IsUnpaid()) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed, not found div node", (LPCWSTR)name);
       return FALSE;
     }
-    kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+    include.Enter();
     loaded = LoadFromXmlNode(div, TRUE);
     // Inside a dialog's building the dialog refuses itself; a file loaded on its own says so here.
     if (building.IsOutermost() && kit::ControlBudget::Refused()) kit::ControlBudget::ReportPartLoad(name);
@@ -276,7 +264,7 @@ BOOL CDuiPanel::HandleScroll(BOOL vertical, UINT direction, CPoint point) {
 }
 
 BOOL CDuiPanel::SetImageFile(CString name) {
-  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::PictureShare::OfLoad())) return FALSE;
+  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::ControlBudget::Pictures())) return FALSE;
   RedrawIfShown();
   return TRUE;
 }

@@ -4,7 +4,6 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/ControlBudget.h"
-#include "kit/IncludeChain.h"
 #include "kit/controls/Area.h"
 #include "kit/controls/CheckButton.h"
 #include "kit/controls/Circle.h"

@@ -18,24 +18,6 @@ void ImageSlot::TakeSize(int frameCount) {
 
 namespace kit {
 
-namespace {
-
-thread_local PictureShare* t_loadShare = nullptr;
-
-}  // namespace
-
-PictureShare* PictureShare::OfLoad() { return t_loadShare; }
-
-PictureShare::LoadScope::LoadScope() {
-  if (t_loadShare != nullptr) return;
-  m_own = std::make_unique<PictureShare>();
-  t_loadShare = m_own.get();
-}
-
-PictureShare::LoadScope::~LoadScope() {
-  if (m_own != nullptr) t_loadShare = nullptr;
-}
-
 BOOL PictureShare::Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm) {
   auto& named = m_named[imageEcm != FALSE ? 1 : 0];
   const std::wstring key(name.GetString());

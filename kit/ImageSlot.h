@@ -25,52 +25,16 @@ namespace kit {
 // decoded again for every row. A name met before with the same colour flag gives what it
 // gave then, nothing included, so a missing picture is looked for, and said, once. The
 // pictures are GDI+ objects: a share keeps GDI+ running while it holds them, also when the
-// kit is released while a load is under way. UI thread only.
+// kit is released while a load is under way. The load in progress holds the share it names
+// its pictures through (ControlBudget::Pictures). UI thread only.
 class PictureShare {
  public:
   // As DuiSystem::LoadSkinImageIfAny.
   BOOL Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm);
 
-  // The share of the load in progress on this thread; NULL outside every load.
-  static PictureShare* OfLoad();
-
-  // A load for the scope's life; every load scope of the control budget holds one, and a
-  // loader that reads items outside every load (a combo box filling its list) takes its
-  // own. Scopes nest: the outermost one of a thread makes the share and the inner ones use
-  // it, so that a dialog, the files it includes and the controls it builds name each
-  // picture through one share.
-  class LoadScope {
-   public:
-    LoadScope();
-    ~LoadScope();
-    LoadScope(const LoadScope&) = delete;
-    LoadScope& operator=(const LoadScope&) = delete;
-
-    PictureShare* Share() const { return OfLoad(); }
-
-   private:
-    std::unique_ptr<PictureShare> m_own;  // only in the outermost scope
-  };
-
  private:
   std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_named[2];
   KitLibraries::Use m_libraries;
-};
-
-// The share of the load in progress that a control's slot points to while one load of its
-// rows runs (a share of their own when the control loads outside every other load); the
-// slot gets back what it held before when the load ends.
-class PictureShareLoan {
- public:
-  explicit PictureShareLoan(PictureShare*& slot) : m_slot(slot), m_before(slot) { m_slot = m_load.Share(); }
-  ~PictureShareLoan() { m_slot = m_before; }
-  PictureShareLoan(const PictureShareLoan&) = delete;
-  PictureShareLoan& operator=(const PictureShareLoan&) = delete;
-
- private:
-  PictureShare*& m_slot;
-  PictureShare* m_before;
-  PictureShare::LoadScope m_load;
 };
 
 // A picture by file or package member name, through share when there is one.

@@ -4,19 +4,15 @@
 
 namespace kit {
 
-IncludeChain::Scope::Scope(IncludeChain& chain, const CString& key, const CString& name) : m_chain(chain) {
-  if (chain.Contains(key) || chain.BudgetSpent()) return;
-  if (chain.m_entries.empty()) {
-    chain.m_enteredInLoad = 0;
-    chain.m_refusalNoted = false;
+bool IncludeChain::Enter(const CString& key, const CString& name) {
+  if (Contains(key) || BudgetSpent()) return false;
+  if (m_entries.empty()) {
+    m_enteredInLoad = 0;
+    m_refusalNoted = false;
   }
-  chain.m_entries.push_back({key, name});
-  ++chain.m_enteredInLoad;
-  m_entered = true;
-}
-
-IncludeChain::Scope::~Scope() {
-  if (m_entered) m_chain.m_entries.pop_back();
+  m_entries.push_back({key, name});
+  ++m_enteredInLoad;
+  return true;
 }
 
 bool IncludeChain::FirstRefusalInLoad() {
@@ -27,16 +23,6 @@ bool IncludeChain::FirstRefusalInLoad() {
 
 bool IncludeChain::Contains(const CString& key) const {
   return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.key == key; });
-}
-
-IncludeChain& DialogXmlChain() {
-  static IncludeChain* chain = new IncludeChain;
-  return *chain;
-}
-
-IncludeChain& MenuXmlChain() {
-  static IncludeChain* chain = new IncludeChain;
-  return *chain;
 }
 
 }  // namespace kit

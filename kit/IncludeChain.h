@@ -1,9 +1,11 @@
-// The files being loaded inside one another, outermost first. A file that includes
+// The files one load is reading inside one another, outermost first. A file that includes
 // itself, directly or through others, would never finish loading, so a file already in
 // the chain is not entered again. Nor would files that each include the next one twice,
-// level after level, in any time worth waiting: one outermost load enters at most
+// level after level, in any time worth waiting: one outermost include enters at most
 // kMaxFilesPerLoad files. Files are compared by a key that names each file once however
-// its name is spelt (for dialog XML, DuiSystem::GetXmlFileKey). UI thread only.
+// its name is spelt (for dialog XML, DuiSystem::GetXmlFileKey). A chain belongs to the
+// load that reads it (ControlBudget::Include): a load a handler starts meanwhile has its
+// own. UI thread only.
 #pragma once
 
 #include <vector>
@@ -21,38 +23,23 @@ class IncludeChain {
 
   static constexpr size_t kMaxFilesPerLoad = 1000;
 
-  // Holds a file in the chain for the scope's life, unless it is in the chain already or
-  // the outermost load has entered its share of files.
-  class Scope {
-   public:
-    Scope(IncludeChain& chain, const CString& key, const CString& name);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    IncludeChain& m_chain;
-    bool m_entered = false;
-  };
-
   bool Contains(const CString& key) const;
-  // True while the outermost load has entered kMaxFilesPerLoad files: no further file is.
+  // True while the outermost include has entered kMaxFilesPerLoad files: no further file is.
   bool BudgetSpent() const { return !m_entries.empty() && m_enteredInLoad >= kMaxFilesPerLoad; }
-  // True the first time it is asked during one outermost load: the refusal worth a log line.
+  // True the first time it is asked during one outermost include: the refusal worth a log line.
   bool FirstRefusalInLoad();
   // The file being loaded innermost; NULL when none is.
   const Entry* Innermost() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
+
+  // Holds the file in the chain until Leave, unless it is in the chain already or the
+  // outermost include has entered its share of files; false then.
+  bool Enter(const CString& key, const CString& name);
+  void Leave() { m_entries.pop_back(); }
 
  private:
   std::vector<Entry> m_entries;
   size_t m_enteredInLoad = 0;
   bool m_refusalNoted = false;
 };
-
-// The chain of dialog XML files loaded into panels ("xml", a page's "div") and tab
-// controls ("tabxml"): one chain for both, so a cycle through either kind ends.
-IncludeChain& DialogXmlChain();
-// The chain of menu files, whose rows may include further menu files.
-IncludeChain& MenuXmlChain();
 
 }  // namespace kit

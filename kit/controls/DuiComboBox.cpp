@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "kit/ColorText.h"
+#include "kit/ControlBudget.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageSlot.h"
@@ -225,7 +226,7 @@ void CDuiComboBox::OpenList() {
   list->SetHoverColor(m_hoverColor);
   // The choices and the items of the content file are one load of entries: each picture
   // they name is found and decoded once, and a missing one is said once.
-  const kit::PictureShare::LoadScope pictures;
+  const kit::ControlBudget::PictureScope pictures;
   {
     // Laid out once for all the choices; the hold ends before the content file's load,
     // whose handler may close the list.

@@ -12,7 +12,6 @@
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
-#include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/Rectangle.h"
 #include "kit/controls/TextPainter.h"
@@ -137,6 +136,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   m_pointY = y;
   DuiSystem* kit = DuiSystem::Existing();
   // The file is parsed inside the menu's load, which pays for what it holds.
+  kit::ControlBudget::Include include(kit::ControlBudget::Files::kMenu, xmlFile, nullptr);
   const kit::ControlBudget::Scope building(xmlFile);
   XmlDocumentHolder document;
   if (kit == nullptr || !kit->LoadXmlFile(document, xmlFile)) return FALSE;
@@ -148,7 +148,7 @@ BOOL CDuiMenu::LoadMenuXml(CString xmlFile, HWND ownerWindow, UINT messageId, CS
   const ObjectWatch watch(this);
   BOOL loaded = FALSE;
   if (itemName.IsEmpty()) {
-    const kit::IncludeChain::Scope loading(kit::MenuXmlChain(), kit->GetXmlFileKey(xmlFile), xmlFile);
+    include.Enter();
     loaded = LoadFromXmlNode(menu, TRUE);
   } else {
     LoadFromXmlNode(menu, FALSE);
@@ -260,27 +260,16 @@ void CDuiMenu::AddSimpleItems(XmlNodeHandle node) {
 BOOL CDuiMenu::AppendMenuXml(CString xmlFile, CString itemName) {
   DuiSystem* system = DuiSystem::Existing();
   if (system == nullptr) return FALSE;
-  // A file that includes itself, directly or through others and however its name is spelt
-  // there, would never finish; nor would files that each include the next twice.
-  kit::IncludeChain& chain = kit::MenuXmlChain();
-  const CString key = system->GetXmlFileKey(xmlFile);
-  if (chain.Contains(key)) {
-    system->WriteLog(LOGSEV_ERROR, L"CDuiMenu::AppendMenuXml %s skipped, it includes itself", (LPCWSTR)xmlFile);
-    return FALSE;
-  }
-  if (chain.BudgetSpent()) {
-    if (chain.FirstRefusalInLoad()) {
-      system->WriteLog(LOGSEV_ERROR, L"CDuiMenu::AppendMenuXml %s skipped, one load includes at most %d files",
-                       (LPCWSTR)xmlFile, int(kit::IncludeChain::kMaxFilesPerLoad));
-    }
-    return FALSE;
-  }
+  // A file that includes itself would never finish; nor would files that each include the
+  // next twice.
+  kit::ControlBudget::Include include(kit::ControlBudget::Files::kMenu, xmlFile, L"CDuiMenu::AppendMenuXml");
+  if (include.Refused()) return FALSE;
   const kit::ControlBudget::Scope building(xmlFile);
   XmlDocumentHolder document;
   if (!system->LoadXmlFile(document, xmlFile)) return FALSE;
   XmlNodeHandle menu = document.GetChild(L"menu");
   if (!menu.IsValid()) return TRUE;
-  const kit::IncludeChain::Scope loading(chain, key, xmlFile);
+  include.Enter();
   if (!itemName.IsEmpty()) {
     LoadFromXmlNode(menu, FALSE);
     FindAndLoadItem(menu, itemName);

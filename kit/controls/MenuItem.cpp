@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "kit/ControlBudget.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
@@ -224,7 +225,7 @@ BOOL CMenuItem::LoadFromXmlNode(XmlNodeHandle element, BOOL) {
 }
 
 BOOL CMenuItem::SetImageFile(CString name) {
-  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::PictureShare::OfLoad())) return FALSE;
+  if (!m_image.LoadFile(name, m_imageEcm, m_frameCount, kit::ControlBudget::Pictures())) return FALSE;
   RedrawIfShown();
   return TRUE;
 }

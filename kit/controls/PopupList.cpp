@@ -91,7 +91,7 @@ int CPopupList::AddItem(CString name, CString desc, CString value, UINT imageId,
   // Entries added while a load runs (a combo box's choices, a content file's items) find
   // each picture once for the whole load.
   if (!imageFile.IsEmpty())
-    kit::LoadNamedPicture(image, imageFile, m_imageEcm ? TRUE : FALSE, kit::PictureShare::OfLoad());
+    kit::LoadNamedPicture(image, imageFile, m_imageEcm ? TRUE : FALSE, kit::ControlBudget::Pictures());
   if ((image == nullptr || image->GetWidth() == 0 || image->GetHeight() == 0) && imageId != 0) {
     image.reset();
     CreateImageFromResource(imageId, L"PNG", m_imageEcm ? TRUE : FALSE, image);

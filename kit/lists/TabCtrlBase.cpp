@@ -11,7 +11,6 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/ControlBudget.h"
-#include "kit/IncludeChain.h"
 #include "kit/IntText.h"
 #include "kit/XmlAccess.h"
 
@@ -196,7 +195,7 @@ BOOL CTabCtrlBase::LoadFromXmlNode(XmlNodeHandle node, BOOL loadChildren) {
   const BOOL outermost = m_tabLoads == 0;
   {
     const TabLoadDepth loading(m_tabLoads);
-    const kit::PictureShare::LoadScope pictures;
+    const kit::ControlBudget::PictureScope pictures;
     for (XmlNodeHandle tab = node.GetChild(L"tab"); tab.IsValid(); tab = tab.GetNextSiblingNamed(L"tab")) {
       // Once a page was refused the load is refused or cut there: no tab after it is read.
       if (kit::ControlBudget::Spent()) break;
@@ -287,20 +286,9 @@ void CTabCtrlBase::LoadTabElement(XmlNodeHandle element, int& index, BOOL& allVi
 BOOL CTabCtrlBase::LoadTabXml(CString name) {
   DuiSystem* system = DuiSystem::Existing();
   if (system == nullptr) return TRUE;
-  // A file that includes itself, directly or through others and however its name is
-  // spelt there, would never finish.
-  const CString key = system->GetXmlFileKey(name);
-  if (kit::DialogXmlChain().Contains(key)) {
-    system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s skipped, it includes itself", (LPCWSTR)name);
-    return TRUE;
-  }
-  if (kit::DialogXmlChain().BudgetSpent()) {
-    if (kit::DialogXmlChain().FirstRefusalInLoad()) {
-      system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s skipped, one load includes at most %d files", (LPCWSTR)name,
-                       int(kit::IncludeChain::kMaxFilesPerLoad));
-    }
-    return TRUE;
-  }
+  // A file that includes itself would never finish.
+  kit::ControlBudget::Include include(kit::ControlBudget::Files::kDialogXml, name, L"LoadTabXml");
+  if (include.Refused()) return TRUE;
   // Inside the load of a "tab" element the pages are shown and the strip laid out once,
   // when that load ends; only the current tab is put right here, as the tabs after this
   // file count from it.
@@ -319,7 +307,7 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
     } else {
       XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
       if (root.IsValid()) {
-        kit::IncludeChain::Scope loading(kit::DialogXmlChain(), key, name);
+        include.Enter();
         LoadFromXmlNode(root, FALSE);
         if (building.IsOutermost() && kit::ControlBudget::Refused()) kit::ControlBudget::ReportPartLoad(name);
       }
@@ -359,7 +347,7 @@ BOOL CTabCtrlBase::InsertFileTab(int frameCount, int id, CString name, CString t
   TabEntry tab = MakeTabEntry(id, name, title, action, page, outlink, UsableFrameCount(frameCount));
   tab.showIconNum = showIconNum;
   // Tabs read from markup find each picture once for the whole load.
-  if (!file.IsEmpty()) tab.image = kit::lists::LoadSharedImage(file, m_imageEcm, kit::PictureShare::OfLoad());
+  if (!file.IsEmpty()) tab.image = kit::lists::LoadSharedImage(file, m_imageEcm, kit::ControlBudget::Pictures());
   TakeImageSize(tab);
   int w = width != 0 ? width : tab.frameWidth;
   if (w == 0) w = m_hoverImage.width;

@@ -781,4 +781,95 @@ TEST(LoadTallies, EveryLoadSaysWhatItDidAtDebugLevel) {
   }
 }
 
+// Opens a menu from its ready call, as a handler may open another menu.
+class OpensMenuWhenReady : public CDuiHandler {
+ public:
+  OpensMenuWhenReady(CDlgBase& owner, LPCWSTR file) : m_owner(owner), m_file(file) {}
+  void OnObjectReady() override {
+    opened = CDuiMenu::LoadForOpener(&m_owner, m_owner.GetSafeHwnd(), m_file, CPoint(120, 120), nullptr);
+  }
+  CDuiMenu* opened = nullptr;
+
+ private:
+  CDlgBase& m_owner;
+  CString m_file;
+};
+
+// What a handler opens from a menu's ready call, while the menu is still loading, is a load
+// of its own: its pictures go through a share of its own and are counted in its own line,
+// and its includes form a chain of their own, in which the menu's file is no cycle.
+class MenuReadyLoad : public ::testing::Test {
+ public:
+  kittest::ScratchKit m_kit;
+  std::unique_ptr<CDlgBase> m_owner;
+
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                                           R"(<res type="cfg" name="loglevel" value="1"/>)"));
+    m_kit.Write(L"xml\\dlg_owner.xml", DialogFile(""));
+    m_kit.Start();
+    m_owner = std::make_unique<CDlgBase>(102, nullptr);
+    m_owner->SetXmlName(L"dlg_owner.xml");
+    ASSERT_TRUE(m_owner->Create(102));
+  }
+  void TearDown() override {
+    if (m_owner != nullptr && ::IsWindow(m_owner->GetSafeHwnd())) m_owner->DestroyWindow();
+    testsupport::PumpPending();
+  }
+  CDuiMenu* OpenMenu(LPCWSTR file, CDuiHandler* handler) {
+    return CDuiMenu::LoadForOpener(m_owner.get(), m_owner->GetSafeHwnd(), file, CPoint(100, 100), handler);
+  }
+  static std::string MenuFile(const std::string& rows) {
+    return "<?xml version=\"1.0\"?>\n<menu width=\"160\">" + rows + "</menu>\n";
+  }
+};
+
+// The menu decodes the picture a moment before the dialog names it: through the menu's
+// share the dialog would find it decoded and count none.
+TEST_F(MenuReadyLoad, ADialogOpenedFromItCountsItsOwnPictures) {
+  const std::string tree = "<treectrl name=\"t\" pos=\"0,0,100,100\"><column/><node image=\"pic.bmp\"/></treectrl>";
+  m_kit.Write(L"xml\\dlg_opened.xml", DialogFile(tree));
+  m_kit.Write(L"menu_ready.xml", MenuFile(tree));
+  m_kit.Write(L"pic.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+  OpensDialogWhenReady handler;
+  CDuiMenu* menu = OpenMenu(L"menu_ready.xml", &handler);
+  ASSERT_NE(nullptr, menu);
+  ASSERT_NE(nullptr, handler.opened);
+  EXPECT_TRUE(::IsWindow(handler.opened->GetSafeHwnd()));
+  // The pictures each load decoded, by the file it read; the resource index's first.
+  std::vector<std::string> pictures;
+  for (const std::string& line : LoadLines(m_kit.File(L"kit.log"))) {
+    const size_t at = line.find("pictures ");
+    if (at != std::string::npos) pictures.push_back(line.substr(at));
+  }
+  ASSERT_EQ(4u, pictures.size());
+  EXPECT_EQ((std::vector<std::string>{"pictures 0; dlg_owner.xml", "pictures 1; dlg_opened.xml",
+                                      "pictures 1; menu_ready.xml"}),
+            std::vector<std::string>(pictures.begin() + 1, pictures.end()));
+  menu->DestroyWindow();
+  handler.opened->DestroyWindow();
+  testsupport::PumpPending();
+}
+
+// The second menu includes the first one's file, which the first menu's chain holds while
+// it loads: in a chain of its own that is no cycle, and its rows are read.
+TEST_F(MenuReadyLoad, AMenuOpenedFromItIncludesTheFirstMenusFile) {
+  m_kit.Write(L"menu_outer.xml", MenuFile("<menuitem name=\"o1\"/>"));
+  m_kit.Write(L"menu_inner.xml", MenuFile("<menuitem name=\"i1\"/><menuitem menu=\"menu_outer.xml\"/>"));
+  OpensMenuWhenReady handler(*m_owner, L"menu_inner.xml");
+  CDuiMenu* menu = OpenMenu(L"menu_outer.xml", &handler);
+  ASSERT_NE(nullptr, menu);
+  ASSERT_NE(nullptr, handler.opened);
+  std::string rows;
+  for (CControlBase* control : handler.opened->GetControls()) {
+    rows += (rows.empty() ? "" : " ") + Narrow(control->GetObjectName());
+  }
+  EXPECT_EQ("i1 o1", rows);
+  EXPECT_EQ(std::vector<std::string>{}, kittest::ErrorLines(m_kit.File(L"kit.log")));
+  handler.opened->DestroyWindow();
+  menu->DestroyWindow();
+  testsupport::PumpPending();
+}
+
 }  // namespace
