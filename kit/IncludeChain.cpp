@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "kit/ControlBudget.h"
+
 namespace kit {
 
 IncludeChain::Scope::Scope(IncludeChain& chain, const CString& key, const CString& name) : m_chain(chain) {
   if (chain.Contains(key) || chain.BudgetSpent()) return;
-  if (chain.m_entries.empty()) {
-    chain.m_enteredInLoad = 0;
-    chain.m_refusalNoted = false;
-  }
   chain.m_entries.push_back({key, name});
   ++chain.m_enteredInLoad;
   m_entered = true;
@@ -17,6 +15,24 @@ IncludeChain::Scope::Scope(IncludeChain& chain, const CString& key, const CStrin
 
 IncludeChain::Scope::~Scope() {
   if (m_entered) m_chain.m_entries.pop_back();
+}
+
+bool IncludeChain::BudgetSpent() {
+  FollowLoad();
+  return m_enteredInLoad >= kMaxFilesPerLoad;
+}
+
+// The share is one load's, not one outermost file's: a dialog of a thousand and one panels
+// side by side, each naming a file, empties the chain between them, and only the first
+// file its load asks for starts the count afresh. Outside every load each outermost file
+// is a load of its own.
+void IncludeChain::FollowLoad() {
+  if (!m_entries.empty()) return;
+  CString loadMark;
+  loadMark.Format(L"files entered through chain %p", static_cast<const void*>(this));
+  if (!ControlBudget::FirstInLoad(loadMark)) return;
+  m_enteredInLoad = 0;
+  m_refusalNoted = false;
 }
 
 bool IncludeChain::FirstRefusalInLoad() {

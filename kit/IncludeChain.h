@@ -36,14 +36,16 @@ class IncludeChain {
   };
 
   bool Contains(const CString& key) const;
-  // True while the outermost load has entered kMaxFilesPerLoad files: no further file is.
-  bool BudgetSpent() const { return !m_entries.empty() && m_enteredInLoad >= kMaxFilesPerLoad; }
+  // True while the load in progress has entered kMaxFilesPerLoad files: no further file is.
+  bool BudgetSpent();
   // True the first time it is asked during one outermost load: the refusal worth a log line.
   bool FirstRefusalInLoad();
   // The file being loaded innermost; NULL when none is.
   const Entry* Innermost() const { return m_entries.empty() ? nullptr : &m_entries.back(); }
 
  private:
+  void FollowLoad();
+
   std::vector<Entry> m_entries;
   size_t m_enteredInLoad = 0;
   bool m_refusalNoted = false;
