@@ -314,16 +314,20 @@ std::string WithLongText(std::string text) {
 Tally CostOf(const std::string& markup) {
   Tally cost{};
   cost[kBytes] = double(markup.size());
+  // Where the marks stand and what each adds, found once: a member of a few hundred
+  // thousand attributes is measured in one pass, not one search to its end for each.
+  std::vector<std::pair<size_t, double>> marks;
+  for (size_t at = markup.find(kLongTextMark); at != std::string::npos; at = markup.find(kLongTextMark, at + 1)) {
+    size_t bytes = 0, markLength = 0;
+    if (!ReadLongTextMark(markup, at, bytes, markLength)) break;
+    marks.emplace_back(at, double(bytes) - double(markLength));
+  }
   // The length from..to stands for, marks expanded.
   auto length = [&](size_t from, size_t to) {
-    double total = 0;
-    for (size_t at = markup.find(kLongTextMark, from); at != std::string::npos && at < to;
-         at = markup.find(kLongTextMark, at + 1)) {
-      size_t bytes = 0, markLength = 0;
-      if (!ReadLongTextMark(markup, at, bytes, markLength)) break;
-      total += double(bytes) - double(markLength);
-    }
-    return total + double(to - from);
+    double total = double(to - from);
+    auto mark = std::lower_bound(marks.begin(), marks.end(), std::make_pair(from, -1e300));
+    for (; mark != marks.end() && mark->first < to; ++mark) total += mark->second;
+    return total;
   };
   cost[kBytes] = length(0, markup.size());
   std::map<std::string, double> values;
@@ -1121,6 +1125,31 @@ class CaseList {
     AddFitted("attrs:distinct", "text", "distinct attributes", distinct,
               [=](Case& c, int n) { c.body = head + Numbered(unit, n) + "/>\n"; });
     MarkPast("past:member-main");
+
+    // A load's attributes take more than one member holds: panels naming two files full of
+    // distinct attributes on their root, and a third with as many as the load has left.
+    const int perFull = int((kMaxMemberBytes - 100) / double(Sized(unit).size()));
+    const std::string full = XmlFile("div", "", Numbered(unit, perFull));
+    const std::string fullPanel = "<div pos=\"0,0,90,20\" xml=\"bench_attrs_full.xml\"/>\n";
+    const std::string restPanel = "<div pos=\"0,0,90,20\" xml=\"bench_attrs.xml\"/>\n";
+    const std::string body = fullPanel + fullPanel + restPanel;
+    Units spread;
+    spread.into = Into::MainFile;
+    spread.fixed = XmlFile("div", "");
+    spread.fixedMore = CostOf(body);
+    const Tally fullCost = CostOf(full);
+    for (int m = 0; m < kMeasures; ++m) spread.fixedMore[m] += 2 * fullCost[m];
+    spread.fixedMore[kFiles] += 3;
+    spread.fixedMore[kControls] += 3;
+    spread.fixedWeight = 3;
+    spread.unitMore = distinct.unitMore;
+    spread.unitMemberBytes = distinct.unitMemberBytes;
+    AddFitted("attrs:files", "div", "distinct attributes in three xml= files", spread, [=](Case& c, int n) {
+      c.body = body;
+      c.members.emplace_back("xml/bench_attrs_full.xml", full);
+      c.members.emplace_back("xml/bench_attrs.xml", XmlFile("div", "", Numbered(unit, n)));
+    });
+    MarkPast("past:attributes");
   }
 
   // As many entries as fit of each type of the resource index. The index's reader keeps its
