@@ -314,16 +314,20 @@ std::string WithLongText(std::string text) {
 Tally CostOf(const std::string& markup) {
   Tally cost{};
   cost[kBytes] = double(markup.size());
+  // Where the marks stand and what each adds, found once: a member of a few hundred
+  // thousand attributes is measured in one pass, not one search to its end for each.
+  std::vector<std::pair<size_t, double>> marks;
+  for (size_t at = markup.find(kLongTextMark); at != std::string::npos; at = markup.find(kLongTextMark, at + 1)) {
+    size_t bytes = 0, markLength = 0;
+    if (!ReadLongTextMark(markup, at, bytes, markLength)) break;
+    marks.emplace_back(at, double(bytes) - double(markLength));
+  }
   // The length from..to stands for, marks expanded.
   auto length = [&](size_t from, size_t to) {
-    double total = 0;
-    for (size_t at = markup.find(kLongTextMark, from); at != std::string::npos && at < to;
-         at = markup.find(kLongTextMark, at + 1)) {
-      size_t bytes = 0, markLength = 0;
-      if (!ReadLongTextMark(markup, at, bytes, markLength)) break;
-      total += double(bytes) - double(markLength);
-    }
-    return total + double(to - from);
+    double total = double(to - from);
+    auto mark = std::lower_bound(marks.begin(), marks.end(), std::make_pair(from, -1e300));
+    for (; mark != marks.end() && mark->first < to; ++mark) total += mark->second;
+    return total;
   };
   cost[kBytes] = length(0, markup.size());
   std::map<std::string, double> values;
@@ -504,7 +508,11 @@ class CaseList {
     };
     for (int m = 0; m < kMeasures; ++m) {
       if (m == kControls || m == kPictures) continue;
-      consider(LimitOf(Measure(m)) - used[m] - fixed[m], unit[m], kMeasureNames[m]);
+      double limit = LimitOf(Measure(m));
+      // The main dialog's own file is parsed by its load but is not one the load includes:
+      // the files limit counts only the files its panels and tab controls enter.
+      if (m == kFiles && (units.into == Into::MainDialog || units.into == Into::MainFile)) limit += 1;
+      consider(limit - used[m] - fixed[m], unit[m], kMeasureNames[m]);
     }
     consider(LimitOf(kControls) - used[kControls] - units.fixedWeight, units.unitWeight, "controls");
     consider(kMaxMemberBytes - member - fixedMember, unitMember, "member");
@@ -884,10 +892,16 @@ class CaseList {
   // to the case, and what naming it costs the load that reads it. A markup file has the
   // root its reader expects and nothing in it: a combo box's list and a menu item's menu,
   // read when they open, else a panel's content.
-  std::string NamedValue(Case& c, bench::NamedKind kind, const std::string& tag, Tally* each) const {
+  std::string NamedValue(Case& c, bench::NamedKind kind, const std::string& tag, const std::string& attribute,
+                         Tally* each) const {
     switch (kind) {
       case bench::NamedKind::Picture:
         WithPicture(c);
+        // "skin" names a picture by its name in the resource index, not by its file.
+        if (attribute == "skin") {
+          c.resources += std::string("<res type=\"img\" name=\"bench_skin\" file=\"") + kPictureName + "\"/>\n";
+          return "bench_skin";
+        }
         return kPictureName;
       case bench::NamedKind::File:
         c.files.emplace_back("bench_named.txt", "a small file\n");
@@ -918,7 +932,7 @@ class CaseList {
       for (const bench::NamingAttribute& a : m_scan.RowsOf(registered.className)) {
         Case probe;
         Tally each{};
-        const std::string value = NamedValue(probe, a.kind, tag, &each);
+        const std::string value = NamedValue(probe, a.kind, tag, a.name, &each);
         const std::string unit = "<" + tag + " pos=\"0,0,90,20\" " + a.name + "=\"" + value + "\"/>\n";
         Units units;
         units.unit = unit;
@@ -927,7 +941,7 @@ class CaseList {
         units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str())));
         Case& c = AddFitted("named:" + tag + ":" + a.name, tag, a.name + "= " + bench::NamedKindText(a.kind), units,
                             [=](Case& c, int n) { c.body = Repeat(unit, n); });
-        NamedValue(c, a.kind, tag, nullptr);
+        NamedValue(c, a.kind, tag, a.name, nullptr);
         if (tag == "div" && a.kind == bench::NamedKind::Markup) MarkPast("past:files");
       }
     }
@@ -935,24 +949,24 @@ class CaseList {
       Case& c = Add("dlg", a.name + "= " + bench::NamedKindText(a.kind), "1");
       c.row = "named:dlg:" + a.name;
       Tally each{};
-      c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg", &each));
+      c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg", a.name, &each));
       c.claim[kFiles] = std::max(c.claim[kFiles], each[kFiles]);
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CDuiMenu")) {
       Case probe;
-      const std::string value = NamedValue(probe, a.kind, "menu", nullptr);
+      const std::string value = NamedValue(probe, a.kind, "menu", a.name, nullptr);
       Case& c = AddMenu("named:menu:" + a.name, a.name + "= " + bench::NamedKindText(a.kind) + ", opened",
                         "<item title=\"m%d\"/>\n", Controls(1), " " + a.name + "=\"" + value + "\"");
-      NamedValue(c, a.kind, "menu", nullptr);
+      NamedValue(c, a.kind, "menu", a.name, nullptr);
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CPopupList")) {
       Case probe;
-      const std::string value = NamedValue(probe, a.kind, "popup", nullptr);
+      const std::string value = NamedValue(probe, a.kind, "popup", a.name, nullptr);
       Case& c = AddInFile("named:popup:" + a.name, "combobox",
                           "list's " + a.name + "= " + bench::NamedKindText(a.kind) + ", opened", Into::OwnLoad,
                           Combo(" xml=\"bench_list.xml\"", ""), "bench_list.xml", "popup", "<item name=\"i%d\"/>\n",
                           {}, 0, Click::Popup, " " + a.name + "=\"" + value + "\"");
-      NamedValue(c, a.kind, "popup", nullptr);
+      NamedValue(c, a.kind, "popup", a.name, nullptr);
     }
   }
 
@@ -1111,6 +1125,31 @@ class CaseList {
     AddFitted("attrs:distinct", "text", "distinct attributes", distinct,
               [=](Case& c, int n) { c.body = head + Numbered(unit, n) + "/>\n"; });
     MarkPast("past:member-main");
+
+    // A load's attributes take more than one member holds: panels naming two files full of
+    // distinct attributes on their root, and a third with as many as the load has left.
+    const int perFull = int((kMaxMemberBytes - 100) / double(Sized(unit).size()));
+    const std::string full = XmlFile("div", "", Numbered(unit, perFull));
+    const std::string fullPanel = "<div pos=\"0,0,90,20\" xml=\"bench_attrs_full.xml\"/>\n";
+    const std::string restPanel = "<div pos=\"0,0,90,20\" xml=\"bench_attrs.xml\"/>\n";
+    const std::string body = fullPanel + fullPanel + restPanel;
+    Units spread;
+    spread.into = Into::MainFile;
+    spread.fixed = XmlFile("div", "");
+    spread.fixedMore = CostOf(body);
+    const Tally fullCost = CostOf(full);
+    for (int m = 0; m < kMeasures; ++m) spread.fixedMore[m] += 2 * fullCost[m];
+    spread.fixedMore[kFiles] += 3;
+    spread.fixedMore[kControls] += 3;
+    spread.fixedWeight = 3;
+    spread.unitMore = distinct.unitMore;
+    spread.unitMemberBytes = distinct.unitMemberBytes;
+    AddFitted("attrs:files", "div", "distinct attributes in three xml= files", spread, [=](Case& c, int n) {
+      c.body = body;
+      c.members.emplace_back("xml/bench_attrs_full.xml", full);
+      c.members.emplace_back("xml/bench_attrs.xml", XmlFile("div", "", Numbered(unit, n)));
+    });
+    MarkPast("past:attributes");
   }
 
   // As many entries as fit of each type of the resource index. The index's reader keeps its

@@ -502,7 +502,9 @@ CControlBase* CControlBase::FindChildByName(const CString& name) {
 }
 
 void CControlBase::AppendChild(CControlBase* control) {
-  if (control != nullptr) m_children.push_back(control);
+  if (control == nullptr) return;
+  m_children.push_back(control);
+  ++s_tickShape;
 }
 
 void CControlBase::AppendDecoration(CControlBase* control) {
@@ -611,6 +613,7 @@ BOOL CControlBase::RemoveChild(CControlBase* control) {
   if (CDuiObject* dialog = FindOwnerDialogObject(FALSE)) dialog->OnControlRemoving(control);
   OnChildRemoving(control);
   m_children.erase(std::next(it).base());
+  ++s_tickShape;
   DetachAndFreeWhenReleased(control);
   return TRUE;
 }
@@ -736,7 +739,15 @@ BOOL CControlBase::HandleScroll(BOOL, UINT, CPoint) { return FALSE; }
 BOOL CControlBase::HandleRightButtonDown(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::HandleRightButtonUp(UINT, CPoint) { return FALSE; }
 BOOL CControlBase::HandleRightDoubleClick(UINT, CPoint) { return FALSE; }
-BOOL CControlBase::HandleTimerTick() { return FALSE; }
+BOOL CControlBase::HandleTimerTick() {
+  m_tickIdle = TRUE;
+  return FALSE;
+}
+
+void CControlBase::WantTimerTicks() {
+  m_tickIdle = FALSE;
+  ++s_tickShape;
+}
 
 BOOL CControlBase::HandleSetCursor(UINT, CPoint point) {
   if (m_cursor == nullptr || !m_bounds.PtInRect(point)) return FALSE;

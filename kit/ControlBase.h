@@ -156,6 +156,13 @@ class CControlBase : public CDuiObject {
   // The key press being routed; 0 outside every KeyPressScope (UI thread only).
   static UINT s_keyPress;
   static UINT s_lastKeyPress;
+  // Timer ticks: whether this control's own HandleTimerTick is the one that does nothing
+  // (it says so when it runs); and the shape of the control tree, counted up at every
+  // change of a child list or of a control's wish for ticks, at which every control below
+  // this one was last found so, 0 when not (UI thread only).
+  BOOL m_tickIdle = FALSE;
+  UINT m_subtreeIdleAt = 0;
+  static UINT s_tickShape;
   // The removed controls that wait to be freed (see DetachAndFreeWhenReleased) and were taken out of
   // this one, and, while this one waits, the control it was taken out of with its
   // neighbours in that control's list. Whichever of two linked controls goes first unlinks
@@ -335,7 +342,8 @@ class CControlBase : public CDuiObject {
    private:
     UINT m_outer;
   };
-  // The animation tick of the holding window; reaches every control, shown or not.
+  // The animation tick of the holding window; reaches every control, shown or not, that
+  // has anything to do on it.
   BOOL RouteTimerTick();
 
   // Whether this control is the focus control of its dialog (not looking past popups).
@@ -399,7 +407,10 @@ class CControlBase : public CDuiObject {
   virtual BOOL HandleRightButtonDown(UINT flags, CPoint point);
   virtual BOOL HandleRightButtonUp(UINT flags, CPoint point);
   virtual BOOL HandleRightDoubleClick(UINT flags, CPoint point);
+  // The base does nothing, and marks the control as one no tick needs to reach; a control
+  // that starts to want ticks after its base ran calls WantTimerTicks.
   virtual BOOL HandleTimerTick();
+  void WantTimerTicks();
   // What an event reported by this control means: a queued task ("taskmsg"), the
   // control's action, the end of the dialog for the standard buttons, or a handler call.
   // The handler's answer on the handler path, 0 on every other.

@@ -266,12 +266,25 @@ BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
 // ---------------------------------------------------------------------------------------
 // Timer ticks: hidden and unresponsive controls keep their animations going.
 
+UINT CControlBase::s_tickShape = 1;
+
+// Below a control whose every descendant found nothing to do on a tick, with no child
+// list changed and no control wanting ticks since, the next tick finds nothing either: a
+// tab control of thousands of plain pages is not walked thirty times a second. A control
+// whose class handles ticks never says it is idle, so it is reached on every tick, shown
+// or not. A change during the walk leaves the subtree to be walked again.
 BOOL CControlBase::RouteTimerTick() {
   BOOL result = HandleTimerTick();
+  if (m_subtreeIdleAt == s_tickShape) return result;
+  const UINT shape = s_tickShape;
+  BOOL idle = TRUE;
   for (size_t i = 0; i < m_children.size(); ++i) {
     CControlBase* child = m_children[i];
-    if (child != nullptr && child->RouteTimerTick()) result = TRUE;
+    if (child == nullptr) continue;
+    if (child->RouteTimerTick()) result = TRUE;
+    if (!child->m_tickIdle || child->m_subtreeIdleAt != shape) idle = FALSE;
   }
+  m_subtreeIdleAt = idle && shape == s_tickShape ? shape : 0;
   return result;
 }
 

@@ -124,7 +124,7 @@ class ControlBudget {
    public:
     // Whether the load may read name: not when the chain holds it already, directly or
     // through others and however its name is spelt, as it would never finish; nor once
-    // the outermost include has entered IncludeChain::kMaxFilesPerLoad files. A refusal is
+    // the load has entered IncludeChain::kMaxFilesPerLoad files. A refusal is
     // logged with reader at the line's start, the second kind once for each load. A NULL
     // reader asks nothing: the file heads its chain (a menu's own file).
     Include(Files kind, const CString& name, LPCWSTR reader);

@@ -254,7 +254,9 @@ HRESULT CDlgPopup::ApplyBackgroundImageAttribute(CString value, BOOL loading) {
 
 BOOL CDlgPopup::LoadBackgroundFile(CString file) {
   std::shared_ptr<Gdiplus::Image> image;
-  if (!DuiSystem::LoadSkinImageIfAny(image, file, FALSE)) return FALSE;
+  // Through the share of the load that reads the popup's file, as every picture a file
+  // names: decoded once for the load and counted among its pictures.
+  if (!kit::LoadNamedPicture(image, file, FALSE, kit::PictureShare::OfLoad()) || image == nullptr) return FALSE;
   m_background = std::move(image);
   m_backgroundWidth = static_cast<int>(m_background->GetWidth());
   m_backgroundHeight = static_cast<int>(m_background->GetHeight());

@@ -274,7 +274,7 @@ BOOL CDuiButton::HandleMouseMove(UINT, CPoint point) {
     // half-way to the hover look.
     if (m_animationIndex == 0 || m_animationIndex == m_maxIndex) {
       if (m_animationIndex == 0) m_animationIndex = m_maxIndex / 2;
-      m_running = TRUE;
+      StartAnimation();
     }
   }
   RedrawFrame();
@@ -309,7 +309,7 @@ BOOL CDuiButton::HandleLeftButtonUp(UINT, CPoint point) {
     m_state = BUTTON_NORMAL;
     if (m_animate) {
       m_animationIndex = m_maxIndex;
-      m_running = TRUE;
+      StartAnimation();
     }
   }
   if (m_state == previous) return FALSE;
@@ -332,10 +332,16 @@ BOOL CDuiButton::HandleKeyDown(UINT key, UINT, UINT modifiers) {
   return TRUE;
 }
 
+void CDuiButton::StartAnimation() {
+  m_running = TRUE;
+  WantTimerTicks();
+}
+
 // One animation step toward the look of the state; runs on the UI thread, where the
 // owning window's timer ticks are delivered.
+// A resting button has nothing to do on a tick: ticks need not reach it until it starts.
 BOOL CDuiButton::HandleTimerTick() {
-  if (!m_running) return FALSE;
+  if (!m_running) return CControlBaseFont::HandleTimerTick();
   if (m_state == BUTTON_NORMAL && m_animationIndex > 0) --m_animationIndex;
   if (m_state == BUTTON_HOVER && m_animationIndex < m_maxIndex) ++m_animationIndex;
   if (m_animationIndex <= 0 || m_animationIndex >= m_maxIndex) m_running = FALSE;

@@ -86,6 +86,8 @@ class CDuiButton : public CControlBaseFont {
   BOOL HandleTimerTick() override;
 
  private:
+  // Steps toward the look of the state on the ticks from the next one on.
+  void StartAnimation();
   static const kit::AttributeRow<CDuiButton> kAttributes[];
 
   HRESULT ApplyButtonImage(const CString& value, BOOL loading);

@@ -33,6 +33,8 @@ void CDuiPanel::AttachPlugin(IDuiPluginPanel* plugin, HMODULE module, const CStr
   m_pluginModule = module;
   m_pluginName = name;
   if (m_plugin == nullptr) return;
+  // A panel that idled through ticks without a plug-in passes them on to this one.
+  WantTimerTicks();
   UINT templateId = 0;
   HWND dialogWindow = nullptr;
   if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) {
@@ -121,7 +123,7 @@ BOOL CDuiPanel::HandleRightDoubleClick(UINT flags, CPoint point) {
 }
 
 BOOL CDuiPanel::HandleTimerTick() {
-  if (m_plugin == nullptr) return FALSE;
+  if (m_plugin == nullptr) return CControlBaseFont::HandleTimerTick();
   return PluginCall(L"HandleTimerTick", FALSE, [&] { return m_plugin->HandleTimerTick(0, L""); });
 }
 

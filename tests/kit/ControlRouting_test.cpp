@@ -512,6 +512,54 @@ TEST(TickRoute, TicksReachHiddenAndUnresponsiveControls) {
   EXPECT_TRUE(t.p->RouteTimerTick());
 }
 
+// A control with nothing to do on a tick, as most are, that counts the ticks reaching it.
+class Idle : public CControlBase {
+ public:
+  Idle(CControlBase* parent, int& ticks) : CControlBase(nullptr, parent, 0, CRect(), TRUE, FALSE, TRUE), m_ticks(ticks) {
+    parent->AppendChild(this);
+  }
+  BOOL HandleTimerTick() override {
+    ++m_ticks;
+    return CControlBase::HandleTimerTick();
+  }
+
+ private:
+  int& m_ticks;
+};
+
+TEST(TickRoute, AStillTreeWithNothingToDoIsWalkedOnceAndAChangeReachesItAgain) {
+  // Pages of plain controls, as a tab control of thousands of pages holds: after the first
+  // tick found nothing to do below P, ticks stop at P, which still takes them itself.
+  Tree t;
+  int idleTicks = 0;
+  std::vector<Idle*> pages;
+  for (int i = 0; i < 100; ++i) {
+    pages.push_back(new Idle(t.b, idleTicks));
+    new Idle(pages.back(), idleTicks);
+  }
+  for (int tick = 0; tick < 3; ++tick) t.p->RouteTimerTick();
+  EXPECT_EQ(200, idleTicks);
+  EXPECT_EQ((Lines{"P.tick", "A.tick", "B.tick", "P.tick", "A.tick", "B.tick", "P.tick", "A.tick", "B.tick"}),
+            t.Take());
+
+  // A control that takes ticks, added deep in a page, gets every tick from the next on.
+  // The tree changed, so the next tick walks it all; from then on the ticks go down to the
+  // pages and below only the page that holds it.
+  Probe* deep = new Probe(t.journal, "D", pages[50], 56, CRect());
+  deep->answers = {"tick"};
+  idleTicks = 0;
+  EXPECT_TRUE(t.p->RouteTimerTick());
+  EXPECT_EQ(200, idleTicks);
+  idleTicks = 0;
+  EXPECT_TRUE(t.p->RouteTimerTick());
+  EXPECT_EQ(100 + 1, idleTicks);
+  EXPECT_EQ((Lines{"P.tick", "A.tick", "B.tick", "D.tick", "P.tick", "A.tick", "B.tick", "D.tick"}), t.Take());
+  pages[50]->RemoveChild(deep);
+  idleTicks = 0;
+  for (int tick = 0; tick < 3; ++tick) EXPECT_FALSE(t.p->RouteTimerTick());
+  EXPECT_EQ(200, idleTicks);
+}
+
 // ---------------------------------------------------------------------------------------
 // Tab stops
 

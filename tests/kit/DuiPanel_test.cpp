@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/ControlBudget.h"
 #include "kit/DuiPanel.h"
 #include "kit/DuiScrollHorizontal.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/IncludeChain.h"
 #include "kit/XmlAccess.h"
 #include "tests/kit/KitFixture.h"
 #include "tests/kit/PixelCanvas.h"
@@ -457,6 +459,32 @@ TEST_F(Panels, FilesThatIncludeTheNextTwiceStopAtABudgetPerLoad) {
   // The next load has a budget of its own: a small fan loads whole.
   auto small = Load(LR"(<div xml="fan3.xml" pos="0,0,300,200"/>)");
   EXPECT_EQ(15, PanelsLoadedFromFiles(small.get()));
+  EXPECT_EQ(1u, CountLines(Log(), refusal));
+}
+
+TEST_F(Panels, PanelsSideBySideShareTheLoadsBudgetOfFiles) {
+  // Each panel's file is entered and left before the next: the chain is empty between
+  // them, yet they are one load's files. One load holds one panel more than its share.
+  m_kit.Write(L"leaf.xml", R"(<?xml version="1.0"?><div><rect name="leaf" pos="0,0,5,5"/></div>)");
+  const char refusal[] = "skipped, one load includes at most 1000 files";
+  std::wstring xml = L"<div pos=\"0,0,300,200\">";
+  for (size_t i = 0; i <= kit::IncludeChain::kMaxFilesPerLoad; ++i) xml += L"<div xml=\"leaf.xml\"/>";
+  xml += L"</div>";
+  {
+    const kit::ControlBudget::Scope load(L"siblings.xml");
+    auto siblings = Load(xml.c_str());
+    EXPECT_EQ(int(kit::IncludeChain::kMaxFilesPerLoad), PanelsLoadedFromFiles(siblings.get()));
+  }
+  EXPECT_EQ(1u, CountLines(Log(), refusal)) << "one line per load";
+
+  // The next load has a budget of its own, and outside every load each file is one.
+  {
+    const kit::ControlBudget::Scope load(L"few.xml");
+    auto few = Load(LR"(<div pos="0,0,300,200"><div xml="leaf.xml"/><div xml="leaf.xml"/></div>)");
+    EXPECT_EQ(2, PanelsLoadedFromFiles(few.get()));
+  }
+  auto alone = Load(xml.c_str());
+  EXPECT_EQ(int(kit::IncludeChain::kMaxFilesPerLoad) + 1, PanelsLoadedFromFiles(alone.get()));
   EXPECT_EQ(1u, CountLines(Log(), refusal));
 }
 

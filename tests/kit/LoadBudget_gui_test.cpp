@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -870,6 +871,47 @@ TEST_F(MenuReadyLoad, AMenuOpenedFromItIncludesTheFirstMenusFile) {
   handler.opened->DestroyWindow();
   menu->DestroyWindow();
   testsupport::PumpPending();
+}
+
+// A menu's and a drop-down list's own background picture is decoded by the load that
+// reads their file, as every other picture a file names is, and the load says so.
+TEST(LoadTallies, APopupsBackgroundPictureIsOneOfItsLoadsPictures) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml("<res type=\"cfg\" name=\"logfile\" value=\"kit.log\"/>"
+                                                       "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"));
+  kit.Write(L"pic.bmp", kittest::BitmapFileBytes(4, 4, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+  kit.Write(L"xml\\menu_bk.xml", "<?xml version=\"1.0\"?>\n<menu bkimg=\"pic.bmp\"><item title=\"a\"/></menu>\n");
+  kit.Write(L"xml\\list_bk.xml", "<?xml version=\"1.0\"?>\n<popup bkimg=\"pic.bmp\"><item name=\"f\"/></popup>\n");
+  kit.Write(L"xml\\dlg_bk.xml",
+            DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list_bk.xml\"/>"));
+  kit.Start();
+  {
+    CDlgBase dialog(102, nullptr);
+    dialog.SetXmlName(L"dlg_bk.xml");
+    ASSERT_TRUE(dialog.Create(102));
+    testsupport::PumpPending();
+    auto* combo = dynamic_cast<CDuiComboBox*>(dialog.FindControlByName(L"k"));
+    ASSERT_NE(nullptr, combo);
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                CDuiEdit::kPhasePressed);
+    testsupport::PumpPending();
+    EXPECT_NE(nullptr, combo->GetOpenList());
+    CDuiMenu* menu = CDuiMenu::LoadForOpener(&dialog, dialog.GetSafeHwnd(), L"menu_bk.xml", CPoint(10, 10), nullptr);
+    EXPECT_NE(nullptr, menu);
+    if (menu != nullptr) menu->DestroyWindow();
+    testsupport::PumpPending();
+    dialog.DestroyWindow();
+    testsupport::PumpPending();
+  }
+  std::map<std::string, std::string> pictures;
+  for (const std::string& line : LoadLines(kit.File(L"kit.log"))) {
+    const size_t count = line.find("pictures ");
+    const size_t end = line.find("; ");
+    if (count == std::string::npos || end == std::string::npos) continue;
+    pictures[line.substr(end + 2)] = line.substr(count, end - count);
+  }
+  EXPECT_EQ("pictures 1", pictures["list_bk.xml"]);
+  EXPECT_EQ("pictures 1", pictures["menu_bk.xml"]);
 }
 
 }  // namespace
