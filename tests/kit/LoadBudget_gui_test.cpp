@@ -129,6 +129,23 @@ class LoadBudgetTest : public ::testing::Test {
     testsupport::PumpPending();
   }
   std::vector<std::string> Errors() { return kittest::ErrorLines(m_kit.File(L"kit.log")); }
+  // A dialog of one combo box "k" holding boxItems entries of its own, in a list
+  // listHeight high whose file xml\list.xml holds fileItems more, with the list opened by
+  // the box's button; NULL when the dialog or the list did not open.
+  CPopupList* OpenComboList(int fileItems, int boxItems, int listHeight) {
+    m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
+                                      Repeat("<item name=\"f\" value=\"f\"/>", fileItems) + "</popup>\n");
+    if (!Open(L"dlg_combo.xml", DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"" +
+                                           std::to_string(listHeight) + "\" xml=\"list.xml\">" +
+                                           Repeat("<item name=\"c\" value=\"v\"/>", boxItems) + "</combobox>"))) {
+      return nullptr;
+    }
+    auto* combo = Named<CDuiComboBox>(L"k");
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                CDuiEdit::kPhasePressed);
+    testsupport::PumpPending();
+    return combo->GetOpenList();
+  }
 };
 
 // Each kind of element a loader walks, built into a dialog of `count` of them. fixed and
@@ -225,17 +242,7 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
   const int fit = limit - 1;
   for (const int items : {fit, limit + 30}) {
     SCOPED_TRACE(items);
-    m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
-                                      Repeat("<item name=\"f\" value=\"f\"/>", items) + "</popup>\n");
-    ASSERT_TRUE(
-        Open(L"dlg_combo.xml",
-             DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list.xml\">" +
-                        Repeat("<item name=\"c\" value=\"v\"/>", 3) + "</combobox>")));
-    auto* combo = Named<CDuiComboBox>(L"k");
-    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
-                                CDuiEdit::kPhasePressed);
-    testsupport::PumpPending();
-    CPopupList* list = combo->GetOpenList();
+    CPopupList* list = OpenComboList(items, 3, 200);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(items == fit ? 3 + fit : 3, list->GetItemCount());
     CString name;
@@ -255,17 +262,8 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
 // a freed scroll bar on the next mouse move.
 TEST_F(LoadBudgetTest, AComboListRefusedItsFileKeepsItsScrollBar) {
   kit::ControlBudget::SetElementLimitForTest(50);
-  m_kit.Write(L"xml\\list.xml",
-              "<?xml version=\"1.0\"?>\n<popup>" + Repeat("<item name=\"f\" value=\"f\"/>", 80) + "</popup>\n");
   // 12 entries of 24 pixels in a list 100 high: it scrolls.
-  ASSERT_TRUE(Open(L"dlg_combo.xml",
-                   DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"100\" xml=\"list.xml\">" +
-                              Repeat("<item name=\"c\" value=\"v\"/>", 12) + "</combobox>")));
-  auto* combo = Named<CDuiComboBox>(L"k");
-  combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
-                              CDuiEdit::kPhasePressed);
-  testsupport::PumpPending();
-  CPopupList* list = combo->GetOpenList();
+  CPopupList* list = OpenComboList(80, 12, 100);
   ASSERT_NE(nullptr, list);
   ASSERT_EQ(1u, Errors().size()) << "the file was refused";
   ASSERT_EQ(std::vector<CControlBase*>{list->GetScrollBar()}, list->GetControls());
