@@ -18,6 +18,7 @@
 #include "kit/DlgPopup.h"
 #include "kit/DuiHandler.h"
 #include "kit/DuiPanel.h"
+#include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/DuiComboBox.h"
@@ -129,6 +130,23 @@ class LoadBudgetTest : public ::testing::Test {
     testsupport::PumpPending();
   }
   std::vector<std::string> Errors() { return kittest::ErrorLines(m_kit.File(L"kit.log")); }
+  // A dialog of one combo box "k" holding boxItems entries of its own, in a list
+  // listHeight high whose file xml\list.xml holds fileItems more, with the list opened by
+  // the box's button; NULL when the dialog or the list did not open.
+  CPopupList* OpenComboList(int fileItems, int boxItems, int listHeight) {
+    m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
+                                      Repeat("<item name=\"f\" value=\"f\"/>", fileItems) + "</popup>\n");
+    if (!Open(L"dlg_combo.xml", DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"" +
+                                           std::to_string(listHeight) + "\" xml=\"list.xml\">" +
+                                           Repeat("<item name=\"c\" value=\"v\"/>", boxItems) + "</combobox>"))) {
+      return nullptr;
+    }
+    auto* combo = Named<CDuiComboBox>(L"k");
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                CDuiEdit::kPhasePressed);
+    testsupport::PumpPending();
+    return combo->GetOpenList();
+  }
 };
 
 // Each kind of element a loader walks, built into a dialog of `count` of them. fixed and
@@ -225,17 +243,7 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
   const int fit = limit - 1;
   for (const int items : {fit, limit + 30}) {
     SCOPED_TRACE(items);
-    m_kit.Write(L"xml\\list.xml", "<?xml version=\"1.0\"?>\n<popup>" +
-                                      Repeat("<item name=\"f\" value=\"f\"/>", items) + "</popup>\n");
-    ASSERT_TRUE(
-        Open(L"dlg_combo.xml",
-             DialogFile("<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"200\" xml=\"list.xml\">" +
-                        Repeat("<item name=\"c\" value=\"v\"/>", 3) + "</combobox>")));
-    auto* combo = Named<CDuiComboBox>(L"k");
-    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
-                                CDuiEdit::kPhasePressed);
-    testsupport::PumpPending();
-    CPopupList* list = combo->GetOpenList();
+    CPopupList* list = OpenComboList(items, 3, 200);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(items == fit ? 3 + fit : 3, list->GetItemCount());
     CString name;
@@ -247,6 +255,32 @@ TEST_F(LoadBudgetTest, AComboListFileIsALoadOfItsOwn) {
                            "The popup list.xml is shown empty: list.xml passes the limit of 50 elements one load reads"};
     EXPECT_EQ(expected, Errors());
   }
+}
+
+// A list whose file was refused keeps its own scroll bar, which is no part of the file:
+// the mouse, the wheel and the keys reaching its window lay out and scroll the box's own
+// entries through it. Freeing it with the refused content left the list laying out through
+// a freed scroll bar on the next mouse move.
+TEST_F(LoadBudgetTest, AComboListRefusedItsFileKeepsItsScrollBar) {
+  kit::ControlBudget::SetElementLimitForTest(50);
+  // 12 entries of 24 pixels in a list 100 high: it scrolls.
+  CPopupList* list = OpenComboList(80, 12, 100);
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(1u, Errors().size()) << "the file was refused";
+  ASSERT_EQ(std::vector<CControlBase*>{list->GetScrollBar()}, list->GetControls());
+  EXPECT_EQ(12, list->GetItemCount());
+  EXPECT_TRUE(list->GetScrollBar()->IsVisible());
+
+  const CPoint inThird = list->GetItemRect(2).CenterPoint();
+  list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(inThird.x, inThird.y));
+  EXPECT_EQ(2, list->GetCurrentItem());
+  CRect window;
+  list->GetWindowRect(&window);
+  list->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), MAKELPARAM(window.left + 5, window.top + 5));
+  EXPECT_EQ(120, list->GetScrollBar()->GetPosition());
+  for (int i = 0; i < 11; ++i) list->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(11, list->GetCurrentItem());
+  EXPECT_EQ(list->GetItemRect(11).bottom - 100, list->GetScrollOffset()) << "the last entry just scrolled into view";
 }
 
 // Text of every kind counts its characters: at the limit it is whole; one character past
