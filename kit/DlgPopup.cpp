@@ -256,7 +256,7 @@ BOOL CDlgPopup::LoadBackgroundFile(CString file) {
   std::shared_ptr<Gdiplus::Image> image;
   // Through the share of the load that reads the popup's file, as every picture a file
   // names: decoded once for the load and counted among its pictures.
-  if (!kit::LoadNamedPicture(image, file, FALSE, kit::PictureShare::OfLoad()) || image == nullptr) return FALSE;
+  if (!kit::LoadNamedPicture(image, file, FALSE, kit::ControlBudget::Pictures()) || image == nullptr) return FALSE;
   m_background = std::move(image);
   m_backgroundWidth = static_cast<int>(m_background->GetWidth());
   m_backgroundHeight = static_cast<int>(m_background->GetHeight());
