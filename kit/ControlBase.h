@@ -141,7 +141,7 @@ class CControlBase : public CDuiObject {
   int m_taskMsg = 0;
   // The popup this control opened last. A popup frees itself when its window goes, so
   // only a weak reference is kept.
-  CWndRef m_popup;
+  WeakRef<CWnd> m_popup;
   HCURSOR m_cursor = nullptr;
   EventReportFlags m_report;
   BOOL m_hoverEndSent = TRUE;

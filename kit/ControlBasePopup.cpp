@@ -11,19 +11,19 @@ BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
   m_popup = popup->GetWeakRef();
   if (popup->CreatePopup(rc, uMessageID, m_hostWnd)) return TRUE;
   FreeUnopenedPopup(m_popup);
-  m_popup = CWndRef();
+  m_popup = WeakRef<CWnd>();
   return FALSE;
 }
 
 void CControlBase::RememberPopup(CDlgPopup* popup) {
-  m_popup = popup != nullptr ? popup->GetWeakRef() : CWndRef();
+  m_popup = popup != nullptr ? popup->GetWeakRef() : WeakRef<CWnd>();
 }
 
 void CControlBase::ClosePopup() {
   if (CDlgPopup* popup = GetOpenPopup()) {
     if (popup->IsWindow()) popup->RequestCloseNow();
   }
-  m_popup = CWndRef();
+  m_popup = WeakRef<CWnd>();
 }
 
 CDlgPopup* CControlBase::GetOpenPopup() const { return dynamic_cast<CDlgPopup*>(m_popup.Get()); }

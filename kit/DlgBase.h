@@ -62,7 +62,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CString m_inlineXml;
   // The object that opened the dialog (a control's "dlg:" action): it may be deleted
   // while the dialog is up, so only a weak reference is kept.
-  DuiObjectRef m_ownerObject;
+  WeakRef<CDuiObject> m_ownerObject;
   DWORD m_uiThreadId;
   UINT m_animationTimerId = 0;
   UINT m_autoCloseTimerId = 0;
@@ -82,10 +82,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_appWin = 0;
   // The popup opened through OpenPopup. Popups delete themselves with their window, so
   // the dialog keeps only a weak reference and checks it before each use.
-  CWndRef m_openPopup;
+  WeakRef<CWnd> m_openPopup;
   // The skin picker the skin button opened last. It is not the open popup above: other
   // popups opening and closing leave it alone. It too frees itself with its window.
-  CWndRef m_skinPicker;
+  WeakRef<CWnd> m_skinPicker;
 
   // Background: colour and the prepared picture.
   COLORREF m_backgroundColor = 0xEFE2BA;
@@ -125,11 +125,11 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_imageEcm = 0;
   CToolTipCtrl m_tooltip;
   UINT m_tooltipOwnerId = 0;
-  DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
+  WeakRef<CDuiHandler> m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
   // The tray menu while its object lives (its window may be gone already): the menu
   // borrows the tray menu handler until it is deleted.
-  CWndRef m_trayMenu;
+  WeakRef<CWnd> m_trayMenu;
   // Its window was destroyed (it ended, or went with the window that owned it) and no
   // new one was made since.
   BOOL m_windowGone = FALSE;
@@ -193,7 +193,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // A text beginning with "<?xml" becomes the inline XML, anything else the XML name.
   void SetXmlSource(const CString& nameOrText);
   void SetObjectName(const CString& name) { m_name = name; }
-  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner != nullptr ? owner->GetRef() : DuiObjectRef(); }
+  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner != nullptr ? owner->GetRef() : WeakRef<CDuiObject>(); }
   void SetDialogSize(int cx, int cy) { m_width = cx, m_height = cy; }
   SIZE GetDialogSize() const { return SIZE{m_width, m_height}; }
   const CString& GetTitle() const { return m_title; }

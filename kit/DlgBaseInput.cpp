@@ -422,7 +422,7 @@ void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   if (!popup->CreatePopup(rc, uMessageID, this)) {
     kitlog::LogSafely(LOGSEV_ERROR, L"A popup window could not be created");
     FreeUnopenedPopup(m_openPopup);
-    m_openPopup = CWndRef();
+    m_openPopup = WeakRef<CWnd>();
   }
 }
 
@@ -435,7 +435,7 @@ void CDlgBase::ClosePopup() {
     // Posts WM_CLOSE to a window that still exists and clears the popup's open flag.
     if (popup->IsWindow()) popup->RequestCloseNow();
   }
-  m_openPopup = CWndRef();
+  m_openPopup = WeakRef<CWnd>();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -342,7 +342,7 @@ void CDlgBase::HandleSkinRequest() {
   if (CDlgSkin* previous = GetSkinPicker()) {
     if (previous->IsWindow()) previous->SendMessage(WM_CLOSE);
   }
-  m_skinPicker = CWndRef();
+  m_skinPicker = WeakRef<CWnd>();
 
   // Below the button, its left edge 95 pixels left of the button's, the button's size
   // unless the picker's XML gives its own.
@@ -351,7 +351,7 @@ void CDlgBase::HandleSkinRequest() {
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
   DuiSystem* kit = DuiSystem::Existing();
-  const CWndRef pickerRef = picker->GetWeakRef();
+  const WeakRef<CWnd> pickerRef = picker->GetWeakRef();
   // Taken away by the handler's ready call: not opened, and freed unless that freed it.
   if (!picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString())) {
     FreeUnopenedPopup(pickerRef);

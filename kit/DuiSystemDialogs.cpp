@@ -165,12 +165,12 @@ CDlgBase* DuiSystem::FindDialogByName(const CString& name) const {
 // handler is asked during each reload and may delete dialogs or release the kit with all
 // of them: the dialogs listed now are held weakly and nothing of the kit is read again.
 void DuiSystem::ReapplyDialogBackgrounds() {
-  std::vector<DuiObjectRef> listed;
+  std::vector<WeakRef<CDuiObject>> listed;
   listed.reserve(m_dialogs.size());
   for (CDlgBase* dialog : m_dialogs) {
     if (dialog != nullptr) listed.push_back(dialog->GetRef());
   }
-  for (const DuiObjectRef& ref : listed) {
+  for (const WeakRef<CDuiObject>& ref : listed) {
     auto* dialog = static_cast<CDlgBase*>(ref.Get());
     if (dialog != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->InitBackground();
   }

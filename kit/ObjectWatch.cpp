@@ -14,7 +14,7 @@ ObjectWatch::ObjectWatch(CDuiObject* object, CWndHold::Kind kind)
   }
 }
 
-ObjectWatch::ObjectWatch(const DuiObjectRef& object, HWND window, CWndHold::Kind kind)
+ObjectWatch::ObjectWatch(const WeakRef<CDuiObject>& object, HWND window, CWndHold::Kind kind)
     : m_object(object), m_window(window), m_kitGeneration(DuiSystem::CurrentGeneration()) {
   m_hold.emplace(object.Get() != nullptr ? window : HWND(nullptr), kind);
 }

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "kit/LivenessRef.h"
+#include "platform/Lifetime.h"
 #include "platform/Wnd.h"
 
 class CDuiObject;
@@ -22,7 +22,7 @@ class ObjectWatch {
   // Watches an object that must keep `window` (its own, or the one its controls live in),
   // found again through a reference; a NULL window is not checked. The window is held
   // only while the object still exists.
-  ObjectWatch(const DuiObjectRef& object, HWND window, CWndHold::Kind kind);
+  ObjectWatch(const WeakRef<CDuiObject>& object, HWND window, CWndHold::Kind kind);
   ObjectWatch(const ObjectWatch&) = delete;
   ObjectWatch& operator=(const ObjectWatch&) = delete;
 
@@ -33,7 +33,7 @@ class ObjectWatch {
   CDuiObject* Get() const;
 
  private:
-  DuiObjectRef m_object;
+  WeakRef<CDuiObject> m_object;
   HWND m_window;
   unsigned m_kitGeneration;
   std::optional<CWndHold> m_hold;

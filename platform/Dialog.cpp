@@ -34,7 +34,7 @@ INT_PTR CDialog::DoModal() {
   m_endRequested = false;
   m_modalResult = -1;
   if (m_hWnd == nullptr && !Create()) return -1;
-  CWndRef self = GetWeakRef();
+  WeakRef<CWnd> self = GetWeakRef();
   HWND hwnd = m_hWnd;
   HWND owner = GetOwner();
   const bool disabledOwner = owner != nullptr && ::IsWindowEnabled(owner);
@@ -57,7 +57,7 @@ INT_PTR CDialog::DoModal() {
 }
 
 int CDialog::RunModalLoop() {
-  CWndRef self = GetWeakRef();
+  WeakRef<CWnd> self = GetWeakRef();
   HWND hwnd = m_hWnd;
   bool quit = false;
   WPARAM quitCode = 0;

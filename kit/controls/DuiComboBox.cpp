@@ -26,13 +26,13 @@ CDuiComboBox::~CDuiComboBox() {
     if (list->IsWindow()) list->ShowWindow(SW_HIDE);
     list->RequestCloseNow();
   }
-  m_openList = CWndRef();
+  m_openList = WeakRef<CWnd>();
 }
 
 CPopupList* CDuiComboBox::GetOpenList() const { return dynamic_cast<CPopupList*>(m_openList.Get()); }
 
 void CDuiComboBox::ForgetOpenList(const CPopupList* list) {
-  if (list != nullptr && m_openList.Get() == list) m_openList = CWndRef();
+  if (list != nullptr && m_openList.Get() == list) m_openList = WeakRef<CWnd>();
 }
 
 BOOL CDuiComboBox::MatchesTag(LPCTSTR tag) const {
@@ -177,7 +177,7 @@ void CDuiComboBox::CloseList() {
       ClosePopup();
     }
   }
-  m_openList = CWndRef();
+  m_openList = WeakRef<CWnd>();
 }
 
 void CDuiComboBox::OpenList() {
@@ -207,7 +207,7 @@ void CDuiComboBox::OpenList() {
 
   // The close notice travels as the kit's own message; the reports carry the box's id. A
   // list whose window cannot be made is freed by the opener it was handed to.
-  const CWndRef opened = list->GetWeakRef();
+  const WeakRef<CWnd> opened = list->GetWeakRef();
   if (CDlgBase* dialog = GetOwnerDialog(TRUE)) {
     dialog->OpenPopup(line, WM_KIT_POPUPLIST_CLOSED, list);
   } else {
@@ -216,7 +216,7 @@ void CDuiComboBox::OpenList() {
   if (opened.Get() == nullptr || !list->IsWindow()) {
     kitlog::LogSafely(LOGSEV_ERROR, L"%s: the drop-down list of %s could not be opened", L"CDuiComboBox",
                       static_cast<LPCWSTR>(m_name));
-    m_openList = CWndRef();
+    m_openList = WeakRef<CWnd>();
     if (opened.Get() != nullptr) FreeUnopenedPopup(opened);
     return;
   }

@@ -38,7 +38,7 @@ class CDuiComboBox : public CDuiEdit {
   int m_listHeight = 0;  // 0: the list is as tall as its entries
   CString m_scrollImage;
   CString m_listContentFile;
-  CWndRef m_openList;  // the list frees itself with its window
+  WeakRef<CWnd> m_openList;  // the list frees itself with its window
   std::vector<ComboChoice> m_choices;
   CString m_value;
   Gdiplus::ARGB m_descColor = 0xFFFFFFFF;

@@ -46,7 +46,7 @@ CDuiMenu::~CDuiMenu() {
   m_presets.clear();
 }
 
-CDuiMenu* CDuiMenu::FromRef(const CWndRef& ref) {
+CDuiMenu* CDuiMenu::FromRef(const WeakRef<CWnd>& ref) {
   auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
   return (menu != nullptr && menu->IsWindow()) ? menu : nullptr;
 }
@@ -54,7 +54,7 @@ CDuiMenu* CDuiMenu::FromRef(const CWndRef& ref) {
 void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
   if (handler == nullptr) return;
   CDuiObject* previous = handler->GetAttachedObject();
-  m_handlerPreviousObject = previous != nullptr ? previous->GetRef() : DuiObjectRef();
+  m_handlerPreviousObject = previous != nullptr ? previous->GetRef() : WeakRef<CDuiObject>();
   m_handlerBorrowed = TRUE;
   BindHandler(handler);
 }
@@ -65,7 +65,7 @@ CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CSt
   menu->SetAutoClose(FALSE);
   menu->SetOwnerObject(owner);
   if (handler != nullptr) menu->BindMenuHandler(handler);
-  const CWndRef ref = menu->GetWeakRef();
+  const WeakRef<CWnd> ref = menu->GetWeakRef();
   if (menu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, CString(), point.x, point.y)) return menu;
   if (refusedLogged != nullptr) {
     auto* refused = dynamic_cast<CDuiMenu*>(ref.Get());
@@ -75,7 +75,7 @@ CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CSt
   return nullptr;
 }
 
-void CDuiMenu::Discard(const CWndRef& ref) {
+void CDuiMenu::Discard(const WeakRef<CWnd>& ref) {
   auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
   if (menu == nullptr) return;  // went with a window destroyed during its creation
   if (menu->IsWindow()) {
@@ -583,7 +583,7 @@ BOOL CDuiMenu::RequestClose() {
     }
   }
   ReleaseSubMenuReference();
-  m_ownerObject = DuiObjectRef();
+  m_ownerObject = WeakRef<CDuiObject>();
   RequestCloseNow();
   return TRUE;
 }

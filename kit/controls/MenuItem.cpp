@@ -46,7 +46,7 @@ CMenuItem::~CMenuItem() {
     subMenu->SetOwnerObject(nullptr);
     subMenu->RequestCloseNow();
   }
-  m_subMenu = CWndRef();
+  m_subMenu = WeakRef<CWnd>();
 }
 
 void CMenuItem::SetHoverImage(Gdiplus::Image* image, int width, int height) {
@@ -159,7 +159,7 @@ void CMenuItem::ShowSubMenu() {
     subMenu->AddPresets(ownerMenu->GetPresets());
   }
 
-  const CWndRef ref = subMenu->GetWeakRef();
+  const WeakRef<CWnd> ref = subMenu->GetWeakRef();
   if (file.IsEmpty() || !subMenu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, m_name, point.x,
                                               point.y)) {
     // The owner menu was told to wait on a sub-menu that never came: it closes on its own
@@ -181,7 +181,7 @@ void CMenuItem::ShowSubMenu() {
 
 void CMenuItem::CloseSubMenu() {
   if (CDuiMenu* subMenu = GetSubMenu()) subMenu->RequestCloseNow();
-  m_subMenu = CWndRef();
+  m_subMenu = WeakRef<CWnd>();
   if (CDuiMenu* ownerMenu = FindOwnerMenu()) {
     ownerMenu->SetAutoClose(TRUE);
     if (ownerMenu->IsWindow()) ownerMenu->SetForegroundWindow();

@@ -46,7 +46,7 @@ struct ListEntry : kit::lists::RowPictures {
 class CDuiListCtrl : public CDuiPanel {
  protected:
   std::vector<ListEntry> m_rows;
-  ChildRef<CArea> m_area;  // a child, id 3; NULL once removed
+  WeakRef<CArea> m_area;  // a child, id 3; NULL once removed
   CString m_titleFontFace;
   int m_titleFontSize = 12;
   int m_titleFontStyle = 0;

@@ -35,7 +35,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
  protected:
   std::vector<TreeColumnSpec> m_columns;
   std::vector<TreeEntry> m_nodes;  // display order
-  ChildRef<CArea> m_area;         // child id 3; NULL once removed
+  WeakRef<CArea> m_area;         // child id 3; NULL once removed
   CString m_titleFontFace;
   int m_titleFontSize = 12;  // pixels
   int m_titleFontStyle = 0;

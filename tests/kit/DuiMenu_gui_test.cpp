@@ -441,7 +441,7 @@ TEST_F(MenuTest, CheckAndRadioRowsChangeAndKeepTheMenuOpen) {
   NoticeDialog& dialog = OpenDialog(100, 100);
   CDuiMenu* menu = ClickMenuButton(L"open");
   ASSERT_NE(nullptr, menu);
-  CWndRef ref = menu->GetWeakRef();
+  WeakRef<CWnd> ref = menu->GetWeakRef();
 
   struct Step {
     LPCWSTR row;
@@ -597,8 +597,8 @@ TEST_F(MenuTest, RowHandlerThatShowsAMessageBoxLeavesNothingBehind) {
     ASSERT_NE(nullptr, menu);
     CDuiMenu* holder = c.inSubMenu ? HoverSubMenu(menu) : menu;
     ASSERT_NE(nullptr, holder);
-    CWndRef menuRef = menu->GetWeakRef();
-    CWndRef holderRef = holder->GetWeakRef();
+    WeakRef<CWnd> menuRef = menu->GetWeakRef();
+    WeakRef<CWnd> holderRef = holder->GetWeakRef();
     const CPoint target = OnScreen(holder, holder->FindControlById(c.id)->GetBounds().CenterPoint());
     SetCursorPos(target.x - 5, target.y);
     ClickAt(target.x, target.y);

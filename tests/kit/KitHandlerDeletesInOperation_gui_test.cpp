@@ -182,8 +182,8 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
       testsupport::PumpPending();
       CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
       ASSERT_NE(nullptr, subject);
-      const DuiObjectRef subjectRef = subject->GetRef();
-      const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
 
       op.run(subject);
       // A press and a click both report: the handler acts on the first.
@@ -219,8 +219,8 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
       ASSERT_NE(nullptr, caller);
       CControlBase* subject = reaction.dialog->FindControlByName(L"subject");
       ASSERT_NE(nullptr, subject);
-      const DuiObjectRef subjectRef = subject->GetRef();
-      const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
       bool wholeAfterOperation = false;
       ASSERT_TRUE(kit->AttachHandler(caller, new CallingHandler([&] {
                                        op.run(subject);

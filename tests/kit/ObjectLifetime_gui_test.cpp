@@ -32,7 +32,7 @@ struct Seen {
   bool kitSide;
 };
 
-Seen Look(const std::string& point, const CWndRef& window, const DuiObjectRef& object) {
+Seen Look(const std::string& point, const WeakRef<CWnd>& window, const WeakRef<CDuiObject>& object) {
   return {point, window.Get() != nullptr, object.Get() != nullptr};
 }
 
@@ -43,8 +43,8 @@ Seen Look(const std::string& point, const CWndRef& window, const DuiObjectRef& o
 TEST(KitWindowLifetime, BothReferencesAnswerAlikeAtEveryPointOfTheDeletion) {
   auto* object = new KitWindow;
   ASSERT_TRUE(object->Open());
-  const CWndRef window = object->GetWeakRef();
-  const DuiObjectRef kitSide = object->GetRef();
+  const WeakRef<CWnd> window = object->GetWeakRef();
+  const WeakRef<CDuiObject> kitSide = object->GetRef();
   std::vector<Seen> seen;
   seen.push_back(Look("before", window, kitSide));
   {
@@ -98,7 +98,7 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
     scratch.Start();
     auto* object = new KitWindow;
     ASSERT_TRUE(object->Open());
-    const CWndRef ref = object->GetWeakRef();
+    const WeakRef<CWnd> ref = object->GetWeakRef();
     {
       const ObjectWatch watch(object);
       switch (c.taken) {
