@@ -141,7 +141,7 @@ class CControlBase : public CDuiObject {
   int m_taskMsg = 0;
   // The popup this control opened last. A popup frees itself when its window goes, so
   // only a weak reference is kept.
-  WeakRef<CWnd> m_popup;
+  WeakRef<CDlgPopup> m_popup;
   HCURSOR m_cursor = nullptr;
   EventReportFlags m_report;
   BOOL m_hoverEndSent = TRUE;
@@ -300,7 +300,7 @@ class CControlBase : public CDuiObject {
   // Asks the popup opened last to close, when it still exists, and forgets it.
   void ClosePopup();
   // The popup opened last while it exists; NULL once it is gone.
-  CDlgPopup* GetOpenPopup() const;
+  CDlgPopup* GetOpenPopup() const { return m_popup.Get(); }
 
   // Input routes (ControlBaseInput.cpp). The window holding the controls hands each input
   // to its top-level controls; a route walks down the tree along the hovered child, gives

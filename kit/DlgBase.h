@@ -41,6 +41,7 @@
 class CControlBase;
 class CDlgPopup;
 class CDlgSkin;
+class CDuiMenu;
 class CDuiHandler;
 class XmlDocumentHolder;
 class XmlNodeHandle;
@@ -82,10 +83,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_appWin = 0;
   // The popup opened through OpenPopup. Popups delete themselves with their window, so
   // the dialog keeps only a weak reference and checks it before each use.
-  WeakRef<CWnd> m_openPopup;
+  WeakRef<CDlgPopup> m_openPopup;
   // The skin picker the skin button opened last. It is not the open popup above: other
   // popups opening and closing leave it alone. It too frees itself with its window.
-  WeakRef<CWnd> m_skinPicker;
+  WeakRef<CDlgSkin> m_skinPicker;
 
   // Background: colour and the prepared picture.
   COLORREF m_backgroundColor = 0xEFE2BA;
@@ -129,7 +130,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CString m_trayMenuXml;
   // The tray menu while its object lives (its window may be gone already): the menu
   // borrows the tray menu handler until it is deleted.
-  WeakRef<CWnd> m_trayMenu;
+  WeakRef<CDuiMenu> m_trayMenu;
   // Its window was destroyed (it ended, or went with the window that owned it) and no
   // new one was made since.
   BOOL m_windowGone = FALSE;
@@ -193,7 +194,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // A text beginning with "<?xml" becomes the inline XML, anything else the XML name.
   void SetXmlSource(const CString& nameOrText);
   void SetObjectName(const CString& name) { m_name = name; }
-  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner != nullptr ? owner->GetRef() : WeakRef<CDuiObject>(); }
+  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner; }
   void SetDialogSize(int cx, int cy) { m_width = cx, m_height = cy; }
   SIZE GetDialogSize() const { return SIZE{m_width, m_height}; }
   const CString& GetTitle() const { return m_title; }
@@ -236,9 +237,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // when the dialog has no window or the tooltip cannot be made.
   BOOL EnsureTooltip();
   // The popup opened through OpenPopup while its window exists; NULL otherwise.
-  CDlgPopup* GetOpenPopup() const;
+  CDlgPopup* GetOpenPopup() const { return m_openPopup.Get(); }
   // The skin picker the skin button opened, while its window exists; NULL otherwise.
-  CDlgSkin* GetSkinPicker() const;
+  CDlgSkin* GetSkinPicker() const { return m_skinPicker.Get(); }
   BOOL IsTracking() const { return m_tracking; }
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }

@@ -207,7 +207,7 @@ void CDlgPopup::CreateChildrenFromXml(CRect, XmlNodeHandle node) {
 }
 
 void CDlgPopup::SetOwnerObject(CDuiObject* owner) {
-  m_ownerObject = owner != nullptr ? owner->GetRef() : WeakRef<CDuiObject>();
+  m_ownerObject = owner;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -865,6 +865,6 @@ void CDlgPopup::PostNcDestroy() {
   DeleteWhenReleased();
 }
 
-void FreeUnopenedPopup(const WeakRef<CWnd>& popup) {
-  if (CWnd* unopened = popup.Get()) unopened->DeleteWhenReleased();
+void FreeUnopenedPopup(const WeakRef<CDlgPopup>& popup) {
+  if (CDlgPopup* unopened = popup.Get()) unopened->DeleteWhenReleased();
 }

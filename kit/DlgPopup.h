@@ -13,8 +13,8 @@
 // returns. The object then goes when the outermost of them returns (CWndHold).
 //
 // Openers never keep a plain pointer to a popup: the popup may have closed and freed
-// itself at any message. They keep its window handle or a WeakRef<CWnd> (GetWeakRef) and check
-// it before each use.
+// itself at any message. They keep its window handle or a WeakRef of the popup's own type
+// (WeakRef<CDuiMenu>, WeakRef<CPopupList>) and check it before each use.
 //
 // UI thread only; the animation tick arrives there too (CTimer posts it).
 #pragma once
@@ -263,4 +263,4 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 // Frees a popup whose CreatePopup failed: without a window it cannot free itself. One whose
 // window was made and destroyed again during the creation went with that window already;
 // the weak reference tells the two apart.
-void FreeUnopenedPopup(const WeakRef<CWnd>& popup);
+void FreeUnopenedPopup(const WeakRef<CDlgPopup>& popup);

@@ -19,7 +19,7 @@ void LogHandlerFailure(LPCWSTR entry, const char* what) noexcept {
 LRESULT CDuiHandler::OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
 
 void CDuiHandler::AttachObject(CDuiObject* object) {
-  m_object = object != nullptr ? object->GetRef() : WeakRef<CDuiObject>();
+  m_object = object;
 }
 
 CControlBase* CDuiHandler::FindControlById(UINT id) {
@@ -91,7 +91,7 @@ void CDuiHandler::DeliverTimerEvent(UINT timerId, const CString& timerName) {
 }
 
 HandlerCall::HandlerCall(CDuiHandler* handler)
-    : m_handler(handler != nullptr ? handler->GetRef() : WeakRef<CDuiHandler>()),
+    : m_handler(handler),
       m_kitGeneration(DuiSystem::CurrentGeneration()) {}
 
 // A handler held while no kit existed (a dialog the program built before its kit) stays

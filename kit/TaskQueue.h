@@ -220,7 +220,7 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   unsigned GetKitGeneration() const { return m_kitGeneration; }
   // Where the event came from: the reporting control (or NULL) and the kit's number.
   void SetOrigin(CDuiObject* control, unsigned kitGeneration) {
-    m_controlRef = control != nullptr ? control->GetRef() : WeakRef<CDuiObject>();
+    m_controlRef = control;
     m_kitGeneration = kitGeneration;
   }
 

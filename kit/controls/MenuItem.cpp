@@ -46,7 +46,7 @@ CMenuItem::~CMenuItem() {
     subMenu->SetOwnerObject(nullptr);
     subMenu->RequestCloseNow();
   }
-  m_subMenu = WeakRef<CWnd>();
+  m_subMenu = nullptr;
 }
 
 void CMenuItem::SetHoverImage(Gdiplus::Image* image, int width, int height) {
@@ -61,7 +61,12 @@ void CMenuItem::SetArrowImage(Gdiplus::Image* image, int columnWidth, int height
   m_arrowHeight = height;
 }
 
-CDuiMenu* CMenuItem::GetSubMenu() const { return CDuiMenu::FromRef(m_subMenu); }
+// The menu object may outlive its window for a while (it is freed once the routes on it
+// return): a sub-menu without its window is closed already.
+CDuiMenu* CMenuItem::GetSubMenu() const {
+  CDuiMenu* subMenu = m_subMenu.Get();
+  return subMenu != nullptr && subMenu->IsWindow() ? subMenu : nullptr;
+}
 
 BOOL CMenuItem::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
@@ -159,7 +164,7 @@ void CMenuItem::ShowSubMenu() {
     subMenu->AddPresets(ownerMenu->GetPresets());
   }
 
-  const WeakRef<CWnd> ref = subMenu->GetWeakRef();
+  const WeakRef<CDuiMenu> ref = subMenu;
   if (file.IsEmpty() || !subMenu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, m_name, point.x,
                                               point.y)) {
     // The owner menu was told to wait on a sub-menu that never came: it closes on its own
@@ -168,7 +173,7 @@ void CMenuItem::ShowSubMenu() {
     CDuiMenu::Discard(ref);
     return;
   }
-  m_subMenu = subMenu->GetWeakRef();
+  m_subMenu = subMenu;
 
   CRect rc;
   subMenu->GetWindowRect(&rc);
@@ -181,7 +186,7 @@ void CMenuItem::ShowSubMenu() {
 
 void CMenuItem::CloseSubMenu() {
   if (CDuiMenu* subMenu = GetSubMenu()) subMenu->RequestCloseNow();
-  m_subMenu = WeakRef<CWnd>();
+  m_subMenu = nullptr;
   if (CDuiMenu* ownerMenu = FindOwnerMenu()) {
     ownerMenu->SetAutoClose(TRUE);
     if (ownerMenu->IsWindow()) ownerMenu->SetForegroundWindow();

@@ -202,9 +202,10 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         auto* popup = new CDlgPopup;
         const std::string xml = std::string("<popup width=\"200\" height=\"100\" autoclose=\"0\">") + kFreer + "</popup>";
         popup->LoadContentText(CString(xml.c_str()));
+        const WeakRef<CDlgPopup> opened = popup;
         const WeakRef<CWnd> ref = popup->GetWeakRef();
         if (!popup->CreatePopup(CRect(200, 200, 400, 300), WM_USER + 20, m_main->GetSafeHwnd())) {
-          FreeUnopenedPopup(ref);
+          FreeUnopenedPopup(opened);
           FAIL() << "the popup window could not be made";
         }
         popup->ShowWindow(SW_SHOWNOACTIVATE);
