@@ -116,8 +116,6 @@ class CControlBase : public CDuiObject {
   std::vector<CControlBase*> m_children;     // owned, in creation order
   std::vector<CControlBase*> m_decorations;  // owned; drawn and searched, never hit-tested
   CControlBase* m_hoveredChild = nullptr;    // the child that takes the mouse; in m_children
-  // Taken out of its parent and waiting to be freed (see RemoveChild).
-  BOOL m_detached = FALSE;
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
@@ -284,9 +282,11 @@ class CControlBase : public CDuiObject {
   // until the message loop's turn when there is none, so the caller goes on with a control
   // that lives. A control taken out of its tree reports nothing more (0).
   LRESULT ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
-  // TRUE once this control or a control above it was taken out of its tree: it is freed
-  // when the routes still running on its window return.
-  BOOL IsDetached() const;
+  // The same report for a control that goes on afterwards: FALSE when the report took it
+  // away (see LifetimeWatch), and the caller then leaves it alone. A control taken out of
+  // its tree, or below one that was, is freed when the routes still running on its window
+  // return.
+  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
   // The window object the control is drawn in (its dialog or popup); NULL without one.
   CWnd* FindHostWindowObject() const;
 

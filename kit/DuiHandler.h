@@ -66,7 +66,8 @@ class CDuiHandler : public virtual Lifetime {
 // handlers, delete dialogs or release the kit (deleting every handler and listed dialog),
 // and start a new kit. So whoever calls keeps nothing of those across the call but this,
 // and reads them again afterwards only through it: a second call through it reaches the
-// handler only while the handler and the kit the call began under both still exist.
+// handler only while the handler and the kit the call began under both still exist (the
+// one survival test, LifetimeWatch).
 class HandlerCall {
  public:
   // With a NULL handler every call answers 0.
@@ -83,6 +84,5 @@ class HandlerCall {
   DuiSystem* Kit() const;
 
  private:
-  WeakRef<CDuiHandler> m_handler;
-  unsigned m_kitGeneration;
+  LifetimeWatch<CDuiHandler> m_handler;
 };

@@ -1,8 +1,8 @@
 // Taken across a call that may take an object of the kit away: a handler's answer, a
 // nested message loop, a task. While it lives it holds the object's window object and the
 // windows above it (CWndHold), so a deletion asked meanwhile waits until the watch ends;
-// Lost then tells, in one call, whether the object may still be used afterwards.
-// UI thread only.
+// Lost then tells, through the one survival test (LifetimeWatch), whether the object may
+// still be used afterwards. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -33,8 +33,6 @@ class ObjectWatch {
   CDuiObject* Get() const;
 
  private:
-  WeakRef<CDuiObject> m_object;
-  HWND m_window;
-  unsigned m_kitGeneration;
   std::optional<CWndHold> m_hold;
+  LifetimeWatch<CDuiObject> m_watch;
 };

@@ -78,10 +78,11 @@ TEST(KitWindowLifetime, BothReferencesAnswerAlikeAtEveryPointOfTheDeletion) {
 }
 
 // Each way an object is taken away during a watched call makes the watch lost; an object
-// only asked to go stays whole until the watch (its hold) ends.
+// only asked to go stays whole until the watch (its hold) ends. A kit started during a call
+// watched under none takes nothing away.
 TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
   kittest::ScratchKit scratch;
-  enum class Taken { Nothing, DeletedOutright, DeletionAsked, WindowDestroyed, KitReleased };
+  enum class Taken { Nothing, DeletedOutright, DeletionAsked, WindowDestroyed, KitReleased, KitStarted };
   const struct {
     const char* name;
     Taken taken;
@@ -92,10 +93,11 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
       {"its deletion asked", Taken::DeletionAsked, true},
       {"its window destroyed", Taken::WindowDestroyed, true},
       {"the kit released", Taken::KitReleased, true},
+      {"a kit started, none before", Taken::KitStarted, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scratch.Start();
+    if (c.taken != Taken::KitStarted) scratch.Start();
     auto* object = new KitWindow;
     ASSERT_TRUE(object->Open());
     const WeakRef<CWnd> ref = object->GetWeakRef();
@@ -107,6 +109,7 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
         case Taken::DeletionAsked: EXPECT_FALSE(object->DeleteWhenReleased()); break;
         case Taken::WindowDestroyed: object->DestroyWindow(); break;
         case Taken::KitReleased: DuiSystem::DestroyInstance(); break;
+        case Taken::KitStarted: scratch.Start(); break;
       }
       EXPECT_EQ(c.lost, watch.Lost());
       EXPECT_EQ(c.lost ? nullptr : static_cast<CDuiObject*>(object), watch.Get());
