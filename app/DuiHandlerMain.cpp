@@ -116,7 +116,7 @@ CDuiHandlerMain::CDuiHandlerMain() = default;
 
 void CDuiHandlerMain::SetDialog(CDlgBase* dialog) {
   m_pDlg = dialog;
-  m_dialogRef = dialog != nullptr ? dialog->GetRef() : DuiObjectRef();
+  m_dialogRef = dialog;
 }
 
 // The kit deletes its handlers before its dialogs; a tracker still running (the dialog

@@ -35,7 +35,7 @@ constexpr UINT WM_SECTION_TRACK = WM_APP + 0x201;
 class CDuiHandlerMain : public CDuiHandler {
  protected:
   CDlgBase* m_pDlg = nullptr;  // the main dialog; not owned
-  DuiObjectRef m_dialogRef;    // reads NULL once the main dialog is deleted
+  WeakRef<CDuiObject> m_dialogRef;    // reads NULL once the main dialog is deleted
   int m_nLastScrollPos = 0;    // the pane's scroll position last handled
   HANDLE m_hTrackerThread = nullptr;
   CSettingsModel m_settings;

@@ -221,7 +221,7 @@ LRESULT CALLBACK CDuiHandlerMain::DialogHookProc(HWND window, UINT msg, WPARAM w
     return platform::DefSubclassProc(window, msg, wParam, lParam);
   }
   // The message's handling may delete the handler.
-  const DuiHandlerRef alive = self->GetRef();
+  const WeakRef<CDuiHandler> alive = self->GetRef();
   const LRESULT result = platform::DefSubclassProc(window, msg, wParam, lParam);
   if (alive.Get() == nullptr) return result;
   // Restored from the taskbar or maximised, the dialog laid its controls out from their

@@ -37,10 +37,10 @@ void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, C
   }
   const BOOL buttonDown = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
   if (!buttonDown && m_refusedOnPress.Get() == control && m_refusedFile == menuFile) {
-    m_refusedOnPress = DuiObjectRef();
+    m_refusedOnPress = WeakRef<CDuiObject>();
     return;
   }
-  m_refusedOnPress = DuiObjectRef();
+  m_refusedOnPress = WeakRef<CDuiObject>();
   CDlgBase* dialog = control->GetOwnerDialog(TRUE);
   BOOL refusedLogged = FALSE;
   CDuiMenu* menu = CDuiMenu::LoadForOpener(control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, menuFile,

@@ -22,10 +22,10 @@ struct ActionTaskRequest {
   CString action;
   // The dialog that held the control; reads NULL once that dialog is gone, and the task
   // then goes nowhere (a request made without one takes the path of a task without one).
-  DuiObjectRef parent;
+  WeakRef<CDuiObject> parent;
   // The reporting control, when a control reported the event: once it is gone, or no
   // longer under its dialog, the task goes nowhere.
-  DuiObjectRef control;
+  WeakRef<CDuiObject> control;
   // The kit the control was built under (DuiSystem::CurrentGeneration): only that one
   // takes the task.
   unsigned kitGeneration = 0;

@@ -528,7 +528,6 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 // deleted window is, and the window frees what still waits when it goes itself.
 void CControlBase::DetachAndFreeWhenReleased(CControlBase* control) {
   if (m_hoveredChild == control) m_hoveredChild = nullptr;
-  control->m_detached = TRUE;
   // Work queued for it (a task, an opened popup's reports) must not find it while it
   // waits, nor a newer control of the same id through it.
   control->DropReferences();
@@ -586,13 +585,6 @@ void CControlBase::ForgetWaiting() {
   m_waitingIn = nullptr;
   m_previousWaiting = nullptr;
   m_nextWaiting = nullptr;
-}
-
-BOOL CControlBase::IsDetached() const {
-  for (const CControlBase* control = this; control != nullptr; control = AsControl(control->m_parent)) {
-    if (control->m_detached) return TRUE;
-  }
-  return FALSE;
 }
 
 CWnd* CControlBase::FindHostWindowObject() const {
@@ -719,9 +711,15 @@ BOOL CControlBase::FocusHostWindow() {
 }
 
 LRESULT CControlBase::ReportToParent(UINT event, WPARAM wParam, LPARAM lParam) {
-  if (m_parent == nullptr || IsDetached()) return 0;
+  if (m_parent == nullptr || !IsReachable()) return 0;
   const CWndHold hold(FindHostWindowObject());
   return m_parent->OnChildEvent(m_id, event, wParam, lParam);
+}
+
+BOOL CControlBase::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
+  const LifetimeWatch<CControlBase> watch(this);
+  ReportToParent(event, wParam, lParam);
+  return watch.Lost() ? FALSE : TRUE;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -116,8 +116,6 @@ class CControlBase : public CDuiObject {
   std::vector<CControlBase*> m_children;     // owned, in creation order
   std::vector<CControlBase*> m_decorations;  // owned; drawn and searched, never hit-tested
   CControlBase* m_hoveredChild = nullptr;    // the child that takes the mouse; in m_children
-  // Taken out of its parent and waiting to be freed (see RemoveChild).
-  BOOL m_detached = FALSE;
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
@@ -141,7 +139,7 @@ class CControlBase : public CDuiObject {
   int m_taskMsg = 0;
   // The popup this control opened last. A popup frees itself when its window goes, so
   // only a weak reference is kept.
-  CWndRef m_popup;
+  WeakRef<CDlgPopup> m_popup;
   HCURSOR m_cursor = nullptr;
   EventReportFlags m_report;
   BOOL m_hoverEndSent = TRUE;
@@ -291,9 +289,11 @@ class CControlBase : public CDuiObject {
   // running when it was taken away (CWndHold), so the caller goes on with a control that
   // lives. A control taken out of its tree reports nothing more (0).
   LRESULT ReportToParent(UINT event, WPARAM wParam, LPARAM lParam);
-  // TRUE once this control or a control above it was taken out of its tree: it is freed
-  // when the routes still running on its window return.
-  BOOL IsDetached() const;
+  // The same report for a control that goes on afterwards: FALSE when the report took it
+  // away (see LifetimeWatch), and the caller then leaves it alone. A control taken out of
+  // its tree, or below one that was, is freed when the routes still running on its window
+  // return.
+  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
   // The window object the control is drawn in (its dialog or popup); NULL without one.
   CWnd* FindHostWindowObject() const;
 
@@ -307,7 +307,7 @@ class CControlBase : public CDuiObject {
   // Asks the popup opened last to close, when it still exists, and forgets it.
   void ClosePopup();
   // The popup opened last while it exists; NULL once it is gone.
-  CDlgPopup* GetOpenPopup() const;
+  CDlgPopup* GetOpenPopup() const { return m_popup.Get(); }
 
   // Input routes (ControlBaseInput.cpp). The window holding the controls hands each input
   // to its top-level controls; a route walks down the tree along the hovered child, gives

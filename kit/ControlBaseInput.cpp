@@ -70,7 +70,7 @@ BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
     const CPoint q = PointForChild(child, outer, content);
     if (child->RouteMouseMove(flags, q)) {
       result = TRUE;
-      if (!child->m_detached && child->ContainsPoint(q)) m_hoveredChild = child;
+      if (child->IsReachable() && child->ContainsPoint(q)) m_hoveredChild = child;
     }
   }
   if (old != nullptr || m_hoveredChild != nullptr) result = TRUE;
@@ -117,10 +117,11 @@ BOOL CControlBase::TakeFocusOnPress() {
   if (dialog == nullptr) return TRUE;
   CControlBase* previous = dialog->GetWindowFocusControl();
   if (previous == this) return TRUE;
+  const LifetimeWatch<CControlBase> watch(this);
   if (previous != nullptr) previous->SetKeyboardFocus(FALSE);
-  if (IsDetached()) return FALSE;
+  if (watch.Lost()) return FALSE;
   SetKeyboardFocus(TRUE);
-  if (IsDetached()) return FALSE;
+  if (watch.Lost()) return FALSE;
   dialog->SetWindowFocusControl(this);
   return TRUE;
 }

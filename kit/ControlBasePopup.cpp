@@ -8,22 +8,20 @@ BOOL CControlBase::OpenPopup(CDlgPopup* popup, UINT uMessageID, CRect rc) {
   POINT corner = {rc.left, rc.top};
   if (m_hostWnd != nullptr) ::ClientToScreen(m_hostWnd, &corner);
   rc.OffsetRect(corner.x - rc.left, corner.y - rc.top);
-  m_popup = popup->GetWeakRef();
+  m_popup = popup;
   if (popup->CreatePopup(rc, uMessageID, m_hostWnd)) return TRUE;
   FreeUnopenedPopup(m_popup);
-  m_popup = CWndRef();
+  m_popup = nullptr;
   return FALSE;
 }
 
 void CControlBase::RememberPopup(CDlgPopup* popup) {
-  m_popup = popup != nullptr ? popup->GetWeakRef() : CWndRef();
+  m_popup = popup;
 }
 
 void CControlBase::ClosePopup() {
   if (CDlgPopup* popup = GetOpenPopup()) {
     if (popup->IsWindow()) popup->RequestCloseNow();
   }
-  m_popup = CWndRef();
+  m_popup = nullptr;
 }
-
-CDlgPopup* CControlBase::GetOpenPopup() const { return dynamic_cast<CDlgPopup*>(m_popup.Get()); }

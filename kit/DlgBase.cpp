@@ -154,7 +154,7 @@ void CDlgBase::SetXmlSource(const CString& nameOrText) {
 }
 
 void CDlgBase::SetTrayMenuHandler(CDuiHandler* handler) {
-  m_trayMenuHandler = handler != nullptr ? handler->GetRef() : DuiHandlerRef();
+  m_trayMenuHandler = handler;
 }
 
 void CControlBase::TestMainThread() const {

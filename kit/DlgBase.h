@@ -41,6 +41,7 @@
 class CControlBase;
 class CDlgPopup;
 class CDlgSkin;
+class CDuiMenu;
 class CDuiHandler;
 class XmlDocumentHolder;
 class XmlNodeHandle;
@@ -62,7 +63,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CString m_inlineXml;
   // The object that opened the dialog (a control's "dlg:" action): it may be deleted
   // while the dialog is up, so only a weak reference is kept.
-  DuiObjectRef m_ownerObject;
+  WeakRef<CDuiObject> m_ownerObject;
   DWORD m_uiThreadId;
   UINT m_animationTimerId = 0;
   UINT m_autoCloseTimerId = 0;
@@ -82,10 +83,10 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_appWin = 0;
   // The popup opened through OpenPopup. Popups delete themselves with their window, so
   // the dialog keeps only a weak reference and checks it before each use.
-  CWndRef m_openPopup;
+  WeakRef<CDlgPopup> m_openPopup;
   // The skin picker the skin button opened last. It is not the open popup above: other
   // popups opening and closing leave it alone. It too frees itself with its window.
-  CWndRef m_skinPicker;
+  WeakRef<CDlgSkin> m_skinPicker;
 
   // Background: colour and the prepared picture.
   COLORREF m_backgroundColor = 0xEFE2BA;
@@ -125,11 +126,11 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   int m_imageEcm = 0;
   CToolTipCtrl m_tooltip;
   UINT m_tooltipOwnerId = 0;
-  DuiHandlerRef m_trayMenuHandler;  // not owned; NULL once the handler is dropped
+  WeakRef<CDuiHandler> m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
   // The tray menu while its object lives (its window may be gone already): the menu
   // borrows the tray menu handler until it is deleted.
-  CWndRef m_trayMenu;
+  WeakRef<CDuiMenu> m_trayMenu;
   // Its window was destroyed (it ended, or went with the window that owned it) and no
   // new one was made since.
   BOOL m_windowGone = FALSE;
@@ -194,7 +195,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // A text beginning with "<?xml" becomes the inline XML, anything else the XML name.
   void SetXmlSource(const CString& nameOrText);
   void SetObjectName(const CString& name) { m_name = name; }
-  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner != nullptr ? owner->GetRef() : DuiObjectRef(); }
+  void SetOwnerObject(CDuiObject* owner) { m_ownerObject = owner; }
   void SetDialogSize(int cx, int cy) { m_width = cx, m_height = cy; }
   SIZE GetDialogSize() const { return SIZE{m_width, m_height}; }
   const CString& GetTitle() const { return m_title; }
@@ -237,9 +238,9 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // when the dialog has no window or the tooltip cannot be made.
   BOOL EnsureTooltip();
   // The popup opened through OpenPopup while its window exists; NULL otherwise.
-  CDlgPopup* GetOpenPopup() const;
+  CDlgPopup* GetOpenPopup() const { return m_openPopup.Get(); }
   // The skin picker the skin button opened, while its window exists; NULL otherwise.
-  CDlgSkin* GetSkinPicker() const;
+  CDlgSkin* GetSkinPicker() const { return m_skinPicker.Get(); }
   BOOL IsTracking() const { return m_tracking; }
   BOOL IsLeftDown() const { return m_leftDown; }
   BOOL IsCapturedForControl() const { return m_captured; }

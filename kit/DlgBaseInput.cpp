@@ -412,17 +412,15 @@ void CDlgBase::HideDialogTooltip() {
   if (m_tooltip.GetSafeHwnd() != nullptr) m_tooltip.DelTool(m_hWnd, 1);
 }
 
-CDlgPopup* CDlgBase::GetOpenPopup() const { return dynamic_cast<CDlgPopup*>(m_openPopup.Get()); }
-
 void CDlgBase::OpenPopup(CRect rc, UINT uMessageID, CDlgPopup* popup) {
   ClosePopup();
   if (popup == nullptr) return;
   ClientToScreen(&rc);
-  m_openPopup = popup->GetWeakRef();
+  m_openPopup = popup;
   if (!popup->CreatePopup(rc, uMessageID, this)) {
     kitlog::LogSafely(LOGSEV_ERROR, L"A popup window could not be created");
     FreeUnopenedPopup(m_openPopup);
-    m_openPopup = CWndRef();
+    m_openPopup = nullptr;
   }
 }
 
@@ -435,7 +433,7 @@ void CDlgBase::ClosePopup() {
     // Posts WM_CLOSE to a window that still exists and clears the popup's open flag.
     if (popup->IsWindow()) popup->RequestCloseNow();
   }
-  m_openPopup = CWndRef();
+  m_openPopup = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -329,8 +329,6 @@ BOOL CDlgBase::HandleMaximizeRequest() {
   return TRUE;
 }
 
-CDlgSkin* CDlgBase::GetSkinPicker() const { return dynamic_cast<CDlgSkin*>(m_skinPicker.Get()); }
-
 void CDlgBase::HandleSkinRequest() {
   CControlBase* button = FindBaseControlByName(L"button.skin");
   if (button == nullptr) return;
@@ -342,7 +340,7 @@ void CDlgBase::HandleSkinRequest() {
   if (CDlgSkin* previous = GetSkinPicker()) {
     if (previous->IsWindow()) previous->SendMessage(WM_CLOSE);
   }
-  m_skinPicker = CWndRef();
+  m_skinPicker = nullptr;
 
   // Below the button, its left edge 95 pixels left of the button's, the button's size
   // unless the picker's XML gives its own.
@@ -351,7 +349,7 @@ void CDlgBase::HandleSkinRequest() {
   ClientToScreen(&rc);
   auto* picker = new CDlgSkin;
   DuiSystem* kit = DuiSystem::Existing();
-  const CWndRef pickerRef = picker->GetWeakRef();
+  const WeakRef<CDlgPopup> pickerRef = picker;
   // Taken away by the handler's ready call: not opened, and freed unless that freed it.
   if (!picker->LoadContentFile(kit != nullptr ? kit->LookupXmlFile(L"dlg_skin") : CString())) {
     FreeUnopenedPopup(pickerRef);
@@ -362,7 +360,7 @@ void CDlgBase::HandleSkinRequest() {
     FreeUnopenedPopup(pickerRef);
     return;
   }
-  m_skinPicker = picker->GetWeakRef();
+  m_skinPicker = picker;
   picker->ShowWindow(SW_SHOW);
 }
 
@@ -417,7 +415,7 @@ void CDlgBase::OpenTrayMenu() {
     if (!refusedLogged) kitlog::LogSafely(LOGSEV_ERROR, L"Cannot open the tray menu %s", (LPCWSTR)xml);
     return;
   }
-  m_trayMenu = menu->GetWeakRef();
+  m_trayMenu = menu;
   CRect rc;
   menu->GetWindowRect(&rc);
   rc.OffsetRect(0, -rc.Height());

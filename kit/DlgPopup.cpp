@@ -209,7 +209,7 @@ void CDlgPopup::CreateChildrenFromXml(CRect, XmlNodeHandle node) {
 }
 
 void CDlgPopup::SetOwnerObject(CDuiObject* owner) {
-  m_ownerObject = owner != nullptr ? owner->GetRef() : DuiObjectRef();
+  m_ownerObject = owner;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -869,6 +869,6 @@ void CDlgPopup::PostNcDestroy() {
   DeleteWhenReleased();
 }
 
-void FreeUnopenedPopup(const CWndRef& popup) {
-  if (CWnd* unopened = popup.Get()) unopened->DeleteWhenReleased();
+void FreeUnopenedPopup(const WeakRef<CDlgPopup>& popup) {
+  if (CDlgPopup* unopened = popup.Get()) unopened->DeleteWhenReleased();
 }

@@ -14,8 +14,8 @@
 // running when it closed (CWndHold).
 //
 // Openers never keep a plain pointer to a popup: the popup may have closed and freed
-// itself at any message. They keep its window handle or a CWndRef (GetWeakRef) and check
-// it before each use.
+// itself at any message. They keep its window handle or a WeakRef of the popup's own type
+// (WeakRef<CDuiMenu>, WeakRef<CPopupList>) and check it before each use.
 //
 // UI thread only; the animation tick arrives there too (CTimer posts it).
 #pragma once
@@ -55,7 +55,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   BOOL m_doubleClick = FALSE;
   BOOL m_captured = FALSE;
   // The control, popup or dialog that opened the popup; reads NULL once that is gone.
-  DuiObjectRef m_ownerObject;
+  WeakRef<CDuiObject> m_ownerObject;
   std::shared_ptr<Gdiplus::Image> m_background;
   int m_backgroundWidth = 0;
   int m_backgroundHeight = 0;
@@ -264,4 +264,4 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 // Frees a popup whose CreatePopup failed: without a window it cannot free itself. One whose
 // window was made and destroyed again during the creation went with that window already;
 // the weak reference tells the two apart.
-void FreeUnopenedPopup(const CWndRef& popup);
+void FreeUnopenedPopup(const WeakRef<CDlgPopup>& popup);

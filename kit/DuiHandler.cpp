@@ -19,7 +19,7 @@ void LogHandlerFailure(LPCWSTR entry, const char* what) noexcept {
 LRESULT CDuiHandler::OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) { return 0; }
 
 void CDuiHandler::AttachObject(CDuiObject* object) {
-  m_object = object != nullptr ? object->GetRef() : DuiObjectRef();
+  m_object = object;
 }
 
 CControlBase* CDuiHandler::FindControlById(UINT id) {
@@ -90,18 +90,13 @@ void CDuiHandler::DeliverTimerEvent(UINT timerId, const CString& timerName) {
   }
 }
 
-HandlerCall::HandlerCall(CDuiHandler* handler)
-    : m_handler(handler != nullptr ? handler->GetRef() : DuiHandlerRef()),
-      m_kitGeneration(DuiSystem::CurrentGeneration()) {}
+HandlerCall::HandlerCall(CDuiHandler* handler) : m_handler(handler) {}
 
 // A handler held while no kit existed (a dialog the program built before its kit) stays
 // callable until it goes; one held under a kit goes with that kit's release at the latest.
-CDuiHandler* HandlerCall::Handler() const {
-  if (m_kitGeneration != 0 && Kit() == nullptr) return nullptr;
-  return m_handler.Get();
-}
+CDuiHandler* HandlerCall::Handler() const { return m_handler.Get(); }
 
-DuiSystem* HandlerCall::Kit() const { return DuiSystem::OfGeneration(m_kitGeneration); }
+DuiSystem* HandlerCall::Kit() const { return DuiSystem::OfGeneration(m_handler.Generation()); }
 
 // A handler's code is no part of the load that calls it: a dialog or popup it opens (from
 // the ready call of a popup being loaded, say) is a load of its own, whole or refused whole.

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "kit/LivenessRef.h"
 #include "platform/CString.h"
+#include "platform/Lifetime.h"
 
 class CControlBase;
 class CDuiObject;
@@ -22,7 +22,7 @@ class CDuiHandler : public virtual Lifetime {
  protected:
   // The dialog or control served, not owned. A handler outlives the dialogs the kit
   // deletes, so it forgets the object when the object goes: its lookups then find nothing.
-  DuiObjectRef m_object;
+  WeakRef<CDuiObject> m_object;
 
  public:
   CDuiHandler() = default;
@@ -33,7 +33,7 @@ class CDuiHandler : public virtual Lifetime {
   // Attributes
   CDuiObject* GetAttachedObject() const { return m_object.Get(); }
   void AttachObject(CDuiObject* object);
-  DuiHandlerRef GetRef() { return DuiHandlerRef(this); }
+  WeakRef<CDuiHandler> GetRef() { return WeakRef<CDuiHandler>(this); }
 
   // Operations on the controls under the attached object, found by the kit's lookups.
   CControlBase* FindControlById(UINT id);
@@ -66,7 +66,8 @@ class CDuiHandler : public virtual Lifetime {
 // handlers, delete dialogs or release the kit (deleting every handler and listed dialog),
 // and start a new kit. So whoever calls keeps nothing of those across the call but this,
 // and reads them again afterwards only through it: a second call through it reaches the
-// handler only while the handler and the kit the call began under both still exist.
+// handler only while the handler and the kit the call began under both still exist (the
+// one survival test, LifetimeWatch).
 class HandlerCall {
  public:
   // With a NULL handler every call answers 0.
@@ -83,6 +84,5 @@ class HandlerCall {
   DuiSystem* Kit() const;
 
  private:
-  DuiHandlerRef m_handler;
-  unsigned m_kitGeneration;
+  LifetimeWatch<CDuiHandler> m_handler;
 };

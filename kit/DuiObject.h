@@ -12,9 +12,9 @@
 
 #include "kit/AttributeTable.h"
 #include "kit/KitLibraries.h"
-#include "kit/LivenessRef.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
+#include "platform/Lifetime.h"
 
 class CControlBase;
 class CDuiHandler;
@@ -31,7 +31,7 @@ class CDuiObject : public virtual Lifetime {
   // in the panel's content coordinates.
   CRect m_bounds;
   // Not owned: the kit owns listed handlers, and dropping one leaves this reading NULL.
-  DuiHandlerRef m_handler;
+  WeakRef<CDuiHandler> m_handler;
   // Ids of new objects: starts at 1000 and counts up (process-wide, UI thread only).
   static UINT s_nextObjectId;
 
@@ -46,7 +46,7 @@ class CDuiObject : public virtual Lifetime {
   CString GetObjectName() const { return m_name; }
   UINT GetObjectId() const { return m_id; }
   CDuiHandler* GetHandler() const { return m_handler.Get(); }
-  DuiObjectRef GetRef() { return DuiObjectRef(this); }
+  WeakRef<CDuiObject> GetRef() { return WeakRef<CDuiObject>(this); }
   // The kit the object was built under (DuiSystem::CurrentGeneration; a control takes its
   // parent's): its reports and timer events go to that kit only, and nowhere once it is
   // released, whatever kit runs by then. 0: built without a kit.

@@ -72,8 +72,8 @@ class CDuiPanel : public CControlBaseFont {
   // Measured from the panel's top and left edges; they only grow.
   int m_contentHeight = 0;
   int m_contentWidth = 0;
-  ChildRef<CDuiScrollVertical> m_vScroll;    // a child; NULL once removed
-  ChildRef<CDuiScrollHorizontal> m_hScroll;  // a child; NULL once removed
+  WeakRef<CDuiScrollVertical> m_vScroll;    // a child; NULL once removed
+  WeakRef<CDuiScrollHorizontal> m_hScroll;  // a child; NULL once removed
   int m_scrollWidth = 8;                      // thickness of both bars, pixels
   int m_lastVerticalOffset = 0;
   int m_lastHorizontalOffset = 0;

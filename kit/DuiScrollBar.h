@@ -17,8 +17,8 @@ struct ScrollAxis {
 class CDuiScrollBar : public CDuiScroll {
  protected:
   const ScrollAxis& m_axis;
-  ChildRef<CImageButton> m_firstArrow;   // also the first child; owned through the list; NULL once removed
-  ChildRef<CImageButton> m_secondArrow;  // the second child; NULL once removed
+  WeakRef<CImageButton> m_firstArrow;   // also the first child; owned through the list; NULL once removed
+  WeakRef<CImageButton> m_secondArrow;  // the second child; NULL once removed
   int m_dragAnchor = -1;                  // pointer offset along the bar at the last drag step; -1 when none
 
  public:

@@ -30,6 +30,7 @@ DuiSystem::DuiSystem(HINSTANCE moduleInstance, int languageId, const CString& re
     : m_moduleInstance(moduleInstance), m_appId(appId) {
   // From here on ObtainInstance answers this object, also from inside the steps below.
   s_instance = this;
+  Lifetime::SetCurrentGeneration(m_generation);
 
   m_languageId = languageId;
   if (s_defaultDialogTemplateId == 0 && defaultDialogTemplateId != 0) {
@@ -98,7 +99,10 @@ DuiSystem::~DuiSystem() {
   TaskQueue::Dispose(std::move(m_taskQueue));
 
   // Deleted directly rather than through DestroyInstance: forget the object here.
-  if (s_instance == this && !s_destroying) s_instance = nullptr;
+  if (s_instance == this && !s_destroying) {
+    s_instance = nullptr;
+    Lifetime::SetCurrentGeneration(0);
+  }
 }
 
 DuiSystem* DuiSystem::ObtainInstance() {
@@ -118,6 +122,7 @@ void DuiSystem::DestroyInstance() {
     s_destroying = true;
     delete s_instance;
     s_instance = nullptr;
+    Lifetime::SetCurrentGeneration(0);
     s_destroying = false;
   }
   // A program may end right after its release without turning a loop again: the frees

@@ -25,6 +25,7 @@
 #include "kit/Singleton.h"
 #include "kit/TaskQueue.h"
 #include "platform/CString.h"
+#include "platform/Lifetime.h"
 
 class CBitmap;
 class CControlBase;
@@ -226,7 +227,7 @@ class DuiSystem : public Singleton<DuiSystem> {
   // none. What works for one kit keeps its number rather than its address (an object built
   // under it, a call into a handler that may release it): a kit started since, even at the
   // same address, is not the one it worked for. UI thread.
-  static unsigned CurrentGeneration() { return s_instance != nullptr ? s_instance->m_generation : 0; }
+  static unsigned CurrentGeneration() { return Lifetime::CurrentGeneration(); }
   // That kit while it exists (also while its release runs), else NULL.
   static DuiSystem* OfGeneration(unsigned generation) {
     return generation != 0 && s_instance != nullptr && s_instance->m_generation == generation ? s_instance : nullptr;

@@ -165,12 +165,12 @@ CDlgBase* DuiSystem::FindDialogByName(const CString& name) const {
 // handler is asked during each reload and may delete dialogs or release the kit with all
 // of them: the dialogs listed now are held weakly and nothing of the kit is read again.
 void DuiSystem::ReapplyDialogBackgrounds() {
-  std::vector<DuiObjectRef> listed;
+  std::vector<WeakRef<CDuiObject>> listed;
   listed.reserve(m_dialogs.size());
   for (CDlgBase* dialog : m_dialogs) {
     if (dialog != nullptr) listed.push_back(dialog->GetRef());
   }
-  for (const DuiObjectRef& ref : listed) {
+  for (const WeakRef<CDuiObject>& ref : listed) {
     auto* dialog = static_cast<CDlgBase*>(ref.Get());
     if (dialog != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->InitBackground();
   }
@@ -341,7 +341,7 @@ void DuiSystem::ShowNotifyWindow(UINT delay) {
   // dialog or release the kit with it while it answers: held, the dialog stays whole until
   // the way in around this ends and only loses its window, on which the steps below then
   // do nothing; nothing of the kit is read after the first message.
-  const CWndHold hold(dialog);
+  const ObjectWatch watch(dialog);
   // The client area of a full-screen window on the primary display: its bottom-right
   // corner is the bottom-right corner of the work area.
   const int right = GetSystemMetrics(SM_CXFULLSCREEN);
@@ -353,7 +353,7 @@ void DuiSystem::ShowNotifyWindow(UINT delay) {
   dialog->ShowWindow(SW_SHOW);
   dialog->BringWindowToTop();
   dialog->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (::IsWindow(dialog->GetSafeHwnd())) dialog->StartAutoCloseTimer(delay);
+  if (!watch.Lost()) dialog->StartAutoCloseTimer(delay);
 }
 
 void DuiSystem::HideNotifyWindow() {

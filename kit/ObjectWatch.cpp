@@ -1,29 +1,31 @@
 #include "kit/ObjectWatch.h"
 
 #include "kit/DuiObject.h"
-#include "kit/DuiSystem.h"
 
-ObjectWatch::ObjectWatch(CDuiObject* object, CWndHold::Kind kind)
-    : m_object(object), m_window(nullptr), m_kitGeneration(DuiSystem::CurrentGeneration()) {
+namespace {
+
+// The window a watched object must keep: a window object's own, else the one its
+// controls live in.
+HWND WindowOf(CDuiObject* object) {
+  if (auto* wnd = dynamic_cast<CWnd*>(object)) return wnd->GetSafeHwnd();
+  return object != nullptr ? object->GetObjectWindow() : nullptr;
+}
+
+}  // namespace
+
+ObjectWatch::ObjectWatch(CDuiObject* object, CWndHold::Kind kind) : m_watch(object, WindowOf(object)) {
   if (auto* wnd = dynamic_cast<CWnd*>(object)) {
-    m_window = wnd->GetSafeHwnd();
     m_hold.emplace(wnd, kind);
   } else {
-    m_window = object != nullptr ? object->GetObjectWindow() : nullptr;
-    m_hold.emplace(m_window, kind);
+    m_hold.emplace(WindowOf(object), kind);
   }
 }
 
-ObjectWatch::ObjectWatch(const DuiObjectRef& object, HWND window, CWndHold::Kind kind)
-    : m_object(object), m_window(window), m_kitGeneration(DuiSystem::CurrentGeneration()) {
+ObjectWatch::ObjectWatch(const WeakRef<CDuiObject>& object, HWND window, CWndHold::Kind kind)
+    : m_watch(object, window) {
   m_hold.emplace(object.Get() != nullptr ? window : HWND(nullptr), kind);
 }
 
-bool ObjectWatch::Lost() const {
-  const CDuiObject* object = m_object.Get();
-  if (object == nullptr || object->IsDeleteAsked()) return true;
-  if (m_window != nullptr && !::IsWindow(m_window)) return true;
-  return DuiSystem::CurrentGeneration() != m_kitGeneration;
-}
+bool ObjectWatch::Lost() const { return m_watch.Lost(); }
 
-CDuiObject* ObjectWatch::Get() const { return Lost() ? nullptr : m_object.Get(); }
+CDuiObject* ObjectWatch::Get() const { return m_watch.Get(); }

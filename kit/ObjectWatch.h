@@ -1,15 +1,15 @@
 // Taken across a call that may take an object of the kit away: a handler's answer, a
 // nested message loop, a task. While it lives it holds the object's window object and the
 // windows above it (CWndHold), so a deletion asked meanwhile waits until the watch ends;
-// Lost then tells, in one call, whether the object may still be used afterwards.
-// UI thread only.
+// Lost then tells, through the one survival test (LifetimeWatch), whether the object may
+// still be used afterwards. UI thread only.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 
-#include "kit/LivenessRef.h"
+#include "platform/Lifetime.h"
 #include "platform/Wnd.h"
 
 class CDuiObject;
@@ -22,7 +22,7 @@ class ObjectWatch {
   // Watches an object that must keep `window` (its own, or the one its controls live in),
   // found again through a reference; a NULL window is not checked. The window is held
   // only while the object still exists.
-  ObjectWatch(const DuiObjectRef& object, HWND window, CWndHold::Kind kind);
+  ObjectWatch(const WeakRef<CDuiObject>& object, HWND window, CWndHold::Kind kind);
   ObjectWatch(const ObjectWatch&) = delete;
   ObjectWatch& operator=(const ObjectWatch&) = delete;
 
@@ -33,8 +33,6 @@ class ObjectWatch {
   CDuiObject* Get() const;
 
  private:
-  DuiObjectRef m_object;
-  HWND m_window;
-  unsigned m_kitGeneration;
   std::optional<CWndHold> m_hold;
+  LifetimeWatch<CDuiObject> m_watch;
 };

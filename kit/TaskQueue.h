@@ -189,7 +189,7 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   using Performer = void (*)(CDuiActionTask& task, CDuiObject* parent);
 
  private:
-  DuiObjectRef m_parentRef;
+  WeakRef<CDuiObject> m_parentRef;
   HWND m_parentWindow;   // the parent's window, or the window its controls live in
   UINT m_uID;
   CString m_controlName;
@@ -197,7 +197,7 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   WPARAM m_wParam;
   LPARAM m_lParam;
   CString m_action;  // an action text
-  DuiObjectRef m_controlRef;  // the reporting control, when one reported the event
+  WeakRef<CDuiObject> m_controlRef;  // the reporting control, when one reported the event
   unsigned m_kitGeneration = 0;  // the kit that queued it (DuiSystem::CurrentGeneration)
 
   static std::atomic<Performer> s_performer;
@@ -216,11 +216,11 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   HWND GetParentWindow() const { return m_parentWindow; }
   // Whether it was queued with a parent object (which may be gone since).
   bool HadParent() const { return m_parentRef.IsSet(); }
-  const DuiObjectRef& GetControlRef() const { return m_controlRef; }
+  const WeakRef<CDuiObject>& GetControlRef() const { return m_controlRef; }
   unsigned GetKitGeneration() const { return m_kitGeneration; }
   // Where the event came from: the reporting control (or NULL) and the kit's number.
   void SetOrigin(CDuiObject* control, unsigned kitGeneration) {
-    m_controlRef = control != nullptr ? control->GetRef() : DuiObjectRef();
+    m_controlRef = control;
     m_kitGeneration = kitGeneration;
   }
 

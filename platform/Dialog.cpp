@@ -34,7 +34,7 @@ INT_PTR CDialog::DoModal() {
   m_endRequested = false;
   m_modalResult = -1;
   if (m_hWnd == nullptr && !Create()) return -1;
-  CWndRef self = GetWeakRef();
+  WeakRef<CWnd> self = GetWeakRef();
   HWND hwnd = m_hWnd;
   HWND owner = GetOwner();
   const bool disabledOwner = owner != nullptr && ::IsWindowEnabled(owner);
@@ -57,14 +57,15 @@ INT_PTR CDialog::DoModal() {
 }
 
 int CDialog::RunModalLoop() {
-  CWndRef self = GetWeakRef();
-  HWND hwnd = m_hWnd;
+  // The object is looked at through the watch only: a message may destroy the window, and
+  // a window that owns itself deletes the object with it. Without a window there is
+  // nothing to wait for.
+  const HWND hwnd = m_hWnd;
+  const LifetimeWatch<CWnd> watch(this, hwnd);
   bool quit = false;
   WPARAM quitCode = 0;
   MSG msg;
-  // The object is looked at through the weak reference only: a message may destroy the
-  // window, and a window that owns itself deletes the object with it.
-  while (self.Get() != nullptr && !m_endRequested && ::IsWindow(hwnd)) {
+  while (hwnd != nullptr && !watch.Lost() && !m_endRequested) {
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
@@ -76,7 +77,7 @@ int CDialog::RunModalLoop() {
   }
   // The loop outside must see the quit too.
   if (quit) ::PostQuitMessage(int(quitCode));
-  if (self.Get() == nullptr) return -1;
+  if (watch.Remaining() == nullptr) return -1;
   const int result = quit || !m_endRequested ? -1 : m_modalResult;
   m_endRequested = false;
   return result;

@@ -13,6 +13,8 @@
 // may only be used on the UI thread).
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -45,10 +47,17 @@ class Lifetime {
 
   Record& LifetimeRecord() const { return *m_record; }
   const std::shared_ptr<Record>& SharedLifetimeRecord() const { return m_record; }
-  // Whether references still reach the object.
+  // Whether references still reach the object: FALSE once it left its tree for good.
   bool IsReachable() const { return m_record->reachable.load(); }
   // TRUE once the window object's deletion was asked or is under way.
   bool IsDeleteAsked() const { return m_record->deleteAsked || m_record->deleting; }
+
+  // The kit running now, by its number (0: none). The kit gives every instance it starts a
+  // number never given before and sets it here for as long as the instance runs, so that
+  // work begun under one kit can tell when that kit was released, even if another was
+  // started since at the same address.
+  static unsigned CurrentGeneration() { return s_currentGeneration; }
+  static void SetCurrentGeneration(unsigned generation) { s_currentGeneration = generation; }
 
  protected:
   ~Lifetime() { EndReach(); }
@@ -58,6 +67,7 @@ class Lifetime {
 
  private:
   const std::shared_ptr<Record> m_record = std::make_shared<Record>();
+  static inline unsigned s_currentGeneration = 0;
 };
 
 // A reference that reads NULL once the object it names is destroyed or has left the
@@ -86,4 +96,38 @@ class WeakRef {
  private:
   T* m_object = nullptr;
   std::weak_ptr<Lifetime::Record> m_record;
+};
+
+// The one test of whether an object survived a call that may have taken it away: a report
+// to a handler, a nested message loop, a task, a handler's own call. Made before the call;
+// afterwards Lost answers, in one place for every caller, whether the object may still be
+// used: not when it was destroyed or left the program's reach (a control taken out of its
+// tree), when its deletion was asked, when the window it was watched with is gone, or when
+// the kit it was watched under was released (a kit started since takes nothing away).
+// Holding the object meanwhile is the caller's part (CWndHold, ObjectWatch). UI thread only.
+template <class T>
+class LifetimeWatch {
+ public:
+  // A NULL window is not checked.
+  explicit LifetimeWatch(const WeakRef<T>& object, HWND window = nullptr)
+      : m_object(object), m_window(window), m_generation(Lifetime::CurrentGeneration()) {}
+  explicit LifetimeWatch(T* object, HWND window = nullptr) : LifetimeWatch(WeakRef<T>(object), window) {}
+
+  bool Lost() const {
+    const T* object = m_object.Get();
+    if (object == nullptr || object->IsDeleteAsked()) return true;
+    if (m_window != nullptr && !::IsWindow(m_window)) return true;
+    return m_generation != 0 && Lifetime::CurrentGeneration() != m_generation;
+  }
+  // The object, or NULL once Lost.
+  T* Get() const { return Lost() ? nullptr : m_object.Get(); }
+  // The object while it exists, lost or not: what may still be read of it after the call.
+  T* Remaining() const { return m_object.Get(); }
+  // The kit the watch began under (0: none).
+  unsigned Generation() const { return m_generation; }
+
+ private:
+  WeakRef<T> m_object;
+  HWND m_window;
+  unsigned m_generation;
 };

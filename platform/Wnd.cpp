@@ -164,7 +164,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
 }
 
 HWND CWnd::CreateHooked(HWND (*create)(void* context), void* context) {
-  CWndRef self = GetWeakRef();
+  WeakRef<CWnd> self = GetWeakRef();
   CWnd* const outerPending = t_pendingHook;
   t_pendingHook = this;
   HHOOK hook = ::SetWindowsHookExW(WH_CBT, &CWnd::CreationHook, nullptr, ::GetCurrentThreadId());

@@ -16,7 +16,7 @@
 // Lifetime: after the last message (WM_NCDESTROY) the object lets go of the handle and
 // calls PostNcDestroy, where windows that own themselves delete the object. Nothing that
 // runs after a handler touches the object again, so a handler may destroy its own window
-// (and object), as long as it does not use `this` afterwards; CWndRef tells whether an
+// (and object), as long as it does not use `this` afterwards; WeakRef<CWnd> tells whether an
 // object still exists. Code that deletes a window object while something may still be
 // running on it asks DeleteWhenReleased: every way into an object from outside (its
 // messages, the messages of the windows it parents or owns, the pump's pre-translation,
@@ -28,7 +28,7 @@
 // No exception leaves a window procedure: an exception from a handler is reported through
 // the error sink (see SetWindowErrorSink) and the message answers 0.
 //
-// UI thread only, apart from FromHandle and CWndRef::Get, which any thread may call.
+// UI thread only, apart from FromHandle and WeakRef<CWnd>::Get, which any thread may call.
 #pragma once
 
 #include <windows.h>
@@ -65,11 +65,6 @@ namespace platform {
 HWND WindowAbove(HWND hwnd);
 
 }  // namespace platform
-
-// A weak reference to a window object: Get() gives the object while it exists and NULL
-// once it is being destroyed (from ~CWnd, or from ~CDuiObject for a kit window: see
-// Lifetime). Any thread may read it.
-using CWndRef = WeakRef<CWnd>;
 
 class CWnd : public virtual Lifetime {
  public:
@@ -126,7 +121,7 @@ class CWnd : public virtual Lifetime {
   static CWnd* FromHandle(HWND hwnd);
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
-  CWndRef GetWeakRef() const { return CWndRef(const_cast<CWnd*>(this)); }
+  WeakRef<CWnd> GetWeakRef() const { return WeakRef<CWnd>(const_cast<CWnd*>(this)); }
 
   // Deletes the object now or, while it is held (one of its messages, its tick, a task,
   // a report or a message of a window it parents or owns is being handled), from the turn

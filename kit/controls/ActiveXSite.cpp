@@ -63,7 +63,6 @@ STDMETHODIMP_(ULONG) CActiveXCtrl::Release() {
 
 void CActiveXCtrl::ReleaseFromOwner() {
   LetGoOfObject();
-  m_owner = nullptr;
   m_ownerReleased = true;
   if (m_refCount == 0 || --m_refCount == 0) delete this;
 }
@@ -76,45 +75,58 @@ void CActiveXCtrl::SetViewObject(IViewObject* view) {
 
 HWND CActiveXCtrl::GetHostWindowHandle() const { return m_hostWindow != nullptr ? m_hostWindow->GetHandle() : nullptr; }
 
+CDuiActiveX* CActiveXCtrl::GetOwner() const {
+  CDuiActiveX* owner = m_owner.Get();
+  return owner != nullptr && owner->GetSite() == this ? owner : nullptr;
+}
+
 HRESULT CActiveXCtrl::CheckOwner(bool inTree) const {
-  if (m_owner == nullptr) return E_UNEXPECTED;
-  if (inTree && !m_owner->IsVisibleInTree()) return S_FALSE;
+  const CDuiActiveX* owner = GetOwner();
+  if (owner == nullptr) return E_UNEXPECTED;
+  if (inTree && !owner->IsVisibleInTree()) return S_FALSE;
   return S_OK;
 }
 
-HWND CActiveXCtrl::OwnerWindow() const { return m_owner != nullptr ? m_owner->GetOwnWnd() : nullptr; }
+HWND CActiveXCtrl::OwnerWindow() const {
+  const CDuiActiveX* owner = GetOwner();
+  return owner != nullptr ? owner->GetOwnWnd() : nullptr;
+}
 
 void CActiveXCtrl::DestroyHostWindow() {
   CActiveXWnd* window = m_hostWindow;
   m_hostWindow = nullptr;
   if (window == nullptr) return;
   // The owner's window field may still name the child; it goes with the window.
-  if (m_owner != nullptr && m_owner->GetOwnWnd() == window->GetHandle()) m_owner->SetOwnWnd(nullptr);
+  CDuiActiveX* owner = GetOwner();
+  if (owner != nullptr && owner->GetOwnWnd() == window->GetHandle()) owner->SetOwnWnd(nullptr);
   window->DestroyAndDelete();
 }
 
 // The control's window field names the child on every path: a windowless activation sets
 // it to the dialog first, and the child may exist already (made by GetWindow).
 HRESULT CActiveXCtrl::MakeHostWindow() {
+  CDuiActiveX* owner = GetOwner();
   if (m_hostWindow != nullptr) {
-    if (m_owner != nullptr) {
-      m_owner->SetOwnWnd(m_hostWindow->GetHandle());
-      m_owner->PlaceHostWindow();
+    if (owner != nullptr) {
+      owner->SetOwnWnd(m_hostWindow->GetHandle());
+      owner->PlaceHostWindow();
     }
     return S_OK;
   }
   auto* window = new (std::nothrow) CActiveXWnd(this);
   if (window == nullptr) return E_OUTOFMEMORY;
   m_hostWindow = window;
-  const HWND parent = m_owner != nullptr ? m_owner->GetHostHwnd() : nullptr;
+  const HWND parent = owner != nullptr ? owner->GetHostHwnd() : nullptr;
   // Made hidden: the control shows it once it is placed, and only while the control is
   // shown. An object that asks for its window while the control is hidden gets this one
   // and stays inside the dialog.
   const HWND handle =
       window->CreateNativeWindow(parent, L"DuiActiveX", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, 0);
-  if (m_owner != nullptr) {
-    m_owner->SetOwnWnd(handle);
-    m_owner->PlaceHostWindow();
+  // The window's creation messages may reach the kit: the control is asked for again.
+  owner = GetOwner();
+  if (owner != nullptr) {
+    owner->SetOwnWnd(handle);
+    owner->PlaceHostWindow();
   }
   return S_OK;
 }
@@ -137,14 +149,15 @@ STDMETHODIMP CActiveXCtrl::GetContainer(IOleContainer** ppContainer) {
 }
 
 STDMETHODIMP CActiveXCtrl::ShowObject() {
-  if (m_owner == nullptr) return E_UNEXPECTED;
+  CDuiActiveX* const owner = GetOwner();
+  if (owner == nullptr) return E_UNEXPECTED;
   // Without a window of its own the control has no DC to give: GetDC(NULL) would be the
   // whole screen's.
   const HWND window = OwnerWindow();
   HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
   if (dc == nullptr) return E_FAIL;
   if (m_viewObject != nullptr) {
-    const RECTL bounds = m_owner->GetBoundsL();
+    const RECTL bounds = owner->GetBoundsL();
     m_viewObject->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, &bounds, nullptr, 0);
   }
   ::ReleaseDC(window, dc);
@@ -179,9 +192,10 @@ STDMETHODIMP CActiveXCtrl::OnUIDeactivate(WINBOOL) {
 
 STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT posRect,
                                             LPRECT clipRect, LPOLEINPLACEFRAMEINFO frameInfo) {
+  CDuiActiveX* const owner = GetOwner();
   if (ppFrame == nullptr || ppDoc == nullptr || posRect == nullptr || clipRect == nullptr) return E_POINTER;
-  if (m_owner == nullptr) return E_UNEXPECTED;
-  *posRect = m_owner->GetBounds();
+  if (owner == nullptr) return E_UNEXPECTED;
+  *posRect = owner->GetBounds();
   *clipRect = *posRect;
   *ppFrame = &m_frame;
   m_frame.AddRef();
@@ -193,7 +207,7 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPl
     }
     frameInfo->cb = sizeof(OLEINPLACEFRAMEINFO);
     frameInfo->fMDIApp = FALSE;
-    frameInfo->hwndFrame = m_owner->GetHostHwnd();
+    frameInfo->hwndFrame = owner->GetHostHwnd();
     frameInfo->haccel = m_accelerators;
     frameInfo->cAccelEntries = 1;
   }
@@ -201,13 +215,14 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPl
 }
 
 STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(WINBOOL*, DWORD flags) {
-  if (m_owner == nullptr || !m_owner->HasObject()) return E_UNEXPECTED;
-  IOleObject* object = m_owner->GetObjectInterface();
+  CDuiActiveX* owner = GetOwner();
+  if (owner == nullptr || !owner->HasObject()) return E_UNEXPECTED;
+  IOleObject* object = owner->GetObjectInterface();
   if (m_lockedRunning != object) {
     UnlockRunning();
     if (SUCCEEDED(::OleLockRunning(object, TRUE, FALSE))) m_lockedRunning = object;
   }
-  const HWND frame = m_owner->GetHostHwnd();
+  const HWND frame = owner->GetHostHwnd();
   HRESULT hr;
   if (m_inPlaceObject != nullptr) {
     m_inPlaceObject->Release();
@@ -216,23 +231,25 @@ STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(WINBOOL*, DWORD flags) {
   if ((flags & ACTIVATE_WINDOWLESS) != 0) {
     m_windowless = 1;
     hr = object->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_inPlaceObject));
-    m_owner->SetOwnWnd(frame);
+    owner->SetOwnWnd(frame);
     // A windowless object still gets a child window of no size: it serves as the
     // control's window for device contexts, capture and GetWindow. One made earlier (by
     // GetWindow) is taken back to no size.
     hr = MakeHostWindow();
+    owner = GetOwner();
     if (HWND host = GetHostWindowHandle()) {
       ::SetWindowPos(host, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
-      m_owner->ForgetHostPlace();
+      if (owner != nullptr) owner->ForgetHostPlace();
     }
   } else {
     m_windowless = 0;
     hr = MakeHostWindow();
     if (FAILED(hr)) return hr;
     hr = object->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_inPlaceObject));
+    owner = GetOwner();
   }
-  if (m_inPlaceObject != nullptr) {
-    const CRect bounds = m_owner->GetBounds();
+  if (m_inPlaceObject != nullptr && owner != nullptr) {
+    const CRect bounds = owner->GetBounds();
     const CRect rc = m_windowless ? bounds : AtOrigin(bounds);
     m_inPlaceObject->SetObjectRects(&rc, &rc);
   }
@@ -288,7 +305,7 @@ STDMETHODIMP CActiveXCtrl::GetFocus() {
 STDMETHODIMP CActiveXCtrl::SetFocus(WINBOOL fFocus) {
   const HRESULT check = CheckOwner(true);
   if (check != S_OK) return check;
-  if (fFocus != 0) m_owner->SetKeyboardFocus(fFocus);
+  if (fFocus != 0) GetOwner()->SetKeyboardFocus(fFocus);
   m_focused = fFocus == TRUE ? 1 : 0;
   return S_OK;
 }
@@ -301,7 +318,7 @@ STDMETHODIMP CActiveXCtrl::GetDC(LPCRECT, DWORD flags, HDC* phdc) {
   if (OwnerWindow() == nullptr) return E_FAIL;
   *phdc = ::GetDC(OwnerWindow());
   if ((flags & OLEDC_PAINTBKGND) != 0 && *phdc != nullptr) {
-    const CRect bounds = m_owner->GetBounds();
+    const CRect bounds = GetOwner()->GetBounds();
     const CRect rc = m_windowless ? bounds : AtOrigin(bounds);
     ::FillRect(*phdc, &rc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
   }
@@ -316,11 +333,12 @@ STDMETHODIMP CActiveXCtrl::ReleaseDC(HDC hdc) {
 }
 
 STDMETHODIMP CActiveXCtrl::InvalidateRect(LPCRECT, WINBOOL) {
+  CDuiActiveX* const owner = GetOwner();
   const HRESULT check = CheckOwner(true);
   if (check != S_OK) return check;
   if (OwnerWindow() == nullptr) return E_FAIL;
-  if (m_owner->IsVisible() && m_owner->GetParent() != nullptr) {
-    m_owner->GetParent()->OnChildRedraw(m_owner->GetBounds(), FALSE, m_owner);
+  if (owner->IsVisible() && owner->GetParent() != nullptr) {
+    owner->GetParent()->OnChildRedraw(owner->GetBounds(), FALSE, owner);
   }
   return S_OK;
 }
@@ -351,10 +369,11 @@ STDMETHODIMP CActiveXCtrl::OnControlInfoChanged() { return CheckOwner(false); }
 STDMETHODIMP CActiveXCtrl::LockInPlaceActive(WINBOOL) { return CheckOwner(false); }
 
 STDMETHODIMP CActiveXCtrl::GetExtendedControl(IDispatch** ppDisp) {
+  CDuiActiveX* const owner = GetOwner();
   if (ppDisp == nullptr) return E_POINTER;
   *ppDisp = nullptr;
-  if (m_owner == nullptr || !m_owner->HasObject()) return E_UNEXPECTED;
-  return m_owner->GetObjectInterface()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(ppDisp));
+  if (owner == nullptr || !owner->HasObject()) return E_UNEXPECTED;
+  return owner->GetObjectInterface()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(ppDisp));
 }
 
 STDMETHODIMP CActiveXCtrl::TransformCoords(POINTL*, POINTF*, DWORD) { return CheckOwner(false); }
@@ -394,10 +413,11 @@ STDMETHODIMP CActiveXCtrl::GetSite(REFIID riid, void** ppv) {
 }
 
 STDMETHODIMP CActiveXCtrl::EnumObjects(DWORD, IEnumUnknown** ppenum) {
+  CDuiActiveX* const owner = GetOwner();
   if (ppenum == nullptr) return E_POINTER;
   *ppenum = nullptr;
-  if (m_owner == nullptr) return E_UNEXPECTED;
-  *ppenum = new (std::nothrow) CActiveXEnum(m_owner->GetObjectInterface());
+  if (owner == nullptr) return E_UNEXPECTED;
+  *ppenum = new (std::nothrow) CActiveXEnum(owner->GetObjectInterface());
   return *ppenum != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -410,16 +430,18 @@ STDMETHODIMP CActiveXCtrl::LockContainer(WINBOOL fLock) {
 // IDocHostUIHandler
 
 STDMETHODIMP CActiveXCtrl::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
-  if (m_owner == nullptr) return E_NOTIMPL;
+  CDuiActiveX* const owner = GetOwner();
+  if (owner == nullptr) return E_NOTIMPL;
   // S_FALSE lets the browser show its own menu; S_OK tells it the host showed one.
-  return m_owner->IsShowContextMenu() ? S_FALSE : S_OK;
+  return owner->IsShowContextMenu() ? S_FALSE : S_OK;
 }
 
 STDMETHODIMP CActiveXCtrl::GetHostInfo(DOCHOSTUIINFO* info) {
+  CDuiActiveX* const owner = GetOwner();
   if (info == nullptr) return E_POINTER;
   info->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
   info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
-  if (m_owner != nullptr && !m_owner->IsShowScroll()) info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
+  if (owner != nullptr && !owner->IsShowScroll()) info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
   return S_OK;
 }
 

@@ -69,7 +69,10 @@ class CActiveXCtrl : public IOleClientSite,
  protected:
   ULONG m_refCount = 1;  // shared by every interface
   bool m_ownerReleased = false;  // the site outlives its control's own reference
-  CDuiActiveX* m_owner = nullptr;  // not owned; cleared by the control before it lets go
+  // The control served. It reads NULL once the control goes, and GetOwner answers NULL
+  // too once the control let go of this site (it released its object): an object that
+  // keeps the site longer reaches no control through it.
+  WeakRef<CDuiActiveX> m_owner;
   CActiveXWnd* m_hostWindow = nullptr;  // owned
   IUnknown* m_outerSite = nullptr;      // IObjectWithSite::SetSite's, one reference
   CActiveXFrameWnd m_frame{*this};     // given out with the site's count
@@ -88,13 +91,13 @@ class CActiveXCtrl : public IOleClientSite,
   CActiveXCtrl& operator=(const CActiveXCtrl&) = delete;
 
   // Attributes
-  CDuiActiveX* GetOwner() const { return m_owner; }
+  CDuiActiveX* GetOwner() const;
   void SetOwner(CDuiActiveX* owner) { m_owner = owner; }
-  // The control's last word on its site: lets go of everything the site holds of the
-  // object (an object that keeps the frame keeps the site, which must not keep the object
-  // in turn), forgets the owner and drops the control's reference. An object that releases
-  // the site more often than it took it cannot free the site under the control: the site
-  // goes only once the control has let go too.
+  // The control's last word on its site, once it no longer keeps it: lets go of
+  // everything the site holds of the object (an object that keeps the frame keeps the
+  // site, which must not keep the object in turn) and drops the control's reference. An
+  // object that releases the site more often than it took it cannot free the site under
+  // the control: the site goes only once the control has let go too.
   void ReleaseFromOwner();
   IViewObject* GetViewObject() const { return m_viewObject; }
   // Takes over one reference.

@@ -1,6 +1,7 @@
 #include "kit/controls/DuiActiveX.h"
 
 #include <cwchar>
+#include <utility>
 
 #include "kit/ControlBudget.h"
 #include "kit/DuiSystem.h"
@@ -206,10 +207,8 @@ void CDuiActiveX::ReleaseObject() {
     m_object->Release();
     m_object = nullptr;
   }
-  if (m_site != nullptr) {
-    m_site->ReleaseFromOwner();
-    m_site = nullptr;
-  }
+  // Forgotten first: the site serves only the control that keeps it.
+  if (CActiveXCtrl* site = std::exchange(m_site, nullptr)) site->ReleaseFromOwner();
 }
 
 HRESULT CDuiActiveX::GetControl(REFIID riid, void** ppv) {

@@ -27,13 +27,11 @@ CDuiComboBox::~CDuiComboBox() {
     if (list->IsWindow()) list->ShowWindow(SW_HIDE);
     list->RequestCloseNow();
   }
-  m_openList = CWndRef();
+  m_openList = nullptr;
 }
 
-CPopupList* CDuiComboBox::GetOpenList() const { return dynamic_cast<CPopupList*>(m_openList.Get()); }
-
 void CDuiComboBox::ForgetOpenList(const CPopupList* list) {
-  if (list != nullptr && m_openList.Get() == list) m_openList = CWndRef();
+  if (list != nullptr && m_openList.Get() == list) m_openList = nullptr;
 }
 
 BOOL CDuiComboBox::MatchesTag(LPCTSTR tag) const {
@@ -178,7 +176,7 @@ void CDuiComboBox::CloseList() {
       ClosePopup();
     }
   }
-  m_openList = CWndRef();
+  m_openList = nullptr;
 }
 
 void CDuiComboBox::OpenList() {
@@ -189,7 +187,7 @@ void CDuiComboBox::OpenList() {
   line.top = line.bottom;
 
   auto* list = new CPopupList;
-  m_openList = list->GetWeakRef();
+  m_openList = list;
   list->SetOwnerObject(this);
   list->SetReportId(m_id);
   list->SetListWidth(m_bounds.Width());
@@ -208,7 +206,7 @@ void CDuiComboBox::OpenList() {
 
   // The close notice travels as the kit's own message; the reports carry the box's id. A
   // list whose window cannot be made is freed by the opener it was handed to.
-  const CWndRef opened = list->GetWeakRef();
+  const WeakRef<CDlgPopup> opened = list;
   if (CDlgBase* dialog = GetOwnerDialog(TRUE)) {
     dialog->OpenPopup(line, WM_KIT_POPUPLIST_CLOSED, list);
   } else {
@@ -217,7 +215,7 @@ void CDuiComboBox::OpenList() {
   if (opened.Get() == nullptr || !list->IsWindow()) {
     kitlog::LogSafely(LOGSEV_ERROR, L"%s: the drop-down list of %s could not be opened", L"CDuiComboBox",
                       static_cast<LPCWSTR>(m_name));
-    m_openList = CWndRef();
+    m_openList = nullptr;
     if (opened.Get() != nullptr) FreeUnopenedPopup(opened);
     return;
   }

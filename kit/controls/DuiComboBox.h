@@ -38,7 +38,7 @@ class CDuiComboBox : public CDuiEdit {
   int m_listHeight = 0;  // 0: the list is as tall as its entries
   CString m_scrollImage;
   CString m_listContentFile;
-  CWndRef m_openList;  // the list frees itself with its window
+  WeakRef<CPopupList> m_openList;  // the list frees itself with its window
   std::vector<ComboChoice> m_choices;
   CString m_value;
   Gdiplus::ARGB m_descColor = 0xFFFFFFFF;
@@ -64,7 +64,7 @@ class CDuiComboBox : public CDuiEdit {
   const CString& GetDeleteImageFile() const { return m_deleteImageFile; }
   Gdiplus::ARGB GetHoverColor() const { return m_hoverColor; }
   // The open drop-down list while its window exists; NULL otherwise.
-  CPopupList* GetOpenList() const;
+  CPopupList* GetOpenList() const { return m_openList.Get(); }
 
   // Operations
   void SelectByValue(CString value);

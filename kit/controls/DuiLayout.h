@@ -20,7 +20,7 @@ struct LayoutPane {
   int minimum = 0;    // "min-pos"; 0 for none
   int maximum = 0;    // "max-pos"; 0 for none
   int position = -1;  // the extent in pixels once a drag fixed it; -1 while the division decides
-  ChildRef<CDuiPanel> panel;  // also a child of the layout, which owns it
+  WeakRef<CDuiPanel> panel;  // also a child of the layout, which owns it
   CRect splitRect;    // the bar after the pane
   CRect thumbRect;    // the thumb picture on that bar
 };

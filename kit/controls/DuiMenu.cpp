@@ -45,15 +45,9 @@ CDuiMenu::~CDuiMenu() {
   m_presets.clear();
 }
 
-CDuiMenu* CDuiMenu::FromRef(const CWndRef& ref) {
-  auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
-  return (menu != nullptr && menu->IsWindow()) ? menu : nullptr;
-}
-
 void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
   if (handler == nullptr) return;
-  CDuiObject* previous = handler->GetAttachedObject();
-  m_handlerPreviousObject = previous != nullptr ? previous->GetRef() : DuiObjectRef();
+  m_handlerPreviousObject = handler->GetAttachedObject();
   m_handlerBorrowed = TRUE;
   BindHandler(handler);
 }
@@ -64,18 +58,18 @@ CDuiMenu* CDuiMenu::LoadForOpener(CDuiObject* owner, HWND ownerWindow, const CSt
   menu->SetAutoClose(FALSE);
   menu->SetOwnerObject(owner);
   if (handler != nullptr) menu->BindMenuHandler(handler);
-  const CWndRef ref = menu->GetWeakRef();
+  const WeakRef<CDuiMenu> ref = menu;
   if (menu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, CString(), point.x, point.y)) return menu;
   if (refusedLogged != nullptr) {
-    auto* refused = dynamic_cast<CDuiMenu*>(ref.Get());
+    const CDuiMenu* refused = ref.Get();
     *refusedLogged = refused != nullptr && refused->m_refusedForCount;
   }
   Discard(ref);
   return nullptr;
 }
 
-void CDuiMenu::Discard(const CWndRef& ref) {
-  auto* menu = dynamic_cast<CDuiMenu*>(ref.Get());
+void CDuiMenu::Discard(const WeakRef<CDuiMenu>& ref) {
+  CDuiMenu* menu = ref.Get();
   if (menu == nullptr) return;  // went with a window destroyed during its creation
   if (menu->IsWindow()) {
     menu->DestroyWindow();  // frees itself
@@ -584,7 +578,7 @@ BOOL CDuiMenu::RequestClose() {
     }
   }
   ReleaseSubMenuReference();
-  m_ownerObject = DuiObjectRef();
+  m_ownerObject = WeakRef<CDuiObject>();
   RequestCloseNow();
   return TRUE;
 }

@@ -13,8 +13,8 @@
 // Like every popup the menu frees itself once its window is gone, but never while one of
 // its own messages is still being dispatched (see CDlgPopup): a row's handler may run a
 // nested message loop (a message box) during which the menu loses the activation and
-// closes. Openers keep a weak reference (GetWeakRef) and use the menu only while its
-// window exists.
+// closes. Openers keep a WeakRef<CDuiMenu> and use the menu only while its window
+// exists.
 //
 // UI thread only.
 #pragma once
@@ -64,7 +64,7 @@ class CDuiMenu : public CDlgPopup {
 
   // The handler the menu was given and the object that handler served before; it gets
   // that object back when the menu goes.
-  DuiObjectRef m_handlerPreviousObject;
+  WeakRef<CDuiObject> m_handlerPreviousObject;
   BOOL m_handlerBorrowed = FALSE;
   // The last load was refused for holding too many rows, and said so in the log.
   BOOL m_refusedForCount = FALSE;
@@ -73,8 +73,6 @@ class CDuiMenu : public CDlgPopup {
   CDuiMenu(CString fontFace, int fontSize, int fontStyle);
   ~CDuiMenu() override;
 
-  // The menu an opener holds, while its window exists; NULL once it closed.
-  static CDuiMenu* FromRef(const CWndRef& ref);
   // The first steps every opener takes: a menu in the kit's default font, auto-close off,
   // owner as its owner object and handler (when given) attached, loaded from file with its
   // hidden window at point. NULL (and nothing left behind) when the file does not load;
@@ -141,7 +139,7 @@ class CDuiMenu : public CDlgPopup {
   BOOL CreateMenuWindow(HWND parent, CPoint point, UINT messageId, UINT resourceId, int mode, int frameSize);
   BOOL CreateMenuWindow(HWND parent, CPoint point, UINT messageId, CString imageFile, int mode, int frameSize);
   // Frees a menu that failed to load and was never shown, whether or not it has a window.
-  static void Discard(const CWndRef& ref);
+  static void Discard(const WeakRef<CDuiMenu>& ref);
   // The opener's last step: the window moved to rc (screen), shown, auto-close on.
   void ShowAt(CRect rc);
   // Closes this menu because one of its rows was chosen, with the menu it was opened from

@@ -25,8 +25,8 @@ class CDuiText : public CControlBaseFont {
   static constexpr UINT kAreaId = 2;
 
  protected:
-  ChildRef<CDuiScrollVertical> m_scrollBar;  // owned through the child list; NULL once removed
-  ChildRef<CArea> m_area;                    // owned through the child list; takes no input; NULL once removed
+  WeakRef<CDuiScrollVertical> m_scrollBar;  // owned through the child list; NULL once removed
+  WeakRef<CArea> m_area;                    // owned through the child list; takes no input; NULL once removed
   BOOL m_scrollImage = FALSE;                 // "img-scroll" loaded a picture into the bar
   int m_scrollWidth = 8;                      // pixels
   BOOL m_hasHoverColor = FALSE;

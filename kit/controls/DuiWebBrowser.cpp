@@ -122,7 +122,7 @@ STDMETHODIMP CWebBrowserCtrl::QueryInterface(REFIID riid, void** ppv) {
 
 STDMETHODIMP CWebBrowserCtrl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO*, UINT*) {
-  auto* owner = static_cast<CDuiWebBrowserCtrl*>(m_owner);
+  auto* owner = static_cast<CDuiWebBrowserCtrl*>(GetOwner());
   if (owner != nullptr && owner->IsInvoke()) {
     if (owner->GetParent() == nullptr) return S_OK;
     // The browser calls in here from its own code, outside any of the kit's ways in: the

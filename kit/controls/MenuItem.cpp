@@ -47,7 +47,7 @@ CMenuItem::~CMenuItem() {
     subMenu->SetOwnerObject(nullptr);
     subMenu->RequestCloseNow();
   }
-  m_subMenu = CWndRef();
+  m_subMenu = nullptr;
 }
 
 void CMenuItem::SetHoverImage(Gdiplus::Image* image, int width, int height) {
@@ -62,7 +62,12 @@ void CMenuItem::SetArrowImage(Gdiplus::Image* image, int columnWidth, int height
   m_arrowHeight = height;
 }
 
-CDuiMenu* CMenuItem::GetSubMenu() const { return CDuiMenu::FromRef(m_subMenu); }
+// The menu object may outlive its window for a while (it is freed once the routes on it
+// return): a sub-menu without its window is closed already.
+CDuiMenu* CMenuItem::GetSubMenu() const {
+  CDuiMenu* subMenu = m_subMenu.Get();
+  return subMenu != nullptr && subMenu->IsWindow() ? subMenu : nullptr;
+}
 
 BOOL CMenuItem::MatchesTag(LPCTSTR tag) const {
   return (tag != nullptr && wcscmp(tag, GetFactoryTag()) == 0) ? TRUE : FALSE;
@@ -160,7 +165,7 @@ void CMenuItem::ShowSubMenu() {
     subMenu->AddPresets(ownerMenu->GetPresets());
   }
 
-  const CWndRef ref = subMenu->GetWeakRef();
+  const WeakRef<CDuiMenu> ref = subMenu;
   if (file.IsEmpty() || !subMenu->LoadMenuXml(file, ownerWindow, WM_KIT_MENUCLOSED, m_name, point.x,
                                               point.y)) {
     // The owner menu was told to wait on a sub-menu that never came: it closes on its own
@@ -169,7 +174,7 @@ void CMenuItem::ShowSubMenu() {
     CDuiMenu::Discard(ref);
     return;
   }
-  m_subMenu = subMenu->GetWeakRef();
+  m_subMenu = subMenu;
 
   CRect rc;
   subMenu->GetWindowRect(&rc);
@@ -182,7 +187,7 @@ void CMenuItem::ShowSubMenu() {
 
 void CMenuItem::CloseSubMenu() {
   if (CDuiMenu* subMenu = GetSubMenu()) subMenu->RequestCloseNow();
-  m_subMenu = CWndRef();
+  m_subMenu = nullptr;
   if (CDuiMenu* ownerMenu = FindOwnerMenu()) {
     ownerMenu->SetAutoClose(TRUE);
     if (ownerMenu->IsWindow()) ownerMenu->SetForegroundWindow();

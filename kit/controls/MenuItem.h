@@ -40,7 +40,7 @@ class CMenuItem : public CControlBaseFont {
   BOOL m_checkItem = FALSE;
   BOOL m_separator = FALSE;
   BOOL m_hasSubItems = FALSE;
-  CWndRef m_subMenu;
+  WeakRef<CDuiMenu> m_subMenu;
   // At load, a file to include; afterwards the file the item was read from, where its
   // sub-menu's rows are.
   CString m_menuFile;
@@ -111,7 +111,7 @@ class CMenuItem : public CControlBaseFont {
   // Opens the sub-menu beside the row; nothing when one is open or there are no sub-items.
   void ShowSubMenu();
   // Forgets the sub-menu (which is closing by another route).
-  void ForgetSubMenu() { m_subMenu = CWndRef(); }
+  void ForgetSubMenu() { m_subMenu = nullptr; }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override;

@@ -305,11 +305,6 @@ void CDuiListCtrl::RedrawList() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiListCtrl::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
-  ReportToParent(event, wParam, lParam);
-  return IsDetached() ? FALSE : TRUE;
-}
-
 // ---------------------------------------------------------------------------------------
 // Painting
 

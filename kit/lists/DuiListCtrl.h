@@ -46,7 +46,7 @@ struct ListEntry : kit::lists::RowPictures {
 class CDuiListCtrl : public CDuiPanel {
  protected:
   std::vector<ListEntry> m_rows;
-  ChildRef<CArea> m_area;  // a child, id 3; NULL once removed
+  WeakRef<CArea> m_area;  // a child, id 3; NULL once removed
   CString m_titleFontFace;
   int m_titleFontSize = 12;
   int m_titleFontStyle = 0;
@@ -184,8 +184,6 @@ class CDuiListCtrl : public CDuiPanel {
   void UpdateScrollBar();
   // The parent repaints the whole list with a fresh image, when the list is shown.
   void RedrawList();
-  // Reports an event to the parent; FALSE when the report took the list out of its tree.
-  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
   void ComputeScrollState();
   void PaintRow(Gdiplus::Graphics& graphics, int index, int width, struct ListPaintTools& tools);
 };

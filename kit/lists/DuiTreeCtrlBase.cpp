@@ -981,11 +981,6 @@ void CDuiTreeCtrlBase::Repaint() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiTreeCtrlBase::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
-  ReportToParent(event, wParam, lParam);
-  return IsDetached() ? FALSE : TRUE;
-}
-
 // ---------------------------------------------------------------------------------------
 // Hit tests and tips
 

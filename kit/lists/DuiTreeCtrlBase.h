@@ -35,7 +35,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
  protected:
   std::vector<TreeColumnSpec> m_columns;
   std::vector<TreeEntry> m_nodes;  // display order
-  ChildRef<CArea> m_area;         // child id 3; NULL once removed
+  WeakRef<CArea> m_area;         // child id 3; NULL once removed
   CString m_titleFontFace;
   int m_titleFontSize = 12;  // pixels
   int m_titleFontStyle = 0;
@@ -222,8 +222,6 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   int ImageTop(int rowHeight, int h) const;
   // Repaints the tree when it is visible and has a parent.
   void Repaint();
-  // Sends a report to the parent; FALSE when the report took the tree out of the control tree.
-  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
   // Places the scroll bar and the colour area for the bounds.
   void PlaceOwnChildren(const CRect& rc);
   // The shown part of the layout both trees share: hidden flags from collapsed nodes.

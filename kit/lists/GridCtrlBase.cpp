@@ -563,11 +563,6 @@ void CDuiGridCtrlBase::RedrawGrid() {
   if (m_show && m_parent != nullptr) m_parent->OnChildRedraw(m_bounds, TRUE, this);
 }
 
-BOOL CDuiGridCtrlBase::StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam) {
-  ReportToParent(event, wParam, lParam);
-  return IsDetached() ? FALSE : TRUE;
-}
-
 // ---------------------------------------------------------------------------------------
 // Painting
 

@@ -244,8 +244,6 @@ class CDuiGridCtrlBase : public CDuiPanel {
   BOOL IsRow(int index) const { return index >= 0 && index < GetRowCount(); }
   // The parent repaints the whole grid with a fresh image, when the grid is shown.
   void RedrawGrid();
-  // Reports an event to the parent; FALSE when the report took the grid out of its tree.
-  BOOL StillInTreeAfterReport(UINT event, WPARAM wParam, LPARAM lParam);
 
  private:
   static const kit::AttributeRow<CDuiGridCtrlBase> kAttributes[];

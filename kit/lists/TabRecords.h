@@ -30,7 +30,7 @@ struct TabEntry {
   int buttonState = 0;  // 0 normal, 1 hover, 2 pressed
   // The title did not fit the last time the strip was rendered.
   BOOL titleClipped = FALSE;
-  ChildRef<CDuiPanel> page;  // a child of the control; NULL when no page could be made or once removed
+  WeakRef<CDuiPanel> page;  // a child of the control; NULL when no page could be made or once removed
   // The custom strip only: the tab whose entry shows in the selected look while this tab
   // is current; 0 for its own entry.
   int showIconNum = 0;

@@ -537,8 +537,8 @@ TEST(ActionTasks, TaskWhoseDialogControlOrKitIsGoneDoesNothing) {
   Lines journal;
   system->AddHandlerUnique(new JournalHandler(journal, "listed"));
 
-  DuiObjectRef goneDialog;
-  DuiObjectRef goneControl;
+  WeakRef<CDuiObject> goneDialog;
+  WeakRef<CDuiObject> goneControl;
   {
     RecordingParent dialog(CRect(), L"dlg");
     CControlBase control(nullptr, &dialog);

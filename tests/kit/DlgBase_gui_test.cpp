@@ -903,7 +903,7 @@ TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
   dlg.MoveKeyboardFocus(Named(L"b"));
 
   auto* first = new CDlgPopup;  // deletes itself with its window
-  CWndRef firstRef = first->GetWeakRef();
+  WeakRef<CWnd> firstRef = first->GetWeakRef();
   dlg.OpenPopup(CRect(10, 20, 110, 60), WM_USER + 20, first);
   ASSERT_TRUE(first->IsWindow());
   EXPECT_EQ(first, dlg.GetOpenPopup());
@@ -914,7 +914,7 @@ TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
   EXPECT_EQ(corner, CPoint(placed.left, placed.top)) << "placed in screen coordinates";
 
   auto* second = new CDlgPopup;
-  CWndRef secondRef = second->GetWeakRef();
+  WeakRef<CWnd> secondRef = second->GetWeakRef();
   dlg.OpenPopup(CRect(10, 20, 110, 60), WM_USER + 20, second);
   EXPECT_FALSE(first->IsOpen()) << "opening another popup closes the first";
   EXPECT_EQ(second, dlg.GetOpenPopup());
@@ -928,7 +928,7 @@ TEST_F(DialogBehaviourTest, KeepsOneOpenPopupAndClosesIt) {
   dlg.ClosePopup();
 
   auto* third = new CDlgPopup;
-  CWndRef thirdRef = third->GetWeakRef();
+  WeakRef<CWnd> thirdRef = third->GetWeakRef();
   dlg.OpenPopup(CRect(0, 0, 50, 50), WM_USER + 20, third);
   dlg.ClosePopup();
   EXPECT_EQ(nullptr, dlg.GetOpenPopup());

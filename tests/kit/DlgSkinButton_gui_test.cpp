@@ -206,7 +206,7 @@ TEST_F(DialogSkinButton, PickerOpensBelowTheButtonAndItsPicksBecomeTheStoredBack
 
   CDlgSkin* picker = PressSkinButton();
   ASSERT_NE(nullptr, picker);
-  CWndRef pickerRef = picker->GetWeakRef();
+  WeakRef<CWnd> pickerRef = picker->GetWeakRef();
   const HWND pickerWindow = picker->GetSafeHwnd();
   EXPECT_EQ(dlg.m_hWnd, GetWindow(pickerWindow, GW_OWNER));
   EXPECT_TRUE(picker->IsWindowVisible());
@@ -270,7 +270,7 @@ TEST_F(DialogSkinButton, SecondPressLeavesOneFreshPickerWhetherOrNotTheFirstClos
 
     CDlgSkin* first = PressSkinButton();
     ASSERT_NE(nullptr, first);
-    CWndRef firstRef = first->GetWeakRef();
+    WeakRef<CWnd> firstRef = first->GetWeakRef();
     ClickInPicker(first, CPoint(65, 15));  // "skin.button.color"
     ASSERT_FALSE(first->IsImagePageShown());
 
@@ -282,7 +282,7 @@ TEST_F(DialogSkinButton, SecondPressLeavesOneFreshPickerWhetherOrNotTheFirstClos
     EXPECT_EQ(std::vector<int>({0, 0}), g_pickersAtCreation) << "no picker was made beside another";
 
     // Ending the dialog while its picker is open frees the picker with the dialog's window.
-    CWndRef secondRef = second->GetWeakRef();
+    WeakRef<CWnd> secondRef = second->GetWeakRef();
     g_watchedOwner = nullptr;
     m_dialog.reset();
     EXPECT_TRUE(PumpUntil([&] { return !secondRef; }));

@@ -441,7 +441,7 @@ TEST_F(MenuTest, CheckAndRadioRowsChangeAndKeepTheMenuOpen) {
   NoticeDialog& dialog = OpenDialog(100, 100);
   CDuiMenu* menu = ClickMenuButton(L"open");
   ASSERT_NE(nullptr, menu);
-  CWndRef ref = menu->GetWeakRef();
+  const WeakRef<CDuiMenu> ref = menu;
 
   struct Step {
     LPCWSTR row;
@@ -464,7 +464,7 @@ TEST_F(MenuTest, CheckAndRadioRowsChangeAndKeepTheMenuOpen) {
       return m_handler.messages.size() > before && !!Row(menu, L"check")->IsChecked() == step.check &&
              !!Row(menu, L"radio.a")->IsChecked() == step.radioA && !!Row(menu, L"radio.b")->IsChecked() == step.radioB;
     })) << kittest::Narrow(step.row);
-    ASSERT_NE(nullptr, CDuiMenu::FromRef(ref)) << "the menu closed after " << kittest::Narrow(step.row);
+    ASSERT_TRUE(ref.Get() != nullptr && ref->IsWindow()) << "the menu closed after " << kittest::Narrow(step.row);
     const DuiMessage& m = m_handler.messages.back();
     EXPECT_EQ(step.id, m.id);
     EXPECT_EQ(static_cast<UINT>(EVENT_CHECK_CHANGED), m.msg);
@@ -597,8 +597,8 @@ TEST_F(MenuTest, RowHandlerThatShowsAMessageBoxLeavesNothingBehind) {
     ASSERT_NE(nullptr, menu);
     CDuiMenu* holder = c.inSubMenu ? HoverSubMenu(menu) : menu;
     ASSERT_NE(nullptr, holder);
-    CWndRef menuRef = menu->GetWeakRef();
-    CWndRef holderRef = holder->GetWeakRef();
+    WeakRef<CWnd> menuRef = menu->GetWeakRef();
+    WeakRef<CWnd> holderRef = holder->GetWeakRef();
     const CPoint target = OnScreen(holder, holder->FindControlById(c.id)->GetBounds().CenterPoint());
     SetCursorPos(target.x - 5, target.y);
     ClickAt(target.x, target.y);

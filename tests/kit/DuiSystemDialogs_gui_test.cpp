@@ -184,7 +184,7 @@ class ModalDriver {
   std::function<void(CDlgBase*)> m_whileOpen;
   UINT_PTR m_timer = 0;
   int m_ticks = 0;
-  DuiObjectRef m_target;
+  WeakRef<CDuiObject> m_target;
 };
 
 ModalDriver* ModalDriver::s_current = nullptr;
@@ -588,7 +588,7 @@ TEST_F(KitDialogList, DeletingDialogsListedOnceTwiceOrNotAtAll) {
   CDlgBase* listed = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"listed");
   CDlgBase* loose = m_system->CreateDialogFromXml(L"dlg_about", nullptr, L"loose", TRUE, 0, FALSE);
   ASSERT_NE(nullptr, loose);
-  DuiObjectRef looseRef = loose->GetRef();
+  WeakRef<CDuiObject> looseRef = loose->GetRef();
   m_system->DeleteDialog(loose);
   EXPECT_EQ(nullptr, looseRef.Get());
   EXPECT_EQ(1, m_system->GetDialogCount());
@@ -613,8 +613,8 @@ TEST_F(KitDialogList, DeletingDialogsListedOnceTwiceOrNotAtAll) {
 TEST_F(KitDialogList, ReleaseDeletesEveryListedDialogThenTheHandlers) {
   CDlgBase* main = OpenListed(InlineDialog("width=\"100\" height=\"80\""), L"dlg_main");
   m_system->CreateNotifyWindow(L"dlg_notifymsg", L"");
-  DuiObjectRef mainRef = main->GetRef();
-  DuiObjectRef notifyRef = m_system->GetNotifyWindow()->GetRef();
+  WeakRef<CDuiObject> mainRef = main->GetRef();
+  WeakRef<CDuiObject> notifyRef = m_system->GetNotifyWindow()->GetRef();
   int dialogsWhenHandlerWent = -1;
   auto* handler = new RecordingHandler;
   handler->dialogsAtDeletion = &dialogsWhenHandlerWent;
@@ -655,9 +655,9 @@ TEST_F(KitDialogOwnership, ListedDialogsWhoseOwnerIsDeletedStayListedWithoutAWin
         c.chain ? m_system->CreateDialogFromXml(Wide(KillableXml()), owned, L"third", FALSE, 0, TRUE) : nullptr;
     testsupport::PumpPending();
     const UINT killId = Named(owned, L"kill")->GetObjectId();
-    const DuiObjectRef ownerRef = owner->GetRef();
-    const DuiObjectRef ownedRef = owned->GetRef();
-    const DuiObjectRef thirdRef = third != nullptr ? third->GetRef() : DuiObjectRef();
+    const WeakRef<CDuiObject> ownerRef = owner->GetRef();
+    const WeakRef<CDuiObject> ownedRef = owned->GetRef();
+    const WeakRef<CDuiObject> thirdRef = third != nullptr ? third->GetRef() : WeakRef<CDuiObject>();
     auto* handler = new RecordingHandler([&](RecordingHandler&, const Reported& r) {
       if (r.name == L"kill" && r.msg == EVENT_CLICK) {
         if (auto* dialog = static_cast<CDlgBase*>(ownerRef.Get())) m_system->DeleteDialog(dialog);
@@ -715,8 +715,8 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
     CDlgBase* owned = nullptr;
     ASSERT_TRUE(OpenOwnerAndOwned(c.ownedListed, owner, owned));
     testsupport::PumpPending();
-    const DuiObjectRef ownerRef = owner->GetRef();
-    const DuiObjectRef ownedRef = owned->GetRef();
+    const WeakRef<CDuiObject> ownerRef = owner->GetRef();
+    const WeakRef<CDuiObject> ownedRef = owned->GetRef();
     bool done = false;
     // What the caller holds: the two dialogs it made. Each is checked before it is
     // deleted, so a dialog the kit freed behind it fails the case instead of the heap.
@@ -725,7 +725,7 @@ TEST_F(KitDialogOwnership, DeletingAnOwnerAndTheDialogItOwnsInEitherOrderIsSound
       done = true;
       CDlgBase* order[2] = {owner, owned};
       if (!c.ownerFirst) std::swap(order[0], order[1]);
-      const DuiObjectRef refs[2] = {order[0]->GetRef(), order[1]->GetRef()};
+      const WeakRef<CDuiObject> refs[2] = {order[0]->GetRef(), order[1]->GetRef()};
       m_system->DeleteDialog(order[0]);
       ASSERT_NE(nullptr, refs[1].Get()) << "the kit freed a dialog its holder still holds";
       m_system->DeleteDialog(order[1]);
@@ -968,7 +968,7 @@ TEST_F(KitNotifyWindow, NotificationDialogIsReplacedAndKeptHidden) {
   m_system->CreateNotifyWindow(L"dlg_notifymsg", L"");
   CDlgBase* first = m_system->GetNotifyWindow();
   ASSERT_NE(nullptr, first);
-  DuiObjectRef firstRef = first->GetRef();
+  WeakRef<CDuiObject> firstRef = first->GetRef();
   m_system->CreateNotifyWindow(L"dlg_notifymsg", L"notify");
   CDlgBase* second = m_system->GetNotifyWindow();
   ASSERT_NE(nullptr, second);

@@ -81,7 +81,7 @@ class KitHandlerReleaseInAnswer : public ::testing::Test {
 struct BackgroundAsking {
   const char* name;
   // Asks with the handler armed; returns the dialogs that asked, to be watched.
-  std::vector<DuiObjectRef> (*ask)(Answers& answers, const CString& folder);
+  std::vector<WeakRef<CDuiObject>> (*ask)(Answers& answers, const CString& folder);
 };
 
 const BackgroundAsking kAskings[] = {
@@ -93,7 +93,7 @@ const BackgroundAsking kAskings[] = {
        EXPECT_TRUE(dialog->Create(kTemplate));
        testsupport::PumpPending();
        EXPECT_TRUE(dialog->IsWindow()) << "a dialog the kit does not list keeps its window through the release";
-       return std::vector<DuiObjectRef>{};
+       return std::vector<WeakRef<CDuiObject>>{};
      }},
     {"a listed dialog the kit builds",
      [](Answers& answers, const CString&) {
@@ -101,7 +101,7 @@ const BackgroundAsking kAskings[] = {
        CDlgBase* dialog =
            DuiSystem::Existing()->CreateDialogFromXml(CString(kPlainDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
        EXPECT_EQ(nullptr, dialog) << "the dialog the release deleted while it was built was handed out";
-       return std::vector<DuiObjectRef>{};
+       return std::vector<WeakRef<CDuiObject>>{};
      }},
     {"every listed dialog reloading after a picture was dropped on one",
      [](Answers& answers, const CString& folder) {
@@ -109,7 +109,7 @@ const BackgroundAsking kAskings[] = {
        CDlgBase* first = kit->CreateDialogFromXml(CString(kPlainDialogXml), nullptr, L"dlg_main", FALSE, 0, TRUE);
        CDlgBase* second = kit->CreateDialogFromXml(CString(kPlainDialogXml), nullptr, L"second", FALSE, 0, TRUE);
        testsupport::PumpPending();
-       std::vector<DuiObjectRef> asked{first->GetRef(), second->GetRef()};
+       std::vector<WeakRef<CDuiObject>> asked{first->GetRef(), second->GetRef()};
        answers.releaseWhenAsked = true;
        answers.questions = 0;
        second->SendMessage(WM_DROPFILES, WPARAM(kittest::MakeDrop({folder + L"\\dropped.bmp"})), 0);
@@ -125,12 +125,12 @@ TEST_F(KitHandlerReleaseInAnswer, HandlerReleasingTheKitWhileAskedForTheBackgrou
     if (!DuiSystem::HasInstance()) m_kit.Start(L"", 1033, L"", kTemplate);
     Answers answers;
     DuiSystem::Existing()->AddHandlerUnique(new ReleasingSkinHandler(answers));
-    const std::vector<DuiObjectRef> dialogs = asking.ask(answers, m_kit.Folder());
+    const std::vector<WeakRef<CDuiObject>> dialogs = asking.ask(answers, m_kit.Folder());
     testsupport::PumpPending();
     EXPECT_TRUE(answers.released) << asking.name;
     EXPECT_EQ(1, answers.questions) << asking.name << ": questions asked of the handler after it was deleted";
     EXPECT_FALSE(DuiSystem::HasInstance()) << asking.name;
-    for (const DuiObjectRef& dialog : dialogs) {
+    for (const WeakRef<CDuiObject>& dialog : dialogs) {
       EXPECT_TRUE(testsupport::PumpUntil([&] { return dialog.Get() == nullptr; }, 2000))
           << asking.name << ": a listed dialog outlived the release";
     }
@@ -529,7 +529,7 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAPopupWithoutOwnerIsHeardUntilThePopup
         L"<popup width=\"120\" height=\"60\">"
         L"<button name=\"pop\" id=\"720\" taskmsg=\"1\" pos=\"10,10,70,30\" title=\"Pop\"/></popup>");
     ASSERT_TRUE(popup->CreatePopup(CRect(300, 300, 420, 360), WM_USER + 21, main));
-    const CWndRef ref = popup->GetWeakRef();
+    const WeakRef<CWnd> ref = popup->GetWeakRef();
     HWND window = popup->GetSafeHwnd();
     ::ShowWindow(window, SW_SHOW);
     testsupport::PumpPending();
@@ -601,7 +601,7 @@ TEST_F(KitHandlerTasksOfWhatIsGone, TaskOfAControlWaitingToBeFreedReachesNoNewer
 
   CControlBase* go = second->FindControlByName(L"go");
   ASSERT_NE(nullptr, go);
-  const DuiObjectRef goRef = go->GetRef();
+  const WeakRef<CDuiObject> goRef = go->GetRef();
   kittest::ClickControl(second, go);
   kittest::ClickControl(second, second->FindControlByName(L"remover"));
   EXPECT_EQ((std::vector<std::string>{"second remover", "main after"}), heard);

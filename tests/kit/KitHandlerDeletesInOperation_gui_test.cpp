@@ -232,8 +232,8 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
       CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
       testsupport::PumpPending();
-      const DuiObjectRef subjectRef = subject->GetRef();
-      const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
       const FreeWatch subjectLife(*subject);
 
       op.run(subject);
@@ -268,8 +268,8 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
       Reaction reaction;
       CControlBase* subject = OpenSubject(op, action, reaction);
       ASSERT_NE(nullptr, subject);
-      const DuiObjectRef subjectRef = subject->GetRef();
-      const DuiObjectRef dialogRef = reaction.dialog->GetRef();
+      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
       const FreeWatch subjectLife(*subject);
       bool wholeAfterOperation = false;
       CDlgBase* caller = OpenCaller([&] {
@@ -303,10 +303,10 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
 // Leaves the loop's timer pending, as an earlier operation the program called from outside
 // any message does: a dialog held on the way is deleted, which waits for the loop. Returns
 // a reference to it.
-DuiObjectRef LeaveWorkForTheLoop(DuiSystem* kit) {
+WeakRef<CDuiObject> LeaveWorkForTheLoop(DuiSystem* kit) {
   CDlgBase* spare = kit->CreateDialogFromXml(CString(kCallerDialogXml), nullptr, L"spare", FALSE, 0, TRUE);
-  if (spare == nullptr) return DuiObjectRef();
-  const DuiObjectRef ref = spare->GetRef();
+  if (spare == nullptr) return WeakRef<CDuiObject>();
+  const WeakRef<CDuiObject> ref = spare->GetRef();
   const CWndHold hold(spare);
   kit->DeleteDialog(spare);
   return ref;
@@ -335,7 +335,7 @@ TEST_F(KitHandlerDeletesInOperation, CalledFromAClickWhoseHandlerPumpsAfterwards
       });
       ASSERT_NE(nullptr, caller);
       testsupport::PumpPending();
-      const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
+      const WeakRef<CDuiObject> spare = LeaveWorkForTheLoop(DuiSystem::Existing());
       ASSERT_NE(nullptr, spare.Get());
 
       kittest::ClickControl(caller, caller->FindControlByName(L"go"));
@@ -415,7 +415,7 @@ TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothing
     });
     ASSERT_NE(nullptr, caller);
     testsupport::PumpPending();
-    const DuiObjectRef spare = LeaveWorkForTheLoop(DuiSystem::Existing());
+    const WeakRef<CDuiObject> spare = LeaveWorkForTheLoop(DuiSystem::Existing());
 
     kittest::ClickControl(caller, caller->FindControlByName(L"go"));
     g_endNestedLoop = nullptr;

@@ -92,7 +92,7 @@ TEST_F(KitReleaseLateEvents, ReleaseOnARawMouseReportLeavesTheButtonsOwnEventWit
     ASSERT_NE(nullptr, go);
     bool released = false;
     ASSERT_TRUE(kit->AttachHandler(main, new ReleasingOnEventHandler(c.releaseOn, released), L"", FALSE));
-    const DuiObjectRef dialog = main->GetRef();
+    const WeakRef<CDuiObject> dialog = main->GetRef();
 
     ClickAt(main->GetSafeHwnd(), go->GetBounds().CenterPoint());
     PumpPending();

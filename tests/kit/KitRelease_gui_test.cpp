@@ -134,11 +134,11 @@ struct ReleaseInsideClick {
 
 class ReleasingOnClickHandler : public CDuiHandler {
  public:
-  ReleasingOnClickHandler(ReleaseInsideClick& record, DuiObjectRef dialog) : m_record(record), m_dialog(dialog) {}
+  ReleasingOnClickHandler(ReleaseInsideClick& record, WeakRef<CDuiObject> dialog) : m_record(record), m_dialog(dialog) {}
   LRESULT OnDuiMessage(UINT, CString name, UINT msg, WPARAM, LPARAM) override {
     if (name != L"ok" || msg != EVENT_CLICK) return 0;
     ReleaseInsideClick& record = m_record;
-    DuiObjectRef dialog = m_dialog;
+    WeakRef<CDuiObject> dialog = m_dialog;
     DuiSystem::DestroyInstance();
     record.released = true;
     CDuiObject* still = dialog.Get();
@@ -149,7 +149,7 @@ class ReleasingOnClickHandler : public CDuiHandler {
 
  private:
   ReleaseInsideClick& m_record;
-  DuiObjectRef m_dialog;
+  WeakRef<CDuiObject> m_dialog;
 };
 
 // The routes that carried the click still read the dialog on their way out: released from
@@ -172,7 +172,7 @@ TEST_F(KitRelease, ReleaseInsideADialogsOwnMessageFreesItWhenTheLoopTurns) {
   ASSERT_NE(nullptr, main);
   Open(L"second", TRUE);
   ReleaseInsideClick record;
-  DuiObjectRef dialog = main->GetRef();
+  WeakRef<CDuiObject> dialog = main->GetRef();
   ASSERT_TRUE(DuiSystem::ObtainInstance()->AttachHandler(main, new ReleasingOnClickHandler(record, dialog), L"", FALSE));
   CControlBase* ok = main->FindControlByName(L"ok");
   ASSERT_NE(nullptr, ok);
@@ -213,7 +213,7 @@ TEST_F(KitRelease, PopupReleasingTheKitFromItsClickIsFreedWithItsRichEditAfterwa
   testsupport::PumpPending();
   ASSERT_STREQ(L"Text", RichText(popup)) << "the rich edit box has no text services";
   ReleaseInsideClick record;
-  DuiObjectRef ref = popup->GetRef();
+  WeakRef<CDuiObject> ref = popup->GetRef();
   ASSERT_TRUE(kit->AttachHandler(popup, new ReleasingOnClickHandler(record, ref), L"", FALSE));
   CControlBase* ok = popup->FindControlByName(L"ok");
   ASSERT_NE(nullptr, ok);
@@ -318,7 +318,7 @@ TEST_F(KitRelease, CyclesReleasedInsideADialogsMessageLeaveNothingRunning) {
                                                                         FALSE, 0, TRUE);
       ASSERT_NE(nullptr, main) << way.name;
       testsupport::PumpPending();
-      DuiObjectRef dialog = main->GetRef();
+      WeakRef<CDuiObject> dialog = main->GetRef();
       way.release(main);
       ASSERT_TRUE(testsupport::PumpUntil([&] { return !DuiSystem::HasInstance() && dialog.Get() == nullptr; }, kWaitMs))
           << way.name;
@@ -341,18 +341,18 @@ struct HandlerDeletion {
 
 class OrderHandler : public CDuiHandler {
  public:
-  OrderHandler(HandlerDeletion& record, CWndRef menu) : m_record(record), m_menu(menu) {}
+  OrderHandler(HandlerDeletion& record, WeakRef<CWnd> menu) : m_record(record), m_menu(menu) {}
   ~OrderHandler() override {
     m_record.seen = true;
     m_record.dialogs = DuiSystem::ObtainInstance()->GetDialogCount();
     m_record.menuOpen = m_menu.Get() != nullptr;
     m_record.config = DuiSystem::ObtainInstance()->LookupConfig(L"probe");
   }
-  void SetMenu(CWndRef menu) { m_menu = menu; }
+  void SetMenu(WeakRef<CWnd> menu) { m_menu = menu; }
 
  private:
   HandlerDeletion& m_record;
-  CWndRef m_menu;
+  WeakRef<CWnd> m_menu;
 };
 
 // A program's own task on the worker that reads the kit's tables. It says it runs, then
@@ -386,7 +386,7 @@ TEST_F(KitRelease, WorkerStopsFirstThenDialogsAndMenusThenHandlersThenTables) {
   CDlgBase* main = Open(L"dlg_main", TRUE);
   ASSERT_NE(nullptr, main);
   HandlerDeletion deletion;
-  auto* handler = new OrderHandler(deletion, CWndRef());
+  auto* handler = new OrderHandler(deletion, WeakRef<CWnd>());
   ASSERT_TRUE(kit->AttachHandler(main, handler, L"", FALSE));
   CDuiMenu* menu = CDuiMenu::LoadForOpener(main, main->GetSafeHwnd(), L"menu_release.xml", CPoint(20, 20), handler);
   ASSERT_NE(nullptr, menu);

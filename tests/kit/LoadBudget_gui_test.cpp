@@ -581,7 +581,7 @@ TEST_F(LoadBudgetTest, EveryParsePaysForAllItHolds) {
          auto* popup = new CDlgPopup;
          popup->BindHandler(&handler);
          popup->LoadContentText(CString(std::wstring(popupContent.begin(), popupContent.end()).c_str()));
-         FreeUnopenedPopup(popup->GetWeakRef());
+         FreeUnopenedPopup(popup);
          ASSERT_NE(nullptr, handler.opened);
          EXPECT_TRUE(::IsWindow(handler.opened->GetSafeHwnd()));
          EXPECT_EQ(10u, handler.opened->GetBodyControls().size());

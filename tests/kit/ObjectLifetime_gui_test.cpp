@@ -32,7 +32,7 @@ struct Seen {
   bool kitSide;
 };
 
-Seen Look(const std::string& point, const CWndRef& window, const DuiObjectRef& object) {
+Seen Look(const std::string& point, const WeakRef<CWnd>& window, const WeakRef<CDuiObject>& object) {
   return {point, window.Get() != nullptr, object.Get() != nullptr};
 }
 
@@ -43,8 +43,8 @@ Seen Look(const std::string& point, const CWndRef& window, const DuiObjectRef& o
 TEST(KitWindowLifetime, BothReferencesAnswerAlikeAtEveryPointOfTheDeletion) {
   auto* object = new KitWindow;
   ASSERT_TRUE(object->Open());
-  const CWndRef window = object->GetWeakRef();
-  const DuiObjectRef kitSide = object->GetRef();
+  const WeakRef<CWnd> window = object->GetWeakRef();
+  const WeakRef<CDuiObject> kitSide = object->GetRef();
   std::vector<Seen> seen;
   seen.push_back(Look("before", window, kitSide));
   {
@@ -78,10 +78,11 @@ TEST(KitWindowLifetime, BothReferencesAnswerAlikeAtEveryPointOfTheDeletion) {
 }
 
 // Each way an object is taken away during a watched call makes the watch lost; an object
-// only asked to go stays whole until the watch (its hold) ends.
+// only asked to go stays whole until the watch (its hold) ends. A kit started during a call
+// watched under none takes nothing away.
 TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
   kittest::ScratchKit scratch;
-  enum class Taken { Nothing, DeletedOutright, DeletionAsked, WindowDestroyed, KitReleased };
+  enum class Taken { Nothing, DeletedOutright, DeletionAsked, WindowDestroyed, KitReleased, KitStarted };
   const struct {
     const char* name;
     Taken taken;
@@ -92,13 +93,14 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
       {"its deletion asked", Taken::DeletionAsked, true},
       {"its window destroyed", Taken::WindowDestroyed, true},
       {"the kit released", Taken::KitReleased, true},
+      {"a kit started, none before", Taken::KitStarted, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scratch.Start();
+    if (c.taken != Taken::KitStarted) scratch.Start();
     auto* object = new KitWindow;
     ASSERT_TRUE(object->Open());
-    const CWndRef ref = object->GetWeakRef();
+    const WeakRef<CWnd> ref = object->GetWeakRef();
     {
       const ObjectWatch watch(object);
       switch (c.taken) {
@@ -107,6 +109,7 @@ TEST(ObjectWatch, LostAnswersEveryWayTheObjectIsTakenAway) {
         case Taken::DeletionAsked: EXPECT_FALSE(object->DeleteWhenReleased()); break;
         case Taken::WindowDestroyed: object->DestroyWindow(); break;
         case Taken::KitReleased: DuiSystem::DestroyInstance(); break;
+        case Taken::KitStarted: scratch.Start(); break;
       }
       EXPECT_EQ(c.lost, watch.Lost());
       EXPECT_EQ(c.lost ? nullptr : static_cast<CDuiObject*>(object), watch.Get());

@@ -219,7 +219,7 @@ TEST(WndLifetime, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage) {
   auto* wnd = new SelfDeleting;
   ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
   HWND hwnd = wnd->m_hWnd;
-  CWndRef ref = wnd->GetWeakRef();
+  WeakRef<CWnd> ref = wnd->GetWeakRef();
   EXPECT_EQ(wnd, ref.Get());
   EXPECT_EQ(start + 1, g_liveSelfDeleting);
   SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
@@ -266,7 +266,7 @@ class AsksDeletion : public CWnd {
   void OnLButtonUp(UINT, CPoint) override {
     CWnd* asked = victim;
     victim = nullptr;
-    const CWndRef ref = asked->GetWeakRef();
+    const WeakRef<CWnd> ref = asked->GetWeakRef();
     g_deletedAtOnce = asked->DeleteWhenReleased();
     g_wholeAfterAsking = ref.Get() != nullptr;
   }
@@ -293,7 +293,7 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
     SCOPED_TRACE(c.name);
     auto* victim = new AsksDeletion;
     ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    const CWndRef victimRef = victim->GetWeakRef();
+    const WeakRef<CWnd> victimRef = victim->GetWeakRef();
     AsksDeletion* asker = victim;
     std::unique_ptr<AsksDeletion> other;
     if (c.asker != Asker::Itself) {
@@ -320,7 +320,7 @@ TEST(WndHold, DeletionWaitsForEveryWayInThatHoldsTheObject) {
   // Held by hand, as a tick holds its owner; then deleted outright while held.
   auto* held = new AsksDeletion;
   ASSERT_TRUE(held->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-  CWndRef ref = held->GetWeakRef();
+  WeakRef<CWnd> ref = held->GetWeakRef();
   {
     const CWndHold hold(held, CWndHold::kWayIn);
     EXPECT_FALSE(held->DeleteWhenReleased());
@@ -350,7 +350,7 @@ TEST(WndHold, FreesInsideTheObjectWaitForItsLastHold) {
   std::vector<std::string> order;
   auto* wnd = new AsksDeletion;
   ASSERT_TRUE(wnd->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-  CWndRef ref = wnd->GetWeakRef();
+  WeakRef<CWnd> ref = wnd->GetWeakRef();
 
   wnd->FreeWhenReleased([&] { order.push_back("unheld"); });
   EXPECT_EQ(std::vector<std::string>{"unheld"}, order);
@@ -436,7 +436,7 @@ TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheLoop) {
     SCOPED_TRACE(c.name);
     auto* victim = new AsksDeletion;
     ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    const CWndRef ref = victim->GetWeakRef();
+    const WeakRef<CWnd> ref = victim->GetWeakRef();
     RunsOnMessage other;
     ASSERT_TRUE(other.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
     RunsOnMessage ownMessage;
@@ -504,7 +504,7 @@ TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
     SCOPED_TRACE(c.name);
     auto* victim = new AsksDeletion;
     ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    const CWndRef ref = victim->GetWeakRef();
+    const WeakRef<CWnd> ref = victim->GetWeakRef();
     std::vector<std::string> order;
     // An operation on the victim that reports: its handler frees something inside and
     // asks the deletion while the operation holds the victim on its way.
@@ -546,7 +546,7 @@ TEST(WndHold, RunAllWaitingRunsWhatNothingHoldsInTheOrderAsked) {
   const int start = g_liveHeld;
   std::vector<std::string> order;
   AsksDeletion* objects[3] = {};
-  CWndRef refs[3];
+  WeakRef<CWnd> refs[3];
   for (int i = 0; i < 3; ++i) {
     objects[i] = new AsksDeletion;
     ASSERT_TRUE(objects[i]->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));

@@ -87,7 +87,7 @@ TEST_F(ComboBox, APressOpensTheListUnderTheBoxAndAClickChoosesAnEntry) {
   EXPECT_EQ(1, presses[0].lParam);
 
   // The pointer over an entry makes it current; a click there chooses it.
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   const CPoint target = ListPointOf(list, 2);
   MoveTo(target);
   ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == 2; }));
@@ -123,7 +123,7 @@ TEST_F(ComboBox, DownOpensTheListWhileTheBoxHasTheFocusAndKeysChoose) {
   Key(VK_DOWN, kNoModifier, [&] { return list->GetCurrentItem() == 2; });
   testsupport::PressKey(VK_DOWN);
   Key(VK_UP, kNoModifier, [&] { return list->GetCurrentItem() == 1; });
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   Key(VK_RETURN, kNoModifier, [&] { return ref.Get() == nullptr; });
   const auto choices = ListReports(CPopupList::kChoice);
   ASSERT_EQ(1u, choices.size());
@@ -157,7 +157,7 @@ TEST_F(ComboBox, AnEditableBoxKeepsTypedTextUntilAnEntryIsChosen) {
   ASSERT_NE(nullptr, list);
   ASSERT_NE(nullptr, combo->GetNativeEdit()) << "the press also starts the editing";
   SetWindowTextW(combo->GetNativeEdit()->GetSafeHwnd(), L"typed");
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   list->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }));
   EXPECT_STREQ(L"typed", combo->GetEditText()) << "closed without a choice";
@@ -208,7 +208,7 @@ TEST_F(ComboBox, ADeleteReleaseRemovesTheEntryFromTheOpenListOnly) {
   EXPECT_TRUE(ListReports(CPopupList::kChoice).empty());
   EXPECT_EQ(3, combo->GetItemCount()) << "the box's own choices stay";
 
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   list->PostMessage(WM_CLOSE);
   ASSERT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; }));
   m_dialog->SetForegroundWindow();
@@ -279,7 +279,7 @@ TEST_F(ComboBox, TextsOfAMegabyteShowAndChooseAtOnce) {
   EXPECT_EQ(0, list->GetCurrentItem());
   Key(VK_DOWN, kNoModifier, [&] { return list->GetCurrentItem() == 1; });
   list->UpdateWindow();
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   Key(VK_RETURN, kNoModifier, [&] { return ref.Get() == nullptr; });
   dlg.UpdateWindow();
   EXPECT_STREQ(L"b", combo->GetValue());
@@ -396,7 +396,7 @@ TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
     way.reach(list);
     EXPECT_TRUE(lastShows(list)) << "scrolled by " << list->GetScrollOffset() << " of "
                                  << list->GetContentHeight() - window.Height();
-    CWndRef ref = list->GetWeakRef();
+    WeakRef<CWnd> ref = list->GetWeakRef();
     if (way.byClick) {
       MoveTo(ListPointOf(list, last));
       ASSERT_TRUE(PumpUntil([&] { return list->GetCurrentItem() == last; }));
@@ -467,7 +467,7 @@ TEST_F(ComboBox, ClosingTheListOfABoxWhoseIdIsAKitMessageLeavesTheDialogAlone) {
     CDuiComboBox* combo = Combo(name);
     CPopupList* list = OpenByClick(combo);
     ASSERT_NE(nullptr, list);
-    CWndRef ref = list->GetWeakRef();
+    WeakRef<CWnd> ref = list->GetWeakRef();
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
     Key(VK_UP, kNoModifier, [&] { return ref.Get() == nullptr; });
     Pump();
@@ -489,7 +489,7 @@ TEST_F(ComboBox, ABoxDestroyedWhileItsListIsOpenClosesTheListFirst) {
   CDuiComboBox* combo = Combo();
   CPopupList* list = OpenByClick(combo);
   ASSERT_NE(nullptr, list);
-  CWndRef ref = list->GetWeakRef();
+  WeakRef<CWnd> ref = list->GetWeakRef();
   ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == list->GetSafeHwnd(); }));
 
   ASSERT_TRUE(pane->RemoveChild(combo));
@@ -537,7 +537,7 @@ TEST_F(ComboBox, AListClosedWhileItsChoiceIsHandledIsFreedOnlyAfterTheClick) {
     Pump();
     CPopupList* list = OpenByClick(combo);
     ASSERT_NE(nullptr, list);
-    CWndRef ref = list->GetWeakRef();
+    WeakRef<CWnd> ref = list->GetWeakRef();
     g_closingList = list->GetSafeHwnd();
     int handled = 0;
     const HWND dialog = m_dialog->GetSafeHwnd();

@@ -127,7 +127,7 @@ class TaskFreeingHandler : public CDuiHandler {
 };
 
 // Takes a control out of the container it lives in.
-void RemoveFromItsContainer(const DuiObjectRef& ref) {
+void RemoveFromItsContainer(const WeakRef<CDuiObject>& ref) {
   auto* control = dynamic_cast<CControlBase*>(ref.Get());
   if (auto* holder = control != nullptr ? dynamic_cast<CControlBase*>(control->GetParent()) : nullptr) {
     holder->RemoveChild(control);
@@ -195,16 +195,17 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
     CDuiObject* object = nullptr;   // the object the freeing control lives in
     HWND keyWindow = nullptr;       // where the key is posted
     HWND clickWindow = nullptr;     // the window the freeing control is drawn in
-    CWndRef hostWindowObject;       // the window object freed
-    DuiObjectRef hostRef;
+    WeakRef<CWnd> hostWindowObject;       // the window object freed
+    WeakRef<CDuiObject> hostRef;
     switch (host) {
       case Host::kPopup: {
         auto* popup = new CDlgPopup;
         const std::string xml = std::string("<popup width=\"200\" height=\"100\" autoclose=\"0\">") + kFreer + "</popup>";
         popup->LoadContentText(CString(xml.c_str()));
-        const CWndRef ref = popup->GetWeakRef();
+        const WeakRef<CDlgPopup> opened = popup;
+        const WeakRef<CWnd> ref = popup->GetWeakRef();
         if (!popup->CreatePopup(CRect(200, 200, 400, 300), WM_USER + 20, m_main->GetSafeHwnd())) {
-          FreeUnopenedPopup(ref);
+          FreeUnopenedPopup(opened);
           FAIL() << "the popup window could not be made";
         }
         popup->ShowWindow(SW_SHOWNOACTIVATE);
@@ -247,7 +248,7 @@ class KitFreedFromInside : public kittest::ActiveXDialogTest {
         if (host == Host::kControl) {
           CControlBase* freer = m_system->FindControlByName(L"freer", dialog);
           ASSERT_NE(nullptr, freer);
-          hostWindowObject = CWndRef();
+          hostWindowObject = WeakRef<CWnd>();
           hostRef = freer->GetRef();
           g_free = [hostRef] { RemoveFromItsContainer(hostRef); };
           break;
@@ -445,9 +446,9 @@ class BrowserEventFrees : public kittest::ActiveXDialogTest {
     Pump();
     auto* web = dynamic_cast<CControlBase*>(page->FindControlByName(L"web"));
     ASSERT_NE(nullptr, web);
-    const DuiObjectRef pageRef = page->GetRef();
-    const DuiObjectRef webRef = web->GetRef();
-    const CWndRef pageWindow = page->GetWeakRef();
+    const WeakRef<CDuiObject> pageRef = page->GetRef();
+    const WeakRef<CDuiObject> webRef = web->GetRef();
+    const WeakRef<CWnd> pageWindow = page->GetWeakRef();
 
     g_browserEventsHeard = 0;
     DuiSystem* kit = m_system;

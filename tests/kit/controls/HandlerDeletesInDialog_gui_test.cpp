@@ -79,7 +79,7 @@ class TakingAwayHandler : public CDuiHandler {
     return 0;
   }
 
-  DuiObjectRef dialogRef;
+  WeakRef<CDuiObject> dialogRef;
   HWND window = nullptr;
   Removal removal = Removal::kNothing;
   UINT deleteOn = 0;
@@ -142,7 +142,7 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
 
   void CloseDialog() {
     if (CDuiObject* dialog = m_dialog.Get()) DuiSystem::ObtainInstance()->DeleteDialog(dynamic_cast<CDlgBase*>(dialog));
-    m_dialog = DuiObjectRef();
+    m_dialog = WeakRef<CDuiObject>();
   }
 
   CDlgBase* Dialog() const { return dynamic_cast<CDlgBase*>(m_dialog.Get()); }
@@ -263,7 +263,7 @@ class DialogRoutesWithDeletion : public ::testing::TestWithParam<Reporter> {
 
   kittest::ScratchKit m_kit;
   TakingAwayHandler* m_handler = nullptr;  // owned by the kit
-  DuiObjectRef m_dialog;
+  WeakRef<CDuiObject> m_dialog;
   HWND m_window = nullptr;
   POINT m_origin = {0, 0};
 };

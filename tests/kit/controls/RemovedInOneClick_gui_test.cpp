@@ -27,10 +27,12 @@ namespace {
 
 constexpr UINT kTemplate = 102;
 
-// Destructor calls of the numbered controls, by number; the controls gone so far; and the
-// controls freed on their own whose parent had gone before them.
+// Destructor calls of the numbered controls, by number; the controls gone so far; the
+// controls the click took out; and the controls freed on their own whose parent had gone
+// before them.
 std::map<int, int> g_freed;
 std::set<const CDuiObject*> g_gone;
+std::set<const CDuiObject*> g_takenOut;
 std::vector<int> g_sawGoneParent;
 
 class NumberedControl : public CControlBase {
@@ -40,7 +42,7 @@ class NumberedControl : public CControlBase {
     ++g_freed[m_number];
     // A control that goes with its holder sees that holder half gone, as it always has; one
     // taken out and freed on its own must not see a parent that went before it.
-    if (m_detached && m_parent != nullptr && g_gone.count(m_parent) != 0) g_sawGoneParent.push_back(m_number);
+    if (g_takenOut.count(this) != 0 && m_parent != nullptr && g_gone.count(m_parent) != 0) g_sawGoneParent.push_back(m_number);
     g_gone.insert(this);
   }
 
@@ -152,6 +154,7 @@ class ControlsRemovedInOneClick : public ::testing::Test {
     SCOPED_TRACE(shape.name);
     g_freed.clear();
     g_gone.clear();
+    g_takenOut.clear();
     g_sawGoneParent.clear();
     g_freedInsideClick = -1;
 
@@ -177,8 +180,10 @@ class ControlsRemovedInOneClick : public ::testing::Test {
 
     g_onClick = [&controls, &shape] {
       for (const Removal& removal : shape.removals) {
-        EXPECT_TRUE(controls.at(removal.from)->RemoveChild(controls.at(removal.number)))
+        CControlBase* removed = controls.at(removal.number);
+        EXPECT_TRUE(controls.at(removal.from)->RemoveChild(removed))
             << "control " << removal.number << " from " << removal.from;
+        g_takenOut.insert(removed);
       }
     };
     const CPoint centre = button->GetBounds().CenterPoint();
