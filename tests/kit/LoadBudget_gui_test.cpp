@@ -631,7 +631,7 @@ TEST_F(DeepMarkup, ANestCutAtTheElementLimitIsRefusedAtEveryKindOfLoad) {
   const auto emptyPopup = [](CDlgPopup* popup, LPCWSTR file) {
     EXPECT_TRUE(popup->LoadContentFile(file));
     EXPECT_TRUE(popup->GetControls().empty());
-    FreeUnopenedPopup(popup->GetWeakRef());
+    FreeUnopenedPopup(WeakRef<CDlgPopup>(popup));
   };
   struct Case {
     const char* label;
@@ -670,7 +670,7 @@ TEST_F(DeepMarkup, ANestCutAtTheElementLimitIsRefusedAtEveryKindOfLoad) {
        [](LoadBudgetTest&) {
          auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
          EXPECT_FALSE(menu->LoadMenuXml(L"deep.xml", nullptr, WM_USER, L"", 0, 0));
-         FreeUnopenedPopup(menu->GetWeakRef());
+         FreeUnopenedPopup(WeakRef<CDlgPopup>(menu));
        },
        {"The menu deep.xml is not shown: " + passes("deep.xml")}},
       // The log's name is in the index: the program is told instead.
@@ -715,7 +715,7 @@ TEST_F(DeepMarkup, AMenuItemIsLookedUpThroughADeepNest) {
   ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
   auto* menu = new CDuiMenu(DuiSystem::ResolveFontFace(CString()), 12, 0);
   EXPECT_FALSE(menu->LoadMenuXml(L"deep_menu.xml", nullptr, WM_USER, L"nosuch", 0, 0));
-  FreeUnopenedPopup(menu->GetWeakRef());
+  FreeUnopenedPopup(WeakRef<CDlgPopup>(menu));
   EXPECT_EQ(std::vector<std::string>{}, Errors());
 }
 
