@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,23 @@ class KitHandlerDeletesInOperation : public ::testing::Test {
     return reaction.dialog->FindControlByName(L"subject");
   }
 
+  // Runs `row` for every operation with each of `actions`, on a kit of its own whose
+  // subject is open; the kit is released after each row.
+  void ForEveryRow(std::span<const Action> actions,
+                   const std::function<void(const Operation&, const Action&, Reaction&, CControlBase*)>& row) {
+    for (const Operation& op : kOperations) {
+      for (const Action& action : actions) {
+        SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
+        Reaction reaction;
+        CControlBase* subject = OpenSubject(op, action, reaction);
+        ASSERT_NE(nullptr, subject);
+        row(op, action, reaction, subject);
+        DuiSystem::DestroyInstance();
+        testsupport::PumpPending();
+      }
+    }
+  }
+
   // Opens the dialog whose "go" click runs `call`; NULL when it or its handler could not be
   // had.
   static CDlgBase* OpenCaller(std::function<void()> call) {
@@ -225,79 +243,63 @@ class KitHandlerDeletesInOperation : public ::testing::Test {
 // says, the operation goes on with a whole control and returns; what was taken goes once
 // the thread reads its messages again.
 TEST_F(KitHandlerDeletesInOperation, CalledFromOutsideAnyMessage) {
-  for (const Operation& op : kOperations) {
-    for (const Action& action : kActions) {
-      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      Reaction reaction;
-      CControlBase* subject = OpenSubject(op, action, reaction);
-      ASSERT_NE(nullptr, subject);
-      testsupport::PumpPending();
-      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
-      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
-      const FreeWatch subjectLife(*subject);
+  ForEveryRow(kActions, [&](const Operation& op, const Action& action, Reaction& reaction, CControlBase* subject) {
+    testsupport::PumpPending();
+    const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+    const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
+    const FreeWatch subjectLife(*subject);
 
-      op.run(subject);
-      // A press and a click both report: the handler acts on the first.
-      EXPECT_LE(1, reaction.reports);
-      EXPECT_FALSE(subjectLife.Freed()) << "freed under the operation that reported";
-      if (TakesItOutOfItsTree(action.taking)) {
-        EXPECT_EQ(nullptr, subjectRef.Get()) << "a control out of its tree still answers";
-      } else {
-        EXPECT_NE(nullptr, subjectRef.Get()) << "freed under the operation that reported";
-      }
-      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
-          << "never freed from the message loop";
-      if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return dialogRef.Get() == nullptr; }, kWaitMs));
-      } else {
-        EXPECT_NE(nullptr, dialogRef.Get());
-      }
-      DuiSystem::DestroyInstance();
-      testsupport::PumpPending();
+    op.run(subject);
+    // A press and a click both report: the handler acts on the first.
+    EXPECT_LE(1, reaction.reports);
+    EXPECT_FALSE(subjectLife.Freed()) << "freed under the operation that reported";
+    if (TakesItOutOfItsTree(action.taking)) {
+      EXPECT_EQ(nullptr, subjectRef.Get()) << "a control out of its tree still answers";
+    } else {
+      EXPECT_NE(nullptr, subjectRef.Get()) << "freed under the operation that reported";
     }
-  }
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
+        << "never freed from the message loop";
+    if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return dialogRef.Get() == nullptr; }, kWaitMs));
+    } else {
+      EXPECT_NE(nullptr, dialogRef.Get());
+    }
+  });
 }
 
 // Another dialog's click calls the operation: that dialog is held by its message, the
 // subject's dialog is not. What the handler took is still whole when the click's message
 // returns (the click was sent: no loop has turned) and goes at the loop's next turn.
 TEST_F(KitHandlerDeletesInOperation, CalledFromAnotherDialogsClick) {
-  for (const Operation& op : kOperations) {
-    for (const Action& action : kActions) {
-      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      Reaction reaction;
-      CControlBase* subject = OpenSubject(op, action, reaction);
-      ASSERT_NE(nullptr, subject);
-      const WeakRef<CDuiObject> subjectRef = subject->GetRef();
-      const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
-      const FreeWatch subjectLife(*subject);
-      bool wholeAfterOperation = false;
-      CDlgBase* caller = OpenCaller([&] {
-        op.run(subject);
-        wholeAfterOperation = subjectRef.Get() != nullptr;
-      });
-      ASSERT_NE(nullptr, caller);
-      testsupport::PumpPending();
+  ForEveryRow(kActions, [&](const Operation& op, const Action& action, Reaction& reaction, CControlBase* subject) {
+    const WeakRef<CDuiObject> subjectRef = subject->GetRef();
+    const WeakRef<CDuiObject> dialogRef = reaction.dialog->GetRef();
+    const FreeWatch subjectLife(*subject);
+    bool wholeAfterOperation = false;
+    CDlgBase* caller = OpenCaller([&] {
+      op.run(subject);
+      wholeAfterOperation = subjectRef.Get() != nullptr;
+    });
+    ASSERT_NE(nullptr, caller);
+    testsupport::PumpPending();
 
-      kittest::ClickControl(caller, caller->FindControlByName(L"go"));
-      EXPECT_LE(1, reaction.reports);
-      if (TakesItOutOfItsTree(action.taking)) {
-        EXPECT_FALSE(wholeAfterOperation) << "a control out of its tree still answers";
-      } else {
-        EXPECT_TRUE(wholeAfterOperation) << "freed under the operation that reported";
-      }
-      EXPECT_FALSE(subjectLife.Freed()) << "freed before the loop turned";
-      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
-          << "never freed from the message loop";
-      if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
-        EXPECT_EQ(nullptr, dialogRef.Get());
-      } else {
-        EXPECT_NE(nullptr, dialogRef.Get());
-      }
-      DuiSystem::DestroyInstance();
-      testsupport::PumpPending();
+    kittest::ClickControl(caller, caller->FindControlByName(L"go"));
+    EXPECT_LE(1, reaction.reports);
+    if (TakesItOutOfItsTree(action.taking)) {
+      EXPECT_FALSE(wholeAfterOperation) << "a control out of its tree still answers";
+    } else {
+      EXPECT_TRUE(wholeAfterOperation) << "freed under the operation that reported";
     }
-  }
+    EXPECT_FALSE(subjectLife.Freed()) << "freed before the loop turned";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed(); }, kWaitMs))
+        << "never freed from the message loop";
+    if (action.taking == Taking::Dialog || action.taking == Taking::Kit) {
+      EXPECT_EQ(nullptr, dialogRef.Get());
+    } else {
+      EXPECT_NE(nullptr, dialogRef.Get());
+    }
+  });
 }
 
 // Leaves the loop's timer pending, as an earlier operation the program called from outside
@@ -319,35 +321,27 @@ constexpr DWORD kNestedLoopMs = 60;
 // pending; afterwards the handler uses the control again. Nothing the click still holds
 // may go in that nested loop: the work waits for the loop that ran the click.
 TEST_F(KitHandlerDeletesInOperation, CalledFromAClickWhoseHandlerPumpsAfterwards) {
-  for (const Operation& op : kOperations) {
-    for (const Action& action : kActions) {
-      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      Reaction reaction;
-      CControlBase* subject = OpenSubject(op, action, reaction);
-      ASSERT_NE(nullptr, subject);
-      const FreeWatch subjectLife(*subject);
-      const FreeWatch dialogLife(*reaction.dialog);
-      bool freedInNestedLoop = true;
-      CDlgBase* caller = OpenCaller([&] {
-        op.run(subject);
-        testsupport::PumpFor(kNestedLoopMs);
-        freedInNestedLoop = subjectLife.Freed() || dialogLife.Freed();
-      });
-      ASSERT_NE(nullptr, caller);
-      testsupport::PumpPending();
-      const WeakRef<CDuiObject> spare = LeaveWorkForTheLoop(DuiSystem::Existing());
-      ASSERT_NE(nullptr, spare.Get());
+  ForEveryRow(kActions, [&](const Operation& op, const Action& action, Reaction& reaction, CControlBase* subject) {
+    const FreeWatch subjectLife(*subject);
+    const FreeWatch dialogLife(*reaction.dialog);
+    bool freedInNestedLoop = true;
+    CDlgBase* caller = OpenCaller([&] {
+      op.run(subject);
+      testsupport::PumpFor(kNestedLoopMs);
+      freedInNestedLoop = subjectLife.Freed() || dialogLife.Freed();
+    });
+    ASSERT_NE(nullptr, caller);
+    testsupport::PumpPending();
+    const WeakRef<CDuiObject> spare = LeaveWorkForTheLoop(DuiSystem::Existing());
+    ASSERT_NE(nullptr, spare.Get());
 
-      kittest::ClickControl(caller, caller->FindControlByName(L"go"));
-      EXPECT_LE(1, reaction.reports);
-      EXPECT_FALSE(freedInNestedLoop) << "the nested loop freed what the click still held";
-      EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed() && spare.Get() == nullptr; }, kWaitMs))
-          << "never freed from the message loop";
-      EXPECT_EQ(action.taking == Taking::Dialog || action.taking == Taking::Kit, dialogLife.Freed());
-      DuiSystem::DestroyInstance();
-      testsupport::PumpPending();
-    }
-  }
+    kittest::ClickControl(caller, caller->FindControlByName(L"go"));
+    EXPECT_LE(1, reaction.reports);
+    EXPECT_FALSE(freedInNestedLoop) << "the nested loop freed what the click still held";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return subjectLife.Freed() && spare.Get() == nullptr; }, kWaitMs))
+        << "never freed from the message loop";
+    EXPECT_EQ(action.taking == Taking::Dialog || action.taking == Taking::Kit, dialogLife.Freed());
+  });
 }
 
 // Ends the nested loop under way when its thread timer fires.
@@ -432,22 +426,18 @@ TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothing
 // then releases the kit itself and ends, as its entry does, without turning a loop again:
 // the release runs what waited, so the dialog goes and the kit's libraries end.
 TEST_F(KitHandlerDeletesInOperation, TheProgramsReleaseRunsWhatWaitsWithoutALoop) {
-  for (const Operation& op : kOperations) {
-    for (const Action& action : {kActions[2], kActions[3]}) {
-      SCOPED_TRACE(std::string(op.name) + ", the handler " + action.name);
-      Reaction reaction;
-      CControlBase* subject = OpenSubject(op, action, reaction);
-      ASSERT_NE(nullptr, subject);
-      const FreeWatch dialogLife(*reaction.dialog);
+  // The two that take the dialog with the control: deleting it and releasing the kit.
+  ForEveryRow(std::span(kActions).subspan(2), [&](const Operation& op, const Action&, Reaction& reaction,
+                                                  CControlBase* subject) {
+    const FreeWatch dialogLife(*reaction.dialog);
 
-      op.run(subject);
-      EXPECT_FALSE(dialogLife.Freed()) << "freed under the operation that reported";
-      DuiSystem::DestroyInstance();
-      EXPECT_TRUE(dialogLife.Freed()) << "the dialog waits for a loop that never turns";
-      EXPECT_EQ(0, KitLibraries::CountUsers());
-      EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "GDI+ outlived the program's release";
-    }
-  }
+    op.run(subject);
+    EXPECT_FALSE(dialogLife.Freed()) << "freed under the operation that reported";
+    DuiSystem::DestroyInstance();
+    EXPECT_TRUE(dialogLife.Freed()) << "the dialog waits for a loop that never turns";
+    EXPECT_EQ(0, KitLibraries::CountUsers());
+    EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "GDI+ outlived the program's release";
+  });
 }
 
 }  // namespace
