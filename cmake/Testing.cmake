@@ -11,6 +11,20 @@
 
 set(TM_TEST_TIMEOUT 300 CACHE STRING "Seconds one test suite may take: a guard against hangs, not a speed check")
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
+
+# tm_test_cost(TEST): gives the test its cost from cmake/TestCosts.cmake, when listed there,
+# so that ctest starts it early. Call it where the test is added: a test's properties can
+# only be set in the folder that added it.
+function(tm_test_cost test)
+  foreach(entry ${TM_TEST_COSTS})
+    if(entry MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL test)
+      set_property(TEST ${test} PROPERTY COST ${CMAKE_MATCH_2})
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # tm_own_desktop(TEST): the test runs on a lane, a display, Wine prefix and wineserver that
 # no other test uses while it runs. scripts/with-wine-env.sh makes the lanes and gives ctest
 # their list; scripts/wine-run.sh moves the test onto the lane ctest handed it. Run by a
@@ -44,6 +58,7 @@ function(tm_add_gtest name)
                COMMAND ${name} --gtest_filter=${suite}.*:*/${suite}.*:${suite}/*
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT ${T_TIMEOUT})
+      tm_test_cost(${name}.${suite})
       list(FIND T_SUITE_ENVIRONMENT ${suite} env_at)
       if(env_at GREATER_EQUAL 0)
         math(EXPR env_at "${env_at} + 1")
@@ -51,7 +66,9 @@ function(tm_add_gtest name)
         set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${env_value}")
       endif()
       if(T_HEAP_CHECK AND suite MATCHES "${T_HEAP_CHECK}")
-        set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT "WINEDEBUG=warn+heap")
+        # Only the heap's warnings: the checks come with them, and every other channel
+        # stays as quiet as in any other suite.
+        set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT "WINEDEBUG=-all,warn+heap")
       endif()
       if(src MATCHES "_gui_test\\.cpp$")
         tm_own_desktop(${name}.${suite})
