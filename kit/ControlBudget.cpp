@@ -134,6 +134,12 @@ ControlBudget::Scope::~Scope() {
   }
 }
 
+ControlBudget::ParseLoad::ParseLoad(const CString& file) {
+  if (!InLoad()) m_own.emplace(file);
+}
+
+bool ControlBudget::InLoad() { return g_load.depth > 0; }
+
 ControlBudget::Include::Include(Files kind, const CString& name, LPCWSTR reader) : m_kind(kind), m_name(name) {
   DuiSystem* kit = DuiSystem::Existing();
   m_key = kit != nullptr ? kit->GetXmlFileKey(name) : name;

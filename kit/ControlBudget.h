@@ -4,8 +4,9 @@
 // shares: its counters against each limit below, the stack of files it is reading with
 // the chains of included files that end cycles, the share through which it decodes each
 // picture once, and its one refusal line. Every document is parsed through it
-// (XmlDocumentHolder pays each parse into it), so a loader sees only what is within the
-// limits and keeps no count of its own.
+// (XmlDocumentHolder pays each parse into it, and a parse with no load open is a load of
+// its own: ParseLoad), so a loader sees only what is within the limits and keeps no count
+// of its own.
 //
 // How many controls one load may build: every control costs its building and, while
 // shown, its drawing and input routing (about a millisecond each for a text), so a file
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "platform/CString.h"
 
@@ -111,6 +113,28 @@ class ControlBudget {
     // and leaves in place when it ends.
     PictureShare* m_picturesAround = nullptr;
   };
+
+  // Markup is parsed only inside a load: this is where that rule is kept, so that a loader
+  // that forgets its Scope still cannot read unlimited markup. Every parse entry
+  // (XmlDocumentHolder's loads, DuiSystem::LoadXmlFile) holds one of these for the parse.
+  // Inside a load it does nothing, so the load's counts, file names and lines stay the
+  // loader's. With no load in progress (a loader without a Scope, a program reading one
+  // document) it opens a load of its own for that one document, named by file: the
+  // document pays the same limits as any load's, is left empty or cut at them, and the
+  // load's one line naming the limit and the file is said when the parse ends. Opening a
+  // load where none is open, rather than making every caller pass one in, keeps the
+  // callers as they are and makes a forgotten Scope harmless. UI thread only.
+  class ParseLoad {
+   public:
+    explicit ParseLoad(const CString& file);
+    ParseLoad(const ParseLoad&) = delete;
+    ParseLoad& operator=(const ParseLoad&) = delete;
+
+   private:
+    std::optional<Scope> m_own;
+  };
+  // True while a load is in progress (some Scope is open).
+  static bool InLoad();
 
   // The two chains of files a load reads into one another. Dialog XML loaded into panels
   // ("xml", a page's "div") and tab controls ("tabxml") is one chain, so a cycle through

@@ -486,7 +486,8 @@ class DuiSystem : public Singleton<DuiSystem> {
   // A dialog, popup, menu or panel XML by file name or by its name in the xml table.
   // A failure is logged with its reason (and where a parse stopped); failure, when given,
   // receives the file and the reason, in words for the user, and then the caller reports
-  // it: nothing is logged here.
+  // it: nothing is logged here. Parsed in the load in progress, or with none open in a
+  // load of its own named name (kit::ControlBudget::ParseLoad).
   BOOL LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure = nullptr);
   // Why the resource index could not be read at start-up (the package missing, no file,
   // empty, damaged, its index unreadable); empty when it was read.

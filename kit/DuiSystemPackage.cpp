@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kit/DuiSystem.h"
+#include "kit/ControlBudget.h"
 #include "kit/ImageFactory.h"
 #include "kit/PathNames.h"
 #include "kit/PictureBudget.h"
@@ -457,6 +458,9 @@ BOOL DuiSystem::ParsePlainXmlFile(XmlDocumentHolder& doc, const CString& path, C
 }
 
 BOOL DuiSystem::LoadXmlFile(XmlDocumentHolder& doc, const CString& name, CString* failure) {
+  // Opened before the file is found, so that a package member pays its bytes before they
+  // are decoded and a refusal names the file as the caller asked for it.
+  const kit::ControlBudget::ParseLoad load(name);
   const CString file = ResolveXmlFileName(name);
   // A caller that asks why reports it, in its own words and with what it was loading for.
   const BOOL report = failure == nullptr ? TRUE : FALSE;

@@ -141,6 +141,9 @@ bool PayForDocument(pugi::xml_document& document) {
   return true;
 }
 
+// What the load of a text parsed with no load in progress calls it in its line.
+constexpr wchar_t kTextSource[] = L"the XML text";
+
 // A document the load cannot pay for is not parsed: it reads as well-formed and empty.
 pugi::xml_parse_result Unpaid() {
   pugi::xml_parse_result unpaid;
@@ -197,42 +200,65 @@ XmlNodeHandle XmlDocumentHolder::GetChild(LPCWSTR name) const {
 }
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromText(LPCWSTR text, unsigned int options) {
-  if (!PayBytes(text ? wcslen(text) : 0)) return Unpaid();
-  return LoadFromPaidText(text, options);
+  const kit::ControlBudget::ParseLoad load(kTextSource);
+  m_paid = false;
+  if (!TakeBytes(text ? wcslen(text) : 0)) return Unpaid();
+  return Parse(text, options);
 }
 
 bool XmlDocumentHolder::PayBytes(size_t bytes) {
-  m_document.reset();
-  m_unpaid = !kit::ControlBudget::TakeDocument(bytes);
-  return !m_unpaid;
+  m_paid = false;
+  // With no load in progress there is nothing to pay into yet: the parse that follows
+  // opens a load of its own and pays there.
+  if (!kit::ControlBudget::InLoad()) {
+    m_document.reset();
+    m_unpaid = false;
+    return true;
+  }
+  m_paid = TakeBytes(bytes);
+  return m_paid;
 }
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromPaidText(LPCWSTR text, unsigned int options) {
-  const size_t length = text ? wcslen(text) : 0;
-  m_document.reset();
-  // load_buffer copies the characters, so the caller's text is neither kept nor changed.
-  const pugi::xml_parse_result result = m_document.load_buffer(
-      text ? text : L"", length * sizeof(wchar_t), options & ~kParseWconvAttribute, pugi::encoding_wchar);
-  if (result.status == pugi::status_ok) m_unpaid = !PayForDocument(m_document);
-  return result;
+  // Bytes a load took pay for one parse; a text whose bytes no load took pays as any text.
+  if (!std::exchange(m_paid, false)) return LoadFromText(text, options);
+  return Parse(text, options);
 }
 
 pugi::xml_parse_result XmlDocumentHolder::LoadFromFile(LPCWSTR path) {
   m_document.reset();
   m_unpaid = false;
+  m_paid = false;
   if (path == nullptr) {
     pugi::xml_parse_result missing;
     missing.status = pugi::status_file_not_found;
     return missing;
   }
+  const kit::ControlBudget::ParseLoad load(path);
   // A file that cannot be measured is left to the parser, which says why it cannot be read.
   WIN32_FILE_ATTRIBUTE_DATA about{};
   if (::GetFileAttributesExW(path, GetFileExInfoStandard, &about)) {
     const unsigned long long bytes = (static_cast<unsigned long long>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
-    if (!PayBytes(bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes))) return Unpaid();
+    if (!TakeBytes(bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes))) return Unpaid();
   }
   // pugixml opens the file with _wfopen("rb"), reads it whole and closes it in every case.
   const pugi::xml_parse_result result = m_document.load_file(path, kParseFile, pugi::encoding_auto);
+  if (result.status == pugi::status_ok) m_unpaid = !PayForDocument(m_document);
+  return result;
+}
+
+bool XmlDocumentHolder::TakeBytes(size_t bytes) {
+  m_document.reset();
+  m_unpaid = !kit::ControlBudget::TakeDocument(bytes);
+  return !m_unpaid;
+}
+
+pugi::xml_parse_result XmlDocumentHolder::Parse(LPCWSTR text, unsigned int options) {
+  const size_t length = text ? wcslen(text) : 0;
+  m_document.reset();
+  // load_buffer copies the characters, so the caller's text is neither kept nor changed.
+  const pugi::xml_parse_result result = m_document.load_buffer(
+      text ? text : L"", length * sizeof(wchar_t), options & ~kParseWconvAttribute, pugi::encoding_wchar);
   if (result.status == pugi::status_ok) m_unpaid = !PayForDocument(m_document);
   return result;
 }

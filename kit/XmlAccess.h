@@ -69,18 +69,22 @@ class XmlDocumentHolder {
 
   // Both loads throw away the current tree first, whether they succeed or not. Callers
   // look at the status only: pugi::status_ok means loaded.
-  // An element keeps one attribute of each name, the last, where it stands. Inside a load
-  // (kit::ControlBudget::Scope) the document pays the load's budget as it is parsed, every
-  // time it is parsed: a document past the bytes left is not parsed and reads as empty, and
-  // the first element that passes a share of elements, attributes or text is cut with every
-  // node after it, so that a caller walks only whole elements within the budget. Cut and
-  // freed without recursion in the depth of the markup.
+  // An element keeps one attribute of each name, the last, where it stands. Every parse
+  // pays a load's budget as it is parsed, every time it is parsed: the load in progress
+  // (kit::ControlBudget::Scope), or with none open a load of its own for this one document
+  // (kit::ControlBudget::ParseLoad), named by the file's path, or "the XML text". A document
+  // past the bytes left is not parsed and reads as empty, and the first element that passes
+  // a share of elements, attributes or text is cut with every node after it, so that a
+  // caller walks only whole elements within the budget. Cut and freed without recursion in
+  // the depth of the markup.
   // The text is copied; attribute whitespace conversion is always left out.
   pugi::xml_parse_result LoadFromText(LPCWSTR text, unsigned int options);
   // For a document read in another form first (a package member's UTF-8 bytes): PayBytes
-  // pays its bytes before the caller spends anything on decoding them, and throws away the
-  // current tree; false when the load has no room left for it, which then reads as empty.
-  // LoadFromPaidText parses the decoded text as LoadFromText does without paying again.
+  // pays its bytes into the load in progress before the caller spends anything on decoding
+  // them, and throws away the current tree; false when the load has no room left for it,
+  // which then reads as empty. LoadFromPaidText parses the decoded text as LoadFromText
+  // does without paying again; when no load took the bytes (none was open) the text pays
+  // as LoadFromText's does, in a load of its own.
   bool PayBytes(size_t bytes);
   pugi::xml_parse_result LoadFromPaidText(LPCWSTR text, unsigned int options);
   // The last load passed a limit of the load's budget, which says so in its one line: the
@@ -90,6 +94,13 @@ class XmlDocumentHolder {
   pugi::xml_parse_result LoadFromFile(LPCWSTR path);
 
  private:
+  // Empties the tree and pays bytes into the load in progress; false when they do not fit.
+  bool TakeBytes(size_t bytes);
+  // Parses text and pays for what it holds, its bytes already paid.
+  pugi::xml_parse_result Parse(LPCWSTR text, unsigned int options);
+
   pugi::xml_document m_document;
   bool m_unpaid = false;
+  // PayBytes paid into a load for the next LoadFromPaidText.
+  bool m_paid = false;
 };

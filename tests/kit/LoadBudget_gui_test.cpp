@@ -20,6 +20,7 @@
 #include "kit/DuiPanel.h"
 #include "kit/DuiScrollVertical.h"
 #include "kit/DuiSystem.h"
+#include "kit/XmlAccess.h"
 #include "kit/controls/DlgSkin.h"
 #include "kit/controls/DuiComboBox.h"
 #include "kit/controls/DuiMenu.h"
@@ -30,6 +31,7 @@
 #include "platform/TextConvert.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PackageBuilder.h"
 #include "tests/support/MessagePumping.h"
 
 namespace {
@@ -750,6 +752,87 @@ TEST(ResourceIndexBudget, AFileIncludedAgainPaysAgain) {
     const std::string said = "a.xml passes the limit of " + std::to_string(limit) + " elements one load reads";
     EXPECT_EQ(0u, told.find("the resource index ")) << told;
     EXPECT_EQ(told.size() - said.size(), told.rfind(said)) << told;
+  }
+}
+
+// The <item> elements under a document's root; -1 when it has no root.
+int Items(const XmlDocumentHolder& doc) {
+  XmlNodeHandle root = doc.GetChild(L"root");
+  if (!root.IsValid()) return -1;
+  int count = 0;
+  for (XmlNodeHandle item = root.GetChild(L"item"); item.IsValid(); item = item.GetNextSiblingNamed(L"item")) ++count;
+  return count;
+}
+
+// Markup parsed while no load is open (by a loader that opened none, or a program reading
+// one document) is a load of its own: each way a document enters pays the same limits as
+// any load, is left empty or cut at them, and one line names the limit and the file. At
+// the limit the document is read whole and nothing is said, so no way pays twice.
+TEST(LoadOfItsOwn, MarkupParsedWithNoLoadOpenPaysTheLimits) {
+  const std::string markup = "<?xml version=\"1.0\"?>\n<root>" + Repeat("<item/>", 10) + "</root>\n";
+  std::wstring text;
+  ASSERT_TRUE(Utf8ToWide(markup, text));
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\plain.xml", markup);
+  kit.Write(L"Tessamond.ui",
+            kittest::BuildPackage({{"xml/resource.xml",
+                                    kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)")},
+                                   {"xml/packed.xml", markup}}));
+  DuiSystem* system = kit.Start(L"Tessamond.ui");
+  ASSERT_TRUE(system->IsPackageOpen());
+  const CString path = kit.File(L"xml\\plain.xml");
+
+  const struct {
+    const char* label;
+    std::string source;  // as the line names it
+    std::function<void(XmlDocumentHolder&)> parse;
+  } ways[] = {
+      {"a text", "the XML text",
+       [&](XmlDocumentHolder& doc) { doc.LoadFromText(text.c_str(), XmlDocumentHolder::kParseDefault); }},
+      {"bytes paid, then their text", "the XML text",
+       [&](XmlDocumentHolder& doc) {
+         if (doc.PayBytes(markup.size())) doc.LoadFromPaidText(text.c_str(), XmlDocumentHolder::kParseMinimal);
+       }},
+      {"a file by its path", Narrow(path), [&](XmlDocumentHolder& doc) { doc.LoadFromFile(path); }},
+      {"a file beside the program", "plain.xml",
+       [&](XmlDocumentHolder& doc) { system->LoadXmlFile(doc, L"plain.xml"); }},
+      {"a package member", "packed.xml", [&](XmlDocumentHolder& doc) { system->LoadXmlFile(doc, L"packed.xml"); }},
+  };
+  // The root and its ten items; the markup's bytes, one for each character of the text.
+  const struct {
+    const char* label;
+    void (*lower)(size_t);
+    size_t whole;
+    int keptPast;  // items left one under whole: the elements before the one past, or none
+    const char* before;
+    const char* after;
+  } limits[] = {
+      {"elements", kit::ControlBudget::SetElementLimitForTest, 11, 9, " passes the limit of ", " elements one load reads"},
+      {"bytes", kit::ControlBudget::SetMarkupLimitForTest, markup.size(), -1, " is not read, as it passes the limit of ",
+       " bytes of markup one load parses"},
+  };
+  for (const auto& way : ways) {
+    for (const auto& limit : limits) {
+      for (const bool past : {false, true}) {
+        SCOPED_TRACE(std::string(way.label) + ", " + limit.label + (past ? ", one past" : ", at the limit"));
+        ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+        const size_t lowered = past ? limit.whole - 1 : limit.whole;
+        limit.lower(lowered);
+        XmlDocumentHolder doc;
+        way.parse(doc);
+        limit.lower(0);
+        const std::vector<std::string> errors = kittest::ErrorLines(kit.File(L"kit.log"));
+        if (!past) {
+          EXPECT_EQ(10, Items(doc));
+          EXPECT_EQ(std::vector<std::string>{}, errors);
+          continue;
+        }
+        EXPECT_EQ(limit.keptPast, Items(doc));
+        EXPECT_EQ(std::vector<std::string>{"Load xml " + way.source + limit.before + std::to_string(lowered) +
+                                           limit.after},
+                  errors);
+      }
+    }
   }
 }
 
