@@ -7,7 +7,10 @@
 # (a WINEDLLOVERRIDES given there replaces the default one: keep "mscoree,mshtml" in it).
 # HEAP_CHECK takes a regular expression: the suites whose names match run with Wine's heap
 # checks (WINEDEBUG=warn+heap), which fill freed blocks so that code reading what it has
-# just deleted faults at once instead of passing quietly.
+# just deleted faults at once instead of passing quietly. HEAP_EXCEPT names suites the
+# checks leave out though HEAP_CHECK matches them: tests of counts and sizes, where no
+# handler takes anything away and the checking heap, which fills every block it frees or
+# splits, would spend most of the suite's time.
 
 set(TM_TEST_TIMEOUT 300 CACHE STRING "Seconds one test suite may take: a guard against hangs, not a speed check")
 
@@ -35,7 +38,7 @@ function(tm_own_desktop test)
 endfunction()
 
 function(tm_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT;HEAP_CHECK" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;HEAP_CHECK;HEAP_EXCEPT" "SOURCES;LIBS;SUITE_ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tm_test_support GTest::gmock)
   if(NOT T_TIMEOUT)
@@ -65,7 +68,7 @@ function(tm_add_gtest name)
         list(GET T_SUITE_ENVIRONMENT ${env_at} env_value)
         set_tests_properties(${name}.${suite} PROPERTIES ENVIRONMENT "${env_value}")
       endif()
-      if(T_HEAP_CHECK AND suite MATCHES "${T_HEAP_CHECK}")
+      if(T_HEAP_CHECK AND suite MATCHES "${T_HEAP_CHECK}" AND NOT (T_HEAP_EXCEPT AND suite MATCHES "${T_HEAP_EXCEPT}"))
         # Only the heap's warnings: the checks come with them, and every other channel
         # stays as quiet as in any other suite.
         set_property(TEST ${name}.${suite} APPEND PROPERTY ENVIRONMENT "WINEDEBUG=-all,warn+heap")

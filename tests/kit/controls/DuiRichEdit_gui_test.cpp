@@ -356,7 +356,9 @@ TEST_F(RichEditInputTest, PasswordIsMaskedOnTheScreen) {
 // does not shrink it. A "maxchar" far past what the text services lay out in a few seconds
 // is cut too, and so is a text of more lines than they lay out in a second, however short.
 // A CR LF is one character to the text services and to the cut.
-TEST_F(RichEditInputTest, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
+class RichEditContentLimit : public RichEditInputTest {};
+
+TEST_F(RichEditContentLimit, ContentPastTheLimitIsCutBeforeItIsLaidOut) {
   auto lines = [](int count, const std::string& line) {
     std::string text;
     for (int i = 0; i < count; ++i) text += line;
