@@ -443,17 +443,13 @@ void CControlBase::RequestRedrawRect(CRect rc, BOOL evenIfHidden) {
 
 void CControlBase::InvalidateInHost(LPCRECT rc, BOOL erase) {
   if (m_hostWnd != nullptr) {
-    CDlgBase::NoteContentChanged(m_hostWnd);
-    ::InvalidateRect(m_hostWnd, rc, erase);
+    CDlgBase::InvalidateContent(m_hostWnd, rc, erase);
     return;
   }
   for (CDuiObject* object = m_parent; object != nullptr;) {
     if (object->MatchesTag(L"dlg")) {
       HWND window = object->GetObjectWindow();
-      if (window != nullptr) {
-        CDlgBase::NoteContentChanged(window);
-        ::InvalidateRect(window, rc, erase);
-      }
+      if (window != nullptr) CDlgBase::InvalidateContent(window, rc, erase);
       return;
     }
     if (object->MatchesTag(L"popup")) return;
