@@ -339,11 +339,19 @@ BOOL CControlBase::RefreshCachedLooks(CDC* pDC, int frameCount, BOOL cutSides) {
   if (frames > 1 && (m_frameStride != stride || m_imageCache.GetArea().left != left)) m_imageCurrent = FALSE;
   if (!PrepareImageCacheArea(area, pDC)) return FALSE;
   m_frameStride = stride;
-  // The background under the control shows through the transparent parts of each look.
-  for (int frame = 0; frame < frames; ++frame) {
-    const CRect column = GetFrameColumn(frame);
-    m_imageCache.GetDC()->BitBlt(column.left, column.top, column.Width(), column.Height(), pDC,
-                                 m_bounds.left + column.left - frame * stride, m_bounds.top + column.top, SRCCOPY);
+  // The background under the control shows through the transparent parts of each look. It
+  // is read once into the first column, and the columns filled so far are copied on,
+  // doubling each time: a button's fourteen looks take five copies instead of fourteen, and
+  // a copy costs far more as a call than by its pixels.
+  CDC* cache = m_imageCache.GetDC();
+  const CRect first = GetFrameColumn(0);
+  cache->BitBlt(first.left, first.top, first.Width(), first.Height(), pDC, m_bounds.left + first.left,
+                m_bounds.top + first.top, SRCCOPY);
+  for (int filled = 1; filled < frames;) {
+    const int count = std::min(filled, frames - filled);
+    const CRect next = GetFrameColumn(filled);
+    cache->BitBlt(next.left, next.top, count * stride, next.Height(), cache, first.left, first.top, SRCCOPY);
+    filled += count;
   }
   return TRUE;
 }
@@ -443,17 +451,13 @@ void CControlBase::RequestRedrawRect(CRect rc, BOOL evenIfHidden) {
 
 void CControlBase::InvalidateInHost(LPCRECT rc, BOOL erase) {
   if (m_hostWnd != nullptr) {
-    CDlgBase::NoteContentChanged(m_hostWnd);
-    ::InvalidateRect(m_hostWnd, rc, erase);
+    CDlgBase::InvalidateContent(m_hostWnd, rc, erase);
     return;
   }
   for (CDuiObject* object = m_parent; object != nullptr;) {
     if (object->MatchesTag(L"dlg")) {
       HWND window = object->GetObjectWindow();
-      if (window != nullptr) {
-        CDlgBase::NoteContentChanged(window);
-        ::InvalidateRect(window, rc, erase);
-      }
+      if (window != nullptr) CDlgBase::InvalidateContent(window, rc, erase);
       return;
     }
     if (object->MatchesTag(L"popup")) return;

@@ -250,10 +250,11 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   CDuiHandler* GetTrayMenuHandler() const { return m_trayMenuHandler.Get(); }
   const CString& GetTrayMenuXml() const { return m_trayMenuXml; }
   BOOL IsComposedPictureCurrent() const { return m_composedCurrent.load() ? TRUE : FALSE; }
-  // Tells the dialog of that window (when it is one) that what it shows is changing, so
-  // its next repaint draws the controls again. Every invalidation of a dialog's window by
-  // the kit goes with one.
-  static void NoteContentChanged(HWND window);
+  // Invalidates rc of the window and, when the window is a dialog's, tells the dialog that
+  // what it shows is changing, so its next repaint draws the controls again. Every
+  // invalidation of a dialog's window by the kit goes through here. A dialog still building
+  // its controls is hidden and painted whole once shown: it is only told.
+  static void InvalidateContent(HWND window, LPCRECT rc, BOOL erase);
   // Logs "TestMainThread failed" when called from a thread other than the one that built it.
   BOOL TestMainThread() const;
 

@@ -141,8 +141,15 @@ void CDlgBase::ComposeInto(CDC* memory, const CRect& rcUpdate) {
   DrawControls(memory, &rcUpdate);
 }
 
-void CDlgBase::NoteContentChanged(HWND window) {
-  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) dialog->m_composedCurrent = false;
+// Marking each new control's rectangle while a dialog builds would cost a call into the
+// window system per control, thousands of them in a large dialog, for a window that is
+// painted whole when it shows.
+void CDlgBase::InvalidateContent(HWND window, LPCRECT rc, BOOL erase) {
+  if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) {
+    dialog->m_composedCurrent = false;
+    if (!dialog->m_ready) return;
+  }
+  ::InvalidateRect(window, rc, erase);
 }
 
 void CDlgBase::DrawControls(CDC* pDC, LPCRECT rcUpdate) {
@@ -183,7 +190,7 @@ LRESULT CDlgBase::OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* chil
     }
   }
   m_composedCurrent = false;
-  if (m_hWnd != nullptr) InvalidateRect(&dirty, TRUE);
+  if (m_hWnd != nullptr) InvalidateContent(m_hWnd, &dirty, TRUE);
   return 0;
 }
 

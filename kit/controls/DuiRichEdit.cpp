@@ -489,8 +489,7 @@ BOOL CDuiRichEdit::SetKeyboardFocus(BOOL focus) {
     SendToTextServices(focus ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, nullptr);
   }
   if (oldPicture == m_pictureState && oldBox == m_boxState) return FALSE;
-  CDlgBase::NoteContentChanged(m_hostWnd);
-  ::InvalidateRect(m_hostWnd, &m_bounds, TRUE);
+  CDlgBase::InvalidateContent(m_hostWnd, &m_bounds, TRUE);
   return TRUE;
 }
 
@@ -630,7 +629,6 @@ void CDuiRichEdit::SetDisabledFlag(BOOL disable) {
   if ((disable ? TRUE : FALSE) == (m_disable ? TRUE : FALSE)) return;
   m_disable = disable;
   m_pictureState = m_boxState = disable ? 3 : (m_down ? 2 : 0);
-  CDlgBase::NoteContentChanged(m_hostWnd);
-  ::InvalidateRect(m_hostWnd, &m_bounds, TRUE);
+  CDlgBase::InvalidateContent(m_hostWnd, &m_bounds, TRUE);
   if (m_host != nullptr) m_host->SetHostDisabled(disable);
 }
