@@ -255,6 +255,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // invalidation of a dialog's window by the kit goes through here. A dialog still building
   // its controls is hidden and painted whole once shown: it is only told.
   static void InvalidateContent(HWND window, LPCRECT rc, BOOL erase);
+  // The same for this dialog's own window.
+  void InvalidateOwnContent(LPCRECT rc, BOOL erase);
   // Logs "TestMainThread failed" when called from a thread other than the one that built it.
   BOOL TestMainThread() const;
 

@@ -236,8 +236,7 @@ BOOL CDlgBase::OnNcActivate(BOOL active) {
     }
     m_hoveredControl = nullptr;
   }
-  m_composedCurrent = false;
-  InvalidateRect(nullptr, TRUE);
+  InvalidateOwnContent(nullptr, TRUE);
   return TRUE;
 }
 

@@ -141,15 +141,22 @@ void CDlgBase::ComposeInto(CDC* memory, const CRect& rcUpdate) {
   DrawControls(memory, &rcUpdate);
 }
 
-// Marking each new control's rectangle while a dialog builds would cost a call into the
-// window system per control, thousands of them in a large dialog, for a window that is
-// painted whole when it shows.
 void CDlgBase::InvalidateContent(HWND window, LPCRECT rc, BOOL erase) {
   if (auto* dialog = dynamic_cast<CDlgBase*>(CWnd::FromHandle(window))) {
-    dialog->m_composedCurrent = false;
-    if (!dialog->m_ready) return;
+    dialog->InvalidateOwnContent(rc, erase);
+    return;
   }
   ::InvalidateRect(window, rc, erase);
+}
+
+// Marking each new control's rectangle while a dialog builds would cost a call into the
+// window system per control, thousands of them in a large dialog, for a window that is
+// hidden then and painted whole when it shows. Nothing paints it between its showing and
+// its being ready: that is all within its initialisation, which runs no message loop.
+void CDlgBase::InvalidateOwnContent(LPCRECT rc, BOOL erase) {
+  m_composedCurrent = false;
+  if (m_hWnd == nullptr || !m_ready) return;
+  ::InvalidateRect(m_hWnd, rc, erase);
 }
 
 void CDlgBase::DrawControls(CDC* pDC, LPCRECT rcUpdate) {
@@ -163,8 +170,7 @@ void CDlgBase::RefreshAllControls() {
   for (auto* list : {&m_bodyDecorations, &m_baseDecorations, &m_bodyControls, &m_baseControls}) {
     for (CControlBase* control : *list) control->SetImageCurrent(FALSE);
   }
-  m_composedCurrent = false;
-  if (m_hWnd != nullptr) InvalidateRect(nullptr, TRUE);
+  InvalidateOwnContent(nullptr, TRUE);
 }
 
 LRESULT CDlgBase::OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* child) {
@@ -189,8 +195,7 @@ LRESULT CDlgBase::OnChildRedraw(CRect rc, BOOL bRefreshImage, CControlBase* chil
       }
     }
   }
-  m_composedCurrent = false;
-  if (m_hWnd != nullptr) InvalidateContent(m_hWnd, &dirty, TRUE);
+  InvalidateOwnContent(&dirty, TRUE);
   return 0;
 }
 
@@ -290,8 +295,7 @@ void CDlgBase::OnSize(UINT type, int cx, int cy) {
       }
     }
   }
-  m_composedCurrent = false;
-  InvalidateRect(nullptr, TRUE);
+  InvalidateOwnContent(nullptr, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------
