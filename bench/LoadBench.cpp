@@ -166,6 +166,22 @@ struct LoadLine {
 
 std::vector<LoadLine> ReadLoads(const std::string& log) {
   std::vector<LoadLine> loads;
+  // Pictures decoded outside every load (a combo box's list, a dialog's background once
+  // shown) come on lines of their own: "pictures done: pictures N; <what>".
+  const std::string pictureKey = " : pictures done: pictures ";
+  for (size_t at = log.find(pictureKey); at != std::string::npos; at = log.find(pictureKey, at + 1)) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at + pictureKey.size(), end - at - pictureKey.size());
+    LoadLine load;
+    unsigned pictures = 0;
+    int read = 0;
+    if (sscanf(line.c_str(), "%u; %n", &pictures, &read) < 1) continue;
+    load.tally[kPictures] = pictures;
+    load.file = line.substr(size_t(read));
+    while (!load.file.empty() && (load.file.back() == '\r' || load.file.back() == '\n')) load.file.pop_back();
+    loads.push_back(load);
+  }
   const std::string key = " : load done: ";
   for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
     size_t end = log.find('\n', at);
@@ -203,6 +219,13 @@ struct Used {
   Tally index{};
   double mainMember = 0;
   double indexMember = 0;
+  // The main dialog's own attributes, and its title's bytes and characters (UTF-16 units,
+  // as a load counts them): what a case that sets one of them replaces.
+  std::set<std::string> dialogAttributes;
+  double titleBytes = 0;
+  double titleCharacters = 0;
+  // The pictures its background took once it showed.
+  double backgroundPictures = 0;
 };
 
 // One package variant: what is added to the main dialog and beside it.
@@ -228,8 +251,13 @@ struct Case {
   // What its loads must at least have done beyond the package as built; a row that did less
   // measured less than its name says.
   Tally claim{};
-  // Past a limit: the run must end in exactly one ERROR line, the refusal.
+  // What of the package as built the case takes away (the picture a dialog attribute it
+  // replaces named): the claim is of what its loads did beyond what is left.
+  Tally replaced{};
+  // Past a limit: the run must end in exactly one ERROR line, the refusal, besides the
+  // line its markup says at any size (a control whose class cannot be made), when given.
   bool past = false;
+  std::string sizeless;
 };
 
 // What one run of a case came to.
@@ -442,8 +470,8 @@ constexpr const char* kCharacter = "x";
 class CaseList {
  public:
   CaseList(int count, const std::string& picture, const std::vector<RegisteredTag>& registry,
-           const bench::KitAttributeScan& scan, const Used& used, const std::string& title)
-      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_used(used), m_title(title) {}
+           const bench::KitAttributeScan& scan, const Used& used)
+      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_used(used) {}
 
   std::vector<Case> Build() {
     AddControlsOfEveryTag();
@@ -470,7 +498,6 @@ class CaseList {
   const std::vector<RegisteredTag>& m_registry;
   const bench::KitAttributeScan& m_scan;
   const Used m_used;
-  const std::string m_title;
   std::vector<Case> m_cases;
   // How each fitted case writes itself for a count, by its index, for a row past its limit.
   std::vector<std::function<void(Case&, int)>> m_writers;
@@ -634,10 +661,11 @@ class CaseList {
 
   // n units in a member of the main dialog's load (Into::MainFile) or of a load of its own,
   // written as a document of root, which the body names.
+  // bodyControls: the controls the body builds (a tab control and its page: two).
   Case& AddInFile(const std::string& row, const std::string& tag, const std::string& kind, Into into,
                   const std::string& body, const std::string& member, const std::string& root,
                   const std::string& unit, Tally unitMore = {}, double unitWeight = 0, Click click = Click::None,
-                  const std::string& rootAttributes = "") {
+                  const std::string& rootAttributes = "", double bodyControls = 1) {
     Units units;
     units.into = into;
     units.fixed = XmlFile(root, "", rootAttributes);
@@ -647,9 +675,9 @@ class CaseList {
     units.unitMore = unitMore;
     units.unitWeight = unitWeight;
     if (into != Into::OwnLoad) {
-      // The body's controls: one of its tag.
-      units.fixedMore[kControls] += 1;
-      units.fixedWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str())));
+      // The body's controls: one of its tag, and what it holds.
+      units.fixedMore[kControls] += bodyControls;
+      units.fixedWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str()))) + bodyControls - 1;
     }
     Case& c = AddFitted(row, tag, kind, units, [=](Case& c, int n) {
       c.body = body;
@@ -666,7 +694,10 @@ class CaseList {
       units.unit = unit;
       units.unitMore = Controls(1);
       units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag)));
-      AddFitted("-", tag, "controls in the dialog", units, [=](Case& c, int n) { c.body = Repeat(unit, n); });
+      Case& c =
+          AddFitted("-", tag, "controls in the dialog", units, [=](Case& c, int n) { c.body = Repeat(unit, n); });
+      // A COM control without a class says that its object could not be made, once a load.
+      if (strcmp(tag, "activex") == 0) c.sizeless = "CoCreateInstance";
       if (strcmp(tag, "text") == 0) MarkPast("past:controls");
       if (strcmp(tag, "listctrl") == 0) MarkPast("past:controls-list");
       if (strcmp(tag, "richedit") == 0) MarkPast("past:controls-richedit");
@@ -746,7 +777,7 @@ class CaseList {
       AddTextsIn(tag, "controls in a page", "<tab title=\"p\">\n", "</tab>\n", 1);
       AddInFile("-", tag, "controls in a page's div= file", Into::MainFile,
                 Wrap(tag, "<tab title=\"p\" div=\"bench_div.xml\"/>\n"), "bench_div.xml", "div", kTextUnit,
-                Controls(1), 1);
+                Controls(1), 1, Click::None, "", 2);
     }
     AddIn("selectbox", "<item>s (colours)", "", "<item color=\"FF0000\"/>\n", "", {}, 0, " col=\"100\" row=\"100\"");
     WithPicture(AddIn("selectbox", "<item>s (pictures)", "", "<item image=\"p.png\"/>\n", "", {}, 0,
@@ -837,8 +868,8 @@ class CaseList {
       // The dialog's title is replaced: what the old one held is not read.
       Units units;
       units.unit = kCharacter;
-      units.fixedMore[kCharacters] = -double(m_title.size());
-      units.fixedMore[kBytes] = -double(m_title.size());
+      units.fixedMore[kCharacters] = -m_used.titleCharacters;
+      units.fixedMore[kBytes] = -m_used.titleBytes;
       AddFitted("-", "dlg", "title= text", units, [](Case& c, int n) { c.title = LongTextMark(size_t(n)); });
     }
     // The text is the element's whole content: no line end around it counts as its own.
@@ -939,8 +970,20 @@ class CaseList {
         units.unitMore = each;
         units.unitMore[kControls] += 1;
         units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag.c_str())));
-        Case& c = AddFitted("named:" + tag + ":" + a.name, tag, a.name + "= " + bench::NamedKindText(a.kind), units,
-                            [=](Case& c, int n) { c.body = Repeat(unit, n); });
+        // A combo box hands these to its list, which reads them when it opens: one box more
+        // with the same attribute is opened.
+        const bool whenOpened = tag == "combobox" && (a.name == "head-image" || a.name == "del-image" ||
+                                                      a.name == "img-scroll");
+        if (whenOpened) {
+          units.fixed = ComboOpen(" " + a.name + "=\"" + value + "\"") + "<item name=\"i\"/>\n</combobox>\n";
+          units.fixedMore = Controls(1);
+          units.fixedWeight = 1;
+        }
+        const std::string opener = units.fixed;
+        Case& c = AddFitted("named:" + tag + ":" + a.name, tag,
+                            a.name + "= " + bench::NamedKindText(a.kind) + (whenOpened ? ", opened" : ""), units,
+                            [=](Case& c, int n) { c.body = opener + Repeat(unit, n); });
+        if (whenOpened) c.click = Click::Popup;
         NamedValue(c, a.kind, tag, a.name, nullptr);
         if (tag == "div" && a.kind == bench::NamedKind::Markup) MarkPast("past:files");
       }
@@ -951,6 +994,12 @@ class CaseList {
       Tally each{};
       c.dialogAttributes.emplace_back(a.name, NamedValue(c, a.kind, "dlg", a.name, &each));
       c.claim[kFiles] = std::max(c.claim[kFiles], each[kFiles]);
+      // The picture the dialog's own attribute named (its frame), or the background it shows
+      // without one, is replaced rather than added to.
+      if (a.kind == bench::NamedKind::Picture) {
+        if (m_used.dialogAttributes.count(a.name) != 0) c.replaced[kPictures] = 1;
+        if (a.name == "bkimg") c.replaced[kPictures] = m_used.backgroundPictures;
+      }
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CDuiMenu")) {
       Case probe;
@@ -1432,14 +1481,16 @@ class Watch {
   LONGLONG m_readyAt = 0;
 };
 
-// The ERROR lines of a log ("ERROR <date> <time>[<thread>] : <text>") and the first text.
-int CountErrors(const std::string& log, std::string& first) {
+// The ERROR lines of a log ("ERROR <date> <time>[<thread>] : <text>") and the first text;
+// lines holding besides are left out.
+int CountErrors(const std::string& log, std::string& first, const std::string& besides = std::string()) {
   int count = 0;
   size_t from = 0;
   while (from < log.size()) {
     size_t end = log.find('\n', from);
     if (end == std::string::npos) end = log.size();
-    if (log.compare(from, 6, "ERROR ") == 0) {
+    const bool left = !besides.empty() && log.substr(from, end - from).find(besides) != std::string::npos;
+    if (!left && log.compare(from, 6, "ERROR ") == 0) {
       if (count++ == 0) {
         std::string line = log.substr(from, end - from);
         const size_t at = line.find(" : ");
@@ -1490,7 +1541,7 @@ class Runner {
     std::string log;
     if (testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log)) {
       std::string first;
-      outcome.errors = CountErrors(log, first);
+      outcome.errors = CountErrors(log, first, c.sizeless);
       // A refusal's log line names the file and the limit; the message box starts with a
       // greeting, and a list that never came says nothing of why.
       const bool refusal = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
@@ -1518,9 +1569,9 @@ class Runner {
       outcome.shortOf = outcome.result;
     } else {
       for (int m = 0; m < kMeasures && outcome.shortOf.empty(); ++m) {
-        if (c.claim[m] <= 0 || outcome.tally[m] - m_base[m] >= c.claim[m]) continue;
-        outcome.shortOf = std::string(kMeasureNames[m]) + " " + CountText(outcome.tally[m] - m_base[m]) + " of " +
-                          CountText(c.claim[m]);
+        const double did = outcome.tally[m] - (m_base[m] - c.replaced[m]);
+        if (c.claim[m] <= 0 || did >= c.claim[m]) continue;
+        outcome.shortOf = std::string(kMeasureNames[m]) + " " + CountText(did) + " of " + CountText(c.claim[m]);
       }
     }
     if (!outcome.shortOf.empty()) outcome.within = false;
@@ -1867,9 +1918,31 @@ Used UsedBy(const std::vector<LoadLine>& loads, std::vector<e2e::PackageMember>&
     std::string file = load.file;
     std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (file.find("resource.xml") != std::string::npos && used.index[kFiles] == 0) used.index = load.tally;
+    if (file.rfind("the background of ", 0) == 0) used.backgroundPictures += load.tally[kPictures];
   }
   if (const e2e::PackageMember* main = e2e::FindPackageMember(members, mainFile)) {
     used.mainMember = double(main->bytes.size());
+    const std::string& xml = main->bytes;
+    const size_t open = xml.find("<dlg");
+    const size_t close = open == std::string::npos ? open : xml.find('>', open);
+    for (size_t eq = open; close != std::string::npos && (eq = xml.find("=\"", eq)) < close;) {
+      size_t name = eq;
+      while (name > open && !std::isspace(static_cast<unsigned char>(xml[name - 1]))) --name;
+      const size_t from = eq + 2;
+      const size_t to = xml.find('"', from);
+      if (to == std::string::npos) break;
+      const std::string attribute = xml.substr(name, eq - name);
+      used.dialogAttributes.insert(attribute);
+      if (attribute == "title") {
+        used.titleBytes = double(to - from);
+        // UTF-16 units: a character of four bytes takes two, every other one.
+        for (size_t i = from; i < to; ++i) {
+          const auto byte = static_cast<unsigned char>(xml[i]);
+          if ((byte & 0xC0) != 0x80) used.titleCharacters += byte >= 0xF0 ? 2 : 1;
+        }
+      }
+      eq = to + 1;
+    }
   }
   if (const e2e::PackageMember* index = e2e::FindPackageMember(members, kResourceIndex)) {
     used.indexMember = double(index->bytes.size());
@@ -1990,7 +2063,7 @@ int main() {
   PrintRow(built, baseRuns, base, baseTally, options.timeoutSeconds);
 
   std::vector<Case> cases;
-  for (Case& c : CaseList(options.count, picture, registry, scan, used, Utf8(layout.GetTitle())).Build()) {
+  for (Case& c : CaseList(options.count, picture, registry, scan, used).Build()) {
     if (options.only.empty() || std::any_of(options.only.begin(), options.only.end(), [&](const std::string& only) {
           return (c.byTag && c.tag == only) || c.row == only || c.row.compare(0, only.size() + 1, only + ":") == 0;
         })) {

@@ -75,11 +75,18 @@ void SayRefusal() {
 // to tell a load that built what it was given from one that stopped short. Loads made
 // before the log opens (the resource index, which names the log) leave their line with
 // the kit, which writes it before the next load's line.
-void LogTallies(const CString& file) {
+// The kit that takes a DEBUG line now or when its log opens; NULL when the log leaves
+// DEBUG lines out. Formatting costs nothing worth naming, but a load with DEBUG lines off
+// pays none of it.
+DuiSystem* DebugLineTaker() {
   DuiSystem* kit = DuiSystem::Existing();
+  if (kit == nullptr || (kit->IsLoggingOn() && kit->GetLogThreshold() > LOGSEV_DEBUG)) return nullptr;
+  return kit;
+}
+
+void LogTallies(const CString& file) {
+  DuiSystem* kit = DebugLineTaker();
   if (kit == nullptr) return;
-  // Formatting costs nothing worth naming, but a load with DEBUG lines off pays none of it.
-  if (kit->IsLoggingOn() && kit->GetLogThreshold() > LOGSEV_DEBUG) return;
   CString line;
   line.Format(L"load done: files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
               L"pictures %u; %s",
@@ -168,14 +175,21 @@ void ControlBudget::Include::Enter() {
 
 PictureShare* ControlBudget::Pictures() { return g_load.share; }
 
-ControlBudget::PictureScope::PictureScope() {
+ControlBudget::PictureScope::PictureScope(const CString& what) : m_what(what) {
   if (g_load.share != nullptr) return;
   m_own = std::make_unique<PictureShare>();
   g_load.share = m_own.get();
 }
 
 ControlBudget::PictureScope::~PictureScope() {
-  if (m_own != nullptr) g_load.share = nullptr;
+  if (m_own == nullptr) return;
+  g_load.share = nullptr;
+  const size_t decoded = m_own->DecodedOutsideLoad();
+  DuiSystem* kit = decoded != 0 ? DebugLineTaker() : nullptr;
+  if (kit == nullptr) return;
+  CString line;
+  line.Format(L"pictures done: pictures %u; %s", unsigned(decoded), m_what.GetString());
+  kit->ReportLoadLine(LOGSEV_DEBUG, line);
 }
 
 // A handler's loads are loads of their own: they count, include and decode apart from the
@@ -226,8 +240,16 @@ bool ControlBudget::FirstInLoad(const CString& what) {
   return g_load.failuresSaid.insert(std::wstring(what.GetString())).second;
 }
 
+bool ControlBudget::MetInLoad(const CString& what) {
+  return g_load.depth > 0 && g_load.failuresSaid.count(std::wstring(what.GetString())) != 0;
+}
+
 void ControlBudget::CountPicture() {
-  if (g_load.depth > 0) ++g_load.pictures;
+  if (g_load.depth > 0) {
+    ++g_load.pictures;
+  } else if (g_load.share != nullptr) {
+    g_load.share->CountOutsideLoad();
+  }
 }
 
 bool ControlBudget::Spent() { return g_load.depth > 0 && g_load.spent; }

@@ -173,18 +173,22 @@ class ControlBudget {
   // decoded once, a missing one said once. NULL outside every load and picture scope.
   static PictureShare* Pictures();
 
-  // Pictures named outside every load (a combo box's entries, tabs a program loads into a
-  // tab control) go through one share for the scope's life; a load opened inside the
-  // scope uses that share too. Inside a load the scope does nothing.
+  // Pictures named outside every load (a combo box's list and its entries, tabs a program
+  // loads into a tab control, a dialog's background) go through one share for the scope's
+  // life; a load opened inside the scope uses that share too. Inside a load the scope does
+  // nothing. what names the pictures' owner: the scope's DEBUG line at its end, "pictures
+  // done: pictures N; <what>", counts what it decoded outside every load, as a load's line
+  // counts what the load decoded.
   class PictureScope {
    public:
-    PictureScope();
+    explicit PictureScope(const CString& what = CString());
     ~PictureScope();
     PictureScope(const PictureScope&) = delete;
     PictureScope& operator=(const PictureScope&) = delete;
 
    private:
     std::unique_ptr<PictureShare> m_own;
+    CString m_what;
   };
 
   // Whether the load in progress may build another control of the given weight; false
@@ -197,8 +201,12 @@ class ControlBudget {
   // a file of a thousand controls that fail alike says so once; outside every load
   // always true.
   static bool FirstInLoad(const CString& what);
+  // True when the load in progress met the failure named by what before (FirstInLoad was
+  // asked of it): what need not be tried again in this load. Outside every load false.
+  static bool MetInLoad(const CString& what);
   // Counts one picture the load in progress decoded (through its share, once for each name;
-  // outside it, at every call), for the line the load writes when it ends.
+  // outside it, at every call), for the line the load writes when it ends; outside every
+  // load, one the picture scope in progress decoded, for its line.
   static void CountPicture();
   // True when the load in progress was refused a control.
   static bool Spent();

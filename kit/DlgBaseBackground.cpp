@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/ControlBudget.h"
 #include "kit/DlgBase.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiHandler.h"
@@ -69,6 +70,8 @@ void CDlgBase::PreparePendingBackground() {
 
 void CDlgBase::InitBackground() {
   m_backgroundPending = FALSE;
+  // Prepared once the dialog shows, after its load: the picture is said on a line of its own.
+  const kit::ControlBudget::PictureScope pictures(L"the background of " + m_xmlName);
   DuiSystem* system = DuiSystem::Existing();
   auto loadDefault = [&] { LoadBackgroundFile(DuiSystem::LookupSkinImageIfAny(L"SKIN_PIC_BK")); };
 
@@ -123,6 +126,7 @@ void CDlgBase::LoadBackgroundResource(UINT id, const CString& type) {
   CSize size;
   kit::PictureHold hold;
   if (!CreateHBitmapFromResource(id, &picture, &size, type, &hold)) return;
+  kit::ControlBudget::CountPicture();
   m_pictureSize = size;
   BuildBackgroundCache(&picture, std::move(hold));
 }
@@ -135,6 +139,7 @@ void CDlgBase::LoadBackgroundFile(const CString& file) {
   kit::PictureHold hold;
   DuiSystem* kit = DuiSystem::Existing();
   if (kit == nullptr || !kit->LoadSkinBitmap(file, picture, size, &hold)) return;
+  kit::ControlBudget::CountPicture();
   m_pictureSize = size;
   BuildBackgroundCache(&picture, std::move(hold));
 }

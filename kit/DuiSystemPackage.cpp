@@ -615,10 +615,16 @@ BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& 
     CString listed = LookupXmlFile(name);
     if (!listed.IsEmpty()) file = listed;
   }
-  if (!IsProgramFolderFileName(file)) {
-    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, not a file name in the program folder", (LPCWSTR)file);
+  // A file that is no plug-in fails alike for every panel of a load that names it: it is
+  // tried, and said, once a load. Loading a file that is no module is dear (Wine reads and
+  // maps it each time), and a thousand panels naming it would take seconds.
+  const CString notAModule = L"UI plugin module " + file;
+  if (kit::ControlBudget::MetInLoad(notAModule)) return FALSE;
+  auto failed = [&](LPCWSTR form, DWORD error) {
+    if (kit::ControlBudget::FirstInLoad(notAModule)) WriteLog(LOGSEV_ERROR, form, (LPCWSTR)file, error);
     return FALSE;
-  }
+  };
+  if (!IsProgramFolderFileName(file)) return failed(L"Load UI plugin %s failed, not a file name in the program folder", 0);
 
   CString path = GetAppFolder() + file;
   HMODULE loaded = nullptr;
@@ -628,17 +634,13 @@ BOOL DuiSystem::LoadPluginModule(HMODULE* module, void** object, const CString& 
     loaded = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (loaded == nullptr) error = GetLastError();
   }
-  if (loaded == nullptr) {
-    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, errorcode is %u", (LPCWSTR)file, error);
-    return FALSE;
-  }
+  if (loaded == nullptr) return failed(L"Load UI plugin %s failed, errorcode is %u", error);
 
   auto createObject = reinterpret_cast<DuiPluginCreateObject>(
       reinterpret_cast<void*>(GetProcAddress(loaded, "CreateObject")));
   if (createObject == nullptr) {
     FreeLibrary(loaded);
-    WriteLog(LOGSEV_ERROR, L"Load UI plugin %s failed, not found CreateObject function", (LPCWSTR)file);
-    return FALSE;
+    return failed(L"Load UI plugin %s failed, not found CreateObject function", 0);
   }
   WriteLog(LOGSEV_DEBUG, L"Load UI plugin %s succ", (LPCWSTR)file);
 

@@ -32,8 +32,14 @@ class PictureShare {
   // As DuiSystem::LoadSkinImageIfAny.
   BOOL Load(std::shared_ptr<Gdiplus::Image>& out, const CString& name, BOOL imageEcm);
 
+  // Pictures decoded through the share, or counted against it, while no load was in
+  // progress: what a picture scope says when it ends. A load counts its own.
+  void CountOutsideLoad() { ++m_outsideLoad; }
+  size_t DecodedOutsideLoad() const { return m_outsideLoad; }
+
  private:
   std::unordered_map<std::wstring, std::shared_ptr<Gdiplus::Image>> m_named[2];
+  size_t m_outsideLoad = 0;
   KitLibraries::Use m_libraries;
 };
 

@@ -186,6 +186,9 @@ void CDuiComboBox::OpenList() {
   line.OffsetRect(shift.x, shift.y);
   line.top = line.bottom;
 
+  // The list's own pictures, its entries' and those of the content file's load are one
+  // share: each picture they name is found and decoded once, and a missing one is said once.
+  const kit::ControlBudget::PictureScope pictures(L"the list of " + m_name);
   auto* list = new CPopupList;
   m_openList = list;
   list->SetOwnerObject(this);
@@ -222,9 +225,6 @@ void CDuiComboBox::OpenList() {
 
   list->SetFont(m_fontFace, m_fontSize, m_fontStyle);
   list->SetHoverColor(m_hoverColor);
-  // The choices and the items of the content file are one load of entries: each picture
-  // they name is found and decoded once, and a missing one is said once.
-  const kit::ControlBudget::PictureScope pictures;
   {
     // Laid out once for all the choices; the hold ends before the content file's load,
     // whose handler may close the list.

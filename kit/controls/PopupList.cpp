@@ -189,7 +189,7 @@ BOOL CPopupList::LoadHeadImageResource(UINT id, CString type) {
 BOOL CPopupList::LoadHeadImageFile(CString file) {
   m_headImage.reset();
   std::shared_ptr<Gdiplus::Image> loaded;
-  DuiSystem::LoadSkinImageIfAny(loaded, file, m_imageEcm ? TRUE : FALSE);
+  kit::LoadNamedPicture(loaded, file, m_imageEcm ? TRUE : FALSE, kit::ControlBudget::Pictures());
   return TakeImage(loaded, m_headImage, 2, m_headFrameWidth, m_headHeight);
 }
 
@@ -203,7 +203,7 @@ BOOL CPopupList::LoadDeleteImageResource(UINT id, CString type) {
 BOOL CPopupList::LoadDeleteImageFile(CString file) {
   m_deleteImage.reset();
   std::shared_ptr<Gdiplus::Image> loaded;
-  DuiSystem::LoadSkinImageIfAny(loaded, file, m_imageEcm ? TRUE : FALSE);
+  kit::LoadNamedPicture(loaded, file, m_imageEcm ? TRUE : FALSE, kit::ControlBudget::Pictures());
   return TakeImage(loaded, m_deleteImage, 4, m_deleteFrameWidth, m_deleteHeight);
 }
 

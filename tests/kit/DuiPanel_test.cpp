@@ -203,6 +203,9 @@ TEST_F(Panels, LeftButtonFlagEndsAThumbDrag) {
     ASSERT_EQ(2, bar->GetThumbState());
     EXPECT_EQ(flag != 0, panel->HandleLeftButtonUp(0, CPoint(50, 50)) != FALSE);
     EXPECT_EQ(flag != 0 ? 0 : 2, bar->GetThumbState());
+    // The press gave the bar the stand-in's focus; the panel goes at the loop's end, and a
+    // dialog forgets the focus of a control it loses.
+    m_dialog.focus = nullptr;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "KitFixture.h"
 #include "PackageBuilder.h"
 #include "PictureBytes.h"
+#include "kit/ControlBudget.h"
 #include "kit/ImageFactory.h"
 #include "kit/PathNames.h"
 #include "platform/TextConvert.h"
@@ -1019,6 +1020,45 @@ TEST_F(PluginModules, FailuresFreeTheModuleAndAreLogged) {
     EXPECT_FALSE(IsLoaded(L"TestPluginBare.dll"));
     EXPECT_TRUE(Logged(m_kit, c.message));
   }
+}
+
+// Every panel of a file that names the same file that is no plug-in fails alike: one load
+// tries it and says so once, and a load after it tries again. A good plug-in named in the
+// same load still loads.
+TEST_F(PluginModules, AFileThatIsNoPluginIsTriedAndSaidOnceALoad) {
+  m_kit.Write(L"NotAModule.dll", "plain text, not a module\r\n");
+  const struct {
+    LPCWSTR name;
+    std::string message;
+  } failures[] = {
+      {L"NotAModule.dll", "Load UI plugin NotAModule.dll failed, errorcode is 193"},
+      {L"Absent.dll", "Load UI plugin Absent.dll failed, errorcode is 2"},
+      {L"TestPluginBare.dll", "Load UI plugin TestPluginBare.dll failed, not found CreateObject function"},
+      {L"sub\\x.dll", "Load UI plugin sub\\x.dll failed, not a file name in the program folder"},
+  };
+  auto count = [&](const std::string& message) {
+    const std::vector<std::string> messages = LogMessages(m_kit);
+    return std::count(messages.begin(), messages.end(), message);
+  };
+  for (int load = 1; load <= 2; ++load) {
+    const kit::ControlBudget::Scope scope(L"panels.xml");
+    for (int panel = 0; panel < 3; ++panel) {
+      for (const auto& f : failures) {
+        HMODULE module = reinterpret_cast<HMODULE>(1);
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_FALSE(m_system->LoadPluginModule(&module, &object, f.name, L"IDuiPluginPanel")) << f.message;
+        EXPECT_EQ(nullptr, module);
+        EXPECT_EQ(nullptr, object);
+      }
+    }
+    HMODULE module = nullptr;
+    void* object = nullptr;
+    ASSERT_TRUE(m_system->LoadPluginModule(&module, &object, L"TestPlugin.dll", L"IDuiPluginPanel"));
+    static_cast<IUnknown*>(object)->Release();
+    FreeLibrary(module);
+    for (const auto& f : failures) EXPECT_EQ(load, count(f.message)) << f.message;
+  }
+  EXPECT_FALSE(IsLoaded(L"TestPluginBare.dll"));
 }
 
 // ---------------------------------------------------------------------------------------
