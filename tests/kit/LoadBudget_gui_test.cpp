@@ -1031,4 +1031,47 @@ TEST(LoadTallies, APopupsBackgroundPictureIsOneOfItsLoadsPictures) {
   EXPECT_EQ("pictures 1", pictures["menu_bk.xml"]);
 }
 
+// Pictures decoded outside every load, a dialog's background once it shows and a combo
+// box's own pictures for its list as it opens, are said on a line of their own, as a load
+// says its pictures; a load's pictures stay on its line.
+TEST(LoadTallies, PicturesDecodedOutsideEveryLoadAreSaidOnALineOfTheirOwn) {
+  kittest::ScratchKit kit;
+  kit.Write(L"xml\\resource.xml", kittest::ResourceXml("<res type=\"cfg\" name=\"logfile\" value=\"kit.log\"/>"
+                                                       "<res type=\"cfg\" name=\"loglevel\" value=\"1\"/>"));
+  for (LPCWSTR name : {L"bk.bmp", L"head.bmp", L"del.bmp", L"item.bmp"}) {
+    kit.Write(name, kittest::BitmapFileBytes(8, 8, [](int, int) { return RGB(0x33, 0x66, 0x99); }));
+  }
+  kit.Write(L"xml\\dlg_outside.xml",
+            "<?xml version=\"1.0\"?>\n<dlg width=\"300\" height=\"200\" bkimg=\"bk.bmp\"><base/><body>"
+            "<combobox name=\"k\" pos=\"10,10,200,34\" list-height=\"200\" head-image=\"head.bmp\" "
+            "del-image=\"del.bmp\"><item name=\"a\" image=\"item.bmp\"/></combobox></body></dlg>\n");
+  kit.Start();
+  {
+    CDlgBase dialog(102, nullptr);
+    dialog.SetXmlName(L"dlg_outside.xml");
+    ASSERT_TRUE(dialog.Create(102));
+    dialog.ShowWindow(SW_SHOWNA);
+    testsupport::PumpPending();
+    auto* combo = dynamic_cast<CDuiComboBox*>(dialog.FindControlByName(L"k"));
+    ASSERT_NE(nullptr, combo);
+    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                                CDuiEdit::kPhasePressed);
+    testsupport::PumpPending();
+    EXPECT_NE(nullptr, combo->GetOpenList());
+    dialog.DestroyWindow();
+    testsupport::PumpPending();
+  }
+  std::vector<std::string> outside;
+  for (const std::string& line : kittest::SplitCrLf(kittest::ReadText(kit.File(L"kit.log")))) {
+    const size_t at = line.find(" : pictures done: ");
+    if (at != std::string::npos) outside.push_back(line.substr(at + 3));
+  }
+  EXPECT_EQ((std::vector<std::string>{"pictures done: pictures 1; the background of dlg_outside.xml",
+                                      "pictures done: pictures 3; the list of k"}),
+            outside);
+  const std::vector<std::string> loads = LoadLines(kit.File(L"kit.log"));
+  ASSERT_FALSE(loads.empty());
+  EXPECT_NE(std::string::npos, loads.back().find("pictures 0; dlg_outside.xml")) << loads.back();
+}
+
 }  // namespace
