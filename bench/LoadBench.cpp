@@ -108,8 +108,14 @@ using bench::SpreadOf;
 
 constexpr double kFewSecondsMs = 5000;
 constexpr double kMemoryLimitMiB = 400;
-// A click that opens nothing: the window answers and no list came in this time.
-constexpr double kNoListMs = 3000;
+// A click that opens nothing: the window answers and no list came in this time, or the
+// program said why (an ERROR line since the press). A busy machine can take seconds to
+// hand the press over, so the time is generous: a refusal, which says why, ends at once.
+constexpr double kNoListMs = 15000;
+// How often the log is read for a refusal while a list is awaited, and from when: a list
+// whose file says something on its way still comes.
+constexpr double kLogReadMs = 250;
+constexpr double kSaidMs = 1000;
 // How long a window must stay ready before it counts as shown.
 constexpr double kSettleMs = 500;
 // Where the measured control goes in the main dialog's content, and where an opener goes.
@@ -1647,8 +1653,12 @@ class Runner {
       }
       clicked = e2e::ReadCounter();
       e2e::ClickLikeAUser(point);
+      double logReadAt = 0;
       stop = watch.Until(came, list, said, [&] {
-        return e2e::CounterToMs(clicked, e2e::ReadCounter()) > kNoListMs && IsReady(window);
+        const double since = e2e::CounterToMs(clicked, e2e::ReadCounter());
+        if (since <= kNoListMs && (since < kSaidMs || since - logReadAt < kLogReadMs)) return false;
+        logReadAt = since;
+        return IsReady(window) && (since > kNoListMs || LogErrors() > errorsBefore);
       });
     }
     outcome.openedMs = e2e::CounterToMs(clicked, stop == Watch::Stop::Ready ? watch.ReadyAt() : e2e::ReadCounter());

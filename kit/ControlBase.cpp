@@ -209,10 +209,10 @@ HRESULT CControlBase::ApplyPositionSpec(CString spec, BOOL loading) {
 
 BOOL CControlBase::ApplyPositionWithin(int left, int top, int right, int bottom) {
   if (m_positionText.IsEmpty()) return FALSE;
-  return PlaceWithin(m_positionText, CRect(left, top, right, bottom));
+  return PlaceWithin(m_positionText, CRect(left, top, right, bottom), TRUE);
 }
 
-BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent) {
+BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent, BOOL onlyWhenMoved) {
   EdgeTerm terms[kMaxEdgeTerms];
   int count = ParseEdgeTerms(text, terms);
   CRect rc;
@@ -229,6 +229,7 @@ BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent) {
   } else {
     return FALSE;
   }
+  if (onlyWhenMoved && rc == m_bounds) return TRUE;
   SetBounds(rc);
   return TRUE;
 }

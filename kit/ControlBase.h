@@ -222,7 +222,9 @@ class CControlBase : public CDuiObject {
   // The "pos" attribute: stores the text and places the control inside its parent.
   HRESULT ApplyPositionSpec(CString spec, BOOL loading);
   // Places the control by its stored text inside the given rectangle instead of the
-  // parent's. FALSE when the text is empty or has neither 2 nor 4 items.
+  // parent's. FALSE when the text is empty or has neither 2 nor 4 items. A control that
+  // lands where it is asks for no repaint: lists place their cells' controls each time
+  // they paint their rows, and draw them again then.
   BOOL ApplyPositionWithin(int left, int top, int right, int bottom);
   HRESULT ApplyMenuPosAttribute(CString value, BOOL loading);
 
@@ -470,8 +472,9 @@ class CControlBase : public CDuiObject {
   HRESULT ApplyDuiMsg(const CString& value, BOOL loading);
 
   // Places the control by text inside parent; FALSE when the text has neither 2 nor 4
-  // items (the bounds stay).
-  BOOL PlaceWithin(const CString& text, const CRect& parent);
+  // items (the bounds stay). With onlyWhenMoved, bounds that stay as they are ask for no
+  // repaint.
+  BOOL PlaceWithin(const CString& text, const CRect& parent, BOOL onlyWhenMoved = FALSE);
   // The point a child gets: the scroll bars of a scrolling container (ids 1 and 2) live in
   // its own coordinates, the other children in its content coordinates.
   static CPoint PointForChild(const CControlBase* child, CPoint outer, CPoint content);

@@ -175,7 +175,7 @@ void CDuiTreeCtrl::PaintRow(PaintTools& tools, int index, int t, int rowOffset) 
     if (right > cx) right -= m_scrollWidth;
     CRect place(c, t + 1, right, t + h - 1);
     place.OffsetRect(m_bounds.left, m_bounds.top - rowOffset);
-    PlaceCellControls(cell, place, FALSE, FALSE);
+    PlaceCellControls(cell, place, FALSE);
     c = k == 0 ? cell.rect.right : c + cell.rect.Width();
   }
   if (m_separatorImage.image != nullptr) {

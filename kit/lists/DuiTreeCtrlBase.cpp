@@ -1220,20 +1220,18 @@ void CDuiTreeCtrlBase::PaintCellTexts(PaintTools& tools, int index, int cellInde
   }
 }
 
-void CDuiTreeCtrlBase::PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL onlySubShown, BOOL redrawShown) {
+void CDuiTreeCtrlBase::PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL onlySubShown) {
   const std::vector<CControlBase*> controls = cell.controls;
+  kit::lists::CellControlsRedraw redraw(*this);
   for (CControlBase* control : controls) {
     if (onlySubShown && !control->IsSubShow()) continue;
+    const auto before = kit::lists::CellControlsRedraw::Of(*control);
     control->ApplyPositionWithin(rc.left, rc.top, rc.right, rc.bottom);
     const CRect placed = control->GetBounds();
-    const BOOL inside = placed.top >= m_bounds.top && placed.bottom <= m_bounds.bottom;
-    if (inside && redrawShown) {
-      control->SetVisibleAndRedraw(TRUE);
-    } else {
-      control->SetVisibleFlag(inside);
-      OnChildRedraw(control->GetBounds(), TRUE, control);
-    }
+    control->SetVisibleFlag(placed.top >= m_bounds.top && placed.bottom <= m_bounds.bottom);
+    redraw.Placed(control, before);
   }
+  redraw.Ask();
 }
 
 void CDuiTreeCtrlBase::HideControlsOutside(int firstDrawn, int lastDrawn) {

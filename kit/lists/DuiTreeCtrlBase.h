@@ -260,7 +260,7 @@ class CDuiTreeCtrlBase : public CDuiPanel {
   void PaintCellTexts(PaintTools& tools, int index, int cellIndex, Gdiplus::RectF box, int rowHeight);
   // Places a cell's controls inside rc (host coordinates); onlySubShown leaves controls
   // without "sub-show" alone; shown ones are made visible when they lie inside the tree.
-  void PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL onlySubShown, BOOL redrawShown);
+  void PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL onlySubShown);
   // Hides the controls of the shown rows outside [firstDrawn, lastDrawn] (shown-row numbers).
   void HideControlsOutside(int firstDrawn, int lastDrawn);
   // Copies from the cache to the control's place.

@@ -361,7 +361,7 @@ void CDuiTreeCtrlVorsel::PaintRow(PaintTools& tools, int index, int ry, int rh, 
     if (right > cx) right -= m_scrollWidth;
     CRect place(c, ry + 1, right, ry + rh - 1);
     place.OffsetRect(m_bounds.left, m_bounds.top - m_rowOffset);
-    PlaceCellControls(cell, place, TRUE, TRUE);
+    PlaceCellControls(cell, place, TRUE);
     c = k == 0 ? cell.rect.right : c + cell.rect.Width();
   }
   if (m_separatorImage.image != nullptr && level == 0 && node.id != 1) {

@@ -812,15 +812,18 @@ void CDuiGridCtrlBase::PlaceCellControls(GridCell& cell, const CRect& cacheRect,
   CRect rc = cacheRect;
   rc.OffsetRect(m_bounds.left - m_scrollX, m_bounds.top - tools.yOff);
   const std::vector<CControlBase*> controls = cell.controls;  // placing may ask for repaints
+  kit::lists::CellControlsRedraw redraw(*this);
   for (CControlBase* control : controls) {
     if (control == nullptr) continue;
+    const auto before = kit::lists::CellControlsRedraw::Of(*control);
     control->ApplyPositionWithin(rc.left, rc.top, rc.right, rc.bottom);
     const CRect placed = control->GetBounds();
     const BOOL inside = placed.top >= m_bounds.top + m_headerHeight && placed.bottom <= m_bounds.bottom &&
                         placed.left >= m_bounds.left && placed.right <= m_bounds.right;
     control->SetVisibleFlag(inside);
-    OnChildRedraw(placed, TRUE, control);
+    redraw.Placed(control, before);
   }
+  redraw.Ask();
 }
 
 void CDuiGridCtrlBase::HideControlsOutside(int first, int last) {

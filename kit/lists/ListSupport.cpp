@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "kit/ColorText.h"
+#include "kit/ControlBase.h"
 #include "kit/DrawUtils.h"
 #include "kit/DuiScroll.h"
 #include "kit/DuiSystem.h"
@@ -203,6 +204,28 @@ int MeasureNoWrapWidth(Gdiplus::Font* font, const CString& text) {
   CSize size;
   MeasureStringExtentNoWrap(font, size, text);
   return size.cx;
+}
+
+CellControlsRedraw::Before CellControlsRedraw::Of(const CControlBase& control) {
+  return Before{control.GetBounds(), control.IsVisible()};
+}
+
+void CellControlsRedraw::Placed(CControlBase* control, const Before& before) {
+  control->SetImageCurrent(FALSE);
+  if (control->GetBounds() == before.bounds && control->IsVisible() == before.shown) return;
+  if (m_first == nullptr) {
+    m_first = control;
+    m_dirty = control->GetBounds();
+  } else {
+    m_dirty.UnionRect(CRect(m_dirty), control->GetBounds());
+  }
+}
+
+void CellControlsRedraw::Ask() {
+  // The first of them in the list's order: every one after it that overlaps takes a fresh
+  // look, as it would have for each control's own request.
+  if (m_first != nullptr) m_list.OnChildRedraw(m_dirty, TRUE, m_first);
+  m_first = nullptr;
 }
 
 }  // namespace kit::lists

@@ -16,6 +16,7 @@
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 
+class CControlBase;
 class CDuiScroll;
 
 namespace kit::lists {
@@ -192,5 +193,30 @@ struct ColorAttribute {
 void ReadImageChoice(CString value, CString& file, int& index);
 
 inline Gdiplus::Color ToColor(Gdiplus::ARGB argb) { return Gdiplus::Color(argb); }
+
+// The controls of the cells a list places while it paints its rows. Those that moved or
+// changed visibility ask for one repaint together; the others only take a fresh look, as
+// the row under them was just drawn again and they are drawn after it in this same paint.
+// A request for each control walked every sibling each time: a cell of thousands of
+// controls cost the square of their number on every paint, and asked for one paint more.
+class CellControlsRedraw {
+ public:
+  explicit CellControlsRedraw(CControlBase& list) : m_list(list) {}
+
+  // What control was before it was placed.
+  struct Before {
+    CRect bounds;
+    BOOL shown = FALSE;
+  };
+  static Before Of(const CControlBase& control);
+  void Placed(CControlBase* control, const Before& before);
+  // The one request, for the controls that moved or changed visibility.
+  void Ask();
+
+ private:
+  CControlBase& m_list;
+  CControlBase* m_first = nullptr;
+  CRect m_dirty;
+};
 
 }  // namespace kit::lists

@@ -169,6 +169,31 @@ TEST_P(GridDialogTest, CellControlsSitInTheirCellsAndHandlersMayDeleteRows) {
   EXPECT_TRUE(::IsWindow(m_dialog->m_hWnd));
 }
 
+// The controls in a grid's cells are placed as the grid paints its rows. A paint that
+// leaves them where they were asks for no paint more, and they show over their row.
+TEST_P(GridDialogTest, CellControlsLeftInPlaceAskForNoFurtherPaint) {
+  std::string cell;
+  for (const char* colour : {"0000FF", "00FF00", "FF0000"}) {
+    cell += std::string("<rect name=\"c") + colour + "\" pos=\"4,4,24,24\" color=\"" + colour + "\"/>";
+  }
+  Open(GridXml("", "<column width=\"120\"/><column/><row><item title=\"t\"/><item>" + cell + "</item></row>"));
+  CDuiGridCtrlBase* grid = TheGrid();
+  ASSERT_NE(nullptr, grid);
+  Repaint();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !::GetUpdateRect(m_dialog->m_hWnd, nullptr, FALSE); }));
+  CControlBase* top = m_dialog->FindControlByName(L"cFF0000");
+  ASSERT_NE(nullptr, top);
+  for (int paint = 0; paint < 2; ++paint) {
+    // The grid draws its rows again, as after a change of one of them.
+    grid->SetVisibleAndRedraw(TRUE);
+    m_dialog->UpdateWindow();
+    EXPECT_FALSE(::GetUpdateRect(m_dialog->m_hWnd, nullptr, FALSE)) << paint;
+    HDC dc = ::GetDC(m_dialog->m_hWnd);
+    EXPECT_EQ(RGB(0xFF, 0, 0), ::GetPixel(dc, top->GetBounds().left + 5, top->GetBounds().top + 5) & 0xFFFFFF);
+    ::ReleaseDC(m_dialog->m_hWnd, dc);
+  }
+}
+
 // A grid far wider than its window keeps a drawing surface of what the window shows, not
 // of all its columns (2000 columns of 40 pixels used to take a surface 80,000 pixels wide;
 // 20,000 passed the budget and left the grid undrawn), and draws the columns in view,

@@ -58,20 +58,20 @@ class TreeDialog : public ::testing::Test {
 
   // A dialog holding one tree at (10, 10) of 250 x 180 with rows of 30 pixels, check
   // boxes and toggles of 10 x 10: P (checked 0) with children C1 and C2 (checked 0), then
-  // the top-level leaf L.
-  CDuiTreeCtrlBase* Open(LPCWSTR tag, const std::string& extra = "") {
+  // the top-level leaf L; or the nodes given.
+  CDuiTreeCtrlBase* Open(LPCWSTR tag, const std::string& extra = "", std::string nodes = "") {
     const std::string t = kittest::Narrow(tag);
+    if (nodes.empty()) {
+      nodes = "<node id=\"P\" check=\"0\" toggle-pos-x=\"0\" checkbox-pos-x=\"10\"><item title=\"parent\"/>"
+              "<node id=\"C1\" check=\"0\"><item title=\"one\"/></node>"
+              "<node id=\"C2\" check=\"0\"><item title=\"two\"/></node>"
+              "</node>"
+              "<node id=\"L\" check=\"1\" checkbox-pos-x=\"10\"><item title=\"leaf\"/></node>";
+    }
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"300\" height=\"220\"><body>"
         "<" + t + " name=\"tree\" pos=\"10,10,260,190\" img-check=\"six.bmp\" img-toggle=\"six.bmp\" "
-        "row-height=\"30\" " + extra + ">"
-        "<column/>"
-        "<node id=\"P\" check=\"0\" toggle-pos-x=\"0\" checkbox-pos-x=\"10\"><item title=\"parent\"/>"
-        "<node id=\"C1\" check=\"0\"><item title=\"one\"/></node>"
-        "<node id=\"C2\" check=\"0\"><item title=\"two\"/></node>"
-        "</node>"
-        "<node id=\"L\" check=\"1\" checkbox-pos-x=\"10\"><item title=\"leaf\"/></node>"
-        "</" + t + "></body></dlg>";
+        "row-height=\"30\" " + extra + "><column/>" + nodes + "</" + t + "></body></dlg>";
     m_handler = new RecordingHandler;
     DuiSystem::ObtainInstance()->AddHandlerUnique(m_handler);
     m_dialog = std::make_unique<CDlgBase>(kTemplate, nullptr);
@@ -217,6 +217,36 @@ TEST_F(TreeDialog, CustomTreeReportsHoversAndHandsChecksDown) {
   ASSERT_TRUE(WaitFor(EVENT_CHECK_CHANGED, 1));
   EXPECT_EQ(static_cast<WPARAM>(l), m_handler->Of(EVENT_CHECK_CHANGED)[0].wParam);
   EXPECT_EQ(0, m_handler->Of(EVENT_CHECK_CHANGED)[0].lParam);
+}
+
+// The controls in a tree's cells are placed as the tree paints its rows. A paint that
+// leaves them where they were asks for no paint more, and they show over their row.
+TEST_F(TreeDialog, CellControlsLeftInPlaceAskForNoFurtherPaint) {
+  for (LPCWSTR tag : {L"treectrl", L"treectrlvorsel"}) {
+    SCOPED_TRACE(kittest::Narrow(tag));
+    std::string cell;
+    for (const char* colour : {"0000FF", "00FF00", "FF0000"}) {
+      cell += std::string("<rect name=\"c") + colour + "\" pos=\"4,4,24,24\" sub-show=\"1\" color=\"" + colour + "\"/>";
+    }
+    CDuiTreeCtrlBase* tree = Open(tag, "", "<node><item title=\"a\">" + cell + "</item></node>");
+    ASSERT_NE(nullptr, tree);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::GetUpdateRect(m_dialog->m_hWnd, nullptr, FALSE); }));
+    for (int paint = 0; paint < 2; ++paint) {
+      // The tree draws its rows again, as after a change of one of them.
+      tree->SetVisibleAndRedraw(TRUE);
+      m_dialog->UpdateWindow();
+      EXPECT_FALSE(::GetUpdateRect(m_dialog->m_hWnd, nullptr, FALSE)) << paint;
+      CControlBase* top = m_dialog->FindControlByName(L"cFF0000");
+      ASSERT_NE(nullptr, top);
+      const CRect last = top->GetBounds();
+      HDC dc = ::GetDC(m_dialog->m_hWnd);
+      EXPECT_EQ(RGB(0xFF, 0, 0), ::GetPixel(dc, last.left + 5, last.top + 5) & 0xFFFFFF);
+      ::ReleaseDC(m_dialog->m_hWnd, dc);
+    }
+    m_dialog->DestroyWindow();
+    m_dialog.reset();
+    testsupport::PumpPending();
+  }
 }
 
 }  // namespace
