@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "kit/ComposedLooks.h"
+
 namespace {
 
 // Whole pixels from a GDI+ measure: value + whole when the value is whole, value +
@@ -145,28 +147,64 @@ void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const
                       p.srcHeight + 2 * srcReachY, Gdiplus::UnitPixel, &attributes);
 }
 
-void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
-  if (graphics == nullptr || image == nullptr) return;
-  if (AllAtOwnSize(parts)) {
-    // One call draws them all: from the top-left corner to the end of the bottom-right one.
-    const NinePart& first = parts[0];
-    const NinePart& last = parts[6];
-    const int width = last.destX + last.destWidth - first.destX;
-    const int height = last.destY + last.destHeight - first.destY;
-    graphics->DrawImage(image, Gdiplus::Rect(first.destX, first.destY, width, height), first.srcX, first.srcY, width,
-                        height, Gdiplus::UnitPixel);
-    return;
-  }
-  // A stretched part's pixels are sampled from around their place in its source, and at
-  // the part's edges that reaches past the source: GDI+ takes what lies beyond as
-  // transparent, a half see-through rim in a layered popup. The part's own pixels mirrored
-  // serve instead.
+// The target of the parts, from the top-left corner to the end of the bottom-right one.
+CRect TargetOf(const NinePart (&parts)[9]) {
+  const NinePart& first = parts[0];
+  const NinePart& last = parts[6];
+  return CRect(first.destX, first.destY, last.destX + last.destWidth, last.destY + last.destHeight);
+}
+
+// A stretched part's pixels are sampled from around their place in its source, and at
+// the part's edges that reaches past the source: GDI+ takes what lies beyond as
+// transparent, a half see-through rim in a layered popup. The part's own pixels mirrored
+// serve instead.
+void DrawPartsOneByOne(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
   Gdiplus::ImageAttributes ownPixels;
   ownPixels.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
   for (const NinePart& p : parts) {
     if (&p == &parts[8] && IsClearImagePart(image, p.srcX, p.srcY, p.srcWidth, p.srcHeight)) continue;
     DrawStretchedPart(graphics, image, p, ownPixels);
   }
+}
+
+// Whether every part lands within the target: one turned over (a target smaller than its
+// borders) reaches outside it.
+bool PartsKeepToTarget(const NinePart (&parts)[9], const CRect& target) {
+  for (const NinePart& p : parts) {
+    if (p.destWidth < 0 || p.destHeight < 0 || p.destX < target.left ||
+        p.destY < target.top || p.destX + p.destWidth > target.right || p.destY + p.destHeight > target.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Stretched parts are drawn from the look composed of them when the same look was drawn
+// before (kit/ComposedLooks.h): the parts blend onto the target through Wine's dearest
+// path, one temporary bitmap each.
+bool DrawComposedParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
+  const CRect target = TargetOf(parts);
+  if (!PartsKeepToTarget(parts, target)) return false;
+  std::vector<int> recipe;
+  recipe.reserve(9 * 8);
+  for (const NinePart& p : parts) {
+    recipe.insert(recipe.end(), {p.destX, p.destY, p.destWidth, p.destHeight, p.srcX, p.srcY, p.srcWidth, p.srcHeight});
+  }
+  return kit::DrawComposedLook(*graphics, image, std::move(recipe), target,
+                               [&](Gdiplus::Graphics& canvas) { DrawPartsOneByOne(&canvas, image, parts); });
+}
+
+void DrawParts(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart (&parts)[9]) {
+  if (graphics == nullptr || image == nullptr) return;
+  if (AllAtOwnSize(parts)) {
+    // One call draws them all.
+    const CRect target = TargetOf(parts);
+    graphics->DrawImage(image, Gdiplus::Rect(target.left, target.top, target.Width(), target.Height()),
+                        parts[0].srcX, parts[0].srcY, target.Width(), target.Height(), Gdiplus::UnitPixel);
+    return;
+  }
+  if (DrawComposedParts(graphics, image, parts)) return;
+  DrawPartsOneByOne(graphics, image, parts);
 }
 
 }  // namespace

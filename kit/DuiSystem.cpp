@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include "kit/ComposedLooks.h"
 #include "kit/KitLibraries.h"
 #include "kit/SafeLog.h"
 #include "kit/StartupTrace.h"
@@ -158,6 +159,8 @@ void DuiSystem::StopServices() {
   ConnectActionTasks(false);
   m_taskQueue->StopForRelease();
   CloseLog();
+  // Looks composed for the controls go with the kit, even where pictures outlive it.
+  kit::ReleaseComposedLooks();
   KitLibraries::LetGoOfGdiplus();
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kit/ComposedLooks.h"
 #include "kit/SafeLog.h"
 #include "kit/SharedFonts.h"
 #include "kit/controls/RichEditLibrary.h"
@@ -50,6 +51,7 @@ void EndGdiplus() {
   }
   if (token == 0) return;
   kit::ReleaseSharedFonts();
+  kit::ReleaseComposedLooks();
   Gdiplus::GdiplusShutdown(token);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "kit/ComposedLooks.h"
 #include "kit/DuiSystem.h"
 #include "kit/SafeLog.h"
 
@@ -172,10 +173,11 @@ std::shared_ptr<Gdiplus::Image> ShareHeldPicture(std::unique_ptr<Gdiplus::Image>
   // A deleter must be copyable, a hold is not: its count moves into the deleter, which
   // gives it back after the picture is gone.
   std::shared_ptr<Gdiplus::Image> shared(picture.get(), [pixels = hold.Pixels()](Gdiplus::Image* image) {
+    ForgetComposedPicture(image);
     delete image;
     GiveBack(pixels);
   });
-  picture.release();
+  AdmitComposedPicture(picture.release());
   hold.m_pixels = 0;
   return shared;
 }

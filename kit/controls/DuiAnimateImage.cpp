@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kit/ComposedLooks.h"
 #include "kit/DrawUtils.h"
 #include "kit/IntText.h"
 
@@ -95,10 +96,20 @@ void CDuiAnimateImage::DrawContent(CDC* pDC, CRect) {
       CPoint offset;
       ComputeAlignmentOffset(width, AlignToDrawTextFlags(m_align), fw, offset, height, ih,
                              VAlignToDrawTextFlags(m_valign));
+      auto drawFrames = [&](Gdiplus::Graphics& graphics) {
+        for (int i = 0; i < m_frameTotal; ++i) {
+          graphics.DrawImage(strip, Gdiplus::Rect(i * width + offset.x, offset.y, fw, ih), i * fw, 0, fw, ih,
+                             Gdiplus::UnitPixel);
+        }
+      };
       Gdiplus::Graphics graphics(cache->GetSafeHdc());
-      for (int i = 0; i < m_frameTotal; ++i) {
-        graphics.DrawImage(strip, Gdiplus::Rect(i * width + offset.x, offset.y, fw, ih), i * fw, 0, fw, ih,
-                           Gdiplus::UnitPixel);
+      // A call a frame is dear under Wine: every frame of a strip that each lies within its
+      // own box comes from one composed copy of them all once another control of the same
+      // size showed them.
+      const bool framesInBoxes = offset.x >= 0 && offset.y >= 0 && offset.x + fw <= width && offset.y + ih <= height;
+      if (!framesInBoxes || !kit::DrawComposedLook(graphics, strip, {fw, ih, offset.x, offset.y, m_frameTotal},
+                                                   CRect(0, 0, m_frameTotal * width, height), drawFrames)) {
+        drawFrames(graphics);
       }
     }
   }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PictureBytes.h"
 #include "PixelCanvas.h"
+#include "kit/ComposedLooks.h"
 #include "kit/ImageFactory.h"
 #include "tests/support/TestPaths.h"
 
@@ -223,6 +226,139 @@ TEST(DrawUtils, NineGridOfAnOpaquePictureCoversItsWholeTarget) {
       EXPECT_EQ(0, wrong) << first;
     }
   }
+}
+
+// --- Nine-part looks drawn again ---------------------------------------------------
+
+// A shared picture (as the kit loads them) of see-through pixels of every level, so that
+// any difference in how its parts blend shows in colour or alpha; with a clear centre the
+// centre is left out.
+std::shared_ptr<Gdiplus::Image> SharedPattern(int width, int height, uint32_t blue, bool clearCentre = false) {
+  const std::string png = kittest::PatternPng(width, height, [=](int x, int y) -> uint32_t {
+    if (clearCentre && x >= 4 && y >= 4 && x < width - 4 && y < height - 4) return 0;
+    const uint32_t alpha = 30 + (x * 37 + y * 23) % 226;
+    return uint32_t(40 + 9 * x) << 24 | uint32_t(20 + 11 * y) << 16 | blue << 8 | alpha;
+  });
+  std::shared_ptr<Gdiplus::Image> image;
+  EXPECT_TRUE(CreateImageFromBytes(int(png.size()), image, reinterpret_cast<const BYTE*>(png.data()), FALSE));
+  return image;
+}
+
+// Every pixel of the canvas, alpha included, as 0xAARRGGBB.
+std::vector<DWORD> PixelsOf(const PixelCanvas& canvas) {
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) pixels.push_back(DWORD(canvas.AlphaAt(x, y)) << 24 | canvas.At(x, y));
+  }
+  return pixels;
+}
+
+// "" when both drawings agree to the pixel; else how many differ and the first.
+std::string Differences(const std::vector<DWORD>& actual, const std::vector<DWORD>& expected, int width) {
+  int count = 0;
+  std::string first;
+  for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+    if (actual[i] == expected[i]) continue;
+    if (count++ == 0) {
+      char text[96];
+      std::snprintf(text, sizeof(text), "(%d, %d) is %08lX where %08lX was drawn part by part", int(i % width),
+                    int(i / width), static_cast<unsigned long>(actual[i]), static_cast<unsigned long>(expected[i]));
+      first = text;
+    }
+  }
+  return count == 0 ? std::string() : std::to_string(count) + " pixels differ, " + first;
+}
+
+// A look drawn a second time comes from its composed copy, and lands exactly as its parts
+// drawn one by one do: at any place and size, under the graphics' own settings and
+// clipping, over a clear centre, with one border or four.
+TEST(DrawUtils, NineGridDrawnAgainLandsAsItsPartsDo) {
+  auto picture = SharedPattern(24, 20, 200);
+  auto framed = SharedPattern(24, 20, 90, true);
+  ASSERT_NE(nullptr, picture);
+  ASSERT_NE(nullptr, framed);
+  struct LookCase {
+    const char* what;
+    Gdiplus::Image* image;
+    CRect target;
+    int border;  // 0: the four borders 3, 5, 6, 2 from the image's second half
+    Gdiplus::InterpolationMode interpolation;
+    Gdiplus::PixelOffsetMode offset;
+    CRect clip;  // empty: none
+  };
+  const auto kDefault = Gdiplus::InterpolationModeDefault;
+  const CRect kNoClip;
+  const LookCase cases[] = {
+      {"at the origin", picture.get(), {0, 0, 90, 20}, 4, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"away from it", picture.get(), {37, 11, 127, 31}, 4, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"far away", picture.get(), {301, 97, 391, 117}, 4, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"shrunk", picture.get(), {5, 3, 19, 15}, 4, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"odd scale", picture.get(), {2, 9, 133, 86}, 7, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"nearest", picture.get(), {13, 4, 103, 44}, 4, Gdiplus::InterpolationModeNearestNeighbor,
+       Gdiplus::PixelOffsetModeHalf, kNoClip},
+      {"bicubic", picture.get(), {13, 4, 103, 44}, 4, Gdiplus::InterpolationModeHighQualityBicubic,
+       Gdiplus::PixelOffsetModeHighQuality, kNoClip},
+      {"clipped", picture.get(), {10, 10, 100, 30}, 4, kDefault, Gdiplus::PixelOffsetModeDefault, {40, 0, 70, 25}},
+      {"clear centre", framed.get(), {20, 30, 170, 80}, 5, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+      {"four borders", picture.get(), {8, 6, 150, 66}, 0, kDefault, Gdiplus::PixelOffsetModeDefault, kNoClip},
+  };
+  for (const LookCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelCanvas canvas(400, 130);
+    auto draw = [&] {
+      canvas.Fill(kGrey);
+      Gdiplus::Graphics graphics(canvas.hdc());
+      graphics.SetInterpolationMode(c.interpolation);
+      graphics.SetPixelOffsetMode(c.offset);
+      if (!c.clip.IsRectEmpty()) graphics.SetClip(Gdiplus::Rect(c.clip.left, c.clip.top, c.clip.Width(), c.clip.Height()));
+      if (c.border > 0) {
+        DrawNineGridImage(c.border, c.target, &graphics, c.image, 12, 0, 12, 20);
+      } else {
+        DrawNineGridImageWithBorders(c.target, 3, 5, &graphics, c.image, 12, 12, 20, 6, 2);
+      }
+    };
+    kit::SetComposedLooksForTest(false);
+    draw();
+    const std::vector<DWORD> partByPart = PixelsOf(canvas);
+    kit::SetComposedLooksForTest(true);
+    const size_t composedBefore = kit::CountComposedLooks();
+    draw();
+    EXPECT_EQ("", Differences(PixelsOf(canvas), partByPart, canvas.width())) << "drawn the first time";
+    EXPECT_EQ(composedBefore, kit::CountComposedLooks()) << "a look drawn once is not composed";
+    draw();
+    EXPECT_EQ(composedBefore + 1, kit::CountComposedLooks()) << "a look drawn again is composed";
+    EXPECT_EQ("", Differences(PixelsOf(canvas), partByPart, canvas.width())) << "drawn from its composed copy";
+  }
+}
+
+// A composed look belongs to its picture and its size: a picture freed takes its looks
+// along (a new picture may be decoded where the old one lay), and a look of another size or
+// another picture is its own.
+TEST(DrawUtils, ComposedLooksGoWithTheirPicture) {
+  PixelCanvas canvas(100, 40);
+  auto drawTwice = [&](Gdiplus::Image* image, const CRect& target) {
+    for (int i = 0; i < 2; ++i) {
+      canvas.Fill(kGrey);
+      Gdiplus::Graphics graphics(canvas.hdc());
+      DrawNineGridImage(4, target, &graphics, image, 0, 0, 24, 20);
+    }
+  };
+  const size_t before = kit::CountComposedLooks();
+  auto bluish = SharedPattern(24, 20, 250);
+  drawTwice(bluish.get(), CRect(0, 0, 90, 20));
+  EXPECT_EQ(before + 1, kit::CountComposedLooks());
+  drawTwice(bluish.get(), CRect(0, 0, 90, 30));
+  EXPECT_EQ(before + 2, kit::CountComposedLooks()) << "another size, another look";
+  EXPECT_GT(GetBValue(canvas.At(45, 25)), 100) << "drawn at the new size, bluer than the grey beneath";
+  bluish.reset();
+  EXPECT_EQ(before, kit::CountComposedLooks()) << "the picture's looks went with it";
+
+  auto other = SharedPattern(24, 20, 0);
+  drawTwice(other.get(), CRect(0, 0, 90, 20));
+  EXPECT_LT(GetBValue(canvas.At(45, 10)), 100) << "the new picture shows, less blue than the grey beneath";
+  EXPECT_EQ(before + 1, kit::CountComposedLooks());
+  kit::ReleaseComposedLooks();
+  EXPECT_EQ(0u, kit::CountComposedLooks());
 }
 
 // --- Fills ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "KitFixture.h"
 #include "PixelCanvas.h"
 #include "TestControls.h"
+#include "kit/ComposedLooks.h"
 #include "kit/ControlEvent.h"
 #include "kit/DuiButton.h"
 
@@ -247,6 +248,40 @@ TEST_F(ButtonTest, PressClickAndReleaseOutside) {
                {"Space on disabled", key(VK_SPACE, 0), FALSE, BUTTON_DISABLED, none},
                {"enable", [](CDuiButton& b) { b.SetDisabledFlag(FALSE); return TRUE; }, TRUE, BUTTON_NORMAL, none},
            });
+}
+
+// A look drawn again comes from one composed copy; a button given another strip, or
+// another size, shows the new look at once, also when drawn again from its copy.
+TEST_F(ButtonTest, AButtonShowsANewStripOrSizeAfterItsLookWasComposed) {
+  const COLORREF kOtherLook = RGB(250, 200, 0);
+  m_kit.Write(L"other.bmp", kittest::BitmapFileBytes(40, 10, [&](int, int) { return kOtherLook; }));
+  auto button = Make(CRect(10, 10, 40, 30), {{L"image", L"strip.bmp"}});
+  // As the window does when a control asks for its looks to be drawn again.
+  auto drawAgain = [&] {
+    button->SetImageCurrent(FALSE);
+    Draw(*button);
+  };
+  const size_t composed = kit::CountComposedLooks();
+  Draw(*button);
+  drawAgain();
+  EXPECT_EQ(composed + 1, kit::CountComposedLooks()) << "the look drawn again comes composed";
+  EXPECT_TRUE(Near(m_canvas.At(25, 20), kNormalLook, 6));
+
+  button->ApplyAttribute(L"image", L"other.bmp", FALSE);
+  for (int i = 0; i < 2; ++i) {
+    drawAgain();
+    for (CPoint p : {CPoint(25, 20), CPoint(12, 12), CPoint(37, 27)}) {
+      EXPECT_TRUE(Near(m_canvas.At(p.x, p.y), kOtherLook, 6)) << "new strip at " << p.x << "," << p.y << ", draw " << i;
+    }
+  }
+
+  button->ApplyBounds(CRect(10, 10, 70, 45));
+  for (int i = 0; i < 2; ++i) {
+    drawAgain();
+    for (CPoint p : {CPoint(40, 28), CPoint(12, 12), CPoint(67, 42)}) {
+      EXPECT_TRUE(Near(m_canvas.At(p.x, p.y), kOtherLook, 6)) << "new size at " << p.x << "," << p.y << ", draw " << i;
+    }
+  }
 }
 
 TEST_F(ButtonTest, LookChangesAskForARepaintWithoutRenderingTheLooksAgain) {

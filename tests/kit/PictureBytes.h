@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kittest {
@@ -50,9 +51,8 @@ inline std::string TiffWithWidthTwice(uint32_t firstWidth, uint16_t secondWidth,
   return tiff + Le32Bytes(0);
 }
 
-// An opaque PNG of one colour (8-bit RGBA, red by default): its size tells the tests which
-// copy was decoded, and large ones still pack into a few kilobytes.
-inline std::string SolidPng(int width, int height, uint32_t rgba = 0xFF0000FF) {
+// A PNG of 8-bit RGBA pixels, each given as 0xRRGGBBAA by pixelAt(x, y).
+inline std::string PatternPng(int width, int height, const std::function<uint32_t(int, int)>& pixelAt) {
   auto put32 = [](std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
   };
@@ -68,19 +68,24 @@ inline std::string SolidPng(int width, int height, uint32_t rgba = 0xFF0000FF) {
   put32(header, static_cast<uint32_t>(width));
   put32(header, static_cast<uint32_t>(height));
   header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  std::string pixel;
-  put32(pixel, rgba);
-  std::string row(1, '\0');  // no filter
-  for (int x = 0; x < width; ++x) row += pixel;
   std::string raw;
-  raw.reserve(row.size() * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) raw += row;
+  raw.reserve((size_t(width) * 4 + 1) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) put32(raw, pixelAt(x, y));
+  }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
            static_cast<uLong>(raw.size()));
   packed.resize(packedSize);
   return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// An opaque PNG of one colour (red by default): its size tells the tests which copy was
+// decoded, and large ones still pack into a few kilobytes.
+inline std::string SolidPng(int width, int height, uint32_t rgba = 0xFF0000FF) {
+  return PatternPng(width, height, [rgba](int, int) { return rgba; });
 }
 
 }  // namespace kittest

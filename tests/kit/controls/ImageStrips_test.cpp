@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ShapeCanvas.h"
+#include "kit/ComposedLooks.h"
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiAnimateImage.h"
 #include "kit/controls/ImageString.h"
@@ -204,6 +205,37 @@ TEST_F(ImageStrips, AnimatedImageShowsTheIndexedFrameAligned) {
   image->SetSubShow(FALSE);
   Draw(*image);
   EXPECT_EQ(kGround, At(20 + 15, 20 + 25)) << "sub-show off draws nothing";
+}
+
+// The frames drawn again come from one composed copy of them all, and show as the frames
+// drawn one by one do.
+TEST_F(ImageStrips, AnimatedImageDrawnAgainShowsEachFrameAsDrawnOneByOne) {
+  auto image = Make<CDuiAnimateImage>(
+      {{L"image", L"frames.bmp"}, {L"maxindex", L"4"}, {L"align", L"center"}, {L"valign", L"bottom"}},
+      CRect(20, 20, 50, 50));
+  auto framePixels = [&](int index) {
+    image->ApplyAttribute(L"index", std::to_wstring(index).c_str(), FALSE);
+    Draw(*image);
+    std::vector<COLORREF> pixels;
+    for (int y = 20; y < 50; ++y) {
+      for (int x = 20; x < 50; ++x) pixels.push_back(At(x, y));
+    }
+    return pixels;
+  };
+  kit::SetComposedLooksForTest(false);
+  image->SetImageCurrent(FALSE);
+  std::vector<std::vector<COLORREF>> oneByOne;
+  for (int index = 0; index < 4; ++index) oneByOne.push_back(framePixels(index));
+  kit::SetComposedLooksForTest(true);
+
+  const size_t composed = kit::CountComposedLooks();
+  image->SetImageCurrent(FALSE);
+  Draw(*image);
+  image->SetImageCurrent(FALSE);
+  Draw(*image);
+  EXPECT_EQ(composed + 1, kit::CountComposedLooks()) << "the frames drawn again come composed";
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(oneByOne[index], framePixels(index)) << "frame " << index;
+  EXPECT_TRUE(Near(At(20 + 10, 20 + 20), kFrames[3], 4));
 }
 
 TEST_F(ImageStrips, EachAnswersOnlyItsOwnTag) {
