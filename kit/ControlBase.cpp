@@ -209,10 +209,15 @@ HRESULT CControlBase::ApplyPositionSpec(CString spec, BOOL loading) {
 
 BOOL CControlBase::ApplyPositionWithin(int left, int top, int right, int bottom) {
   if (m_positionText.IsEmpty()) return FALSE;
-  return PlaceWithin(m_positionText, CRect(left, top, right, bottom), TRUE);
+  return PlaceWithin(m_positionText, CRect(left, top, right, bottom));
 }
 
-BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent, BOOL onlyWhenMoved) {
+BOOL CControlBase::PlaceInCell(const CRect& cell) {
+  if (m_positionText.IsEmpty()) return FALSE;
+  return PlaceWithin(m_positionText, cell, FALSE);
+}
+
+BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent, BOOL repaint) {
   EdgeTerm terms[kMaxEdgeTerms];
   int count = ParseEdgeTerms(text, terms);
   CRect rc;
@@ -229,7 +234,10 @@ BOOL CControlBase::PlaceWithin(const CString& text, const CRect& parent, BOOL on
   } else {
     return FALSE;
   }
-  if (onlyWhenMoved && rc == m_bounds) return TRUE;
+  if (!repaint) {
+    if (rc != m_bounds) ApplyBounds(rc);
+    return TRUE;
+  }
   SetBounds(rc);
   return TRUE;
 }

@@ -222,10 +222,12 @@ class CControlBase : public CDuiObject {
   // The "pos" attribute: stores the text and places the control inside its parent.
   HRESULT ApplyPositionSpec(CString spec, BOOL loading);
   // Places the control by its stored text inside the given rectangle instead of the
-  // parent's. FALSE when the text is empty or has neither 2 nor 4 items. A control that
-  // lands where it is asks for no repaint: lists place their cells' controls each time
-  // they paint their rows, and draw them again then.
+  // parent's. FALSE when the text is empty or has neither 2 nor 4 items.
   BOOL ApplyPositionWithin(int left, int top, int right, int bottom);
+  // The same for a control in a list's cell, without asking for a repaint: the list places
+  // its cells' controls each time it paints their rows, and asks once for all of a cell's
+  // that moved (kit::lists::CellControlsRedraw).
+  BOOL PlaceInCell(const CRect& cell);
   HRESULT ApplyMenuPosAttribute(CString value, BOOL loading);
 
   // Drawing
@@ -472,9 +474,8 @@ class CControlBase : public CDuiObject {
   HRESULT ApplyDuiMsg(const CString& value, BOOL loading);
 
   // Places the control by text inside parent; FALSE when the text has neither 2 nor 4
-  // items (the bounds stay). With onlyWhenMoved, bounds that stay as they are ask for no
-  // repaint.
-  BOOL PlaceWithin(const CString& text, const CRect& parent, BOOL onlyWhenMoved = FALSE);
+  // items (the bounds stay). With repaint FALSE the new bounds are only stored.
+  BOOL PlaceWithin(const CString& text, const CRect& parent, BOOL repaint = TRUE);
   // The point a child gets: the scroll bars of a scrolling container (ids 1 and 2) live in
   // its own coordinates, the other children in its content coordinates.
   static CPoint PointForChild(const CControlBase* child, CPoint outer, CPoint content);

@@ -1226,7 +1226,7 @@ void CDuiTreeCtrlBase::PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL o
   for (CControlBase* control : controls) {
     if (onlySubShown && !control->IsSubShow()) continue;
     const auto before = kit::lists::CellControlsRedraw::Of(*control);
-    control->ApplyPositionWithin(rc.left, rc.top, rc.right, rc.bottom);
+    control->PlaceInCell(rc);
     const CRect placed = control->GetBounds();
     control->SetVisibleFlag(placed.top >= m_bounds.top && placed.bottom <= m_bounds.bottom);
     redraw.Placed(control, before);

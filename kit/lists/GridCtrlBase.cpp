@@ -816,7 +816,7 @@ void CDuiGridCtrlBase::PlaceCellControls(GridCell& cell, const CRect& cacheRect,
   for (CControlBase* control : controls) {
     if (control == nullptr) continue;
     const auto before = kit::lists::CellControlsRedraw::Of(*control);
-    control->ApplyPositionWithin(rc.left, rc.top, rc.right, rc.bottom);
+    control->PlaceInCell(rc);
     const CRect placed = control->GetBounds();
     const BOOL inside = placed.top >= m_bounds.top + m_headerHeight && placed.bottom <= m_bounds.bottom &&
                         placed.left >= m_bounds.left && placed.right <= m_bounds.right;

@@ -213,11 +213,14 @@ CellControlsRedraw::Before CellControlsRedraw::Of(const CControlBase& control) {
 void CellControlsRedraw::Placed(CControlBase* control, const Before& before) {
   control->SetImageCurrent(FALSE);
   if (control->GetBounds() == before.bounds && control->IsVisible() == before.shown) return;
+  // Where it was and where it is now.
+  CRect moved;
+  moved.UnionRect(before.bounds, control->GetBounds());
   if (m_first == nullptr) {
     m_first = control;
-    m_dirty = control->GetBounds();
+    m_dirty = moved;
   } else {
-    m_dirty.UnionRect(CRect(m_dirty), control->GetBounds());
+    m_dirty.UnionRect(CRect(m_dirty), moved);
   }
 }
 

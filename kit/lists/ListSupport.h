@@ -194,8 +194,9 @@ void ReadImageChoice(CString value, CString& file, int& index);
 
 inline Gdiplus::Color ToColor(Gdiplus::ARGB argb) { return Gdiplus::Color(argb); }
 
-// The controls of the cells a list places while it paints its rows. Those that moved or
-// changed visibility ask for one repaint together; the others only take a fresh look, as
+// The controls of the cells a list places (CControlBase::PlaceInCell) while it paints its
+// rows. Those that moved or changed visibility ask for one repaint together, of where they
+// were and where they are; the others only take a fresh look, as
 // the row under them was just drawn again and they are drawn after it in this same paint.
 // A request for each control walked every sibling each time: a cell of thousands of
 // controls cost the square of their number on every paint, and asked for one paint more.
