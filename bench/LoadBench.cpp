@@ -170,42 +170,44 @@ struct LoadLine {
   std::string file;
 };
 
+// Calls take with what follows key on every line of log that holds it, without the line end.
+void ForEachLineAfter(const std::string& log, const std::string& key,
+                      const std::function<void(const std::string&)>& take) {
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at + key.size(), end - at - key.size());
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    take(line);
+  }
+}
+
 std::vector<LoadLine> ReadLoads(const std::string& log) {
   std::vector<LoadLine> loads;
   // Pictures decoded outside every load (a combo box's list, a dialog's background once
   // shown) come on lines of their own: "pictures done: pictures N; <what>".
-  const std::string pictureKey = " : pictures done: pictures ";
-  for (size_t at = log.find(pictureKey); at != std::string::npos; at = log.find(pictureKey, at + 1)) {
-    size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at + pictureKey.size(), end - at - pictureKey.size());
+  ForEachLineAfter(log, " : pictures done: pictures ", [&](const std::string& line) {
     LoadLine load;
     unsigned pictures = 0;
     int read = 0;
-    if (sscanf(line.c_str(), "%u; %n", &pictures, &read) < 1) continue;
+    if (sscanf(line.c_str(), "%u; %n", &pictures, &read) < 1) return;
     load.tally[kPictures] = pictures;
     load.file = line.substr(size_t(read));
-    while (!load.file.empty() && (load.file.back() == '\r' || load.file.back() == '\n')) load.file.pop_back();
     loads.push_back(load);
-  }
-  const std::string key = " : load done: ";
-  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-    size_t end = log.find('\n', at);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(at + key.size(), end - at - key.size());
+  });
+  ForEachLineAfter(log, " : load done: ", [&](const std::string& line) {
     LoadLine load;
     unsigned v[kMeasures] = {};
     int read = 0;
     if (sscanf(line.c_str(), "files %u, bytes %u, elements %u, attributes %u, characters %u, controls %u, rows %u, "
                              "pictures %u; %n",
                &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &read) < kMeasures) {
-      continue;
+      return;
     }
     for (int m = 0; m < kMeasures; ++m) load.tally[m] = v[m];
     load.file = line.substr(size_t(read));
-    while (!load.file.empty() && (load.file.back() == '\r' || load.file.back() == '\n')) load.file.pop_back();
     loads.push_back(load);
-  }
+  });
   return loads;
 }
 

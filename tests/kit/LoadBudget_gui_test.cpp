@@ -990,6 +990,16 @@ TEST_F(MenuReadyLoad, AMenuOpenedFromItIncludesTheFirstMenusFile) {
   testsupport::PumpPending();
 }
 
+// Opens the list of the dialog's combo box "k" as a press on its button does.
+CDuiComboBox* OpenComboList(CDlgBase& dialog) {
+  auto* combo = dynamic_cast<CDuiComboBox*>(dialog.FindControlByName(L"k"));
+  if (combo == nullptr) return nullptr;
+  combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
+                              CDuiEdit::kPhasePressed);
+  testsupport::PumpPending();
+  return combo;
+}
+
 // A menu's and a drop-down list's own background picture is decoded by the load that
 // reads their file, as every other picture a file names is, and the load says so.
 TEST(LoadTallies, APopupsBackgroundPictureIsOneOfItsLoadsPictures) {
@@ -1007,11 +1017,8 @@ TEST(LoadTallies, APopupsBackgroundPictureIsOneOfItsLoadsPictures) {
     dialog.SetXmlName(L"dlg_bk.xml");
     ASSERT_TRUE(dialog.Create(102));
     testsupport::PumpPending();
-    auto* combo = dynamic_cast<CDuiComboBox*>(dialog.FindControlByName(L"k"));
+    CDuiComboBox* combo = OpenComboList(dialog);
     ASSERT_NE(nullptr, combo);
-    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
-                                CDuiEdit::kPhasePressed);
-    testsupport::PumpPending();
     EXPECT_NE(nullptr, combo->GetOpenList());
     CDuiMenu* menu = CDuiMenu::LoadForOpener(&dialog, dialog.GetSafeHwnd(), L"menu_bk.xml", CPoint(10, 10), nullptr);
     EXPECT_NE(nullptr, menu);
@@ -1052,11 +1059,8 @@ TEST(LoadTallies, PicturesDecodedOutsideEveryLoadAreSaidOnALineOfTheirOwn) {
     ASSERT_TRUE(dialog.Create(102));
     dialog.ShowWindow(SW_SHOWNA);
     testsupport::PumpPending();
-    auto* combo = dynamic_cast<CDuiComboBox*>(dialog.FindControlByName(L"k"));
+    CDuiComboBox* combo = OpenComboList(dialog);
     ASSERT_NE(nullptr, combo);
-    combo->DispatchControlEvent(combo->GetObjectId(), combo->GetObjectId(), CDuiEdit::kPartSmallImage,
-                                CDuiEdit::kPhasePressed);
-    testsupport::PumpPending();
     EXPECT_NE(nullptr, combo->GetOpenList());
     dialog.DestroyWindow();
     testsupport::PumpPending();
