@@ -1235,22 +1235,25 @@ void CDuiTreeCtrlBase::PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL o
 }
 
 void CDuiTreeCtrlBase::HideControlsOutside(int firstDrawn, int lastDrawn) {
+  // Asking again for a control already hidden would only start another paint; the rest
+  // ask once together.
+  kit::lists::CellControlsRedraw redraw(*this);
   int row = 0;
   for (TreeEntry& node : m_nodes) {
     if (node.hidden) continue;
     if (row < firstDrawn || row > lastDrawn) {
       for (TreeCell& cell : node.cells) {
-        const std::vector<CControlBase*> controls = cell.controls;
-        for (CControlBase* control : controls) {
-          // Asking again for a control already hidden would only start another paint.
+        for (CControlBase* control : cell.controls) {
           if (!control->IsVisible()) continue;
+          const auto before = kit::lists::CellControlsRedraw::Of(*control);
           control->SetVisibleFlag(FALSE);
-          OnChildRedraw(control->GetBounds(), TRUE, control);
+          redraw.Placed(control, before);
         }
       }
     }
     ++row;
   }
+  redraw.Ask();
 }
 
 void CDuiTreeCtrlBase::PresentCache(CDC* target, int fromY, int width) {

@@ -827,16 +827,20 @@ void CDuiGridCtrlBase::PlaceCellControls(GridCell& cell, const CRect& cacheRect,
 }
 
 void CDuiGridCtrlBase::HideControlsOutside(int first, int last) {
+  // Those hidden already ask for nothing; the rest ask once together.
+  kit::lists::CellControlsRedraw redraw(*this);
   for (int i = 0; i < GetRowCount(); ++i) {
     if (i >= first && i <= last) continue;
     for (const GridCell& cell : m_rows[i].cells) {
       for (CControlBase* control : cell.controls) {
-        if (control == nullptr) continue;
+        if (control == nullptr || !control->IsVisible()) continue;
+        const auto before = kit::lists::CellControlsRedraw::Of(*control);
         control->SetVisibleFlag(FALSE);
-        OnChildRedraw(control->GetBounds(), TRUE, control);
+        redraw.Placed(control, before);
       }
     }
   }
+  redraw.Ask();
 }
 
 // ---------------------------------------------------------------------------------------

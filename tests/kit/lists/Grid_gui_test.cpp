@@ -176,7 +176,11 @@ TEST_P(GridDialogTest, CellControlsLeftInPlaceAskForNoFurtherPaint) {
   for (const char* colour : {"0000FF", "00FF00", "FF0000"}) {
     cell += std::string("<rect name=\"c") + colour + "\" pos=\"4,4,24,24\" color=\"" + colour + "\"/>";
   }
-  Open(GridXml("", "<column width=\"120\"/><column/><row><item title=\"t\"/><item>" + cell + "</item></row>"));
+  // Rows far below the window hold controls too: hidden, they stay hidden without a request.
+  std::string below;
+  for (int i = 0; i < 40; ++i) below += "<row><item title=\"b\"/><item><rect pos=\"4,4,24,24\"/></item></row>";
+  Open(GridXml("", "<column width=\"120\"/><column/><row><item title=\"t\"/><item>" + cell + "</item></row>" +
+                       below));
   CDuiGridCtrlBase* grid = TheGrid();
   ASSERT_NE(nullptr, grid);
   Repaint();
