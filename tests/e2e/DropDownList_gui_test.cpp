@@ -11,22 +11,16 @@
 #include "tests/e2e/ProgramTest.h"
 #include "tests/e2e/UiPackageFile.h"
 #include "tests/e2e/WindowPicture.h"
+#include "tests/support/MessagePumping.h"
 
 namespace e2e {
 namespace {
 
+using testsupport::TurnWheel;
+
 constexpr DWORD kWaitMs = 10000;
 // The fill of the list's current entry, opaque so that it shows as it is.
 constexpr COLORREF kHover = RGB(0x00, 0x93, 0xD1);
-
-// A turn of the wheel by that many notches (negative: toward the user) where the pointer is.
-void TurnWheel(int notches) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-  input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
-  SendInput(1, &input, sizeof(input));
-}
 
 class DropDownList : public ProgramTest {
  protected:
@@ -75,7 +69,7 @@ TEST_F(DropDownList, TheWheelWhereTheClickLeftThePointerScrollsTheOpenList) {
   ASSERT_TRUE(WaitFor(firstShows, kWaitMs));
 
   TurnWheel(-5);
-  EXPECT_TRUE(WaitFor([&] { return !firstShows(); }, kWaitMs)) << "the list did not move";
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(list) && !firstShows(); }, kWaitMs)) << "the list did not move";
   TurnWheel(-120);
   TurnWheel(120);
   TurnWheel(120);

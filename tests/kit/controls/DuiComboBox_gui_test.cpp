@@ -19,6 +19,7 @@
 #include "kit/controls/PopupList.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/RefuseWindowCreation.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -257,11 +258,7 @@ TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
 // the pointer is, as one report of the window system, and dispatches it; false when the
 // turn never came to this thread.
 bool TurnWheel(int notches) {
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-  input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
-  SendInput(1, &input, sizeof(input));
+  testsupport::TurnWheel(notches);
   bool turned = false;
   const DWORD start = GetTickCount();
   while (!turned && GetTickCount() - start < entrytest::kWaitMs) {
@@ -447,13 +444,7 @@ TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
          // A notch moves 120 of the range, which is the content height. The wheel is spun
          // fast: each turn reports ten notches at once, as the window system gathers them.
          const int turn = 10 * WHEEL_DELTA;
-         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) {
-           INPUT input = {};
-           input.type = INPUT_MOUSE;
-           input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-           input.mi.mouseData = static_cast<DWORD>(-turn);
-           SendInput(1, &input, sizeof(input));
-         }
+         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) testsupport::TurnWheel(-10);
          PumpUntil([list] { return list->GetScrollBar()->GetPosition() == list->GetScrollBar()->GetRange(); });
        },
        true},
