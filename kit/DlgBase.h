@@ -376,6 +376,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // The mouse-move algorithm; shared by WM_MOUSEMOVE and the hover refresh, so it never
   // relies on the default processing of a message.
   void TrackMouseAt(UINT flags, CPoint point);
+  // Hands a WM_MOUSEWHEEL to the open popup; TRUE when it took the turn.
+  BOOL WheelToOpenPopup(WPARAM wParam, LPARAM lParam);
   static BOOL InCaptionStrip(CPoint point);
   static UINT CurrentModifierCode();
   // The kinds of values queued on the dialog, in a table.
