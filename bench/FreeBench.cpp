@@ -7,10 +7,12 @@
 //                   holder out of the container
 //
 // Each case is measured twice: "in a click" removes the controls from inside a control's
-// own click, sent to the dialog's window, so every control waits until the click returns
-// and is freed then (the time runs from the button's release until its message returned);
-// "at once" makes the same removals outside any message, where each control is freed as
-// it is removed: the baseline the held case should stay near at every count.
+// own click, which arrives as the program's input does, queued to the dialog's window and
+// run by the program's loop (platform::PumpMessage); no control is freed while the click
+// runs, each waits for the loop's turn that frees them. The time runs from the button's
+// release until every control was freed, the loop turning as long as that takes (at most
+// ten seconds). "At once" makes the same removals outside any message, where each control
+// is freed as it is removed: the baseline the held case should stay near at every count.
 //
 // Each case runs several times (medians are printed, with the lowest and highest value as
 // the spread). The figure for a count should grow with the count: five times the controls,
@@ -19,7 +21,7 @@
 //   FreeBench [--runs N] [--counts 1000,2000,5000]
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured and
-// freed each control once, after the click where there was one.
+// freed each control once, after the click where there was one; 1 otherwise.
 #include <windows.h>
 
 #include <cstdio>
@@ -122,6 +124,9 @@ struct Run {
   bool freedAfter = false;  // none freed while the click ran (true at once)
 };
 
+// How long the loop may turn before the controls of a run count as never freed.
+constexpr double kFreedWithinMs = 10000;
+
 Run Measure(Kind kind, int count, bool inClick) {
   Run run;
   std::vector<CControlBase*> placed;
@@ -132,26 +137,27 @@ Run Measure(Kind kind, int count, bool inClick) {
   const int expected = int(placed.size()) * (kind == Kind::kSiblings ? 1 : 2);
   g_freed = 0;
   g_freedInsideClick = -1;
+  double start = 0;
   if (inClick) {
     const CPoint centre = button->GetBounds().CenterPoint();
     const LPARAM point = MAKELPARAM(centre.x, centre.y);
     const HWND window = dialog->GetSafeHwnd();
     g_remove = [box, kind, &placed] { RemoveFrom(box, kind, placed); };
-    ::SendMessageW(window, WM_MOUSEMOVE, 0, point);
-    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    const double start = NowMs();
-    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
-    run.ms = NowMs() - start;
-    g_remove = nullptr;
-    run.freedAfter = g_freedInsideClick == 0;
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PumpPending();
+    start = NowMs();
+    ::PostMessageW(window, WM_LBUTTONUP, 0, point);
   } else {
-    const double start = NowMs();
+    start = NowMs();
     RemoveFrom(box, kind, placed);
-    run.ms = NowMs() - start;
-    run.freedAfter = true;
   }
-  run.freedOnce = g_freed == expected;
+  const bool freed = bench::PumpUntil([expected] { return g_freed >= expected; }, kFreedWithinMs);
+  if (freed) run.ms = NowMs() - start;
+  g_remove = nullptr;
+  run.freedAfter = !inClick || g_freedInsideClick == 0;
   PumpPending();
+  run.freedOnce = freed && g_freed == expected;
   dialog->DestroyWindow();
   PumpPending();
   dialog.reset();

@@ -16,6 +16,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "platform/CString.h"
+#include "platform/MessagePump.h"
 
 namespace bench {
 
@@ -29,12 +30,28 @@ inline double NowMs() {
   return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// The thread's queued messages, run as the program's loop runs them (platform::PumpMessage).
 inline void PumpPending() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
+}
+
+// Runs the thread's messages as PumpPending does, waiting for more while none is queued,
+// until done() holds or timeoutMs have passed. Returns as soon as it holds; true if it did.
+template <typename Done>
+bool PumpUntil(Done done, double timeoutMs) {
+  const double deadline = NowMs() + timeoutMs;
+  MSG msg;
+  while (!done()) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      platform::PumpMessage(&msg);
+      continue;
+    }
+    const double left = deadline - NowMs();
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(left) + 1, QS_ALLINPUT);
   }
+  return true;
 }
 
 inline bool WriteText(const CString& path, const std::string& bytes) {
