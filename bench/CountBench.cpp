@@ -18,8 +18,8 @@
 // --tag names the control the dialogs are made of.
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured, every
-// file within the limit opened with all its elements and every file past it was refused;
-// 1 otherwise.
+// file within the limit opened with all its elements and every file past it was refused
+// for that limit, as the kit's log says; 1 otherwise.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -129,10 +129,13 @@ int main(int argc, char** argv) {
       // Menu rows weigh one control each, dialog controls what their tag weighs.
       const size_t weight = dialog ? kit::ControlBudget::WeightOf(CString(tag.c_str())) : 1;
       const bool fits = size_t(count) * weight <= kit::ControlBudget::kMaxControlsPerLoad;
+      // How a dialog's or a menu's refusal for the limit begins.
+      const std::string limit = "hold more than " + std::to_string(kit::ControlBudget::kMaxControlsPerLoad) + " ";
       std::vector<double> times;
       bool opened = false;
       bool asSaid = true;  // every run opened with all its elements, or was refused, as the limit says
       size_t held = 0;
+      std::string refusal;  // the limit the last refusal named
       for (int r = 0; r < runs; ++r) {
         double closeMs = 0;
         double deleteMs = 0;
@@ -140,13 +143,14 @@ int main(int argc, char** argv) {
         const double openMs = dialog ? OpenAndCloseDialog(file, opened, held, closeMs, deleteMs)
                                      : OpenMenu(host, file, opened, held);
         times.push_back(kind.kind == 3 ? closeMs : kind.kind == 4 ? deleteMs : openMs);
-        asSaid = asSaid && opened == fits && (!opened || held == size_t(count));
+        refusal = bench::LimitRefusal(kit.NewLogLines());
+        asSaid = asSaid && opened == fits && (opened ? held == size_t(count) : refusal.rfind(limit, 0) == 0);
       }
       const bench::Spread spread = bench::SpreadOf(times);
       if (baseline == 0) baseline = spread.median;
       allMeasured = allMeasured && spread.median > 0 && asSaid;
-      const std::string result = asSaid    ? (opened ? "opened" : "refused")
-                                 : !opened ? "refused within the limit"
+      const std::string result = asSaid    ? (opened ? "opened" : "refused: " + refusal)
+                                 : !opened ? (fits ? "refused within the limit: " : "refused for another limit: ") + refusal
                                  : !fits   ? "opened past the limit"
                                            : "opened, held " + std::to_string(held);
       std::printf("%-16s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median, spread.low,

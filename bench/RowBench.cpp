@@ -33,8 +33,9 @@
 // --cases runs only the cases named.
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured and
-// its control held all it was given (rows, nodes, items, columns, tabs); 1 otherwise, the
-// row saying how many it held.
+// its control held all it was given (rows, nodes, items, columns, tabs), or the kit's log
+// says which of its limits refused or cut the load (the row names it); 1 otherwise, the
+// row saying how many its control held.
 #include <windows.h>
 
 #include <psapi.h>
@@ -298,12 +299,17 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         bool opened = true;
         double megabytes = 0;
-        int held = count;  // what a run's control held, where that was not count
+        int held = count;     // what a run's control held, where that was not count
+        std::string limit;    // the limit that refused or cut a run's load
+        bool unsaid = false;  // a run's control held less, and no limit said why
         for (int r = 0; r < runs; ++r) {
           double used = 0;
           bool openedNow = false;
           int heldNow = 0;
           times.push_back(RunOnce(kind.kind, file, count, openedNow, used, heldNow));
+          const std::string limitNow = bench::LimitRefusal(kit.NewLogLines());
+          if (!limitNow.empty()) limit = limitNow;
+          unsaid = unsaid || ((!openedNow || heldNow != count) && limitNow.empty());
           megabytes = std::max(megabytes, used);
           opened = opened && openedNow;
           if (openedNow && heldNow != count) held = heldNow;
@@ -311,8 +317,9 @@ int main(int argc, char** argv) {
         const bench::Spread spread = bench::SpreadOf(times);
         if (baseline == 0) baseline = spread.median;
         const bool whole = opened && held == count;
-        allMeasured = allMeasured && spread.median > 0 && whole;
-        const std::string result = !opened ? "refused" : whole ? "opened" : "opened, held " + std::to_string(held);
+        allMeasured = allMeasured && spread.median > 0 && !unsaid;
+        std::string result = !opened ? "refused" : whole ? "opened" : "opened, held " + std::to_string(held);
+        if (!whole && !limit.empty()) result += ": " + limit;
         std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f %7.0f  %s\n", kind.label, count, spread.median,
                     spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0, megabytes, result.c_str());
         std::fflush(stdout);
