@@ -390,10 +390,11 @@ TEST_F(DialogPictures, PicturesAndSurfacesShareOneBudget) {
 }
 
 // A window's own controls, its caption's buttons, are drawn after its body and over it, and
-// show however much the body holds: image buttons with nothing to draw (no picture, no
-// title) keep no surface at all, and a body whose looks pass the budget is refused on its
-// own while the caption keeps its buttons. Picture-less buttons used to keep fourteen looks
-// each, filled the budget and left the caption without its buttons, a refusal line each.
+// show however much the body holds: image buttons and picture controls with nothing to
+// draw (no picture, no title) keep no surface at all, and a body whose looks pass the
+// budget is refused on its own while the caption keeps its buttons. Picture-less buttons
+// used to keep fourteen looks each, filled the budget and left the caption without its
+// buttons, a refusal line each.
 TEST_F(DialogPictures, CaptionButtonsAreDrawnWhateverTheBodyHolds) {
   constexpr uint64_t kComposed = 680 * 460;           // the dialog's own picture
   constexpr uint64_t kBodyLooks = 14 * 90 * 20;       // an image button of 90 x 20, its looks side by side
@@ -409,6 +410,7 @@ TEST_F(DialogPictures, CaptionButtonsAreDrawnWhateverTheBodyHolds) {
     uint64_t mostHeld;  // by the surfaces, the dialog's own included
   } cases[] = {
       {"picture-less buttons", R"(<imgbtn pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
+      {"picture controls without a picture", R"(<img pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
       {"buttons with a picture", R"(<imgbtn pos="0,0,90,20" image="strip.png"/>)", true,
        kComposed + kBodyFits * kBodyLooks + kCaptionLooks},
   };
