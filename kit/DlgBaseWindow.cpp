@@ -412,7 +412,7 @@ void CDlgBase::OpenTrayMenu() {
   // is open another request opens nothing. A menu that closed is no longer open, though its
   // object waits to be freed until the loop that ran its closing message turns, which may
   // be long after (a row's handler running a modal dialog): the icon answers meanwhile.
-  if (const CDuiMenu* open = m_trayMenu.Get(); open != nullptr && open->IsOpen()) return;
+  if (const CDuiMenu* open = m_trayMenu.Get(); open != nullptr && open->IsWindowOpen()) return;
   const CString xml = m_trayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_trayMenuXml;
   SetForegroundWindow();
   POINT cursor = {};

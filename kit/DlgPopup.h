@@ -48,7 +48,7 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 
  protected:
   // Set when the window is created and when the controls are loaded; cleared when
-  // closing is requested (see IsOpen).
+  // closing is requested.
   BOOL m_open = FALSE;
   BOOL m_tracking = FALSE;    // TrackMouseEvent is active
   BOOL m_buttonHeld = FALSE;  // the left button went down on the hovered control
@@ -125,9 +125,11 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
 
   // Attributes
   void SetOwnerObject(CDuiObject* owner);
-  // Its window exists and no close was asked since it was made: a popup whose window went,
-  // or is about to, is not open, though its object may wait a while to be freed.
-  BOOL IsOpen() const { return m_open && IsWindow(); }
+  BOOL IsOpen() const { return m_open; }
+  // Open with its window there: an opener that allows one popup at a time waits for no
+  // more than this. A popup whose window went, or is about to, is not open so, though its
+  // object may wait a while to be freed.
+  BOOL IsWindowOpen() const { return m_open && IsWindow(); }
   BOOL IsCreated() const { return m_created; }
   UINT GetMessageId() const { return m_messageId; }
   int GetPopupWidth() const { return m_width; }

@@ -53,7 +53,7 @@ void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
   if (handler == nullptr) return;
   CDuiObject* previous = handler->GetAttachedObject();
   while (auto* closed = dynamic_cast<CDuiMenu*>(previous)) {
-    if (!closed->m_handlerBorrowed || closed->IsOpen()) break;
+    if (!closed->m_handlerBorrowed || closed->IsWindowOpen()) break;
     previous = closed->m_handlerPreviousObject.Get();
   }
   m_handlerPreviousObject = previous;
