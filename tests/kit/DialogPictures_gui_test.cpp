@@ -23,6 +23,7 @@
 
 #include "DialogClicks.h"
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "PackageBuilder.h"
 #include "PictureBytes.h"
 #include "kit/ControlBaseFont.h"
@@ -462,17 +463,7 @@ TEST_F(DialogPictures, CaptionButtonsAreDrawnWhateverTheBodyHolds) {
 // ---------------------------------------------------------------------------------------
 // Menus and dialogs opened by the user
 
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
-  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd))) *reinterpret_cast<CDuiMenu**>(out) = found;
-  return TRUE;
-}
-
-CDuiMenu* OpenMenu() {
-  CDuiMenu* menu = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
-  return menu;
-}
-
+using kittest::OpenMenuOfThisThread;
 // Forty rows show one large icon: clicked open, the menu holds the icon once and answers;
 // closed, it gives it back.
 TEST_F(DialogPictures, MenuOfFortyIconsOpenedHoldsTheIconOnce) {
@@ -487,16 +478,16 @@ TEST_F(DialogPictures, MenuOfFortyIconsOpenedHoldsTheIconOnce) {
   const int64_t memoryBefore = HeldMemory();
 
   kittest::ClickControl(&dialog, dialog.FindControlByName(L"open"));
-  ASSERT_TRUE(PumpUntil([] { return OpenMenu() != nullptr && OpenMenu()->IsWindowVisible(); }));
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() != nullptr && OpenMenuOfThisThread()->IsWindowVisible(); }));
   PumpPending();
-  CDuiMenu* menu = OpenMenu();
+  CDuiMenu* menu = OpenMenuOfThisThread();
   EXPECT_EQ(kWidePixels, HeldSinceStart());
   EXPECT_LT(HeldMemory() - memoryBefore, int64_t(3 * kWidePixels * 4));
   DWORD_PTR answer = 0;
   EXPECT_NE(0, SendMessageTimeoutW(menu->GetSafeHwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
 
   menu->PostMessage(WM_CLOSE);
-  ASSERT_TRUE(PumpUntil([] { return OpenMenu() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
   // The closed menu's object goes at the loop's turn after its window.
   PumpUntil([this] { return HeldSinceStart() == 0; });
   EXPECT_EQ(0u, HeldSinceStart());
