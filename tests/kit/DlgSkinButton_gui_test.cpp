@@ -160,11 +160,15 @@ class DialogSkinButton : public ::testing::Test {
     PumpPending();
     SetCursorPos(at.x, at.y);
     EXPECT_TRUE(PumpUntil([&] { return m_dialog->GetHoveredControl() == button; }));
+    // The picker this press makes: one left open by an earlier press would answer at once,
+    // before the press arrives.
+    const size_t pickersMade = g_pickersAtCreation.size();
     testsupport::PressAndRelease();
     CDlgSkin* picker = nullptr;
     EXPECT_TRUE(PumpUntil([&] {
       picker = m_dialog->GetSkinPicker();
-      return picker != nullptr && picker->IsOpen() && GetActiveWindow() == picker->GetSafeHwnd();
+      return g_pickersAtCreation.size() > pickersMade && picker != nullptr && picker->IsOpen() &&
+             GetActiveWindow() == picker->GetSafeHwnd();
     }));
     return picker;
   }
@@ -276,7 +280,8 @@ TEST_F(DialogSkinButton, SecondPressLeavesOneFreshPickerWhetherOrNotTheFirstClos
 
     CDlgSkin* second = PressSkinButton();
     ASSERT_NE(nullptr, second);
-    EXPECT_FALSE(firstRef) << "the first picker is gone and freed";
+    // Closed inside the press, the first picker is freed when the loop turns next.
+    EXPECT_TRUE(PumpUntil([&] { return !firstRef; })) << "the first picker is gone and freed";
     EXPECT_EQ(1, CountPickers(dlg.m_hWnd, nullptr));
     EXPECT_TRUE(second->IsImagePageShown()) << "a new picker starts on the picture page";
     EXPECT_EQ(std::vector<int>({0, 0}), g_pickersAtCreation) << "no picker was made beside another";
