@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kit/ComposedLooks.h"
@@ -119,14 +120,39 @@ bool AllAtOwnSize(const NinePart (&parts)[9]) {
   return true;
 }
 
-// Draws one part, scaled. GDI+ draws a destination pixel only when the point it maps back
-// to lies within the source, and the first row or column of a part scaled along that axis
-// maps to the source's very edge: rounding puts it a hair outside at some scales (under
-// Wine a whole row or column of alpha 0, a see-through seam where the part meets its
-// neighbour). So along a scaled axis destination and source both reach a quarter of a
-// destination pixel further on each side: the scale stays the same and no further pixel
-// is drawn, but every pixel of the part maps safely inside. An axis at the part's own size
-// maps exactly and keeps its whole-pixel bounds, and so its pixels as they are.
+// A copy of a part's own pixels, or null when the part cannot be copied (a picture not a
+// bitmap, a source reaching outside it): it is then drawn from the whole picture.
+std::unique_ptr<Gdiplus::Bitmap> PartOnItsOwn(Gdiplus::Image* image, const NinePart& p) {
+  if (image->GetType() != Gdiplus::ImageTypeBitmap || p.srcX < 0 || p.srcY < 0 || p.srcWidth <= 0 ||
+      p.srcHeight <= 0 || UINT(p.srcX + p.srcWidth) > image->GetWidth() ||
+      UINT(p.srcY + p.srcHeight) > image->GetHeight()) {
+    return nullptr;
+  }
+  // A copy made is whole; its status is not its own but the picture's last (the wrapper
+  // hands that over), so it is not asked.
+  return std::unique_ptr<Gdiplus::Bitmap>(static_cast<Gdiplus::Bitmap*>(image)->Clone(
+      Gdiplus::Rect(p.srcX, p.srcY, p.srcWidth, p.srcHeight), image->GetPixelFormat()));
+}
+
+// Draws one part, scaled. GDI+ samples a scaled picture around the place each destination
+// pixel maps to, and at the part's edges that reaches past its source: into the
+// neighbouring parts of the picture (a thin frame smeared into the centre, the centre into
+// the frame), mirrored only at the whole picture's edges. So a scaled part is drawn from a
+// copy of its own pixels alone, mirrored at its own edges.
+//
+// GDI+ maps a destination pixel's corner, not its centre, to the source (at the pixel
+// offset the kit's graphics keep, the default), which slides a stretched part's content
+// toward its near edge by half a source pixel less half a destination pixel (a shrunk
+// part's toward its far edge). The source rectangle moves back by as much, so pixel
+// centres map to pixel centres and a dot in the middle of a part stays in the middle.
+//
+// GDI+ draws a destination pixel only when the point it maps back to lies within the
+// source, and the first row or column maps to the source's very edge: rounding puts it a
+// hair outside at some scales (under Wine a whole row or column of alpha 0, a see-through
+// seam where the part meets its neighbour). So along a scaled axis destination and source
+// both reach a quarter of a destination pixel further on each side: the scale stays the
+// same and no further pixel is drawn, but every pixel maps safely inside. An axis at the
+// part's own size maps exactly and keeps its whole-pixel bounds, and so its pixels.
 void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const NinePart& p,
                        const Gdiplus::ImageAttributes& attributes) {
   const bool scaledX = p.destWidth != p.srcWidth && p.destWidth > 0 && p.srcWidth > 0;
@@ -136,15 +162,24 @@ void DrawStretchedPart(Gdiplus::Graphics* graphics, Gdiplus::Image* image, const
                         p.srcWidth, p.srcHeight, Gdiplus::UnitPixel, &attributes);
     return;
   }
+  const std::unique_ptr<Gdiplus::Bitmap> own = PartOnItsOwn(image, p);
+  Gdiplus::Image* source = own != nullptr ? own.get() : image;
+  const Gdiplus::REAL srcX = own != nullptr ? 0 : Gdiplus::REAL(p.srcX);
+  const Gdiplus::REAL srcY = own != nullptr ? 0 : Gdiplus::REAL(p.srcY);
+  const Gdiplus::PixelOffsetMode offset = graphics->GetPixelOffsetMode();
+  const bool mapsCorners = offset != Gdiplus::PixelOffsetModeHalf && offset != Gdiplus::PixelOffsetModeHighQuality;
   constexpr Gdiplus::REAL kReach = 0.25f;  // in destination pixels
+  const Gdiplus::REAL scaleX = scaledX ? Gdiplus::REAL(p.srcWidth) / p.destWidth : 1;
+  const Gdiplus::REAL scaleY = scaledY ? Gdiplus::REAL(p.srcHeight) / p.destHeight : 1;
+  const Gdiplus::REAL centreX = mapsCorners ? (scaleX - 1) / 2 : 0;
+  const Gdiplus::REAL centreY = mapsCorners ? (scaleY - 1) / 2 : 0;
   const Gdiplus::REAL destReachX = scaledX ? kReach : 0;
   const Gdiplus::REAL destReachY = scaledY ? kReach : 0;
-  const Gdiplus::REAL srcReachX = scaledX ? kReach * p.srcWidth / p.destWidth : 0;
-  const Gdiplus::REAL srcReachY = scaledY ? kReach * p.srcHeight / p.destHeight : 0;
   const Gdiplus::RectF dest(p.destX - destReachX, p.destY - destReachY, p.destWidth + 2 * destReachX,
                             p.destHeight + 2 * destReachY);
-  graphics->DrawImage(image, dest, p.srcX - srcReachX, p.srcY - srcReachY, p.srcWidth + 2 * srcReachX,
-                      p.srcHeight + 2 * srcReachY, Gdiplus::UnitPixel, &attributes);
+  graphics->DrawImage(source, dest, srcX + centreX - destReachX * scaleX, srcY + centreY - destReachY * scaleY,
+                      p.srcWidth + 2 * destReachX * scaleX, p.srcHeight + 2 * destReachY * scaleY,
+                      Gdiplus::UnitPixel, &attributes);
 }
 
 // The target of the parts, from the top-left corner to the end of the bottom-right one.

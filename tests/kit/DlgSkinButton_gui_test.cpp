@@ -160,11 +160,15 @@ class DialogSkinButton : public ::testing::Test {
     PumpPending();
     SetCursorPos(at.x, at.y);
     EXPECT_TRUE(PumpUntil([&] { return m_dialog->GetHoveredControl() == button; }));
+    // The picker this press makes: one left open by an earlier press would answer at once,
+    // before the press arrives.
+    const size_t pickersMade = g_pickersAtCreation.size();
     testsupport::PressAndRelease();
     CDlgSkin* picker = nullptr;
     EXPECT_TRUE(PumpUntil([&] {
       picker = m_dialog->GetSkinPicker();
-      return picker != nullptr && picker->IsOpen() && GetActiveWindow() == picker->GetSafeHwnd();
+      return g_pickersAtCreation.size() > pickersMade && picker != nullptr && picker->IsOpen() &&
+             GetActiveWindow() == picker->GetSafeHwnd();
     }));
     return picker;
   }

@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,86 @@ TEST_F(PictureControl, StretchAndNineGridModes) {
         {L"width-rb", L"5"}, {L"height-rb", L"5"}});
   // A 12-pixel left border reaches into the picture's green columns.
   ExpectProbes(*this, {{2, 2, kQuadTopLeft}, {11, 2, kQuadTop}, {97, 47, kQuadRest}}, "mid");
+}
+
+// A 7 x 7 picture framed by one pixel of its own colour on each side, around a green centre
+// with a blue dot in its middle. Every frame colour is strong in red and the centre has
+// none, so any of the frame stretched into the centre shows, and any of the centre in the
+// frame.
+const COLORREF kThinCorner = RGB(200, 200, 200);
+const COLORREF kThinLeft = RGB(250, 0, 0);
+const COLORREF kThinTop = RGB(250, 250, 0);
+const COLORREF kThinRight = RGB(250, 0, 250);
+const COLORREF kThinBottom = RGB(250, 120, 120);
+const COLORREF kThinCentre = RGB(0, 160, 0);
+const COLORREF kThinDot = RGB(0, 160, 250);
+
+COLORREF ThinFramePixel(int x, int y) {
+  const bool left = x == 0, top = y == 0, right = x == 6, bottom = y == 6;
+  if ((left || right) && (top || bottom)) return kThinCorner;
+  if (left) return kThinLeft;
+  if (top) return kThinTop;
+  if (right) return kThinRight;
+  if (bottom) return kThinBottom;
+  return x == 3 && y == 3 ? kThinDot : kThinCentre;
+}
+
+// Stretched in nine parts, each part is drawn from its own pixels alone: the frame stays
+// one crisp pixel of its colour, the centre keeps out of it and the frame out of the
+// centre, and the dot lands in the middle, at every size and in both modes that stretch
+// parts.
+TEST_F(PictureControl, ThinFramesStayOnePixelAndTheCentreStaysCentred) {
+  m_kit.Write(L"thin.bmp", kittest::BitmapFileBytes(7, 7, ThinFramePixel));
+  const struct {
+    LPCWSTR mode;
+    int width, height;
+  } cases[] = {
+      {L"mid", 21, 21},  {L"mid", 41, 41},   {L"frame", 21, 21}, {L"frame", 41, 41}, {L"mid", 20, 13},
+      {L"frame", 9, 30}, {L"mid", 64, 11},   {L"frame", 8, 8},   {L"mid", 7, 7},     {L"frame", 6, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kittest::Narrow(c.mode) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    m_canvas.Fill(kBackground);
+    Draw(c.width, c.height,
+         {{L"image", L"thin.bmp"}, {L"mode", c.mode}, {L"framesize", L"1"}, {L"width-lt", L"1"},
+          {L"height-lt", L"1"}, {L"width-rb", L"1"}, {L"height-rb", L"1"}});
+    const int right = c.width - 1, bottom = c.height - 1;
+    // Each pixel must be of the colour of the part it lies in: a count of those that are
+    // not, with the first.
+    std::string wrong;
+    int wrongCount = 0;
+    auto expect = [&](int x, int y, bool ok, const char* what) {
+      if (ok || wrongCount++ > 0) return;
+      const COLORREF pixel = At(x, y);
+      wrong = std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y) + " is rgb(" +
+              std::to_string(GetRValue(pixel)) + "," + std::to_string(GetGValue(pixel)) + "," +
+              std::to_string(GetBValue(pixel)) + ")";
+    };
+    double weight = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y <= bottom; ++y) {
+      for (int x = 0; x <= right; ++x) {
+        const COLORREF pixel = At(x, y);
+        const bool acrossFrame = x == 0 || x == right, downFrame = y == 0 || y == bottom;
+        if (acrossFrame && downFrame) {
+          expect(x, y, Near(pixel, kThinCorner, 2), "corner");
+        } else if (acrossFrame || downFrame) {
+          const COLORREF side = x == 0 ? kThinLeft : x == right ? kThinRight : y == 0 ? kThinTop : kThinBottom;
+          expect(x, y, Near(pixel, side, 2), "frame");
+        } else {
+          // Only the centre and the dot blended: they differ in blue alone. The dot's
+          // weight, its blue, balances at the middle.
+          expect(x, y, GetRValue(pixel) <= 2 && std::abs(GetGValue(pixel) - 160) <= 2, "centre");
+          weight += GetBValue(pixel);
+          sumX += GetBValue(pixel) * x;
+          sumY += GetBValue(pixel) * y;
+        }
+      }
+    }
+    EXPECT_EQ(0, wrongCount) << "first " << wrong;
+    ASSERT_GT(weight, 0) << "the dot is lost";
+    EXPECT_NEAR(right / 2.0, sumX / weight, 0.2) << "the dot is off the middle across";
+    EXPECT_NEAR(bottom / 2.0, sumY / weight, 0.2) << "the dot is off the middle down";
+  }
 }
 
 // An 8 x 8 picture with alpha: a 2-pixel ring of half-opaque red around a clear centre.
