@@ -254,7 +254,8 @@ size_t ControlBudget::WeightOf(LPCWSTR tag) {
 
 bool ControlBudget::Available(size_t weight) {
   if (g_load.depth == 0) return true;
-  if (!RefusedWhole() && g_load.built <= kMaxControlsPerLoad && weight <= kMaxControlsPerLoad - g_load.built) {
+  if (!RefusedWhole() && g_load.built <= kMaxControlsPerLoad &&
+      weight <= kMaxControlsPerLoad - g_load.built) {
     return true;
   }
   g_load.spent = true;

@@ -126,7 +126,9 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
     // the kit.
     CString why;
     if (!system->LoadXmlFile(doc, name, log ? &why : nullptr)) {
-      if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed: %s", (LPCWSTR)name, (LPCWSTR)why);
+      if (log) {
+        system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed: %s", (LPCWSTR)name, (LPCWSTR)why);
+      }
       return FALSE;
     }
     m_xmlName = name;

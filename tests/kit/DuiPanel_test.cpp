@@ -511,8 +511,10 @@ TEST_F(Panels, NestingStopsAtTheLimitAndStillDraws) {
   const std::wstring twice = LR"(<div pos="0,0,300,200"><div xml="deep.xml"/><div xml="deep.xml"/></div>)";
   const Case cases[] = {
       {nested(1000), 1000, nullptr, false},
-      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000, "Load xml deep.xml: controls nested deeper than 2000", false},
-      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000, "Load xml deep.xml: controls nested deeper than 2000", false},
+      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000,
+       "Load xml deep.xml: controls nested deeper than 2000", false},
+      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000,
+       "Load xml deep.xml: controls nested deeper than 2000", false},
       {twice, 2000, "Load xml deep.xml: controls nested deeper than 2000", true},
       {nested(100000), 2000, "Load xml : controls nested deeper than 2000", false},
   };

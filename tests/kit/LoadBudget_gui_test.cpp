@@ -1078,14 +1078,11 @@ TEST(LoadTallies, PicturesDecodedOutsideEveryLoadAreSaidOnALineOfTheirOwn) {
   EXPECT_NE(std::string::npos, loads.back().find("pictures 0; dlg_outside.xml")) << loads.back();
 }
 
-
 // What a load built, from its DEBUG line: "controls N, rows R".
 std::string BuiltBy(const std::vector<std::string>& loads, const std::string& file) {
+  const std::string end = "; " + file;
   for (auto line = loads.rbegin(); line != loads.rend(); ++line) {
-    if (line->size() < file.size() + 2 || line->compare(line->size() - file.size() - 2, std::string::npos,
-                                                        "; " + file) != 0) {
-      continue;
-    }
+    if (line->size() < end.size() || line->compare(line->size() - end.size(), end.size(), end) != 0) continue;
     const size_t from = line->find("controls ");
     const size_t to = line->find(", pictures");
     if (from != std::string::npos && to != std::string::npos) return line->substr(from, to - from);
@@ -1100,8 +1097,9 @@ std::string BuiltBy(const std::vector<std::string>& loads, const std::string& fi
 class RefusedLoad : public LoadBudgetTest {
  protected:
   void SetUp() override {
-    m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
-                                                           R"(<res type="cfg" name="loglevel" value="1"/>)"));
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                     R"(<res type="cfg" name="loglevel" value="1"/>)"));
     m_kit.Start();
   }
 };
@@ -1109,12 +1107,13 @@ class RefusedLoad : public LoadBudgetTest {
 TEST_F(RefusedLoad, NothingOfAFileCutAtTheElementLimitIsBuilt) {
   const int levels = 2001;
   const std::string content = Repeat("<div pos=\"0,0,-0,-0\">", levels) + Repeat("</div>", levels) +
-                              "<listctrl pos=\"0,0,100,100\">" + Repeat("<row title=\"r\"/>", 50) + "</listctrl>" +
-                              Repeat("<x/>", 100);
+                              "<listctrl pos=\"0,0,100,100\">" + Repeat("<row title=\"r\"/>", 50) +
+                              "</listctrl>" + Repeat("<x/>", 100);
   // The cut falls among the last hundred elements, after the nest and the list, whatever
   // the few elements around them.
   const int limit = levels + 51 + 60;
-  const std::string passes = "cut.xml passes the limit of " + std::to_string(limit) + " elements one load reads";
+  const std::string passes =
+      "cut.xml passes the limit of " + std::to_string(limit) + " elements one load reads";
   const auto dialogWith = [&](const std::string& body) {
     return [this, &limit, body] {
       kit::ControlBudget::SetElementLimitForTest(limit);
@@ -1128,14 +1127,14 @@ TEST_F(RefusedLoad, NothingOfAFileCutAtTheElementLimitIsBuilt) {
     std::function<void()> load;
     std::string line;
     std::string loadOf;  // the file the load's DEBUG line names
-    std::string built;  // what it says it built: the controls before the cut file
+    std::string built;   // what it says it built: the controls before the cut file
   } cases[] = {
       {"a file a dialog's panel includes", "<div>" + content + "</div>",
        dialogWith("<div pos=\"0,0,100,100\" xml=\"cut.xml\"/>"), refusedDialog, "dlg_cut.xml",
        "controls 1, rows 0"},
       {"a tab file", "<tabctrl><tab title=\"p\">" + content + "</tab></tabctrl>",
-       dialogWith("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"cut.xml\"/></tabctrl>"), refusedDialog, "dlg_cut.xml",
-       "controls 1, rows 0"},
+       dialogWith("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"cut.xml\"/></tabctrl>"), refusedDialog,
+       "dlg_cut.xml", "controls 1, rows 0"},
       {"a page's file", "<div>" + content + "</div>",
        dialogWith("<tabctrl pos=\"0,0,200,200\"><tab title=\"p\" div=\"cut.xml\"/></tabctrl>"), refusedDialog,
        "dlg_cut.xml", "controls 2, rows 0"},
@@ -1170,7 +1169,6 @@ TEST_F(RefusedLoad, NothingOfAFileCutAtTheElementLimitIsBuilt) {
   }
 }
 
-
 // A package member larger than a package may hold (4 MiB), named by any way a load reads
 // one, is refused with one line that names the limit and the member, in the words the main
 // dialog's refusal uses; every load that names it says it again.
@@ -1180,23 +1178,25 @@ TEST(MemberLimit, AMemberPastItIsRefusedWithOneLineALoadNamingTheLimit) {
   const auto skipped = [&](const std::string& member) {
     return "Load zip file " + member + " failed, file too large: " + tooLarge;
   };
-  const std::string index = kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)");
+  const std::string logEntry = R"(<res type="cfg" name="logfile" value="kit.log"/>)";
   kittest::ScratchKit kit;
   const auto start = [&](const std::string& resources) {
     DuiSystem::DestroyInstance();
-    kit.Write(L"Tessamond.ui",
-              kittest::BuildPackage({
-                  {"xml/resource.xml", resources},
-                  {"xml/big.xml", "<?xml version=\"1.0\"?>\n<div>" + past + "</div>\n"},
-                  {"big.png", past},
-                  {"xml/dlg_div.xml", DialogFile("<div pos=\"0,0,100,100\" xml=\"big.xml\"/>")},
-                  {"xml/dlg_tab.xml", DialogFile("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"big.xml\"/></tabctrl>")},
-                  {"xml/dlg_page.xml",
-                   DialogFile("<tabctrl pos=\"0,0,200,200\"><tab title=\"p\" div=\"big.xml\"/></tabctrl>")},
-                  {"xml/dlg_img.xml", DialogFile("<img pos=\"0,0,10,10\" image=\"big.png\"/>")},
-                  {"xml/menu_inc.xml", "<?xml version=\"1.0\"?>\n<menu><menuitem menu=\"big.xml\"/></menu>\n"},
-                  {"xml/dlg_owner.xml", DialogFile("")},
-              }));
+    kit.Write(
+        L"Tessamond.ui",
+        kittest::BuildPackage({
+            {"xml/resource.xml", resources},
+            {"xml/big.xml", "<?xml version=\"1.0\"?>\n<div>" + past + "</div>\n"},
+            {"big.png", past},
+            {"xml/dlg_div.xml", DialogFile("<div pos=\"0,0,100,100\" xml=\"big.xml\"/>")},
+            {"xml/dlg_tab.xml",
+             DialogFile("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"big.xml\"/></tabctrl>")},
+            {"xml/dlg_page.xml",
+             DialogFile("<tabctrl pos=\"0,0,200,200\"><tab title=\"p\" div=\"big.xml\"/></tabctrl>")},
+            {"xml/dlg_img.xml", DialogFile("<img pos=\"0,0,10,10\" image=\"big.png\"/>")},
+            {"xml/menu_inc.xml", "<?xml version=\"1.0\"?>\n<menu><menuitem menu=\"big.xml\"/></menu>\n"},
+            {"xml/dlg_owner.xml", DialogFile("")},
+        }));
     DuiSystem* system = kit.Start(L"Tessamond.ui");
     EXPECT_TRUE(system->IsPackageOpen());
   };
@@ -1210,14 +1210,23 @@ TEST(MemberLimit, AMemberPastItIsRefusedWithOneLineALoadNamingTheLimit) {
       testsupport::PumpPending();
     };
   };
-  start(index);
+  start(kittest::ResourceXml(logEntry));
   const struct {
     const char* label;
     std::function<void()> load;
     std::string line;
   } ways[] = {
+      {"a dialog's own file",
+       [] {
+         CDlgBase refused(102, nullptr);
+         refused.SetXmlName(L"big.xml");
+         EXPECT_FALSE(refused.Create(102));
+         testsupport::PumpPending();
+       },
+       "The dialog big.xml cannot be built: xml\\big.xml in the UI package: " + tooLarge},
       {"a panel's xml=", dialog(L"dlg_div.xml"), skipped("xml/big.xml")},
-      {"a tab file", dialog(L"dlg_tab.xml"), "LoadTabXml big.xml failed: xml\\big.xml in the UI package: " + tooLarge},
+      {"a tab file", dialog(L"dlg_tab.xml"),
+       "LoadTabXml big.xml failed: xml\\big.xml in the UI package: " + tooLarge},
       {"a page's div=", dialog(L"dlg_page.xml"),
        "CDuiPanel::LoadXmlFile big.xml failed: xml\\big.xml in the UI package: " + tooLarge},
       {"a picture", dialog(L"dlg_img.xml"), skipped("big.png")},
@@ -1242,8 +1251,8 @@ TEST(MemberLimit, AMemberPastItIsRefusedWithOneLineALoadNamingTheLimit) {
        },
        skipped("xml/big.xml")},
       // Read before the log opens, whose name is in the index: said once it is open.
-      {"the resource index", [&] { start(kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
-                                                              R"(<res type="res" file="xml\big.xml"/>)")); },
+      {"the resource index",
+       [&] { start(kittest::ResourceXml(logEntry + R"(<res type="res" file="xml\big.xml"/>)")); },
        skipped("xml/big.xml")},
   };
   for (const auto& way : ways) {
