@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/ControlBase.h"
@@ -21,8 +22,11 @@ struct LoadState {
   size_t built = 0;
   size_t controls = 0;
   bool spent = false;
+  // What the load is past a limit (its outermost scope's ControlBudget::PastLimit).
+  bool keepsWholeElements = false;
   size_t rows = 0;
   bool rowsRefused = false;
+  bool nestingRefused = false;
   size_t pictures = 0;
   size_t documents = 0;
   size_t bytes = 0;
@@ -104,6 +108,32 @@ void Refuse(bool& refused, LPCWSTR form, size_t limit) {
   g_load.refusal.Format(form, g_load.files.empty() ? L"" : g_load.files.back().GetString(), int(limit));
 }
 
+// A load refused whole that passed a limit: whatever it would build now is thrown away
+// with it.
+bool RefusedWhole() {
+  return g_load.depth > 0 && !g_load.keepsWholeElements && (g_load.spent || !g_load.refusal.IsEmpty());
+}
+
+// The object at the top of object's tree: its dialog or popup, or the last control.
+CDuiObject* TopOf(CDuiObject* object) {
+  CDuiObject* top = object;
+  for (auto* at = dynamic_cast<CControlBase*>(object); at != nullptr; at = dynamic_cast<CControlBase*>(top)) {
+    top = at->GetParent();
+  }
+  return top;
+}
+
+// How deep object sits below the top of its tree (1 for a dialog's own control), counted
+// up to limit only.
+int DepthBelowTop(CDuiObject* object, int limit) {
+  int depth = 0;
+  for (auto* at = dynamic_cast<CControlBase*>(object); at != nullptr && depth < limit;
+       at = dynamic_cast<CControlBase*>(at->GetParent())) {
+    ++depth;
+  }
+  return depth;
+}
+
 // One more of a counted kind while the count is under its limit.
 bool TakeOne(size_t& count, size_t limit, bool& refused, LPCWSTR form) {
   if (g_load.depth == 0) return true;
@@ -117,11 +147,12 @@ bool TakeOne(size_t& count, size_t limit, bool& refused, LPCWSTR form) {
 
 }  // namespace
 
-ControlBudget::Scope::Scope(const CString& file) {
+ControlBudget::Scope::Scope(const CString& file, PastLimit past) {
   m_outermost = g_load.depth == 0;
   if (m_outermost) {
     m_picturesAround = g_load.share;
     g_load = LoadState();
+    g_load.keepsWholeElements = past == PastLimit::kKeepsWholeElements;
     if (m_picturesAround == nullptr) g_load.ownShare = std::make_unique<PictureShare>();
     g_load.share = m_picturesAround != nullptr ? m_picturesAround : g_load.ownShare.get();
   }
@@ -142,7 +173,7 @@ ControlBudget::Scope::~Scope() {
 }
 
 ControlBudget::ParseLoad::ParseLoad(const CString& file) {
-  if (!InLoad()) m_own.emplace(file);
+  if (!InLoad()) m_own.emplace(file, PastLimit::kKeepsWholeElements);
 }
 
 bool ControlBudget::InLoad() { return g_load.depth > 0; }
@@ -222,10 +253,22 @@ size_t ControlBudget::WeightOf(LPCWSTR tag) {
 }
 
 bool ControlBudget::Available(size_t weight) {
-  if (g_load.depth == 0 || (g_load.built <= kMaxControlsPerLoad && weight <= kMaxControlsPerLoad - g_load.built)) {
+  if (g_load.depth == 0) return true;
+  if (!RefusedWhole() && g_load.built <= kMaxControlsPerLoad &&
+      weight <= kMaxControlsPerLoad - g_load.built) {
     return true;
   }
   g_load.spent = true;
+  return false;
+}
+
+bool ControlBudget::NestsUnder(CDuiObject* parent) {
+  if (DepthBelowTop(parent, kMaxControlNesting) < kMaxControlNesting) return true;
+  // A load refused whole has said its one line.
+  if (!RefusedWhole() && (g_load.depth == 0 || !std::exchange(g_load.nestingRefused, true))) {
+    kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: controls nested deeper than %d levels are not created",
+                      FileBeingLoaded(TopOf(parent)).GetString(), kMaxControlNesting);
+  }
   return false;
 }
 
@@ -273,19 +316,14 @@ void ControlBudget::ReportPartLoad(const CString& file) {
 
 bool ControlBudget::TakeRow(CDuiObject* control) {
   if (g_load.depth == 0) return true;
+  if (RefusedWhole()) return false;
   if (g_load.rows < kMaxRowsPerLoad) {
     ++g_load.rows;
     return true;
   }
-  if (!g_load.rowsRefused) {
-    g_load.rowsRefused = true;
-    CDuiObject* root = control;
-    for (auto* at = dynamic_cast<CControlBase*>(control); at != nullptr;
-         at = dynamic_cast<CControlBase*>(root)) {
-      root = at->GetParent();
-    }
+  if (!std::exchange(g_load.rowsRefused, true)) {
     kitlog::LogSafely(LOGSEV_ERROR, L"Load xml %s: only its first %d rows and tree nodes are read",
-                      FileBeingLoaded(root).GetString(), int(kMaxRowsPerLoad));
+                      FileBeingLoaded(TopOf(control)).GetString(), int(kMaxRowsPerLoad));
   }
   return false;
 }

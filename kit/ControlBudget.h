@@ -56,6 +56,12 @@ class ControlBudget {
   // that long is past anything a reader scrolls through. The rows and nodes before the
   // limit are kept, and the load says once, naming the file, that the rest are not read.
   static constexpr size_t kMaxRowsPerLoad = 100000;
+  // How deep controls nest below their dialog: loading, drawing and routing input recurse
+  // once a level, and a file nested deeper than any real dialog (a few dozen levels) would
+  // end the thread's stack. A control below the limit is not created, nor what it would
+  // hold, and the load says once, naming the file:
+  // "Load xml <file>: controls nested deeper than 2000 levels are not created".
+  static constexpr int kMaxControlNesting = 2000;
   // What one load parses, paid where every document enters (XmlDocumentHolder), once for
   // each parse: a file included twice pays twice, whether or not anything in it is ever
   // used (a file of comments, or of elements no loader walks), so loaders see only what is
@@ -93,13 +99,22 @@ class ControlBudget {
   // "Load xml <file> passes the limit of 4000000 characters of text one load reads".
   static constexpr size_t kMaxTextPerLoad = 4000000;
 
+  // What a load is once it passed a markup limit or its controls. The loaders of dialogs,
+  // menus, popups and the resource index refuse it whole (kRefusedWhole), and from then on
+  // it builds nothing: no control, row or node of what is left of it, in the file cut at
+  // the limit or after it, is built only to be thrown away with the load. A file loaded
+  // into a panel or tab control on its own, and a document parsed with no load open, keep
+  // the whole elements before the one that passed the limit (kKeepsWholeElements).
+  enum class PastLimit { kRefusedWhole, kKeepsWholeElements };
+
   // A load in progress for the scope's life. Scopes nest: an inner one (a file included
-  // while a dialog is built) counts against the outermost.
+  // while a dialog is built) counts against the outermost, and only the outermost's past
+  // says what the load is past a limit.
   class Scope {
    public:
     // file names what the scope reads, for the load's log lines; a scope without one reads
     // as part of the file of the scope around it.
-    explicit Scope(const CString& file = CString());
+    explicit Scope(const CString& file = CString(), PastLimit past = PastLimit::kRefusedWhole);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -192,9 +207,13 @@ class ControlBudget {
   };
 
   // Whether the load in progress may build another control of the given weight; false
-  // once that would pass its share, and the load counts as refused. Outside every load:
-  // always true.
+  // once that would pass its share, and the load counts as refused; false too once a load
+  // refused whole passed a limit. Outside every load: always true.
   static bool Available(size_t weight = 1);
+  // Whether a control may be made a child of parent: false when parent is already
+  // kMaxControlNesting levels below its dialog, and the first refusal of a load is logged
+  // (outside every load, each).
+  static bool NestsUnder(CDuiObject* parent);
   // Counts one control of the given weight built by the load in progress.
   static void Count(size_t weight = 1);
   // True the first time the load in progress meets the failure named by what, so that
@@ -221,8 +240,9 @@ class ControlBudget {
   // whole elements built before the budget was spent.
   static void ReportPartLoad(const CString& file);
   // Whether the load in progress may read one more row or node into control, counting it;
-  // false past kMaxRowsPerLoad, and the first refusal of a load is logged. Outside every
-  // load: always true.
+  // false past kMaxRowsPerLoad, and the first refusal of a load is logged; false, and
+  // nothing said, once a load refused whole passed a limit. Outside every load: always
+  // true.
   static bool TakeRow(CDuiObject* control);
   // The parse point's payments (XmlDocumentHolder). Outside every load each answers yes.
   // Whether a document of bytes may be parsed, taking them: false when they pass what is

@@ -119,10 +119,16 @@ BOOL CDuiPanel::LoadXmlContent(const CString& name, BOOL log) {
   BOOL loaded = FALSE;
   {
     // The file is parsed inside its load: it pays for what it holds each time it is read.
-    const kit::ControlBudget::Scope building(name);
+    // Loaded on its own, it keeps the whole elements before a limit it passes.
+    const kit::ControlBudget::Scope building(name, kit::ControlBudget::PastLimit::kKeepsWholeElements);
     XmlDocumentHolder doc;
-    if (!system->LoadXmlFile(doc, name)) {
-      if (log) system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed", (LPCWSTR)name);
+    // A panel that says its failures says why in its one line; a quiet one leaves that to
+    // the kit.
+    CString why;
+    if (!system->LoadXmlFile(doc, name, log ? &why : nullptr)) {
+      if (log) {
+        system->WriteLog(LOGSEV_ERROR, L"CDuiPanel::LoadXmlFile %s failed: %s", (LPCWSTR)name, (LPCWSTR)why);
+      }
       return FALSE;
     }
     m_xmlName = name;

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <list>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,9 +119,14 @@ class DuiSystem : public Singleton<DuiSystem> {
   std::unordered_map<CString, CachedMember> m_memberCache;
   std::list<CString> m_memberUseOrder;
   DWORD64 m_cachedMemberBytes = 0;
-  // Members that were found but could not be extracted, by cache key, with the reason: a
-  // member of the package never changes while it is open, so it is tried and logged once.
-  std::unordered_map<CString, CString> m_failedMembers;
+  // Members that were found but could not be extracted, by cache key, with the reason and
+  // the log's line: a member of the package never changes while it is open, so it is tried
+  // once, and said once a load that asks for it (outside every load, once).
+  struct FailedMember {
+    CString why;
+    CString line;
+  };
+  std::unordered_map<CString, FailedMember> m_failedMembers;
   // Bytes unpacked from the open package (kMaxUnpackedBytes), and whether the log has
   // said that the budget ran out.
   DWORD64 m_unpackedBytes = 0;
@@ -176,8 +180,6 @@ class DuiSystem : public Singleton<DuiSystem> {
   // Full paths of the resource files being read, outermost first: an include of one of
   // them would never end, so it is skipped.
   std::vector<CString> m_resourceIndexReading;
-  // Files whose controls were nested too deep, each reported once (ReportNestingLimit).
-  std::set<std::wstring> m_nestingReportedFiles;
   // Resource files read since the outermost ReadResourceIndex began (kMaxResourceReads).
   int m_resourceIndexReads = 0;
   // The first file the budget of reads left out, until the log has said so.
@@ -472,8 +474,11 @@ class DuiSystem : public Singleton<DuiSystem> {
   // kit is released or, once the cache holds kMaxCachedMemberBytes, the next member is
   // unpacked. NULL, and *size 0, when there is no package or the member cannot be read
   // (or would take the package past kMaxUnpackedBytes). Case is ignored and "\" matches "/".
-  // A member that is found but cannot be extracted is tried and logged once; later calls
-  // answer NULL at once until the package is chosen again or the cache is cleared.
+  // A member that is found but cannot be extracted is tried once, and logged once a load
+  // (outside every load, once); later calls answer NULL at once until the package is
+  // chosen again or the cache is cleared. One larger than kMaxMemberSize is refused with a
+  // line that names the limit, in the words of failure: "Load zip file <member> failed,
+  // file too large: it is larger than 4194304 bytes".
   BYTE* ExtractPackageMember(const CString& name, DWORD* size);
   // The same; failure says why when the result is NULL. A caller that reports the failure
   // itself passes report FALSE, so that one failure is one line in the log.
@@ -613,8 +618,6 @@ class DuiSystem : public Singleton<DuiSystem> {
   // kept while the log was not yet open.
   void ReportResourceReadLimit();
 
-  // Logs, once a file, that controls in it were nested too deep to be created.
-  void ReportNestingLimit(CDuiObject* root);
   void ReadIncludeEntry(const XmlNodeHandle& entry);
   void ReadCfgEntry(const XmlNodeHandle& entry);
   void ReadStyleEntry(const XmlNodeHandle& entry);

@@ -131,34 +131,8 @@ void DuiSystem::ClearControlFactories() {
   }
 }
 
-namespace {
-
-// Controls nest at most this deep below their dialog: loading, drawing and routing input
-// recurse once a level, and a file nested deeper than any real dialog (a few dozen
-// levels) would end the thread's stack. Children below the limit are not created.
-constexpr int kMaxControlNesting = 2000;
-
-// How deep object sits below its dialog (1 for a dialog's own control), counted up to the
-// limit only.
-int NestingDepth(CDuiObject* object, CDuiObject*& root) {
-  int depth = 0;
-  root = object;
-  for (auto* control = dynamic_cast<CControlBase*>(object); control != nullptr && depth < kMaxControlNesting;
-       control = dynamic_cast<CControlBase*>(control->GetParent())) {
-    ++depth;
-    root = control->GetParent();
-  }
-  return depth;
-}
-
-}  // namespace
-
 CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-  CDuiObject* root = nullptr;
-  if (NestingDepth(parent, root) >= kMaxControlNesting) {
-    ReportNestingLimit(root);
-    return nullptr;
-  }
+  if (!kit::ControlBudget::NestsUnder(parent)) return nullptr;
   // The loader refuses what it loads once the budget is spent; the rest of the file
   // costs nothing more. A costly control takes its weight before it is built, so a file
   // of them is refused before it has cost more than a file of plain ones.
@@ -174,12 +148,4 @@ CControlBase* DuiSystem::CreateControlForTag(LPCWSTR tag, HWND host, CDuiObject*
     }
   }
   return nullptr;
-}
-
-// Said once for each file: the innermost XML file being loaded, else the dialog's own.
-void DuiSystem::ReportNestingLimit(CDuiObject* root) {
-  const CString file = kit::ControlBudget::FileBeingLoaded(root);
-  if (!m_nestingReportedFiles.insert(std::wstring(file.GetString())).second) return;
-  WriteLog(LOGSEV_ERROR, L"Load xml %s: controls nested deeper than %d levels are not created", (LPCWSTR)file,
-           kMaxControlNesting);
 }

@@ -307,32 +307,39 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
     if (size != nullptr) *size = cached->second.info.size;
     return cached->second.info.buffer;
   }
+  // A member that failed is the same at every later request: it is tried once, and said
+  // once a load (outside every load, once). Lines wait for the log while the resource index
+  // is read before it opens.
+  const CString said = L"package member " + key;
   auto failed = m_failedMembers.find(key);
   if (failed != m_failedMembers.end()) {
-    failure = failed->second;
+    failure = failed->second.why;
+    if (report && kit::ControlBudget::InLoad() && kit::ControlBudget::FirstInLoad(said)) {
+      ReportLoadLine(LOGSEV_ERROR, failed->second.line);
+    }
     return nullptr;
   }
+  auto fail = [&](const CString& what, bool remember) -> BYTE* {
+    const CString line = L"Load zip file " + memberName + L" failed, " + what;
+    if (remember) m_failedMembers[key] = FailedMember{failure, line};
+    if (report && (!remember || kit::ControlBudget::FirstInLoad(said))) ReportLoadLine(LOGSEV_ERROR, line);
+    return nullptr;
+  };
 
   int index = m_package->FindMember(memberName);
   if (index < 0) {
     failure = L"the UI package has no such member";
-    if (report) WriteLog(LOGSEV_ERROR, L"Load zip file %s failed, not found file", (LPCWSTR)memberName);
-    return nullptr;
+    return fail(L"not found file", false);
   }
-  // Said once: the member is the same at every later request.
-  auto fail = [&](LPCWSTR message, bool remember) -> BYTE* {
-    if (remember) m_failedMembers[key] = failure;
-    if (report) WriteLog(LOGSEV_ERROR, message, (LPCWSTR)memberName);
-    return nullptr;
-  };
   DWORD memberSize = m_package->GetMember(index).size;
   if (memberSize == 0) {
     failure = L"it is empty";
-    return fail(L"Load zip file %s failed, file is empty", true);
+    return fail(L"file is empty", true);
   }
+  // The one wording of this limit, which a caller that says the failure itself repeats.
   if (memberSize > kMaxMemberSize) {
     failure.Format(L"it is larger than %lu bytes", kMaxMemberSize);
-    return fail(L"Load zip file %s failed, file too large", true);
+    return fail(L"file too large: " + failure, true);
   }
 
   // The size the directory states bounds what the member can unpack to; only what it
@@ -364,7 +371,7 @@ BYTE* DuiSystem::ExtractPackageMember(const CString& name, DWORD* size, CString&
     const bool outOfMemory = result == ZipResult::Ok || result == ZipResult::OutOfMemory;
     failure.Format(L"it cannot be unpacked (%s)", ZipResultText(outOfMemory ? ZipResult::OutOfMemory : result));
     // Memory may be found later; damage stays.
-    return fail(L"Load zip file %s failed, could not unzip file", !outOfMemory);
+    return fail(L"could not unzip file", !outOfMemory);
   }
   memcpy(buffer, m_unpackScratch.data(), memberSize);
 

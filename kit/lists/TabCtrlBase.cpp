@@ -300,10 +300,12 @@ BOOL CTabCtrlBase::LoadTabXml(CString name) {
   }
   {
     // The file is parsed inside its load: it pays for what it holds each time it is read.
-    const kit::ControlBudget::Scope building(name);
+    // Loaded on its own, it keeps the whole elements before a limit it passes.
+    const kit::ControlBudget::Scope building(name, kit::ControlBudget::PastLimit::kKeepsWholeElements);
     XmlDocumentHolder doc;
-    if (!system->LoadXmlFile(doc, name)) {
-      system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s failed", (LPCWSTR)name);
+    CString why;
+    if (!system->LoadXmlFile(doc, name, &why)) {
+      system->WriteLog(LOGSEV_ERROR, L"LoadTabXml %s failed: %s", (LPCWSTR)name, (LPCWSTR)why);
     } else {
       XmlNodeHandle root = doc.GetChild(GetTabXmlRootTag());
       if (root.IsValid()) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -504,16 +505,26 @@ TEST_F(Panels, NestingStopsAtTheLimitAndStillDraws) {
     std::wstring xml;
     int depth;  // panels in the chain, the loaded one included
     const char* logged;
+    bool oneLoad;  // loaded inside one load, rather than each file a load of its own
   };
+  // Each load says it once, naming the file: a load of the same file again says it again.
+  const std::wstring twice = LR"(<div pos="0,0,300,200"><div xml="deep.xml"/><div xml="deep.xml"/></div>)";
   const Case cases[] = {
-      {nested(1000), 1000, nullptr},
-      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000, "Load xml deep.xml: controls nested deeper than 2000"},
-      {nested(100000), 2000, "Load xml : controls nested deeper than 2000"},
+      {nested(1000), 1000, nullptr, false},
+      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000,
+       "Load xml deep.xml: controls nested deeper than 2000", false},
+      {LR"(<div xml="deep.xml" pos="0,0,300,200"/>)", 2000,
+       "Load xml deep.xml: controls nested deeper than 2000", false},
+      {twice, 2000, "Load xml deep.xml: controls nested deeper than 2000", true},
+      {nested(100000), 2000, "Load xml : controls nested deeper than 2000", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.depth);
+    SCOPED_TRACE(&c - cases);
     const std::string before = Log();
+    std::optional<kit::ControlBudget::Scope> load;
+    if (c.oneLoad) load.emplace(L"twice.xml");
     auto panel = Load(c.xml.c_str());
+    load.reset();
     int depth = 1;
     for (CDuiPanel* level = panel.get(); level != nullptr; ++depth) {
       CDuiPanel* inner = nullptr;

@@ -322,7 +322,7 @@ TEST_F(PackageMembers, SizeLimitsAndDamagedMembersAreLoggedFailures) {
     const char* message;
   };
   const Case cases[] = {
-      {L"over.bin", "Load zip file over.bin failed, file too large"},
+      {L"over.bin", "Load zip file over.bin failed, file too large: it is larger than 4194304 bytes"},
       {L"empty.txt", "Load zip file empty.txt failed, file is empty"},
       {L"missing.txt", "Load zip file missing.txt failed, not found file"},
       {L"sub\\missing.txt", "Load zip file sub/missing.txt failed, not found file"},

@@ -1078,4 +1078,191 @@ TEST(LoadTallies, PicturesDecodedOutsideEveryLoadAreSaidOnALineOfTheirOwn) {
   EXPECT_NE(std::string::npos, loads.back().find("pictures 0; dlg_outside.xml")) << loads.back();
 }
 
+// What a load built, from its DEBUG line: "controls N, rows R".
+std::string BuiltBy(const std::vector<std::string>& loads, const std::string& file) {
+  const std::string end = "; " + file;
+  for (auto line = loads.rbegin(); line != loads.rend(); ++line) {
+    if (line->size() < end.size() || line->compare(line->size() - end.size(), end.size(), end) != 0) continue;
+    const size_t from = line->find("controls ");
+    const size_t to = line->find(", pictures");
+    if (from != std::string::npos && to != std::string::npos) return line->substr(from, to - from);
+  }
+  return "(no load of " + file + ")";
+}
+
+// A load that is refused whole past a limit (a dialog, a popup, a menu) builds nothing of
+// a file cut at the element limit: it is refused before anything of the cut part is built,
+// with one line. The cut part holds a nest deeper than controls may go and a list's rows:
+// built, the nest would say a line of its own and the rows would count.
+class RefusedLoad : public LoadBudgetTest {
+ protected:
+  void SetUp() override {
+    m_kit.Write(L"xml\\resource.xml",
+                kittest::ResourceXml(R"(<res type="cfg" name="logfile" value="kit.log"/>)"
+                                     R"(<res type="cfg" name="loglevel" value="1"/>)"));
+    m_kit.Start();
+  }
+};
+
+TEST_F(RefusedLoad, NothingOfAFileCutAtTheElementLimitIsBuilt) {
+  const int levels = 2001;
+  const std::string content = Repeat("<div pos=\"0,0,-0,-0\">", levels) + Repeat("</div>", levels) +
+                              "<listctrl pos=\"0,0,100,100\">" + Repeat("<row title=\"r\"/>", 50) +
+                              "</listctrl>" + Repeat("<x/>", 100);
+  // The cut falls among the last hundred elements, after the nest and the list, whatever
+  // the few elements around them.
+  const int limit = levels + 51 + 60;
+  const std::string passes =
+      "cut.xml passes the limit of " + std::to_string(limit) + " elements one load reads";
+  const auto dialogWith = [&](const std::string& body) {
+    return [this, &limit, body] {
+      kit::ControlBudget::SetElementLimitForTest(limit);
+      EXPECT_FALSE(Open(L"dlg_cut.xml", DialogFile(body))) << "the dialog is refused whole";
+    };
+  };
+  const std::string refusedDialog = "The dialog dlg_cut.xml cannot be built: " + passes;
+  const struct {
+    const char* label;
+    std::string file;  // xml\cut.xml
+    std::function<void()> load;
+    std::string line;
+    std::string loadOf;  // the file the load's DEBUG line names
+    std::string built;   // what it says it built: the controls before the cut file
+  } cases[] = {
+      {"a file a dialog's panel includes", "<div>" + content + "</div>",
+       dialogWith("<div pos=\"0,0,100,100\" xml=\"cut.xml\"/>"), refusedDialog, "dlg_cut.xml",
+       "controls 1, rows 0"},
+      {"a tab file", "<tabctrl><tab title=\"p\">" + content + "</tab></tabctrl>",
+       dialogWith("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"cut.xml\"/></tabctrl>"), refusedDialog,
+       "dlg_cut.xml", "controls 1, rows 0"},
+      {"a page's file", "<div>" + content + "</div>",
+       dialogWith("<tabctrl pos=\"0,0,200,200\"><tab title=\"p\" div=\"cut.xml\"/></tabctrl>"), refusedDialog,
+       "dlg_cut.xml", "controls 2, rows 0"},
+      {"a popup", "<popup>" + content + "</popup>",
+       [&] {
+         kit::ControlBudget::SetElementLimitForTest(limit);
+         auto* popup = new CDlgPopup;
+         EXPECT_TRUE(popup->LoadContentFile(L"cut.xml"));
+         EXPECT_TRUE(popup->GetControls().empty());
+         FreeUnopenedPopup(WeakRef<CDlgPopup>(popup));
+       },
+       "The popup cut.xml is shown empty: " + passes, "cut.xml", "controls 0, rows 0"},
+      {"a menu", "<menu>" + content + "</menu>",
+       [&] {
+         kit::ControlBudget::SetElementLimitForTest(limit);
+         EXPECT_EQ(nullptr, CDuiMenu::LoadForOpener(m_dialog.get(), m_dialog->GetSafeHwnd(), L"cut.xml",
+                                                    CPoint(10, 10), nullptr));
+       },
+       "The menu cut.xml is not shown: " + passes, "cut.xml", "controls 0, rows 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    kit::ControlBudget::SetElementLimitForTest(0);
+    ASSERT_TRUE(Open(L"dlg_opener.xml", DialogFile("")));
+    m_kit.Write(L"xml\\cut.xml", "<?xml version=\"1.0\"?>\n" + c.file + "\n");
+    ASSERT_TRUE(testsupport::WriteFileBytes(m_kit.File(L"kit.log"), ""));
+    c.load();
+    kit::ControlBudget::SetElementLimitForTest(0);
+    testsupport::PumpPending();
+    EXPECT_EQ(std::vector<std::string>{c.line}, Errors());
+    EXPECT_EQ(c.built, BuiltBy(LoadLines(m_kit.File(L"kit.log")), c.loadOf));
+  }
+}
+
+// A package member larger than a package may hold (4 MiB), named by any way a load reads
+// one, is refused with one line that names the limit and the member, in the words the main
+// dialog's refusal uses; every load that names it says it again.
+TEST(MemberLimit, AMemberPastItIsRefusedWithOneLineALoadNamingTheLimit) {
+  const std::string past(DuiSystem::kMaxMemberSize + 1, ' ');
+  const std::string tooLarge = "it is larger than " + std::to_string(DuiSystem::kMaxMemberSize) + " bytes";
+  const auto skipped = [&](const std::string& member) {
+    return "Load zip file " + member + " failed, file too large: " + tooLarge;
+  };
+  const std::string logEntry = R"(<res type="cfg" name="logfile" value="kit.log"/>)";
+  kittest::ScratchKit kit;
+  const auto start = [&](const std::string& resources) {
+    DuiSystem::DestroyInstance();
+    kit.Write(
+        L"Tessamond.ui",
+        kittest::BuildPackage({
+            {"xml/resource.xml", resources},
+            {"xml/big.xml", "<?xml version=\"1.0\"?>\n<div>" + past + "</div>\n"},
+            {"big.png", past},
+            {"xml/dlg_div.xml", DialogFile("<div pos=\"0,0,100,100\" xml=\"big.xml\"/>")},
+            {"xml/dlg_tab.xml",
+             DialogFile("<tabctrl pos=\"0,0,200,200\"><tab tabxml=\"big.xml\"/></tabctrl>")},
+            {"xml/dlg_page.xml",
+             DialogFile("<tabctrl pos=\"0,0,200,200\"><tab title=\"p\" div=\"big.xml\"/></tabctrl>")},
+            {"xml/dlg_img.xml", DialogFile("<img pos=\"0,0,10,10\" image=\"big.png\"/>")},
+            {"xml/menu_inc.xml", "<?xml version=\"1.0\"?>\n<menu><menuitem menu=\"big.xml\"/></menu>\n"},
+            {"xml/dlg_owner.xml", DialogFile("")},
+        }));
+    DuiSystem* system = kit.Start(L"Tessamond.ui");
+    EXPECT_TRUE(system->IsPackageOpen());
+  };
+  const auto dialog = [](LPCWSTR name) {
+    return [name] {
+      CDlgBase shown(102, nullptr);
+      shown.SetXmlName(name);
+      EXPECT_TRUE(shown.Create(102)) << "a member past the limit is left out, not the dialog";
+      testsupport::PumpPending();
+      shown.DestroyWindow();
+      testsupport::PumpPending();
+    };
+  };
+  start(kittest::ResourceXml(logEntry));
+  const struct {
+    const char* label;
+    std::function<void()> load;
+    std::string line;
+  } ways[] = {
+      {"a dialog's own file",
+       [] {
+         CDlgBase refused(102, nullptr);
+         refused.SetXmlName(L"big.xml");
+         EXPECT_FALSE(refused.Create(102));
+         testsupport::PumpPending();
+       },
+       "The dialog big.xml cannot be built: xml\\big.xml in the UI package: " + tooLarge},
+      {"a panel's xml=", dialog(L"dlg_div.xml"), skipped("xml/big.xml")},
+      {"a tab file", dialog(L"dlg_tab.xml"),
+       "LoadTabXml big.xml failed: xml\\big.xml in the UI package: " + tooLarge},
+      {"a page's div=", dialog(L"dlg_page.xml"),
+       "CDuiPanel::LoadXmlFile big.xml failed: xml\\big.xml in the UI package: " + tooLarge},
+      {"a picture", dialog(L"dlg_img.xml"), skipped("big.png")},
+      {"a menu a menu includes",
+       [] {
+         CDlgBase owner(102, nullptr);
+         owner.SetXmlName(L"dlg_owner.xml");
+         ASSERT_TRUE(owner.Create(102));
+         CDuiMenu* menu =
+             CDuiMenu::LoadForOpener(&owner, owner.GetSafeHwnd(), L"menu_inc.xml", CPoint(10, 10), nullptr);
+         if (menu != nullptr) menu->DestroyWindow();
+         testsupport::PumpPending();
+         owner.DestroyWindow();
+         testsupport::PumpPending();
+       },
+       skipped("xml/big.xml")},
+      {"a popup's file",
+       [] {
+         auto* popup = new CDlgPopup;
+         EXPECT_TRUE(popup->LoadContentFile(L"big.xml"));
+         FreeUnopenedPopup(WeakRef<CDlgPopup>(popup));
+       },
+       skipped("xml/big.xml")},
+      // Read before the log opens, whose name is in the index: said once it is open.
+      {"the resource index",
+       [&] { start(kittest::ResourceXml(logEntry + R"(<res type="res" file="xml\big.xml"/>)")); },
+       skipped("xml/big.xml")},
+  };
+  for (const auto& way : ways) {
+    for (const int load : {1, 2}) {
+      SCOPED_TRACE(std::string(way.label) + ", load " + std::to_string(load));
+      ASSERT_TRUE(testsupport::WriteFileBytes(kit.File(L"kit.log"), ""));
+      way.load();
+      EXPECT_EQ(std::vector<std::string>{way.line}, kittest::ErrorLines(kit.File(L"kit.log")));
+    }
+  }
+}
+
 }  // namespace
