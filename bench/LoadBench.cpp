@@ -165,14 +165,15 @@ enum class Click {
 // menu opened, a dialog opened). A row adds up every load of its run.
 enum Measure { kFiles, kBytes, kElements, kAttributes, kCharacters, kControls, kRows, kPictures, kMeasures };
 using Tally = std::array<double, kMeasures>;
+const char* const kMeasureNames[kMeasures] = {"files",      "bytes",    "elements", "attributes",
+                                              "characters", "controls", "rows",     "pictures"};
 
+// No bound in any measure.
 Tally Unbounded() {
   Tally most;
   most.fill(HUGE_VAL);
   return most;
 }
-const char* const kMeasureNames[kMeasures] = {"files",      "bytes",    "elements", "attributes",
-                                              "characters", "controls", "rows",     "pictures"};
 
 // One load's line, with the file its outermost scope named.
 struct LoadLine {
@@ -496,16 +497,13 @@ std::string LimitNumber(const std::string& bound) {
   return std::to_string(static_cast<long long>(bound == "member" ? kMaxMemberBytes : LimitOf(measure)));
 }
 
-// Whether a load past the limit is refused whole: the main dialog not built (the program
-// says why and ends) or a menu not shown. Past the rows it reads, a load keeps those before
-// and reads no more; past the files it includes, the file past it is skipped; a member
-// larger than a package holds is not read, which refuses the load it is the file of and
-// leaves a load that includes it without it.
-bool RefusesLoad(const std::string& bound, Into into) {
-  if (bound == "rows" || bound == "files") return false;
-  if (bound == "member") return into == Into::MainDialog || into == Into::Index;
-  return true;
-}
+// Whether a load past the limit is refused whole (the main dialog not built, the program
+// saying why and ending; a menu not shown) rather than cut: past the rows it reads a load
+// keeps those before and reads no more, and past the files it includes the file past it is
+// skipped. The row past a member's size made here is the main dialog's own member, which
+// is refused with its load; a member a load includes and cannot read is left out of it,
+// which past:member shows on its own.
+bool RefusesLoad(const std::string& bound) { return bound != "rows" && bound != "files"; }
 
 // A case's markup: one part written once and one written n times, with what it costs that
 // the markup does not show (controls built, files it names parsed, pictures decoded).
@@ -654,7 +652,7 @@ class CaseList {
     c.past = true;
     c.limitNumber = LimitNumber(bound);
     c.limitFile = file;
-    c.refused = RefusesLoad(bound, units.into);
+    c.refused = RefusesLoad(bound);
     if (c.refused) {
       c.claim = {};
     } else {
