@@ -17,7 +17,9 @@
 //
 // --tag names the control the dialogs are made of.
 //
-// It is not a test: it asserts no times. Exit code 0 when every case could be measured.
+// It is not a test: it asserts no times. Exit code 0 when every case could be measured, every
+// file within the limit opened with all its elements and every file past it was refused
+// for that limit, as the kit's log says; 1 otherwise.
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -30,6 +32,7 @@
 
 #include "bench/BenchCommon.h"
 #include "bench/KitBench.h"
+#include "kit/ControlBudget.h"
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "kit/controls/DuiMenu.h"
@@ -53,9 +56,8 @@ std::string DialogFile(const std::string& tag, int count) {
          "</body></dlg>\n";
 }
 
-// One opening, in ms: the menu loaded, shown and painted, then closed. Negative when the
-// file was refused.
-double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
+// One opening, in ms: the menu loaded, shown and painted, then closed. held: its rows.
+double OpenMenu(CDlgBase& host, const CString& file, bool& opened, size_t& held) {
   const double start = NowMs();
   CDuiMenu* menu = CDuiMenu::LoadForOpener(&host, host.GetSafeHwnd(), file, CPoint(100, 100), nullptr);
   opened = menu != nullptr;
@@ -65,6 +67,7 @@ double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
     menu->ShowAt(rc);
     menu->UpdateWindow();
     PumpPending();
+    held = menu->GetControls().size();
   }
   const double took = NowMs() - start;
   if (menu != nullptr) menu->DestroyWindow();
@@ -74,9 +77,11 @@ double OpenMenu(CDlgBase& host, const CString& file, bool& opened) {
 
 // One opening of the dialog file, as bench::OpenDialog times it, then its closing
 // (closeMs: window and controls; deleteMs: the controls alone, after the window went).
-double OpenAndCloseDialog(const CString& file, bool& opened, double& closeMs, double& deleteMs) {
+// held: its controls.
+double OpenAndCloseDialog(const CString& file, bool& opened, size_t& held, double& closeMs, double& deleteMs) {
   std::unique_ptr<CDlgBase> dialog;
   const double took = bench::OpenDialog(file, opened, &dialog);
+  if (dialog) held = dialog->GetBodyControls().size();
   const double closing = NowMs();
   if (dialog && dialog->GetSafeHwnd() != nullptr) dialog->DestroyWindow();
   PumpPending();
@@ -121,19 +126,35 @@ int main(int argc, char** argv) {
                                 : kind.kind == 1 ? MenuFile("<menuitem title=\"r%d\"/>\n", count)
                                                  : DialogFile(tag, count);
       if (!WriteText(folder + file, bytes)) return 1;
+      // Menu rows weigh one control each, dialog controls what their tag weighs.
+      const size_t weight = dialog ? kit::ControlBudget::WeightOf(CString(tag.c_str())) : 1;
+      const bool fits = size_t(count) * weight <= kit::ControlBudget::kMaxControlsPerLoad;
+      // How a dialog's or a menu's refusal for the limit begins.
+      const std::string limit = "hold more than " + std::to_string(kit::ControlBudget::kMaxControlsPerLoad) + " ";
       std::vector<double> times;
       bool opened = false;
+      bool asSaid = true;  // every run opened with all its elements, or was refused, as the limit says
+      size_t held = 0;
+      std::string refusal;  // the limit the last refusal named
       for (int r = 0; r < runs; ++r) {
         double closeMs = 0;
         double deleteMs = 0;
-        const double openMs = dialog ? OpenAndCloseDialog(file, opened, closeMs, deleteMs) : OpenMenu(host, file, opened);
+        held = 0;
+        const double openMs = dialog ? OpenAndCloseDialog(file, opened, held, closeMs, deleteMs)
+                                     : OpenMenu(host, file, opened, held);
         times.push_back(kind.kind == 3 ? closeMs : kind.kind == 4 ? deleteMs : openMs);
+        refusal = bench::LimitRefusal(kit.NewLogLines());
+        asSaid = asSaid && opened == fits && (opened ? held == size_t(count) : refusal.rfind(limit, 0) == 0);
       }
       const bench::Spread spread = bench::SpreadOf(times);
       if (baseline == 0) baseline = spread.median;
-      allMeasured = allMeasured && spread.median > 0;
+      allMeasured = allMeasured && spread.median > 0 && asSaid;
+      const std::string result = asSaid    ? (opened ? "opened" : "refused: " + refusal)
+                                 : !opened ? (fits ? "refused within the limit: " : "refused for another limit: ") + refusal
+                                 : !fits   ? "opened past the limit"
+                                           : "opened, held " + std::to_string(held);
       std::printf("%-16s %8d %10.0f %10.0f %10.0f %8.1f  %s\n", kind.label, count, spread.median, spread.low,
-                  spread.high, baseline > 0 ? spread.median / baseline : 0.0, opened ? "opened" : "refused");
+                  spread.high, baseline > 0 ? spread.median / baseline : 0.0, result.c_str());
       std::fflush(stdout);
     }
   }

@@ -7,10 +7,14 @@
 //                   holder out of the container
 //
 // Each case is measured twice: "in a click" removes the controls from inside a control's
-// own click, sent to the dialog's window, so every control waits until the click returns
-// and is freed then (the time runs from the button's release until its message returned);
-// "at once" makes the same removals outside any message, where each control is freed as
-// it is removed: the baseline the held case should stay near at every count.
+// own click, which arrives as the program's input does, queued to the dialog's window and
+// run by the program's loop (platform::PumpMessage); no control is freed while the click
+// runs, each waits for the loop's turn that frees them. The time runs from the button's
+// release until every control was freed, the loop turning as long as that takes (at most
+// ten seconds); "click ms" is the part until the release's own message returned, the rest
+// the loop spent until its turn came and freed them. "At once" makes the same removals
+// outside any message, where each control is freed as it is removed: the baseline the held
+// case should stay near at every count.
 //
 // Each case runs several times (medians are printed, with the lowest and highest value as
 // the spread). The figure for a count should grow with the count: five times the controls,
@@ -19,7 +23,7 @@
 //   FreeBench [--runs N] [--counts 1000,2000,5000]
 //
 // It is not a test: it asserts no times. Exit code 0 when every case could be measured and
-// freed each control once, after the click where there was one.
+// freed each control once, after the click where there was one; 1 otherwise.
 #include <windows.h>
 
 #include <cstdio>
@@ -118,9 +122,13 @@ void RemoveFrom(CControlBase* box, Kind kind, const std::vector<CControlBase*>& 
 
 struct Run {
   double ms = -1;
+  double clickMs = 0;       // until the release's message returned (the whole time at once)
   bool freedOnce = false;   // every control freed, once
   bool freedAfter = false;  // none freed while the click ran (true at once)
 };
+
+// How long the loop may turn before the controls of a run count as never freed.
+constexpr double kFreedWithinMs = 10000;
 
 Run Measure(Kind kind, int count, bool inClick) {
   Run run;
@@ -132,26 +140,36 @@ Run Measure(Kind kind, int count, bool inClick) {
   const int expected = int(placed.size()) * (kind == Kind::kSiblings ? 1 : 2);
   g_freed = 0;
   g_freedInsideClick = -1;
+  double start = 0;
   if (inClick) {
     const CPoint centre = button->GetBounds().CenterPoint();
     const LPARAM point = MAKELPARAM(centre.x, centre.y);
     const HWND window = dialog->GetSafeHwnd();
     g_remove = [box, kind, &placed] { RemoveFrom(box, kind, placed); };
-    ::SendMessageW(window, WM_MOUSEMOVE, 0, point);
-    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    const double start = NowMs();
-    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
-    run.ms = NowMs() - start;
-    g_remove = nullptr;
-    run.freedAfter = g_freedInsideClick == 0;
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, point);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PumpPending();
+    start = NowMs();
+    ::PostMessageW(window, WM_LBUTTONUP, 0, point);
   } else {
-    const double start = NowMs();
+    start = NowMs();
     RemoveFrom(box, kind, placed);
-    run.ms = NowMs() - start;
-    run.freedAfter = true;
   }
-  run.freedOnce = g_freed == expected;
+  // The loop asks after every message it ran: the first time after the click's handler ran,
+  // the release's message has returned.
+  double clickEnd = inClick ? 0 : NowMs();
+  const bool freed = bench::PumpUntil(
+      [expected, &clickEnd] {
+        if (clickEnd == 0 && g_freedInsideClick >= 0) clickEnd = NowMs();
+        return g_freed >= expected;
+      },
+      kFreedWithinMs);
+  if (freed) run.ms = NowMs() - start;
+  run.clickMs = clickEnd > 0 ? clickEnd - start : -1;
+  g_remove = nullptr;
+  run.freedAfter = !inClick || g_freedInsideClick == 0;
   PumpPending();
+  run.freedOnce = freed && g_freed == expected;
   dialog->DestroyWindow();
   PumpPending();
   dialog.reset();
@@ -173,8 +191,8 @@ int main(int argc, char** argv) {
     Kind kind;
   } kinds[] = {{"siblings", Kind::kSiblings}, {"pairs", Kind::kPairs}};
   bool allMeasured = true;
-  std::printf("%-20s %8s %10s %10s %10s %8s %9s  %s\n", "case", "count", "median ms", "low", "high", "ratio",
-              "x at once", "result");
+  std::printf("%-20s %8s %10s %10s %10s %8s %9s %9s  %s\n", "case", "count", "median ms", "low", "high", "ratio",
+              "x at once", "click ms", "result");
   for (const auto& kind : kinds) {
     // The at-once medians of this kind, one per count, for the held lines to compare with.
     std::vector<double> atOnce(counts.size(), 0.0);
@@ -183,11 +201,13 @@ int main(int argc, char** argv) {
       double baseline = 0;
       for (size_t i = 0; i < counts.size(); ++i) {
         std::vector<double> times;
+        std::vector<double> clicks;
         bool freedOnce = true;
         bool freedAfter = true;
         for (int r = 0; r < runs; ++r) {
           const Run run = Measure(kind.kind, counts[i], inClick);
           times.push_back(run.ms);
+          clicks.push_back(run.clickMs);
           freedOnce = freedOnce && run.freedOnce;
           freedAfter = freedAfter && run.freedAfter;
         }
@@ -196,9 +216,9 @@ int main(int argc, char** argv) {
         if (!inClick) atOnce[i] = spread.median;
         const bool ok = spread.low >= 0 && freedOnce && freedAfter;
         allMeasured = allMeasured && ok;
-        std::printf("%-20s %8d %10.1f %10.1f %10.1f %8.1f %9.1f  %s\n", label.c_str(), counts[i], spread.median,
-                    spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0,
-                    atOnce[i] > 0 ? spread.median / atOnce[i] : 0.0,
+        std::printf("%-20s %8d %10.1f %10.1f %10.1f %8.1f %9.1f %9.1f  %s\n", label.c_str(), counts[i],
+                    spread.median, spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0,
+                    atOnce[i] > 0 ? spread.median / atOnce[i] : 0.0, bench::SpreadOf(clicks).median,
                     !freedOnce    ? "NOT each freed once"
                     : !freedAfter ? "freed inside the click"
                                   : "each freed once");

@@ -12,11 +12,13 @@
 // the dialog; every repaint of a part of the dialog draws those under it again.
 //
 // Each case runs several times (medians are printed, with the lowest and highest value as
-// the spread). A dialog that was not built with all its controls is reported as refused.
+// the spread). A dialog that was not built with all its controls is reported as refused;
+// a wheel turn that did not scroll the long text, as "N turns still".
 //
 //   InputBench [--runs N] [--counts 1000,4000]
 //
-// It is not a test: it asserts no times. Exit code 0 when every case could be measured.
+// It is not a test: it asserts no times. Exit code 0 when every case could be measured and
+// did all it says; 1 otherwise.
 #include <windows.h>
 
 #include <cstdio>
@@ -27,6 +29,8 @@
 #include "bench/BenchCommon.h"
 #include "bench/KitBench.h"
 #include "kit/DlgBase.h"
+#include "kit/DuiScrollVertical.h"
+#include "kit/controls/DuiText.h"
 
 namespace {
 
@@ -74,8 +78,16 @@ std::string DialogFile(int count) {
 
 enum class Kind { kMouseMoves, kWheel, kBoxHover };
 
-// One sweep of the case over the shown dialog, in ms.
-double Sweep(CDlgBase& dialog, Kind kind) {
+// The long text's scroll position; -1 without its scroll bar.
+int LongTextPosition(CDlgBase& dialog) {
+  auto* text = dynamic_cast<CDuiText*>(dialog.FindControlByName(L"long"));
+  const CDuiScrollVertical* bar = text != nullptr ? text->GetScrollBar() : nullptr;
+  return bar != nullptr ? bar->GetPosition() : -1;
+}
+
+// One sweep of the case over the shown dialog, in ms. still: the wheel turns that did not
+// scroll.
+double Sweep(CDlgBase& dialog, Kind kind, int& still) {
   const HWND hwnd = dialog.GetSafeHwnd();
   auto move = [&](int x, int y) {
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
@@ -94,8 +106,10 @@ double Sweep(CDlgBase& dialog, Kind kind) {
       for (int i = 0; i < kTurns; ++i) {
         // Down for half the turns, then back up: every turn scrolls.
         const short delta = i < kTurns / 2 ? -WHEEL_DELTA : WHEEL_DELTA;
+        const int before = LongTextPosition(dialog);
         ::SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(screen.x, screen.y));
         ::UpdateWindow(hwnd);
+        if (LongTextPosition(dialog) == before) ++still;
       }
       break;
     }
@@ -132,6 +146,7 @@ int main(int argc, char** argv) {
       if (!bench::WriteText(kit.Folder() + file, DialogFile(count))) return 1;
       std::vector<double> times;
       bool built = true;
+      int still = 0;
       for (int r = 0; r < runs && built; ++r) {
         std::unique_ptr<CDlgBase> dialog;
         bool opened = false;
@@ -144,15 +159,16 @@ int main(int argc, char** argv) {
         dialog->ShowWindow(SW_SHOW);
         dialog->UpdateWindow();
         PumpPending();
-        times.push_back(Sweep(*dialog, kind.kind));
+        times.push_back(Sweep(*dialog, kind.kind, still));
         dialog->DestroyWindow();
         PumpPending();
       }
       const bench::Spread spread = bench::SpreadOf(times);
       if (baseline == 0) baseline = spread.median;
-      allMeasured = allMeasured && built && spread.median > 0;
+      allMeasured = allMeasured && built && still == 0 && spread.median > 0;
+      const std::string result = !built ? "refused" : still == 0 ? "built" : std::to_string(still) + " turns still";
       std::printf("%-12s %8d %10.1f %10.1f %10.1f %8.2f  %s\n", kind.label, count, spread.median, spread.low,
-                  spread.high, baseline > 0 ? spread.median / baseline : 0.0, built ? "built" : "refused");
+                  spread.high, baseline > 0 ? spread.median / baseline : 0.0, result.c_str());
       std::fflush(stdout);
     }
   }

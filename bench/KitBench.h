@@ -16,6 +16,7 @@
 #include "kit/DlgBase.h"
 #include "kit/DuiSystem.h"
 #include "platform/CString.h"
+#include "platform/MessagePump.h"
 
 namespace bench {
 
@@ -29,12 +30,28 @@ inline double NowMs() {
   return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
+// The thread's queued messages, run as the program's loop runs them (platform::PumpMessage).
 inline void PumpPending() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
+}
+
+// Runs the thread's messages as PumpPending does, waiting for more while none is queued,
+// until done() holds or timeoutMs have passed. Returns as soon as it holds; true if it did.
+template <typename Done>
+bool PumpUntil(Done done, double timeoutMs) {
+  const double deadline = NowMs() + timeoutMs;
+  MSG msg;
+  while (!done()) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      platform::PumpMessage(&msg);
+      continue;
+    }
+    const double left = deadline - NowMs();
+    if (left <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(left) + 1, QS_ALLINPUT);
   }
+  return true;
 }
 
 inline bool WriteText(const CString& path, const std::string& bytes) {
@@ -93,8 +110,44 @@ inline void ReadRunsAndCounts(int argc, char** argv, int& runs, std::vector<int>
   }
 }
 
+// The file's bytes appended since `from` bytes, moving `from` past them; empty when the
+// file cannot be read.
+inline std::string ReadTextFrom(const CString& path, size_t& from) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string text;
+  LARGE_INTEGER size = {};
+  LARGE_INTEGER at = {};
+  at.QuadPart = LONGLONG(from);
+  if (GetFileSizeEx(file, &size) && size.QuadPart > at.QuadPart && SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+    text.resize(size_t(size.QuadPart - at.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, text.data(), DWORD(text.size()), &read, nullptr)) read = 0;
+    text.resize(read);
+    from += read;
+  }
+  CloseHandle(file);
+  return text;
+}
+
+// The limit that refused or cut a load, as the first such line of the log's lines names
+// it: "hold more than 5000 controls" (or "rows", a menu's), "passes the limit of 320000
+// elements one load reads", "only its first 100000 rows and tree nodes are read" and the
+// like; empty when no line says a limit stopped a load.
+inline std::string LimitRefusal(const std::string& lines) {
+  for (const char* phrase : {"hold more than ", "passes the limit of ", "only its first "}) {
+    const size_t at = lines.find(phrase);
+    if (at == std::string::npos) continue;
+    const size_t end = lines.find_first_of("\r\n;", at);
+    return lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  return std::string();
+}
+
 // GDI+ and a kit whose program folder is a folder of its own under the temporary folder,
-// with an empty resource index; the folder, with a trailing "\", where the files go.
+// with a resource index that only names the log, which takes the ERROR lines; the folder,
+// with a trailing "\", where the files go.
 class KitInFolder {
  public:
   explicit KitInFolder(LPCWSTR name) {
@@ -105,7 +158,10 @@ class KitInFolder {
     m_folder = CString(temp) + name + L"\\";
     CreateDirectoryW(m_folder, nullptr);
     CreateDirectoryW(m_folder + L"xml", nullptr);
-    WriteText(m_folder + L"xml\\resource.xml", "<?xml version=\"1.0\"?>\n<root/>\n");
+    WriteText(m_folder + L"xml\\resource.xml",
+              "<?xml version=\"1.0\"?>\n<root>\n<res type=\"cfg\" name=\"logfile\" value=\"bench.log\"/>\n"
+              "<res type=\"cfg\" name=\"loglevel\" value=\"4\"/>\n</root>\n");
+    DeleteFileW(m_folder + L"bench.log");
     DuiSystem::SetAppFolder(m_folder);
     new DuiSystem(nullptr, 1033, L"", 7, 0, L"");
   }
@@ -121,10 +177,13 @@ class KitInFolder {
   KitInFolder& operator=(const KitInFolder&) = delete;
 
   const CString& Folder() const { return m_folder; }
+  // The log's lines written since the last call, UTF-8.
+  std::string NewLogLines() { return ReadTextFrom(m_folder + L"bench.log", m_logRead); }
 
  private:
   ULONG_PTR m_token = 0;
   CString m_folder;
+  size_t m_logRead = 0;
 };
 
 }  // namespace bench

@@ -32,7 +32,10 @@
 //
 // --cases runs only the cases named.
 //
-// It is not a test: it asserts no times. Exit code 0 when every case could be measured.
+// It is not a test: it asserts no times. Exit code 0 when every case could be measured and
+// its control held all it was given (rows, nodes, items, columns, tabs), or the kit's log
+// says which of its limits refused or cut the load (the row names it); 1 otherwise, the
+// row saying how many its control held.
 #include <windows.h>
 
 #include <psapi.h>
@@ -47,8 +50,10 @@
 #include "bench/KitBench.h"
 #include "kit/DlgBase.h"
 #include "kit/controls/DuiComboBox.h"
+#include "kit/controls/PopupList.h"
 #include "kit/lists/DuiGridCtrl.h"
 #include "kit/lists/DuiListCtrl.h"
+#include "kit/lists/DuiTabCtrl.h"
 #include "kit/lists/DuiTreeCtrl.h"
 
 namespace {
@@ -179,11 +184,30 @@ double WorkingSetMegabytes() {
   return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
+// What the case's control holds of what it was given: rows, nodes, columns, a combo box's
+// open list's items, tabs; -1 for a control that is not there. Grid cells come as rows of
+// 20 cells, counted in cells.
+int Held(Kind kind, CControlBase* control) {
+  if (auto* list = dynamic_cast<CDuiListCtrl*>(control)) return list->GetRowCount();
+  if (auto* grid = dynamic_cast<CDuiGridCtrl*>(control)) {
+    if (kind == Kind::kGridColumns) return grid->GetColumnCount();
+    return grid->GetRowCount() * (kind == Kind::kGridCells ? 20 : 1);
+  }
+  if (auto* tree = dynamic_cast<CDuiTreeCtrl*>(control)) return tree->GetNodeCount();
+  if (auto* tabs = dynamic_cast<CDuiTabCtrl*>(control)) return tabs->GetTabCount();
+  if (auto* combo = dynamic_cast<CDuiComboBox*>(control)) {
+    const CPopupList* open = combo->GetOpenList();
+    return open != nullptr ? open->GetItemCount() : -1;
+  }
+  return -1;
+}
+
 // One run, in ms: the dialog built and painted with the rows; for the append cases the
 // rows go in one by one after the dialog was built, and the dialog is painted once more;
 // for the combo boxes the list is opened and painted too; for the tab strip only its
-// repaint once its picture was dropped. megabytes: the memory with all of it open.
-double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& megabytes) {
+// repaint once its picture was dropped. megabytes: the memory with all of it open; held:
+// what the control held then (Held).
+double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& megabytes, int& held) {
   const bool appends = kind == Kind::kListAppends || kind == Kind::kGridAppends || kind == Kind::kTreeAppends;
   const bool combo = kind == Kind::kComboItems || kind == Kind::kComboFile;
   std::unique_ptr<CDlgBase> dialog;
@@ -225,6 +249,7 @@ double RunOnce(Kind kind, const CString& file, int count, bool& opened, double& 
   }
   const double took = bench::NowMs() - start;
   megabytes = WorkingSetMegabytes();
+  held = Held(kind, control);
   dialog.reset();
   bench::PumpPending();
   return took;
@@ -272,19 +297,31 @@ int main(int argc, char** argv) {
           return 1;
         }
         std::vector<double> times;
-        bool opened = false;
+        bool opened = true;
         double megabytes = 0;
+        int held = count;     // what a run's control held, where that was not count
+        std::string limit;    // the limit that refused or cut a run's load
+        bool unsaid = false;  // a run's control held less, and no limit said why
         for (int r = 0; r < runs; ++r) {
           double used = 0;
-          times.push_back(RunOnce(kind.kind, file, count, opened, used));
+          bool openedNow = false;
+          int heldNow = 0;
+          times.push_back(RunOnce(kind.kind, file, count, openedNow, used, heldNow));
+          const std::string limitNow = bench::LimitRefusal(kit.NewLogLines());
+          if (!limitNow.empty()) limit = limitNow;
+          unsaid = unsaid || ((!openedNow || heldNow != count) && limitNow.empty());
           megabytes = std::max(megabytes, used);
+          opened = opened && openedNow;
+          if (openedNow && heldNow != count) held = heldNow;
         }
         const bench::Spread spread = bench::SpreadOf(times);
         if (baseline == 0) baseline = spread.median;
-        allMeasured = allMeasured && spread.median > 0 && opened;
+        const bool whole = opened && held == count;
+        allMeasured = allMeasured && spread.median > 0 && !unsaid;
+        std::string result = !opened ? "refused" : whole ? "opened" : "opened, held " + std::to_string(held);
+        if (!whole && !limit.empty()) result += ": " + limit;
         std::printf("%-14s %8d %10.0f %10.0f %10.0f %8.1f %7.0f  %s\n", kind.label, count, spread.median,
-                    spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0, megabytes,
-                    opened ? "opened" : "refused");
+                    spread.low, spread.high, baseline > 0 ? spread.median / baseline : 0.0, megabytes, result.c_str());
         std::fflush(stdout);
       }
     }

@@ -44,5 +44,6 @@ set(TM_TEST_COSTS
   lists_tests.GridTest=6
   kit_tests.UiPackage=6
   e2e_tests.StoredBackground=5
+  bench.InputSmoke=3
   app_tests.SettingsLoad=5
 )

@@ -33,7 +33,7 @@ void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
 void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, CPoint anchor) {
   if (control == nullptr) return;
   if (auto* open = dynamic_cast<CDuiMenu*>(control->GetOpenPopup())) {
-    if (open->IsWindow() && open->IsOpen()) return;
+    if (open->IsWindowOpen()) return;
   }
   const BOOL buttonDown = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
   if (!buttonDown && m_refusedOnPress.Get() == control && m_refusedFile == menuFile) {

@@ -45,10 +45,24 @@ CString DescribeSurfaceOwner(const CDuiObject* owner) {
   return text;
 }
 
+// Whether owner is one of its dialog's own controls (those of "base": the caption's
+// buttons, the frame) or inside one.
+bool IsWindowPart(const CDuiObject* owner) {
+  const auto* control = dynamic_cast<const CControlBase*>(owner);
+  if (control == nullptr) return false;
+  while (const auto* above = dynamic_cast<const CControlBase*>(control->GetParent())) control = above;
+  const auto* dialog = dynamic_cast<const CDlgBase*>(control->GetParent());
+  if (dialog == nullptr) return false;
+  for (const auto* list : {&dialog->GetBaseControls(), &dialog->GetBaseDecorations()}) {
+    if (std::find(list->begin(), list->end(), control) != list->end()) return true;
+  }
+  return false;
+}
+
 BOOL TakeSurface(int width, int height, const CDuiObject* owner, uint64_t& taken) {
   if (width <= 0 || height <= 0) return FALSE;
   const uint64_t pixels = uint64_t(width) * uint64_t(height);
-  if (!kit::TakeSurfacePixels(pixels, DescribeSurfaceOwner(owner))) return FALSE;
+  if (!kit::TakeSurfacePixels(pixels, DescribeSurfaceOwner(owner), IsWindowPart(owner))) return FALSE;
   taken += pixels;
   return TRUE;
 }
@@ -326,6 +340,13 @@ BOOL CControlBase::PrepareImageCacheArea(const CRect& area, CDC* pDC) {
     return FALSE;
   }
   m_imageCurrent = TRUE;
+  if (!HasLook()) {
+    // The background already under the control is all it would show: a control of many
+    // looks would keep as many copies of it.
+    m_imageCache.Release();
+    m_lookBackground.Release();
+    return FALSE;
+  }
   return m_imageCache.Cover(area, pDC, this);
 }
 

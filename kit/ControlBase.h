@@ -378,6 +378,9 @@ class CControlBase : public CDuiObject {
   virtual CDuiObject* GetParentObject() const { return m_parent; }
   // Every concrete control paints itself, following the pattern of BeginImageRefresh.
   virtual void DrawContent(CDC* pDC, CRect rcUpdate);
+  // Whether the control has anything of its own to draw. One without keeps no image cache
+  // and draws nothing, whatever its size and number of looks.
+  virtual BOOL HasLook() const { return TRUE; }
   virtual BOOL DrawChildren(CDC* pDC, CRect rcUpdate);
   virtual BOOL IsPointInInputArea(CPoint point);
   // Sets the flag here and on every child at any depth; decorations keep theirs.
@@ -442,7 +445,8 @@ class CControlBase : public CDuiObject {
   // When the look is stale or the cache does not hold area (in the coordinates of the
   // control's looks, from its left-top): marks the look current and makes the cache hold
   // area; TRUE asks the caller to paint the look into GetImageCacheDC(). FALSE when the
-  // cache holds it already or cannot be made.
+  // cache holds it already or cannot be made, and, with the cache let go, when the control
+  // has no look (HasLook).
   BOOL PrepareImageCacheArea(const CRect& area, CDC* pDC);
   // The part of the control that pDC can show (where its bitmap and clipping reach), in
   // coordinates from the control's left-top; empty when none.

@@ -128,8 +128,7 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   UINT m_tooltipOwnerId = 0;
   WeakRef<CDuiHandler> m_trayMenuHandler;  // not owned; NULL once the handler is dropped
   CString m_trayMenuXml;
-  // The tray menu while its object lives (its window may be gone already): the menu
-  // borrows the tray menu handler until it is deleted.
+  // The last tray menu opened, while its object lives (its window may be gone already).
   WeakRef<CDuiMenu> m_trayMenu;
   // Its window was destroyed (it ended, or went with the window that owned it) and no
   // new one was made since.
@@ -376,6 +375,8 @@ class CDlgBase : public CDialog, public CTimer, public CDuiObject {
   // The mouse-move algorithm; shared by WM_MOUSEMOVE and the hover refresh, so it never
   // relies on the default processing of a message.
   void TrackMouseAt(UINT flags, CPoint point);
+  // Hands a WM_MOUSEWHEEL to the open popup; TRUE when it took the turn.
+  BOOL WheelToOpenPopup(WPARAM wParam, LPARAM lParam);
   static BOOL InCaptionStrip(CPoint point);
   static UINT CurrentModifierCode();
   // The kinds of values queued on the dialog, in a table.

@@ -192,7 +192,7 @@ void CDlgBase::OnLButtonDblClk(UINT flags, CPoint point) {
 }
 
 BOOL CDlgBase::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
-  (void)flags;
+  if (WheelToOpenPopup(MAKEWPARAM(flags, WORD(delta)), MAKELPARAM(screenPoint.x, screenPoint.y))) return TRUE;
   CPoint point = screenPoint;
   ScreenToClient(&point);
   const short notches = short(delta / 120);
@@ -222,6 +222,15 @@ BOOL CDlgBase::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
     any = any || handled;
   }
   return any;
+}
+
+// The wheel goes to the window under the pointer, which after the click that opened a
+// drop-down list is still this dialog or a native edit of it, not the list: the open list
+// takes it first.
+BOOL CDlgBase::WheelToOpenPopup(WPARAM wParam, LPARAM lParam) {
+  CDlgPopup* popup = GetOpenPopup();
+  if (popup == nullptr || !popup->IsWindowVisible()) return FALSE;
+  return popup->SendMessage(WM_MOUSEWHEEL, wParam, lParam) != 0 ? TRUE : FALSE;
 }
 
 BOOL CDlgBase::OnNcActivate(BOOL active) {
@@ -257,6 +266,10 @@ BOOL CDlgBase::PreTranslateMessage(MSG* msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       if (msg->hwnd == m_hWnd && m_tooltip.GetSafeHwnd() != nullptr) m_tooltip.RelayEvent(msg);
+      break;
+    case WM_MOUSEWHEEL:
+      // A native edit scrolls its own text by the wheel and never passes it up.
+      if (::IsChild(m_hWnd, msg->hwnd) && WheelToOpenPopup(msg->wParam, msg->lParam)) return TRUE;
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

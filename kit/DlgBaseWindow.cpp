@@ -408,12 +408,11 @@ LRESULT CDlgBase::OnTrayNotify(WPARAM id, LPARAM mouseMessage) {
 
 // The menu opens with its bottom edge at the cursor, kept on the screen.
 void CDlgBase::OpenTrayMenu() {
-  // One tray menu at a time. A menu borrows the tray menu handler and, when it is deleted,
-  // gives it back to what the handler served before: a second menu opened over the first
-  // would give back the first, gone by then, and leave the handler serving nothing. Any
-  // process can post the notification; while a menu lives (also one waiting for its own
-  // message to return), another request opens nothing.
-  if (m_trayMenu.Get() != nullptr) return;
+  // One tray menu at a time: any process can post the notification, and while a tray menu
+  // is open another request opens nothing. A menu that closed is no longer open, though its
+  // object waits to be freed until the loop that ran its closing message turns, which may
+  // be long after (a row's handler running a modal dialog): the icon answers meanwhile.
+  if (const CDuiMenu* open = m_trayMenu.Get(); open != nullptr && open->IsWindowOpen()) return;
   const CString xml = m_trayMenuXml.IsEmpty() ? CString(L"menu_tray") : m_trayMenuXml;
   SetForegroundWindow();
   POINT cursor = {};

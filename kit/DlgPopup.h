@@ -126,6 +126,10 @@ class CDlgPopup : public CWnd, public CTimer, public CDuiObject {
   // Attributes
   void SetOwnerObject(CDuiObject* owner);
   BOOL IsOpen() const { return m_open; }
+  // Open with its window there: an opener that allows one popup at a time waits for no
+  // more than this. A popup whose window went, or is about to, is not open so, though its
+  // object may wait a while to be freed.
+  BOOL IsWindowOpen() const { return m_open && IsWindow(); }
   BOOL IsCreated() const { return m_created; }
   UINT GetMessageId() const { return m_messageId; }
   int GetPopupWidth() const { return m_width; }

@@ -139,6 +139,13 @@ void CDuiButton::DrawContent(CDC* pDC, CRect) {
   PresentImageFrame(pDC, frame);
 }
 
+// A button of none of them is a clickable area over the background: it keeps none of its
+// looks, fourteen columns of its size for an image button.
+BOOL CDuiButton::HasLook() const {
+  return m_image.image != nullptr || m_buttonImage.image != nullptr || !m_title.IsEmpty() ||
+         (m_focused && m_showFocus);
+}
+
 // The cache strip holds the four state looks, then one frame per animation step; every
 // column starts as the background under the button. Columns from to to (not included) are
 // drawn here: a look when it is first shown, the steps once the animation first shows one,

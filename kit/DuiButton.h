@@ -77,6 +77,8 @@ class CDuiButton : public CControlBaseFont {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
+  // A strip, a picture, a title or the focus frame.
+  BOOL HasLook() const override;
   void SetDisabledFlag(BOOL disable) override;
   BOOL SetKeyboardFocus(BOOL focus) override;
   BOOL HandleMouseMove(UINT flags, CPoint point) override;

@@ -54,6 +54,8 @@ class CDuiPicture : public CControlBaseFont {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
+  // A picture to draw.
+  BOOL HasLook() const override { return m_image.image != nullptr && m_image.width > 0 && m_image.height > 0; }
 
  private:
   static const kit::AttributeRow<CDuiPicture> kAttributes[];

@@ -110,16 +110,17 @@ bool TryAdd(std::atomic<uint64_t>& counter, uint64_t limit, uint64_t pixels, uin
 }
 
 // The shared budget is asked first: in the program the kinds' shares are the whole budget,
-// so the shared one is the limit a refusal names.
-bool TakeFrom(PixelPool& pool, uint64_t pixels, const CString& source) {
+// so the shared one is the limit a refusal names. beyond: the pixels the taker may hold
+// past both.
+bool TakeFrom(PixelPool& pool, uint64_t pixels, const CString& source, uint64_t beyond = 0) {
   if (pixels == 0) return true;
-  const uint64_t sharedLimit = g_sharedLimit.load();
+  const uint64_t sharedLimit = g_sharedLimit.load() + beyond;
   uint64_t held = 0;
   if (!TryAdd(g_heldTogether, sharedLimit, pixels, held)) {
     ReportRefusal(pool, true, source, pixels, held, sharedLimit);
     return false;
   }
-  const uint64_t limit = pool.limit.load();
+  const uint64_t limit = pool.limit.load() + beyond;
   if (!TryAdd(pool.held, limit, pixels, held)) {
     g_heldTogether.fetch_sub(pixels);
     ReportRefusal(pool, false, source, pixels, held, limit);
@@ -186,7 +187,9 @@ uint64_t HeldPicturePixels() { return g_pictures.held.load(); }
 
 void SetPicturePixelBudget(uint64_t pixels) { g_pictures.limit.store(pixels != 0 ? pixels : kMaxHeldPixels); }
 
-bool TakeSurfacePixels(uint64_t pixels, const CString& source) { return TakeFrom(g_surfaces, pixels, source); }
+bool TakeSurfacePixels(uint64_t pixels, const CString& source, bool windowPart) {
+  return TakeFrom(g_surfaces, pixels, source, windowPart ? kWindowPartPixels : 0);
+}
 
 void GiveSurfacePixels(uint64_t pixels) { GiveBackTo(g_surfaces, pixels); }
 

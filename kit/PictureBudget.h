@@ -25,6 +25,14 @@ namespace kit {
 // both and hold twice as much beside its lists and trees.
 constexpr uint64_t kMaxHeldPixels = uint64_t(64) << 20;
 
+// A window's own controls (those its markup lists apart from the body: its caption's
+// buttons, its frame) are drawn after the body, over it, so they would find the budget
+// taken by whatever the body holds. Their surfaces may take this many pixels past the
+// budget, which nothing else may: the rest never holds more than the budget, so these
+// pixels are always there for them. 4 Mi pixels, 16 MiB: the caption buttons of a hundred
+// windows, or a frame as large as a full-HD screen beside a few of them.
+constexpr uint64_t kWindowPartPixels = uint64_t(4) << 20;
+
 // The pixels one picture holds of the budget, given back when the hold is destroyed or
 // reset. Moves, never copies.
 class PictureHold {
@@ -70,15 +78,18 @@ void SetPicturePixelBudget(uint64_t pixels);
 //
 // Takes pixels for a surface drawn for source (a control); false, nothing taken, when they
 // do not fit, with one ERROR line naming source and the limit the first time that source
-// is refused. GiveSurfacePixels returns them when the surface goes.
-bool TakeSurfacePixels(uint64_t pixels, const CString& source);
+// is refused. GiveSurfacePixels returns them when the surface goes. A surface of a
+// window's own controls (windowPart) may also take the pixels kept for them past the
+// budget.
+bool TakeSurfacePixels(uint64_t pixels, const CString& source, bool windowPart = false);
 void GiveSurfacePixels(uint64_t pixels);
 uint64_t HeldSurfacePixels();
 // For tests, as SetPicturePixelBudget.
 void SetSurfacePixelBudget(uint64_t pixels);
 
 // Pixels held by pictures and surfaces together; their shared budget is kMaxHeldPixels
-// unless a test changed it (0 restores it).
+// unless a test changed it (0 restores it), and the surfaces of windows' own controls
+// may take kWindowPartPixels past it.
 uint64_t HeldPixels();
 void SetHeldPixelBudget(uint64_t pixels);
 

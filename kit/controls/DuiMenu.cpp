@@ -45,9 +45,18 @@ CDuiMenu::~CDuiMenu() {
   m_presets.clear();
 }
 
+// A menu that closed keeps the handler until its object goes, which may be after a menu
+// opened since has gone (the tray icon answers while a closed tray menu's row handler
+// still runs a dialog). The new menu passes over such menus to what they would give the
+// handler back to, so the handler ends up there whichever of them is freed last.
 void CDuiMenu::BindMenuHandler(CDuiHandler* handler) {
   if (handler == nullptr) return;
-  m_handlerPreviousObject = handler->GetAttachedObject();
+  CDuiObject* previous = handler->GetAttachedObject();
+  while (auto* closed = dynamic_cast<CDuiMenu*>(previous)) {
+    if (!closed->m_handlerBorrowed || closed->IsWindowOpen()) break;
+    previous = closed->m_handlerPreviousObject.Get();
+  }
+  m_handlerPreviousObject = previous;
   m_handlerBorrowed = TRUE;
   BindHandler(handler);
 }

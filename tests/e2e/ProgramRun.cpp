@@ -23,6 +23,22 @@ BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
   return TRUE;
 }
 
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<OwnedSearch*>(context);
+  wchar_t className[64] = L"";
+  GetClassNameW(window, className, ARRAYSIZE(className));
+  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) &&
+      wcscmp(className, L"VexelShadowWnd") != 0 && wcscmp(className, L"tooltips_class32") != 0) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 LONGLONG ReadCounter() {
@@ -75,6 +91,18 @@ std::vector<HWND> ProgramRun::VisibleDialogs() const {
   DialogSearch search{m_process.dwProcessId, m_windowClass, {}};
   if (IsStarted()) EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND ProgramRun::WaitForPopupOf(HWND dialog, DWORD timeoutMs) {
+  OwnedSearch search{dialog, {}};
+  WaitFor(
+      [&] {
+        search.found.clear();
+        EnumWindows(&CollectOwned, reinterpret_cast<LPARAM>(&search));
+        return !search.found.empty();
+      },
+      timeoutMs);
+  return search.found.empty() ? nullptr : search.found.front();
 }
 
 HWND ProgramRun::WaitForDialog(DWORD timeoutMs, LPCWSTR title) const {

@@ -49,6 +49,9 @@ class ProgramRun {
   // Waits until the window is visible and has nothing left to paint.
   bool WaitForPaint(HWND window, DWORD timeoutMs) const { return WaitForPaintOf(window, timeoutMs); }
   static bool WaitForPaintOf(HWND window, DWORD timeoutMs);
+  // Waits for a visible popup window owned by the dialog (a skin picker, a drop-down
+  // list; not its shadow or tooltip); NULL on time-out.
+  static HWND WaitForPopupOf(HWND dialog, DWORD timeoutMs);
   // Waits until the program waits for input with nothing queued.
   bool WaitForInputIdle(DWORD timeoutMs) const;
   // Waits for the end; the exit code is stored in *exitCode when it ended.

@@ -28,35 +28,6 @@ constexpr LPCWSTR kConfigKey = L"Software\\Tessamond\\Orlenta\\Config";
 constexpr int kChosenCell = 2;
 constexpr COLORREF kChosen = RGB(0x2E, 0x8B, 0x57);
 
-struct OwnedSearch {
-  HWND owner;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
-  auto* search = reinterpret_cast<OwnedSearch*>(context);
-  wchar_t className[64] = L"";
-  GetClassNameW(window, className, ARRAYSIZE(className));
-  if (GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window) &&
-      wcscmp(className, L"VexelShadowWnd") != 0 && wcscmp(className, L"tooltips_class32") != 0) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-// The popup the dialog opened (its skin picker); NULL when none shows in time.
-HWND WaitForPopupOf(HWND dialog) {
-  OwnedSearch search{dialog, {}};
-  WaitFor(
-      [&] {
-        search.found.clear();
-        EnumWindows(&CollectOwned, reinterpret_cast<LPARAM>(&search));
-        return !search.found.empty();
-      },
-      10000);
-  return search.found.empty() ? nullptr : search.found.front();
-}
-
 // The mean colour of a picture file's bytes; CLR_INVALID when they do not decode.
 COLORREF MeanColourOfPicture(const std::string& bytes) {
   IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), UINT(bytes.size()));
@@ -135,16 +106,6 @@ CString ReadStoredString(LPCWSTR name) {
 
 class StoredBackground : public ProgramTest {
  protected:
-  static std::vector<COLORREF> PixelsOf(HWND window) {
-    WindowPicture picture;
-    std::vector<COLORREF> pixels;
-    if (!picture.CaptureWindow(window)) return pixels;
-    for (int y = 0; y < picture.GetHeight(); ++y) {
-      for (int x = 0; x < picture.GetWidth(); ++x) pixels.push_back(picture.GetPixel(x, y));
-    }
-    return pixels;
-  }
-
   // The share of the caption strip (where the background shows: the content's own areas
   // cover the rest) that has the colour.
   static double ShareOfCaptionIn(HWND dialog, COLORREF colour) {
@@ -183,7 +144,7 @@ class StoredBackground : public ProgramTest {
   // Picks the colour cell in the skin picker, with real clicks.
   void PickColour(HWND main) {
     ClickMainControl(main, L"button.skin");
-    HWND picker = WaitForPopupOf(main);
+    HWND picker = ProgramRun::WaitForPopupOf(main, 10000);
     ASSERT_NE(picker, nullptr);
     m_picker = picker;
     DialogLayout layout;
@@ -194,9 +155,9 @@ class StoredBackground : public ProgramTest {
     // The picker takes clicks once it has painted; the colour page is there once the
     // picture changed.
     ProgramRun::WaitForPaintOf(picker, 10000);
-    const std::vector<COLORREF> picturesPage = PixelsOf(picker);
+    const std::vector<COLORREF> picturesPage = ScreenPixelsOf(picker);
     ClickLikeAUser(page);
-    ASSERT_TRUE(WaitFor([&] { return PixelsOf(picker) != picturesPage; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return ScreenPixelsOf(picker) != picturesPage; }, 10000));
 
     const CRect box = CellOf(picker, layout, L"skin.box.color", kChosenCell);
     ASSERT_FALSE(box.IsRectEmpty());
@@ -260,7 +221,7 @@ TEST_F(StoredBackground, PicturesShowInThePickerAndAClickOnOneChangesTheBackgrou
   HWND main = StartMain(run);
   ASSERT_NE(main, nullptr);
   ClickMainControl(main, L"button.skin");
-  HWND picker = WaitForPopupOf(main);
+  HWND picker = ProgramRun::WaitForPopupOf(main, 10000);
   ASSERT_NE(picker, nullptr);
   ASSERT_TRUE(ProgramRun::WaitForPaintOf(picker, 10000));
 

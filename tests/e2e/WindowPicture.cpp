@@ -33,6 +33,16 @@ COLORREF WindowPicture::GetPixel(int x, int y) const {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+std::vector<COLORREF> ScreenPixelsOf(HWND window) {
+  WindowPicture picture;
+  std::vector<COLORREF> pixels;
+  if (!picture.CaptureWindow(window)) return pixels;
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    for (int x = 0; x < picture.GetWidth(); ++x) pixels.push_back(picture.GetPixel(x, y));
+  }
+  return pixels;
+}
+
 bool WindowPicture::CaptureWindow(HWND window) {
   RECT rc = {};
   if (!GetWindowRect(window, &rc)) return false;

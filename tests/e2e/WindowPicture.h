@@ -34,4 +34,8 @@ class WindowPicture {
   bool SaveBmp(const CString& path) const;
 };
 
+// Every pixel of the window's picture on the screen, top row first; empty when it cannot
+// be read.
+std::vector<COLORREF> ScreenPixelsOf(HWND window);
+
 }  // namespace e2e

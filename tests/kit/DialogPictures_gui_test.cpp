@@ -23,6 +23,7 @@
 
 #include "DialogClicks.h"
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "PackageBuilder.h"
 #include "PictureBytes.h"
 #include "kit/ControlBaseFont.h"
@@ -389,20 +390,80 @@ TEST_F(DialogPictures, PicturesAndSurfacesShareOneBudget) {
   kit::SetHeldPixelBudget(0);
 }
 
+// A window's own controls, its caption's buttons, are drawn after its body and over it, and
+// show however much the body holds: image buttons and picture controls with nothing to
+// draw (no picture, no title) keep no surface at all, and a body whose looks pass the
+// budget is refused on its own while the caption keeps its buttons. Picture-less buttons
+// used to keep fourteen looks each, filled the budget and left the caption without its
+// buttons, a refusal line each.
+TEST_F(DialogPictures, CaptionButtonsAreDrawnWhateverTheBodyHolds) {
+  constexpr uint64_t kComposed = 680 * 460;           // the dialog's own picture
+  constexpr uint64_t kBodyLooks = 14 * 90 * 20;       // an image button of 90 x 20, its looks side by side
+  constexpr uint64_t kCaptionLooks = 3 * 14 * 30 * 28;
+  constexpr uint64_t kStrip = 120 * 28;               // four looks of 30 x 28, shared by every button
+  constexpr int kBodyButtons = 300;
+  constexpr int kBodyFits = 50;                       // of the body's buttons, in the budget below
+  const COLORREF kCaptionColor = RGB(0x30, 0x60, 0xA0);
+  const struct Case {
+    const char* what;
+    const char* bodyButton;
+    bool bodyRefused;
+    uint64_t mostHeld;  // by the surfaces, the dialog's own included
+  } cases[] = {
+      {"picture-less buttons", R"(<imgbtn pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
+      {"picture controls without a picture", R"(<img pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
+      {"buttons with a picture", R"(<imgbtn pos="0,0,90,20" image="strip.png"/>)", true,
+       kComposed + kBodyFits * kBodyLooks + kCaptionLooks},
+  };
+  const std::string caption = R"(<base><imgbtn name="button.skin" pos="-91,1" width="30" height="28" image="strip.png"/>)"
+                              R"(<imgbtn name="button.min" pos="-61,1" width="30" height="28" image="strip.png"/>)"
+                              R"(<imgbtn name="button.close" pos="-31,1" width="30" height="28" image="strip.png"/></base>)";
+  std::vector<PackageMember> members = {{"skins/strip.png", kittest::SolidPng(120, 28, 0x3060A0FFu)}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    members.push_back({"xml/caption" + std::to_string(i) + ".xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlg width=\"680\" height=\"460\" crbk=\"FFFFFF\">" +
+                           caption + "<body>" + Repeated(kBodyButtons, [&](int) { return std::string(cases[i].bodyButton); }) +
+                           "</body></dlg>\n"});
+  }
+  ASSERT_NO_FATAL_FAILURE(StartPackage(members));
+  // A hovered caption button would show a step of its animation.
+  SetCursorPos(0, 0);
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const uint64_t surfacesBefore = kit::HeldSurfacePixels();
+    const uint64_t budget = kit::HeldPixels() + kStrip + kComposed + kBodyFits * kBodyLooks;
+    kit::SetHeldPixelBudget(budget);
+    CDlgBase& dialog = Open(CString(L"caption") + std::to_wstring(i).c_str() + L".xml");
+    for (int round = 0; round < 2; ++round) {
+      dialog.InvalidateRect(nullptr, TRUE);
+      dialog.UpdateWindow();
+      PumpPending();
+    }
+    for (const int x : {680 - 91 + 15, 680 - 61 + 15, 680 - 31 + 15}) {
+      EXPECT_EQ(kCaptionColor, ShownPixel(dialog, x, 15)) << c.what << ": the caption button at " << x;
+    }
+    EXPECT_LE(kit::HeldSurfacePixels() - surfacesBefore, c.mostHeld) << c.what;
+    EXPECT_LE(kit::HeldPixels(), budget + kit::kWindowPartPixels) << c.what;
+    std::vector<std::string> refusals;
+    for (const std::string& line : BudgetRefusals("together")) {
+      if (line.find("of caption" + std::to_string(i) + ".xml") != std::string::npos) refusals.push_back(line);
+    }
+    EXPECT_EQ(c.bodyRefused, !refusals.empty()) << c.what;
+    for (const std::string& line : refusals) {
+      EXPECT_EQ(0u, line.find("Draw imgbtn of caption")) << c.what << ": " << line;
+    }
+    m_dialogs.clear();
+    PumpPending();
+    kit::SetHeldPixelBudget(0);
+    EXPECT_EQ(surfacesBefore, kit::HeldSurfacePixels()) << c.what << ": everything is given back";
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Menus and dialogs opened by the user
 
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
-  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd))) *reinterpret_cast<CDuiMenu**>(out) = found;
-  return TRUE;
-}
-
-CDuiMenu* OpenMenu() {
-  CDuiMenu* menu = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
-  return menu;
-}
-
+using kittest::OpenMenuOfThisThread;
 // Forty rows show one large icon: clicked open, the menu holds the icon once and answers;
 // closed, it gives it back.
 TEST_F(DialogPictures, MenuOfFortyIconsOpenedHoldsTheIconOnce) {
@@ -417,16 +478,16 @@ TEST_F(DialogPictures, MenuOfFortyIconsOpenedHoldsTheIconOnce) {
   const int64_t memoryBefore = HeldMemory();
 
   kittest::ClickControl(&dialog, dialog.FindControlByName(L"open"));
-  ASSERT_TRUE(PumpUntil([] { return OpenMenu() != nullptr && OpenMenu()->IsWindowVisible(); }));
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() != nullptr && OpenMenuOfThisThread()->IsWindowVisible(); }));
   PumpPending();
-  CDuiMenu* menu = OpenMenu();
+  CDuiMenu* menu = OpenMenuOfThisThread();
   EXPECT_EQ(kWidePixels, HeldSinceStart());
   EXPECT_LT(HeldMemory() - memoryBefore, int64_t(3 * kWidePixels * 4));
   DWORD_PTR answer = 0;
   EXPECT_NE(0, SendMessageTimeoutW(menu->GetSafeHwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
 
   menu->PostMessage(WM_CLOSE);
-  ASSERT_TRUE(PumpUntil([] { return OpenMenu() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return OpenMenuOfThisThread() == nullptr; }));
   // The closed menu's object goes at the loop's turn after its window.
   PumpUntil([this] { return HeldSinceStart() == 0; });
   EXPECT_EQ(0u, HeldSinceStart());

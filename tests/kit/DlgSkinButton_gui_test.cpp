@@ -276,7 +276,8 @@ TEST_F(DialogSkinButton, SecondPressLeavesOneFreshPickerWhetherOrNotTheFirstClos
 
     CDlgSkin* second = PressSkinButton();
     ASSERT_NE(nullptr, second);
-    EXPECT_FALSE(firstRef) << "the first picker is gone and freed";
+    // Closed inside the press, the first picker is freed when the loop turns next.
+    EXPECT_TRUE(PumpUntil([&] { return !firstRef; })) << "the first picker is gone and freed";
     EXPECT_EQ(1, CountPickers(dlg.m_hWnd, nullptr));
     EXPECT_TRUE(second->IsImagePageShown()) << "a new picker starts on the picture page";
     EXPECT_EQ(std::vector<int>({0, 0}), g_pickersAtCreation) << "no picker was made beside another";

@@ -13,6 +13,7 @@
 #include "tests/support/MessagePumping.h"
 
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using kittest::LiveMenus;
+using kittest::OpenMenuOfThisThread;
 using testsupport::ClickAt;
 using testsupport::PumpPending;
 using testsupport::PumpUntil;
@@ -112,23 +115,6 @@ class NoticeDialog : public CDlgBase {
   }
   int notices = 0;
 };
-
-BOOL CALLBACK CountMenu(HWND hwnd, LPARAM count) {
-  if (dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd)) != nullptr) ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
-  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd))) *reinterpret_cast<CDuiMenu**>(out) = found;
-  return TRUE;
-}
-
-// Menu windows of this thread that still exist.
-int LiveMenus() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), &CountMenu, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
 
 // Each colour channel of pixel within 2 of rgb's.
 bool Near(DWORD pixel, DWORD rgb) {
@@ -641,8 +627,7 @@ TEST_F(MenuTest, TrayMenuOpensAtTheCursorAndItsRowsReachTheTrayHandler) {
     dialog.SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
     PumpPending();
     ASSERT_EQ(1, LiveMenus());
-    CDuiMenu* menu = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
+    CDuiMenu* menu = OpenMenuOfThisThread();
     ASSERT_NE(nullptr, menu);
     const CRect rc = WindowRect(*menu);
     if (c.cursor.x + rc.Width() <= screenW) {

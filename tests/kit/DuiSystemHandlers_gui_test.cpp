@@ -3,14 +3,17 @@
 // suites run with Wine's heap checks, so a read of what was deleted faults.
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DialogClicks.h"
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "kit/ControlBase.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
@@ -23,6 +26,8 @@
 
 namespace {
 
+using kittest::LiveMenus;
+using kittest::OpenMenuOfThisThread;
 using testsupport::HeapBytesInUse;
 using testsupport::PumpPending;
 using testsupport::PumpUntil;
@@ -193,18 +198,6 @@ TEST_F(KitHandlerLifetime, HandlerWhoseObjectWentFindsNothingWhereverItIsCalledF
   }
 }
 
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
-  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd)))
-    *reinterpret_cast<CDuiMenu**>(out) = found;
-  return TRUE;
-}
-
-CDuiMenu* OpenMenuOfThisThread() {
-  CDuiMenu* menu = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
-  return menu;
-}
-
 // The tray icon's right click, sent to the main dialog's window: the menu it opened.
 CDuiMenu* OpenTrayMenu(CDlgBase* main) {
   main->SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
@@ -216,6 +209,14 @@ CDuiMenu* OpenTrayMenu(CDlgBase* main) {
 bool CloseMenu(CDuiMenu* menu) {
   ::SendMessageW(menu->GetSafeHwnd(), WM_CLOSE, 0, 0);
   return PumpUntil([] { return OpenMenuOfThisThread() == nullptr; });
+}
+
+// A real click on the menu's row of that id, the cursor coming from its left.
+void ClickRow(CDuiMenu* menu, UINT id) {
+  CPoint row = menu->FindControlById(id)->GetBounds().CenterPoint();
+  menu->ClientToScreen(&row);
+  ::SetCursorPos(row.x - 5, row.y);
+  testsupport::ClickAt(row.x, row.y);
 }
 
 TEST_F(KitHandlerLifetime, DroppedHandlerIsForgottenByEverythingThatHeldIt) {
@@ -320,6 +321,103 @@ TEST_F(KitHandlerLifetime, TrayMenuAskedForTwiceGivesTheHandlerBackToTheMainDial
   EXPECT_NE(nullptr, handler->FindControlByName(L"go")) << "the handler serves nothing";
 }
 
+// Answers the click of a tray menu's row with a modal dialog of the kit owned by the main
+// dialog. From the dialog's own loop, once it shows, it runs whileModal (the user at the
+// tray icon meanwhile) and then ends it; a dialog still up after about four seconds is
+// ended anyway, so that a broken test fails instead of hanging.
+class ModalDialogHandler : public CDuiHandler {
+ public:
+  ModalDialogHandler(CDlgBase* owner, std::function<void()> whileModal)
+      : m_owner(owner), m_whileModal(std::move(whileModal)) {}
+  LRESULT OnDuiMessage(UINT, CString, UINT uMsg, WPARAM, LPARAM) override {
+    if (uMsg != EVENT_CLICK || s_running != nullptr) return 0;
+    s_running = this;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ModalDialogHandler::Tick);
+    DuiSystem::ObtainInstance()->ShowDialogFromXml(CString(InlineDialog(kModalBody).c_str()), m_owner, L"modal",
+                                                   TRUE);
+    ::KillTimer(nullptr, timer);
+    s_running = nullptr;
+    ++modalsEnded;
+    return 0;
+  }
+
+  int modalsEnded = 0;
+
+ private:
+  static constexpr char kModalBody[] = "<button name=\"nothing\" pos=\"0,0,50,20\"/>";
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_running != nullptr) s_running->Step();
+  }
+  void Step() {
+    // whileModal pumps: the ticks it dispatches find it running.
+    if (m_stepping) return;
+    CDlgBase* modal = DuiSystem::ObtainInstance()->FindDialogByName(L"modal");
+    if (modal == nullptr || !modal->IsWindow()) return;
+    if (!modal->IsWindowVisible() && ++m_ticks < 200) return;
+    m_stepping = true;
+    if (m_whileModal && modal->IsWindowVisible()) std::exchange(m_whileModal, nullptr)();
+    m_stepping = false;
+    modal->PostMessage(WM_KIT_ENDDIALOG, IDCANCEL, 0);
+  }
+
+  static inline ModalDialogHandler* s_running = nullptr;
+  CDlgBase* m_owner;
+  std::function<void()> m_whileModal;
+  bool m_stepping = false;
+  int m_ticks = 0;
+};
+
+// The tray icon answers while a dialog opened from its menu's row is modal: that menu has
+// closed, though its object waits for the row's click to return, and a right click opens a
+// new menu; one more, while that one is open, opens nothing. The tray menu handler serves
+// the main dialog again once both menus have gone, whichever of them goes last.
+TEST_F(KitHandlerLifetime, TrayMenuOpensAgainWhileADialogFromItsRowIsModal) {
+  struct Case {
+    const char* label;
+    bool closedWhileModal;  // the new menu; otherwise once the dialog has ended
+  };
+  const Case cases[] = {
+      {"the new menu closed while the dialog is up", true},
+      {"the new menu closed after the dialog ended", false},
+  };
+  CDlgBase* main = OpenMainWithTrayMenu(kMainBody);
+  ASSERT_NE(nullptr, main);
+  const HWND window = main->GetSafeHwnd();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    bool firstClosed = false;
+    HWND opened = nullptr;
+    int menusAfterAnotherClick = 0;
+    auto* handler = new ModalDialogHandler(main, [&] {
+      firstClosed = PumpUntil([] { return LiveMenus() == 0; });
+      ::SendMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+      CDuiMenu* menu = OpenMenuOfThisThread();
+      opened = menu != nullptr ? menu->GetSafeHwnd() : nullptr;
+      ::SendMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
+      menusAfterAnotherClick = LiveMenus();
+      if (c.closedWhileModal && menu != nullptr) CloseMenu(menu);
+    });
+    ASSERT_TRUE(m_system->AttachHandler(main, handler, L"", FALSE));
+    main->SetTrayMenuHandler(handler);
+
+    CDuiMenu* first = OpenTrayMenu(main);
+    ASSERT_NE(nullptr, first);
+    ClickRow(first, 100);
+    ASSERT_TRUE(PumpUntil([&] { return handler->modalsEnded == 1; }, 8000));
+    EXPECT_TRUE(firstClosed) << "the menu of the row stayed open under the dialog";
+    EXPECT_NE(nullptr, opened) << "the tray icon's right click opened no menu while the dialog was up";
+    EXPECT_EQ(1, menusAfterAnotherClick) << "a right click while a tray menu was open";
+    if (!c.closedWhileModal && opened != nullptr) {
+      EXPECT_TRUE(::IsWindow(opened)) << "the new menu closed with the dialog";
+      if (CDuiMenu* menu = OpenMenuOfThisThread()) ASSERT_TRUE(CloseMenu(menu));
+    }
+    PumpUntil([&] { return handler->GetAttachedObject() == static_cast<CDuiObject*>(main); });
+    EXPECT_EQ(static_cast<CDuiObject*>(main), handler->GetAttachedObject());
+    ASSERT_TRUE(m_system->DropHandler(handler));
+  }
+}
+
 // A menu is built with its handler attached, so the handler hears that it is ready while
 // the tray message that opens it is still being dispatched.
 TEST_F(KitHandlerLifetime, MenuHandlerThrowingWhenReadyIsLoggedAndTheMenuOpens) {
@@ -376,6 +474,77 @@ TEST_F(KitHandlerLifetime, HandlerDroppedWhileTheHandlersAreToldLeavesTheOthersT
         if (i != c.dropped) m_system->DropHandler(handlers[i]);
       }
     }
+  }
+}
+
+// What a menu row's handler does when told of the click.
+enum class RowAnswer { DropItself, DeleteOpener, ReleaseKit };
+
+// Answers the click of a row by taking something away; it counts the clicks in the test's
+// own counter and reads nothing of itself afterwards, as it may be gone.
+class TakingAwayHandler : public CDuiHandler {
+ public:
+  TakingAwayHandler(RowAnswer answer, CDlgBase* opener, int* clicks)
+      : m_answer(answer), m_opener(opener), m_clicks(clicks) {}
+  LRESULT OnDuiMessage(UINT, CString, UINT uMsg, WPARAM, LPARAM) override {
+    if (uMsg != EVENT_CLICK) return 0;
+    ++*m_clicks;
+    switch (m_answer) {
+      case RowAnswer::DropItself: DuiSystem::ObtainInstance()->DropHandler(this); break;
+      case RowAnswer::DeleteOpener: DuiSystem::ObtainInstance()->DeleteDialog(m_opener); break;
+      case RowAnswer::ReleaseKit: DuiSystem::DestroyInstance(); break;
+    }
+    return 0;
+  }
+
+ private:
+  RowAnswer m_answer;
+  CDlgBase* m_opener;
+  int* m_clicks;
+};
+
+// A row's handler that drops itself, deletes the dialog the menu was opened for or
+// releases the kit: the menu closes and its object is freed once the loop turns, whether
+// the handler was the menu's own or reached through the dialog.
+TEST_F(KitHandlerLifetime, MenuWhoseRowHandlerTakesThingsAwayIsFreed) {
+  m_kit.Write(L"row_menu.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+  struct Case {
+    const char* label;
+    RowAnswer answer;
+    bool menusOwn;  // bound to the menu; otherwise to the dialog it was opened for
+  };
+  const Case cases[] = {
+      {"the menu's handler drops itself", RowAnswer::DropItself, true},
+      {"the dialog's handler drops itself", RowAnswer::DropItself, false},
+      {"the menu's handler deletes the dialog", RowAnswer::DeleteOpener, true},
+      {"the dialog's handler deletes the dialog", RowAnswer::DeleteOpener, false},
+      {"the menu's handler releases the kit", RowAnswer::ReleaseKit, true},
+      {"the dialog's handler releases the kit", RowAnswer::ReleaseKit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!DuiSystem::HasInstance()) m_system = m_kit.Start(L"", 1033, L"", kTemplate);
+    CDlgBase* opener = OpenListed(kMainBody, L"opener");
+    ASSERT_NE(nullptr, opener);
+    int clicks = 0;
+    auto* handler = new TakingAwayHandler(c.answer, opener, &clicks);
+    if (c.menusOwn) {
+      m_system->AddHandlerUnique(handler);
+    } else {
+      ASSERT_TRUE(m_system->AttachHandler(opener, handler, L"", FALSE));
+    }
+    CDuiMenu* menu = CDuiMenu::LoadForOpener(opener, opener->GetSafeHwnd(), m_kit.File(L"row_menu.xml"),
+                                             CPoint(300, 200), c.menusOwn ? handler : nullptr);
+    ASSERT_NE(nullptr, menu);
+    CRect rc;
+    menu->GetWindowRect(&rc);
+    menu->ShowAt(rc);
+    PumpPending();
+    const WeakRef<CDuiMenu> ref = menu;
+    ClickRow(menu, 100);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "the menu is still there";
+    if (c.answer == RowAnswer::DropItself) m_system->DeleteDialog(opener);
   }
 }
 
@@ -475,3 +644,4 @@ TEST_F(HeapOfDeletedDialogs, OnlyTheirHandlersStayAndOnlyUntilTheRelease) {
 }
 
 }  // namespace
+

@@ -104,11 +104,15 @@ class ItemPictures : public ::testing::Test {
     PumpPending();
     return *m_dialog;
   }
+  // The dialog's open popup goes with its window and is freed when the loop turns after
+  // that: only then has it let go of the pictures it held.
   void Close() {
+    WeakRef<CDlgPopup> popup;
+    if (m_dialog != nullptr) popup = m_dialog->GetOpenPopup();
     if (m_dialog != nullptr && m_dialog->IsWindow()) m_dialog->DestroyWindow();
     PumpPending();
     m_dialog.reset();
-    PumpPending();
+    EXPECT_TRUE(PumpUntil([&] { return !popup; })) << "the popup is freed";
   }
 
   // A real click on the centre of the named control.
@@ -206,8 +210,9 @@ TEST_F(ItemPictures, MenuRowsNamingOnePictureHoldOneCopyAndSayAMissingOneOnce) {
       const Expected expected = ExpectedFor(picture);
       EXPECT_EQ(before + expected.pixels, kit::HeldPicturePixels());
       EXPECT_EQ(expected.errors, Errors());
+      WeakRef<CDuiMenu> menuRef = menu;
       menu->DestroyWindow();
-      PumpPending();
+      ASSERT_TRUE(PumpUntil([&] { return !menuRef; })) << "the menu is freed";
     }
   }
 }

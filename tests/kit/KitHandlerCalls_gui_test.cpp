@@ -11,6 +11,7 @@
 #include "DialogClicks.h"
 #include "DropFiles.h"
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "kit/ControlEvent.h"
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
@@ -363,17 +364,6 @@ class MenuReadyHandler : public CDuiHandler {
   int& m_calls;
 };
 
-BOOL CALLBACK CountMenuWindows(HWND hwnd, LPARAM count) {
-  if (dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd)) != nullptr) ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-int LiveMenuWindows() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), &CountMenuWindows, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
 // Whatever the handler does with the menu or the kit in its ready call, the opening stops
 // there: nothing of the menu is touched after it is gone, no window is made or shown for
 // it, and a kit that lives on opens the next menu as usual.
@@ -402,7 +392,7 @@ TEST_F(KitHandlerWorkAfterAnswer, TrayMenuDeletedOrKitReleasedWhileToldItIsReady
     testsupport::PumpPending();
     EXPECT_EQ(1, calls);
     EXPECT_TRUE(HeapsAreSound()) << "the menu was used after the handler's answer";
-    EXPECT_EQ(0, LiveMenuWindows()) << "a menu was made after its handler took it away";
+    EXPECT_EQ(0, kittest::LiveMenus()) << "a menu was made after its handler took it away";
     if (c.answer == MenuReadyAnswer::ReleaseKit) {
       EXPECT_FALSE(DuiSystem::HasInstance());
       continue;
@@ -411,10 +401,10 @@ TEST_F(KitHandlerWorkAfterAnswer, TrayMenuDeletedOrKitReleasedWhileToldItIsReady
     ::SendMessageW(window, WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
     testsupport::PumpPending();
     EXPECT_EQ(2, calls);
-    EXPECT_EQ(1, LiveMenuWindows()) << "the next tray menu did not open";
+    EXPECT_EQ(1, kittest::LiveMenus()) << "the next tray menu did not open";
     DuiSystem::DestroyInstance();
     testsupport::PumpPending();
-    EXPECT_EQ(0, LiveMenuWindows());
+    EXPECT_EQ(0, kittest::LiveMenus());
     EXPECT_TRUE(HeapsAreSound());
   }
 }

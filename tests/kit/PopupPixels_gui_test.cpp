@@ -12,6 +12,7 @@
 #include "tests/support/MessagePumping.h"
 
 #include "KitFixture.h"
+#include "MenuWindows.h"
 #include "kit/ControlBase.h"
 #include "kit/DlgBase.h"
 #include "kit/DlgPopup.h"
@@ -77,11 +78,6 @@ class NoHandler : public CDuiHandler {
  public:
   LRESULT OnDuiMessage(UINT, CString, UINT, WPARAM, LPARAM) override { return 0; }
 };
-
-BOOL CALLBACK FindMenu(HWND hwnd, LPARAM out) {
-  if (auto* found = dynamic_cast<CDuiMenu*>(CWnd::FromHandle(hwnd))) *reinterpret_cast<CDuiMenu**>(out) = found;
-  return TRUE;
-}
 
 // An opaque magenta window over place, not activated: what a hole in a popup above it shows.
 HWND MakeWindowBeneath(const CRect& place) {
@@ -235,8 +231,7 @@ TEST_F(PopupPixels, TrayMenuRowsAreOpaqueOverTheirPicture) {
   SetCursorPos(500, 400);
   dialog.SendMessage(WM_KIT_TRAYNOTIFY, 1, WM_RBUTTONUP);
   PumpPending();
-  CDuiMenu* menu = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindMenu, reinterpret_cast<LPARAM>(&menu));
+  CDuiMenu* menu = kittest::OpenMenuOfThisThread();
   ASSERT_NE(nullptr, menu);
   menu->PaintPopupNow();
   EXPECT_EQ(static_cast<DWORD>(ULW_ALPHA), menu->GetFrameUpdateFlags());

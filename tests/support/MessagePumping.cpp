@@ -51,6 +51,14 @@ void ClickAt(int x, int y) {
   PressAndRelease();
 }
 
+void TurnWheel(int notches) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  input.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
+  SendInput(1, &input, sizeof(INPUT));
+}
+
 namespace {
 
 void SendButton(DWORD flags) {

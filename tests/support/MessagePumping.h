@@ -29,6 +29,10 @@ void PressAndRelease();
 // A real left click at a screen point: the cursor moves there, then a press and release.
 void ClickAt(int x, int y);
 
+// A real turn of the wheel by that many notches (negative: toward the user) where the
+// cursor is, as one report of the window system; nothing is dispatched.
+void TurnWheel(int notches);
+
 // Real mouse input for drags. MoveCursorTo returns once the cursor is at the screen point
 // and the moves it caused were dispatched; false when it never got there. PressLeft and
 // ReleaseLeft send the button alone and dispatch what it caused.

@@ -19,6 +19,7 @@
 #include "kit/controls/PopupList.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/RefuseWindowCreation.h"
+#include "tests/support/MessagePumping.h"
 
 namespace {
 
@@ -253,6 +254,105 @@ TEST_F(ComboBox, AFixedListHeightScrollsWithTheWheel) {
   EXPECT_EQ(0, list->GetScrollBar()->GetPosition());
 }
 
+// Turns the wheel by that many notches (negative: toward the user) with real input where
+// the pointer is, as one report of the window system, and dispatches it; false when the
+// turn never came to this thread.
+bool TurnWheel(int notches) {
+  testsupport::TurnWheel(notches);
+  bool turned = false;
+  const DWORD start = GetTickCount();
+  while (!turned && GetTickCount() - start < entrytest::kWaitMs) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      turned = turned || msg.message == WM_MOUSEWHEEL;
+      platform::PumpMessage(&msg);
+    }
+    if (!turned) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  Pump();
+  return turned;
+}
+
+// The first entry the list shows, as it is scrolled now.
+int FirstShownEntry(CPopupList* list) {
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    if (list->GetItemRect(i).bottom > list->GetScrollOffset()) return i;
+  }
+  return -1;
+}
+
+// The wheel goes to the window under the pointer. After the click that opened a list, the
+// pointer rests on the box, so the wheel reaches the dialog (or the native window of an
+// editable box) rather than the list: the open list still scrolls by it, 120 of its range a
+// notch, held at both ends however far the wheel turns, and the panel under it keeps its
+// place. Turned over the list, the list takes the wheel itself, once.
+TEST_F(ComboBox, TheWheelWhereThePointerRestsScrollsTheOpenList) {
+  std::string items;
+  for (int i = 0; i < 40; ++i) {
+    items += "<item name=\"Entry " + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/>";
+  }
+  const struct {
+    const char* where;
+    const char* box;  // attributes of the box
+    bool overList;    // the pointer is moved onto the list before the wheel turns
+  } cases[] = {
+      {"on the box", R"(list-height="100")", false},
+      {"on the native window of an editable box", R"(list-height="100" readonly="0")", false},
+      {"on the list", R"(list-height="100")", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open(entrytest::DialogXml(R"(<div name="pane" pos="0,0,400,300" scroll="1">)"
+                              R"(<combobox name="pick" pos="20,20,220,50" value="0" )" + std::string(c.box) + ">" +
+                              items + R"(</combobox><text name="end" pos="0,900,100,920" title="end"/></div>)"));
+    CDuiPanel* pane = Named<CDuiPanel>(L"pane");
+    ASSERT_NE(nullptr, pane);
+    CPopupList* list = OpenByClick(Combo());
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->GetScrollBar()->IsVisible());
+    const int range = list->GetScrollBar()->GetRange();
+    ASSERT_EQ(24 * 40 + 4, range);
+    if (c.overList) {
+      MoveTo(ListPointOf(list, 1));
+    } else {
+      CPoint pointer;
+      GetCursorPos(&pointer);
+      const HWND under = WindowFromPoint(pointer);
+      const CEdit* edit = Combo()->GetNativeEdit();
+      EXPECT_EQ(edit != nullptr ? edit->GetSafeHwnd() : m_dialog->GetSafeHwnd(), under) << "the wheel's window";
+    }
+    const struct {
+      int notches;
+      int position;
+    } turns[] = {{-1, 120}, {-5, 720}, {-120, range}, {-5, range}, {2, range - 240}, {120, 0}, {5, 0}};
+    for (const auto& turn : turns) {
+      ASSERT_TRUE(TurnWheel(turn.notches));
+      EXPECT_EQ(turn.position, list->GetScrollBar()->GetPosition()) << turn.notches << " notches";
+    }
+    ASSERT_TRUE(TurnWheel(-5));
+    EXPECT_EQ(600, list->GetScrollBar()->GetPosition());
+    // Shifted by (964 - 100) x 600 / 964 = 537: entry 22, from 530 to 554, shows first.
+    EXPECT_EQ(537, list->GetScrollOffset());
+    EXPECT_EQ(22, FirstShownEntry(list));
+    EXPECT_EQ(0, pane->GetVerticalBar()->GetPosition()) << "the panel under the list stayed";
+    TearDown();
+  }
+}
+
+// A box whose list shows every entry: the wheel moves neither the list nor its bar.
+TEST_F(ComboBox, TheWheelLeavesAListWithoutABarWhereItIs) {
+  Open(entrytest::DialogXml(kCombo));
+  CPopupList* list = OpenByClick(Combo());
+  ASSERT_NE(nullptr, list);
+  ASSERT_FALSE(list->GetScrollBar()->IsVisible());
+  for (const int notches : {-1, -120, 120}) {
+    ASSERT_TRUE(TurnWheel(notches));
+    EXPECT_EQ(0, list->GetScrollOffset()) << notches << " notches";
+    EXPECT_EQ(0, list->GetScrollBar()->GetPosition()) << notches << " notches";
+  }
+  EXPECT_EQ(list, Combo()->GetOpenList()) << "still open";
+}
+
 // Names and descriptions of a megabyte of short lines: the box paints its title, the list
 // opens, paints every way an entry is drawn (current with a description, beside it, current
 // without one) and chooses, each as soon as with short texts; the texts are kept whole.
@@ -344,13 +444,7 @@ TEST_F(ComboBox, TheLastEntryOfAListTallerThanTheScreensCanBeSeenAndChosen) {
          // A notch moves 120 of the range, which is the content height. The wheel is spun
          // fast: each turn reports ten notches at once, as the window system gathers them.
          const int turn = 10 * WHEEL_DELTA;
-         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) {
-           INPUT input = {};
-           input.type = INPUT_MOUSE;
-           input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-           input.mi.mouseData = static_cast<DWORD>(-turn);
-           SendInput(1, &input, sizeof(input));
-         }
+         for (int moved = 0; moved < list->GetContentHeight(); moved += turn) testsupport::TurnWheel(-10);
          PumpUntil([list] { return list->GetScrollBar()->GetPosition() == list->GetScrollBar()->GetRange(); });
        },
        true},
