@@ -13,8 +13,10 @@
 // one load includes, after what the package as built uses of them, read from the first
 // run. The program logs at DEBUG level, and each load says when it ends what it did (files
 // parsed, bytes, elements, attributes, characters, controls built, rows, pictures decoded);
-// a case knows what its markup costs and fails when its loads did less. The "past:" rows
-// are cases one unit past their limit, which must end in exactly one ERROR line.
+// a case knows what its markup costs and fails when its loads did less, or when its log
+// holds an ERROR line the case does not expect. The "past:" rows are cases one unit past
+// their limit: each must be refused there, or cut as that limit cuts, and say so in exactly
+// one ERROR line that names the limit and the file.
 //
 // Further rows are built from what the loaders accept, each with a name of its own:
 //
@@ -57,8 +59,8 @@
 //             time-out)
 //   limits    "yes" when the window (and list) came within 5 s and the peak stayed
 //             within 400 MB
-//   errors    the ERROR lines the run left in its log; the note is the first of them, or
-//             what the refusal said
+//   errors    the ERROR lines the run left in its log, but those the case expects; the
+//             note is the first of them, or what the refusal said
 //
 // Cases run one after another, never side by side: the program holds one instance and the
 // times would share the processors.
@@ -93,6 +95,8 @@
 #include "bench/KitAttributeScan.h"
 #include "bench/KitBench.h"
 #include "kit/ControlBudget.h"
+#include "kit/DuiSystem.h"
+#include "kit/IncludeChain.h"
 #include "kit/controls/DuiRichEdit.h"
 #include "tests/e2e/DialogLayout.h"
 #include "tests/e2e/PackageRewrite.h"
@@ -163,6 +167,13 @@ enum Measure { kFiles, kBytes, kElements, kAttributes, kCharacters, kControls, k
 using Tally = std::array<double, kMeasures>;
 const char* const kMeasureNames[kMeasures] = {"files",      "bytes",    "elements", "attributes",
                                               "characters", "controls", "rows",     "pictures"};
+
+// No bound in any measure.
+Tally Unbounded() {
+  Tally most;
+  most.fill(HUGE_VAL);
+  return most;
+}
 
 // One load's line, with the file its outermost scope named.
 struct LoadLine {
@@ -262,10 +273,21 @@ struct Case {
   // What of the package as built the case takes away (the picture a dialog attribute it
   // replaces named): the claim is of what its loads did beyond what is left.
   Tally replaced{};
-  // Past a limit: the run must end in exactly one ERROR line, the refusal, besides the
-  // line its markup says at any size (a control whose class cannot be made), when given.
+  // At most what its loads may do beyond the package as built, in each measure: a row cut
+  // at a limit reads nothing past it.
+  Tally most = Unbounded();
+  // The ERROR lines its markup says at any size, each by a text it holds (a COM control
+  // without a class says once a load that its object could not be made). Any other ERROR
+  // line fails the row.
+  std::vector<std::string> expectedErrors;
+  // Past a limit: the run ends in exactly one ERROR line besides the expected ones, which
+  // names the limit, as the kit writes its number, and the file it was passed in; and the
+  // load is refused whole (no window, no list), or cut as that limit cuts (the window
+  // shows what came before the limit: its claim, and no more than its most).
   bool past = false;
-  std::string sizeless;
+  bool refused = false;
+  std::string limitNumber;
+  std::string limitFile;
 };
 
 // What one run of a case came to.
@@ -275,10 +297,12 @@ struct Outcome {
   double peakMiB = 0;
   std::string result;
   bool within = false;
-  int errors = 0;
+  // The ERROR lines of its log, but those the case expects.
+  std::vector<std::string> errorLines;
   std::string note;
   Tally tally{};
-  // The first measure the loads fell short of the row's claim in, empty when none.
+  // How the run fell short of what the row says (a measure its loads did less of, an ERROR
+  // line it does not expect, a refusal that is not the limit's), empty when it did not.
   std::string shortOf;
 };
 
@@ -430,8 +454,8 @@ struct RegisteredTag {
 
 // The limits a case's size is fitted to: the kit's load budget, the largest package
 // member, and the files one load (or one read of the resource index) may include.
-constexpr double kMaxMemberBytes = 4 * 1024 * 1024;
-constexpr double kMaxFilesPerLoad = 1000;
+constexpr double kMaxMemberBytes = double(DuiSystem::kMaxMemberSize);
+constexpr double kMaxFilesPerLoad = double(kit::IncludeChain::kMaxFilesPerLoad);
 
 double LimitOf(Measure measure) {
   using kit::ControlBudget;
@@ -456,6 +480,31 @@ enum class Into {
   Index,       // the resource index's member
 };
 
+// The measure a limit named as Fit names it counts in ("member": the bytes of one member).
+Measure MeasureOfLimit(const std::string& bound) {
+  if (bound == "member") return kBytes;
+  for (int m = 0; m < kMeasures; ++m) {
+    if (bound == kMeasureNames[m]) return Measure(m);
+  }
+  return kMeasures;
+}
+
+// The limit as the kit's line writes its number ("5000", "33554432"), empty when bound
+// names none.
+std::string LimitNumber(const std::string& bound) {
+  const Measure measure = MeasureOfLimit(bound);
+  if (measure == kMeasures) return std::string();
+  return std::to_string(static_cast<long long>(bound == "member" ? kMaxMemberBytes : LimitOf(measure)));
+}
+
+// Whether a load past the limit is refused whole (the main dialog not built, the program
+// saying why and ending; a menu not shown) rather than cut: past the rows it reads a load
+// keeps those before and reads no more, and past the files it includes the file past it is
+// skipped. The row past a member's size made here is the main dialog's own member, which
+// is refused with its load; a member a load includes and cannot read is left out of it,
+// which past:member shows on its own.
+bool RefusesLoad(const std::string& bound) { return bound != "rows" && bound != "files"; }
+
 // A case's markup: one part written once and one written n times, with what it costs that
 // the markup does not show (controls built, files it names parsed, pictures decoded).
 struct Units {
@@ -477,9 +526,10 @@ constexpr const char* kCharacter = "x";
 
 class CaseList {
  public:
+  // mainFile: the main dialog's file as the kit's lines name it.
   CaseList(int count, const std::string& picture, const std::vector<RegisteredTag>& registry,
-           const bench::KitAttributeScan& scan, const Used& used)
-      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_used(used) {}
+           const bench::KitAttributeScan& scan, const Used& used, const std::string& mainFile)
+      : m_count(count), m_picture(picture), m_registry(registry), m_scan(scan), m_used(used), m_mainFile(mainFile) {}
 
   std::vector<Case> Build() {
     AddControlsOfEveryTag();
@@ -506,6 +556,7 @@ class CaseList {
   const std::vector<RegisteredTag>& m_registry;
   const bench::KitAttributeScan& m_scan;
   const Used m_used;
+  const std::string m_mainFile;
   std::vector<Case> m_cases;
   // How each fitted case writes itself for a count, by its index, for a row past its limit.
   std::vector<std::function<void(Case&, int)>> m_writers;
@@ -583,12 +634,14 @@ class CaseList {
     return c;
   }
 
-  // The case at index one unit past the limit it sat under: it must be refused with one line.
-  void AddPastOf(size_t index, const std::string& row) {
+  // The case at index one unit past the limit it sat under, which the kit's one line says
+  // was passed in file: the load refused, or cut as that limit cuts.
+  void AddPastOf(size_t index, const std::string& row, const std::string& file) {
     if (index >= m_writers.size() || !m_writers[index]) return;
+    const Units& units = m_units[index];
     std::string bound;
     // --count does not hold it back: a row past its limit is past it whatever the count.
-    const int n = Fit(m_units[index], bound, 1e9) + 1;
+    const int n = Fit(units, bound, 1e9) + 1;
     // What the case added beside its writer (a picture, a named file) stays; the writer's
     // members come after the case's own and replace them.
     Case c = m_cases[index];
@@ -597,7 +650,18 @@ class CaseList {
     c.row = row;
     c.bound = "past " + bound;
     c.past = true;
-    c.claim = {};
+    c.limitNumber = LimitNumber(bound);
+    c.limitFile = file;
+    c.refused = RefusesLoad(bound);
+    if (c.refused) {
+      c.claim = {};
+    } else {
+      // Cut: everything before the limit is read, and nothing past it in what it counts.
+      const Tally atLimit = ClaimOf(units, n - 1);
+      for (int m = 0; m < kMeasures; ++m) c.claim[m] = std::max(c.claim[m], atLimit[m]);
+      const Measure measure = MeasureOfLimit(bound);
+      if (measure != kMeasures) c.most[measure] = atLimit[measure];
+    }
     m_writers[index](c, n);
     m_cases.push_back(std::move(c));
   }
@@ -608,6 +672,9 @@ class CaseList {
     c.kind = kind;
     c.size = size;
     c.row = "-";
+    // A COM control whose class is not installed here (a flash player's; none named for
+    // "activex") says once a load that its object could not be made.
+    if (tag == "activex" || tag == "flash") c.expectedErrors.push_back("CoCreateInstance {");
     m_cases.push_back(std::move(c));
     return m_cases.back();
   }
@@ -702,10 +769,7 @@ class CaseList {
       units.unit = unit;
       units.unitMore = Controls(1);
       units.unitWeight = double(kit::ControlBudget::WeightOf(CString(tag)));
-      Case& c =
-          AddFitted("-", tag, "controls in the dialog", units, [=](Case& c, int n) { c.body = Repeat(unit, n); });
-      // A COM control without a class says that its object could not be made, once a load.
-      if (strcmp(tag, "activex") == 0) c.sizeless = "CoCreateInstance";
+      AddFitted("-", tag, "controls in the dialog", units, [=](Case& c, int n) { c.body = Repeat(unit, n); });
       if (strcmp(tag, "text") == 0) MarkPast("past:controls");
       if (strcmp(tag, "listctrl") == 0) MarkPast("past:controls-list");
       if (strcmp(tag, "richedit") == 0) MarkPast("past:controls-richedit");
@@ -855,7 +919,13 @@ class CaseList {
                        [&](const char* t) { return strcmp(t, tag) == 0; }) != std::end(kUntitledTags)) {
         continue;
       }
-      attribute(tag, "title", strcmp(tag, "richedit") == 0 || strcmp(tag, "edit") == 0 ? " multiline=\"1\"" : "");
+      const bool richEdit = strcmp(tag, "richedit") == 0;
+      Case& c = attribute(tag, "title", richEdit || strcmp(tag, "edit") == 0 ? " multiline=\"1\"" : "");
+      // A rich edit keeps its own share of a text, and says that it cut the rest.
+      if (richEdit) {
+        c.expectedErrors.push_back("its text is cut to its limit of " +
+                                   std::to_string(CDuiRichEdit::kDefaultCharacterLimit) + " characters");
+      }
       if (strcmp(tag, "text") == 0) MarkPast("past:characters");
     }
     // Every control reads these through its base classes.
@@ -944,6 +1014,8 @@ class CaseList {
         return kPictureName;
       case bench::NamedKind::File:
         c.files.emplace_back("bench_named.txt", "a small file\n");
+        // A plug-in is loaded as a module, which a text file is not; said once a load.
+        if (attribute == "plugin") c.expectedErrors.push_back("Load UI plugin bench_named.txt failed");
         return "bench_named.txt";
       case bench::NamedKind::Markup:
       default: {
@@ -993,7 +1065,7 @@ class CaseList {
                             [=](Case& c, int n) { c.body = opener + Repeat(unit, n); });
         if (whenOpened) c.click = Click::Popup;
         NamedValue(c, a.kind, tag, a.name, nullptr);
-        if (tag == "div" && a.kind == bench::NamedKind::Markup) MarkPast("past:files");
+        if (tag == "div" && a.kind == bench::NamedKind::Markup) MarkPast("past:files", "bench_named.xml");
       }
     }
     for (const bench::NamingAttribute& a : m_scan.RowsOf("CDlgBase")) {
@@ -1102,7 +1174,7 @@ class CaseList {
     };
     include("include:div-xml", "div", "xml= of one member", "", "<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n", "",
             "div", 1);
-    MarkPast("past:markup");
+    MarkPast("past:markup", big);
     include("include:tabxml", "tabctrl", "tabxml= of one member", Open("tabctrl"), "<tab tabxml=\"" + big + "\"/>\n",
             "</tabctrl>\n", "tabctrl", 0);
     include("include:tab-div", "tabctrl", "div= of one member", Open("tabctrl"),
@@ -1155,6 +1227,12 @@ class CaseList {
       c.row = "past:member";
       c.bound = "past member";
       c.past = true;
+      c.limitNumber = LimitNumber("member");
+      c.limitFile = big;
+      // The member is not read, and the dialog shows without it: its loads parsed fewer
+      // bytes than the member holds.
+      c.most[kBytes] = kMaxMemberBytes;
+      c.claim = Controls(1);
       c.body = "<div pos=\"0,0,90,20\" xml=\"" + big + "\"/>\n";
       c.members.emplace_back(member, FullMember("div", kMaxMemberBytes + 1));
     }
@@ -1206,7 +1284,7 @@ class CaseList {
       c.members.emplace_back("xml/bench_attrs_full.xml", full);
       c.members.emplace_back("xml/bench_attrs.xml", XmlFile("div", "", Numbered(unit, n)));
     });
-    MarkPast("past:attributes");
+    MarkPast("past:attributes", "bench_attrs.xml");
   }
 
   // As many entries as fit of each type of the resource index. The index's reader keeps its
@@ -1242,7 +1320,7 @@ class CaseList {
                             if (res) c.members.emplace_back("xml/bench_small.xml", small);
                           });
       if (strcmp(e.type, "img") == 0) c.members.emplace_back(kPictureName, m_picture);
-      if (res) MarkPast("past:resource-files");
+      if (res) MarkPast("past:resource-files", "bench_small.xml");
     }
   }
 
@@ -1320,15 +1398,23 @@ class CaseList {
     }
     AddComboItems("click:combobox", "<item>s, list opened", "<item name=\"i%d\"/>\n");
     AddMenu("click:menu", "<item>s, menu opened", "<item title=\"m%d\"/>\n");
-    MarkPast("past:menu-controls");
+    MarkPast("past:menu-controls", "bench_menu.xml");
   }
 
-  // Rows one unit past the limit the row before them sat under, each to be refused with
-  // one line; made last, so that they come together at the end.
-  std::vector<std::pair<size_t, std::string>> m_pasts;
-  void MarkPast(const std::string& row) { m_pasts.emplace_back(m_cases.size() - 1, row); }
+  // Rows one unit past the limit the row before them sat under, with the file the kit's
+  // line names (the main dialog's own when not given); made last, so that they come
+  // together at the end.
+  struct PastMark {
+    size_t index;
+    std::string row;
+    std::string file;
+  };
+  std::vector<PastMark> m_pasts;
+  void MarkPast(const std::string& row, const std::string& file = std::string()) {
+    m_pasts.push_back(PastMark{m_cases.size() - 1, row, file.empty() ? m_mainFile : file});
+  }
   void AddPastLimits() {
-    for (const auto& [index, row] : m_pasts) AddPastOf(index, row);
+    for (const PastMark& mark : m_pasts) AddPastOf(mark.index, mark.row, mark.file);
   }
 };
 
@@ -1489,26 +1575,56 @@ class Watch {
   LONGLONG m_readyAt = 0;
 };
 
-// The ERROR lines of a log ("ERROR <date> <time>[<thread>] : <text>") and the first text;
-// lines holding besides are left out.
-int CountErrors(const std::string& log, std::string& first, const std::string& besides = std::string()) {
-  int count = 0;
+// The texts of the ERROR lines of a log ("ERROR <date> <time>[<thread>] : <text>"), but
+// those holding one of the expected texts.
+std::vector<std::string> ErrorLines(const std::string& log,
+                                    const std::vector<std::string>& expected = std::vector<std::string>()) {
+  std::vector<std::string> lines;
   size_t from = 0;
   while (from < log.size()) {
     size_t end = log.find('\n', from);
     if (end == std::string::npos) end = log.size();
-    const bool left = !besides.empty() && log.substr(from, end - from).find(besides) != std::string::npos;
-    if (!left && log.compare(from, 6, "ERROR ") == 0) {
-      if (count++ == 0) {
-        std::string line = log.substr(from, end - from);
-        const size_t at = line.find(" : ");
-        first = at == std::string::npos ? line : line.substr(at + 3);
-        while (!first.empty() && (first.back() == '\r' || first.back() == '\n')) first.pop_back();
-      }
-    }
+    std::string line = log.substr(from, end - from);
     from = end + 1;
+    if (line.compare(0, 6, "ERROR ") != 0 ||
+        std::any_of(expected.begin(), expected.end(),
+                    [&](const std::string& text) { return line.find(text) != std::string::npos; })) {
+      continue;
+    }
+    const size_t at = line.find(" : ");
+    if (at != std::string::npos) line.erase(0, at + 3);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    lines.push_back(line);
   }
-  return count;
+  return lines;
+}
+
+// Whether line names the number as a number of its own, not as part of a longer one.
+bool NamesNumber(const std::string& line, const std::string& number) {
+  if (number.empty()) return false;
+  for (size_t at = line.find(number); at != std::string::npos; at = line.find(number, at + 1)) {
+    const size_t end = at + number.size();
+    if ((at == 0 || !std::isdigit(static_cast<unsigned char>(line[at - 1]))) &&
+        (end == line.size() || !std::isdigit(static_cast<unsigned char>(line[end])))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether line names the file, in any case and with either separator between folders.
+bool NamesFile(const std::string& line, const std::string& file) {
+  auto plain = [](std::string text) {
+    for (char& c : text) c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  return !file.empty() && plain(line).find(plain(file)) != std::string::npos;
+}
+
+// Whether a run ended without what it was to show: the program said why it cannot start,
+// a list or dialog never came, or a clicked control did not change.
+bool IsRefusal(const std::string& result) {
+  return result == "refused" || result == "no list" || result == "no change";
 }
 
 class Runner {
@@ -1548,12 +1664,11 @@ class Runner {
     run.Kill();
     std::string log;
     if (testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log)) {
-      std::string first;
-      outcome.errors = CountErrors(log, first, c.sizeless);
+      outcome.errorLines = ErrorLines(log, c.expectedErrors);
+      const std::string first = outcome.errorLines.empty() ? std::string() : outcome.errorLines.front();
       // A refusal's log line names the file and the limit; the message box starts with a
       // greeting, and a list that never came says nothing of why.
-      const bool refusal = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
-      if (outcome.note.empty() || (refusal && !first.empty())) outcome.note = first;
+      if (outcome.note.empty() || (IsRefusal(outcome.result) && !first.empty())) outcome.note = first;
       outcome.tally = Sum(ReadLoads(log));
     }
     outcome.within = outcome.result != "over" && outcome.result != "not started" && outcome.result != "no opener" &&
@@ -1566,23 +1681,42 @@ class Runner {
   // What the package as built did, which every row's claim comes on top of.
   void SetBase(const Tally& base) { m_base = base; }
 
-  // Whether the run did what the row says: a row past a limit ends in exactly one ERROR
-  // line, the refusal; any other row is neither refused nor left without its list, and its
-  // loads did at least what it claims beyond the package as built.
+  // Whether the run did what the row says. A row past a limit is refused there, or cut as
+  // the limit cuts, and ends in exactly one ERROR line besides those it expects, which names
+  // the limit and the file. Any other row is neither refused nor left without its list, and
+  // logs no ERROR line it does not expect. A row that shows did at least what it claims
+  // beyond the package as built, and no more than its most.
   void Judge(const Case& c, Outcome& outcome) const {
-    const bool refused = outcome.result == "refused" || outcome.result == "no list" || outcome.result == "no change";
+    const bool refused = IsRefusal(outcome.result);
+    const bool shown = outcome.result == "shown" || outcome.result == "opened" || outcome.result == "changed";
+    const size_t lines = outcome.errorLines.size();
+    std::string& why = outcome.shortOf;
     if (c.past) {
-      if (outcome.errors != 1) outcome.shortOf = std::to_string(outcome.errors) + " ERROR lines, not one";
+      if (c.refused && !refused) {
+        why = outcome.result + ", not refused";
+      } else if (!c.refused && !shown) {
+        why = outcome.result + ", not shown cut";
+      } else if (lines != 1) {
+        why = std::to_string(lines) + " ERROR lines, not one";
+      } else if (!NamesNumber(outcome.errorLines.front(), c.limitNumber)) {
+        why = "its line names no limit " + (c.limitNumber.empty() ? "known" : c.limitNumber);
+      } else if (!NamesFile(outcome.errorLines.front(), c.limitFile)) {
+        why = "its line names no file " + c.limitFile;
+      }
     } else if (refused) {
-      outcome.shortOf = outcome.result;
-    } else {
-      for (int m = 0; m < kMeasures && outcome.shortOf.empty(); ++m) {
-        const double did = outcome.tally[m] - (m_base[m] - c.replaced[m]);
-        if (c.claim[m] <= 0 || did >= c.claim[m]) continue;
-        outcome.shortOf = std::string(kMeasureNames[m]) + " " + CountText(did) + " of " + CountText(c.claim[m]);
+      why = outcome.result;
+    } else if (lines != 0) {
+      why = std::to_string(lines) + " ERROR line" + (lines == 1 ? "" : "s") + " not expected";
+    }
+    for (int m = 0; m < kMeasures && why.empty() && !refused; ++m) {
+      const double did = outcome.tally[m] - (m_base[m] - c.replaced[m]);
+      if (c.claim[m] > 0 && did < c.claim[m]) {
+        why = std::string(kMeasureNames[m]) + " " + CountText(did) + " of " + CountText(c.claim[m]);
+      } else if (did > c.most[m]) {
+        why = std::string(kMeasureNames[m]) + " " + CountText(did) + ", past " + CountText(c.most[m]);
       }
     }
-    if (!outcome.shortOf.empty()) outcome.within = false;
+    if (!why.empty()) outcome.within = false;
   }
 
  private:
@@ -1707,8 +1841,7 @@ class Runner {
   // The ERROR lines in the running program's log so far.
   int LogErrors() const {
     std::string log;
-    std::string first;
-    return testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log) ? CountErrors(log, first) : 0;
+    return testsupport::ReadFileBytes(m_folder + L"Tessamond.log", log) ? int(ErrorLines(log).size()) : 0;
   }
 
   // The first presses a desktop gets can go to its activation rather than the program: a
@@ -1915,7 +2048,7 @@ void PrintRow(const Case& c, const std::vector<Outcome>& runs, const Outcome& ba
   printf("%-32s %-15s %-34s %-10s %-16s %8.0f %8s %7.2f %8.1f %6.2f  %-11s %-6s %6d  %s | %s\n", c.row.c_str(),
          c.tag.c_str(), c.kind.c_str(), c.size.c_str(), c.bound.c_str(), window, openedText,
          base.windowMs > 0 ? std::max(window, opened) / base.windowMs : 0.0, peak,
-         base.peakMiB > 0 ? peak / base.peakMiB : 0.0, result.c_str(), shown->within ? "yes" : "NO", shown->errors,
+         base.peakMiB > 0 ? peak / base.peakMiB : 0.0, result.c_str(), shown->within ? "yes" : "NO", int(shown->errorLines.size()),
          DidText(shown->tally, baseTally).c_str(), Shortened(note, 150).c_str());
   fflush(stdout);
 }
@@ -2026,7 +2159,8 @@ int main() {
   }
 
   printf("load of one dialog per case, %d run(s) each, medians; time-out %d s; within = window (and list) <= %.0f s, "
-         "peak <= %.0f MB, and the loads did what the row says (a row past a limit: one ERROR line)\n",
+         "peak <= %.0f MB, the loads did what the row says and no ERROR line came that it does not expect (a row "
+         "past a limit: refused or cut there, one ERROR line naming the limit and the file)\n",
          options.runs, options.timeoutSeconds, kFewSecondsMs / 1000, kMemoryLimitMiB);
   printf("%-32s %-15s %-34s %-10s %-16s %8s %8s %7s %8s %6s  %-11s %-6s %6s  %s | %s\n", "row", "tag", "kind", "count",
          "limit", "window", "opened", "xbase", "peak MB", "xbase", "result", "within", "errors",
@@ -2075,7 +2209,7 @@ int main() {
   PrintRow(built, baseRuns, base, baseTally, options.timeoutSeconds);
 
   std::vector<Case> cases;
-  for (Case& c : CaseList(options.count, picture, registry, scan, used).Build()) {
+  for (Case& c : CaseList(options.count, picture, registry, scan, used, Utf8(mainFile)).Build()) {
     if (options.only.empty() || std::any_of(options.only.begin(), options.only.end(), [&](const std::string& only) {
           return (c.byTag && c.tag == only) || c.row == only || c.row.compare(0, only.size() + 1, only + ":") == 0;
         })) {
