@@ -49,6 +49,8 @@ class CDuiAnimateImage : public CControlBaseFont {
   LPCTSTR GetBaseTag() const override { return nullptr; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override;
   void DrawContent(CDC* pDC, CRect rcUpdate) override;
+  // Only its strip's frames are drawn: without a picture it keeps no surface.
+  BOOL HasLook() const override { return m_image.image != nullptr && m_image.width > 0 && m_image.height > 0; }
   // One frame on every few ticks while running and shown; runs on the UI thread.
   BOOL HandleTimerTick() override;
 

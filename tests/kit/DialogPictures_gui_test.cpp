@@ -412,6 +412,7 @@ TEST_F(DialogPictures, CaptionButtonsAreDrawnWhateverTheBodyHolds) {
   } cases[] = {
       {"picture-less buttons", R"(<imgbtn pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
       {"picture controls without a picture", R"(<img pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
+      {"animated images without a picture", R"(<animateimg pos="0,0,90,20"/>)", false, kComposed + kCaptionLooks},
       {"buttons with a picture", R"(<imgbtn pos="0,0,90,20" image="strip.png"/>)", true,
        kComposed + kBodyFits * kBodyLooks + kCaptionLooks},
   };
