@@ -1044,7 +1044,9 @@ class CaseList {
         Case probe;
         Tally each{};
         const std::string value = NamedValue(probe, a.kind, tag, a.name, &each);
-        const std::string unit = "<" + tag + " pos=\"0,0,90,20\" " + a.name + "=\"" + value + "\"/>\n";
+        // Small enough that the looks of as many controls as a load builds, a button's
+        // fourteen side by side among them, are all drawn within the drawing budget.
+        const std::string unit = "<" + tag + " pos=\"0,0,40,10\" " + a.name + "=\"" + value + "\"/>\n";
         Units units;
         units.unit = unit;
         units.unitMore = each;
