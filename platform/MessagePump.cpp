@@ -23,6 +23,8 @@ BOOL PreTranslateThroughWindows(MSG* msg) {
 }
 
 void PumpMessage(MSG* msg) {
+  // What the message sets off to free runs when it has been dispatched.
+  const CLoopDispatch dispatch;
   BOOL eaten = FALSE;
   try {
     eaten = PreTranslateThroughWindows(msg);

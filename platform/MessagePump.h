@@ -14,7 +14,8 @@ namespace platform {
 BOOL PreTranslateThroughWindows(MSG* msg);
 // PreTranslateThroughWindows, then TranslateMessage and DispatchMessageW for a message
 // nobody ate. An exception from a PreTranslateMessage is reported and the message is
-// dispatched as usual.
+// dispatched as usual. One dispatch of the thread's message loop (CLoopDispatch): what the
+// message asked to be freed runs as it ends, once nothing holds it.
 void PumpMessage(MSG* msg);
 
 }  // namespace platform

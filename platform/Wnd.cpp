@@ -582,23 +582,43 @@ namespace {
 
 // Ways in of this thread that are running: the depth of the dispatch under way.
 thread_local int t_waysIn = 0;
-// Objects with frees or a deletion waiting, in the order first asked, each with the
-// shallowest depth it was asked at: the work runs only from a turn of a message loop
-// dispatched below that depth (see CWndHold::RunWaitingForLoop).
+// The innermost dispatch of the thread's message loop on the stack (NULL outside every
+// one), and the number the last one was given: each gets a number never given before.
+thread_local CLoopDispatch* t_dispatch = nullptr;
+thread_local unsigned long long t_dispatchesGiven = 0;
+// Objects with frees or a deletion waiting, in the order first asked. Work asked inside a
+// dispatch of the message loop waits for the outermost such dispatch that is still
+// running to return; work asked outside every dispatch (before the loop runs, or under a
+// loop of the program's own) waits, with the shallowest depth of ways in it was asked at,
+// for a turn of a loop dispatched below that depth (see CWndHold::RunWaitingForLoop).
 struct WaitingWork {
+  static constexpr int kInsideOnly = -1;
   std::shared_ptr<Lifetime::Record> record;
-  int askedAt = 0;
+  int askedAt = kInsideOnly;
+  unsigned long long dispatch = 0;  // 0: asked outside every dispatch only
 };
 thread_local std::vector<WaitingWork> t_waiting;
 // The thread timer that brings the loop's turn; 0 while none is set.
 thread_local UINT_PTR t_loopTimer = 0;
 
+// Whether the loop dispatch with that number is still on the stack and has not returned.
+bool IsRunning(unsigned long long dispatch) {
+  for (const CLoopDispatch* d = t_dispatch; d != nullptr; d = d->Outer()) {
+    if (d->Number() == dispatch) return !d->HasReturned();
+  }
+  return false;
+}
+
 // Whether a loop turn dispatched at `turnDepth` may run the work: every frame that was on
-// the stack when it was asked has returned. Asked outside every message (depth 0), the
-// work waits for a turn outside every message too.
+// the stack when it was asked has returned, as far as can be told. Asked in a dispatch of
+// the message loop, that dispatch has returned; asked outside every dispatch, the turn is
+// below the ways in it was asked in, and asked outside every message (depth 0), outside
+// every message too.
 bool MayRunAt(const WaitingWork& waiting, int turnDepth) {
   const Lifetime::Record& record = *waiting.record;
-  return record.window != nullptr && record.holds == 0 && turnDepth < std::max(waiting.askedAt, 1);
+  if (record.window == nullptr || record.holds != 0) return false;
+  if (waiting.askedAt != WaitingWork::kInsideOnly && turnDepth >= std::max(waiting.askedAt, 1)) return false;
+  return waiting.dispatch == 0 || !IsRunning(waiting.dispatch);
 }
 
 bool HasWork(const Lifetime::Record& record) {
@@ -606,6 +626,16 @@ bool HasWork(const Lifetime::Record& record) {
 }
 
 }  // namespace
+
+CLoopDispatch::CLoopDispatch() : m_outer(t_dispatch), m_number(++t_dispatchesGiven) { t_dispatch = this; }
+
+// The loop's turn runs before the dispatch leaves the stack, so that what the turn's own
+// work asks (a deletion that destroys windows) belongs to this dispatch and runs in it too.
+CLoopDispatch::~CLoopDispatch() {
+  m_returned = true;
+  if (!t_waiting.empty()) CWndHold::RunLoopTurn();
+  t_dispatch = m_outer;
+}
 
 CWndHold::CWndHold(HWND window, Kind kind) {
   if (kind == kWayIn) EnterWayIn();
@@ -654,24 +684,28 @@ CWndHold::~CWndHold() {
 }
 
 void CWndHold::Wait(const std::shared_ptr<Lifetime::Record>& record) {
-  const int depth = t_waysIn;
   // Objects deleted meanwhile by their owners have nothing left to wait for: they leave
   // the list here too, so that it does not grow while no loop turns.
   t_waiting.erase(std::remove_if(t_waiting.begin(), t_waiting.end(),
                                  [](const WaitingWork& waiting) { return !HasWork(*waiting.record); }),
                   t_waiting.end());
-  for (WaitingWork& waiting : t_waiting) {
-    if (waiting.record == record) {
-      waiting.askedAt = std::min(waiting.askedAt, depth);
+  auto it = std::find_if(t_waiting.begin(), t_waiting.end(),
+                         [&record](const WaitingWork& waiting) { return waiting.record == record; });
+  if (it == t_waiting.end()) {
+    try {
+      it = t_waiting.insert(t_waiting.end(), WaitingWork{record});
+    } catch (...) {
+      // Out of memory: the object keeps its work until it is asked again, deleted, or the
+      // kit's release runs what waits.
       return;
     }
   }
-  try {
-    t_waiting.push_back(WaitingWork{record, depth});
-  } catch (...) {
-    // Out of memory: the object keeps its work until it is asked again, deleted, or the
-    // kit's release runs what waits.
-    return;
+  // A dispatch still running when asked before is this one or one outside it: it stays
+  // the one to wait for.
+  if (t_dispatch == nullptr) {
+    it->askedAt = it->askedAt == WaitingWork::kInsideOnly ? t_waysIn : std::min(it->askedAt, t_waysIn);
+  } else if (it->dispatch == 0 || !IsRunning(it->dispatch)) {
+    it->dispatch = t_dispatch->Number();
   }
   AskLoopTurn();
 }
@@ -749,13 +783,21 @@ void CWndHold::RunAllWaiting() {
   }
 }
 
-// The loop's turn comes as a thread timer, which every loop dispatches, the system's modal
-// loops included. It runs what was asked deeper than the dispatch it comes in: a loop nested
-// in a handler (a modal box, a pump, a menu) turns inside that handler's way in and so runs
-// nothing the handler's frames may still use. It counts as a way in of its own.
+// The loop's turn comes at the end of each dispatch of the thread's message loop and, for
+// work asked outside every dispatch or held past the end of its own, as a thread timer,
+// which every loop dispatches, the system's modal loops included. A turn runs what no
+// frame on the stack may still use: work whose dispatch has returned, and work asked
+// outside every dispatch deeper than the turn. A loop nested in a handler (a modal box, a
+// pump, a menu) turns inside that handler's dispatch and way in, and so runs nothing the
+// handler's frames may still use.
 void CALLBACK CWndHold::RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD) {
   if (t_loopTimer != 0) ::KillTimer(nullptr, t_loopTimer);
   t_loopTimer = 0;
+  RunLoopTurn();
+}
+
+// A way in of its own.
+void CWndHold::RunLoopTurn() noexcept {
   const int turnDepth = t_waysIn;
   ++t_waysIn;
   try {

@@ -301,14 +301,19 @@ class CWnd : public virtual Lifetime {
 // the way (an operation that reports to a handler and goes on afterwards) only holds.
 //
 // What is asked while an object is held (its frees, its deletion) runs only when control
-// returns to the message loop that was running when it was asked: from a turn of a loop
-// dispatched at a depth below the one it was asked at, once nothing holds the object; asked
-// outside every message, at the next turn outside every message. Neither the end of a hold
-// nor the end of a way in runs it, so whoever called an operation (a handler, or the
-// program itself from outside any message) returns to it whole, and a loop nested in the
-// way it was asked from (a modal box, a pump or a menu in a handler) runs none of it. The
-// kit's release runs everything that waits (RunAllWaiting), so that nothing depends on a
-// loop turning after it. UI thread only: windows of other threads are passed over.
+// returns to the message loop that was running when it was asked, once nothing holds the
+// object. Asked during a dispatch of the thread's message loop (CLoopDispatch), that is
+// the end of that dispatch, or a later turn once it has returned; asked outside every
+// dispatch (before the loop runs, or under a loop of the program's own), it is a turn of a
+// loop dispatched at a depth below the one it was asked at, and asked outside every
+// message, a turn outside every message too. Neither the end of a hold nor the end of a
+// way in runs it, so whoever called an operation (a handler, or the program itself)
+// returns to it whole, and a loop nested in the dispatch it was asked in (a modal box, a
+// pump or a menu in a handler) runs none of it. Outside every dispatch only the depth of
+// ways in tells: a loop the program runs in a window procedure or timer callback of its
+// own, which is no way in, may run what that procedure asked. The kit's release runs
+// everything that waits (RunAllWaiting), so that nothing depends on a loop turning after
+// it. UI thread only: windows of other threads are passed over.
 class CWndHold {
  public:
   enum Kind { kOnTheWay, kWayIn };
@@ -343,7 +348,36 @@ class CWndHold {
   // Runs, until none is left, the waiting work that a turn at turnDepth may run.
   static void RunWaiting(int turnDepth, bool whateverTheDepth);
   static void CALLBACK RunWaitingForLoop(HWND, UINT, UINT_PTR, DWORD);
+  // A turn of the loop running now: what waits and may run here runs.
+  friend class CLoopDispatch;
+  static void RunLoopTurn() noexcept;
 
   std::vector<std::shared_ptr<Lifetime::Record>> m_held;
   bool m_wayIn = false;
+};
+
+// One dispatch of the thread's message loop, from taking the message to its return: the
+// loop turns (CWndHold) when it ends. platform::PumpMessage places one for every message,
+// so the program's run loop and the modal loops of its dialogs are such loops; a loop that
+// dispatches without it (a message box, a menu, a pump of a handler's own) turns inside
+// the dispatch that runs it. Cheap: two thread variables, and a look at what waits.
+class CLoopDispatch {
+ public:
+  CLoopDispatch();
+  ~CLoopDispatch();
+  CLoopDispatch(const CLoopDispatch&) = delete;
+  CLoopDispatch& operator=(const CLoopDispatch&) = delete;
+
+  // The dispatch this one runs inside (a modal loop's in the handler that runs it); NULL
+  // for the outermost.
+  const CLoopDispatch* Outer() const { return m_outer; }
+  // Never the same for two dispatches of the thread.
+  unsigned long long Number() const { return m_number; }
+  // Whether the message was dispatched: the loop's turn is running.
+  bool HasReturned() const { return m_returned; }
+
+ private:
+  CLoopDispatch* m_outer;
+  unsigned long long m_number;
+  bool m_returned = false;
 };

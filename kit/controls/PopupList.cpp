@@ -57,9 +57,10 @@ void ListItemFields::ApplyImageText(CString image) {
 // Construction
 
 CPopupList::CPopupList() : m_fontFace(DuiSystem::ResolveFontFace(CString())) {
-  m_scrollBar = new CDuiScrollVertical(nullptr, this, CRect());
-  m_scrollBar->SetVisibleFlag(FALSE);
-  m_controls.push_back(m_scrollBar);
+  auto* scrollBar = new CDuiScrollVertical(nullptr, this, CRect());
+  scrollBar->SetVisibleFlag(FALSE);
+  m_controls.push_back(scrollBar);
+  m_scrollBar = scrollBar;
 }
 
 CPopupList::~CPopupList() {
@@ -266,10 +267,12 @@ BOOL CPopupList::LoadFromXmlNode(XmlNodeHandle node, BOOL) {
   return TRUE;
 }
 
+// The scroll bar is the list's own, not the content's: it stays.
 void CPopupList::RefuseContent() {
-  std::erase(m_controls, m_scrollBar);
+  CDuiScrollVertical* scrollBar = m_scrollBar.Get();
+  std::erase(m_controls, scrollBar);
   CDlgPopup::RefuseContent();
-  m_controls.insert(m_controls.begin(), m_scrollBar);
+  if (scrollBar != nullptr) m_controls.insert(m_controls.begin(), scrollBar);
 }
 
 // ---------------------------------------------------------------------------------------

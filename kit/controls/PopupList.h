@@ -55,7 +55,7 @@ class CPopupList : public CDlgPopup {
   Gdiplus::ARGB m_hoverColor = 0xE10093D1;
   BOOL m_noDescriptions = TRUE;
   int m_contentHeight = 0;
-  CDuiScrollVertical* m_scrollBar = nullptr;  // owned through the control list
+  WeakRef<CDuiScrollVertical> m_scrollBar;  // owned through the control list; NULL once removed
   int m_scrollWidth = 8;
   std::shared_ptr<Gdiplus::Image> m_headImage;  // two frames: normal, current
   int m_headFrameWidth = 0;

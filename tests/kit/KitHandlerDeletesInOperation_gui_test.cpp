@@ -422,6 +422,120 @@ TEST_F(KitHandlerDeletesInOperation, NestedLoopsOfEveryKindInAHandlerFreeNothing
   }
 }
 
+// What the program's own window procedure or timer callback runs: a window procedure and a
+// callback of the program's own are no way into the kit.
+std::function<void()> g_programCall;
+
+LRESULT CALLBACK ProgramWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER && g_programCall) g_programCall();
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Closes the caller's message box once it is up; the kit's dialogs are left alone.
+void CALLBACK CloseCallersMessageBox(HWND, UINT, UINT_PTR id, DWORD) {
+  if (HWND box = FindWindowW(L"#32770", L"Caller's loop")) {
+    KillTimer(nullptr, id);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+}
+
+void CALLBACK ProgramTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_programCall) g_programCall();
+}
+
+// A window of the program's own class, no window object of the kit's.
+HWND CreateProgramWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &ProgramWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ProgramOwnWindow";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Under the program's own message loop, a caller keeps a control of another dialog whose
+// handler takes away its holder, runs a loop of its own (a pump, a message box) and then
+// uses the control: the dialog's click sends the other dialog a click, or the program's own
+// window procedure or timer callback calls the other's operation. No loop nested in the
+// caller frees it: it goes once the message that ran the caller has been dispatched.
+TEST_F(KitHandlerDeletesInOperation, UnderTheProgramsLoopANestedLoopFreesNothingTheCallerKeeps) {
+  enum class Caller { DialogsClickSendingAClick, ProgramsWindowProcedure, ProgramsTimerCallback };
+  const struct {
+    const char* name;
+    void (*run)();
+  } loops[] = {
+      {"a pump", [] { testsupport::PumpFor(kNestedLoopMs); }},
+      {"a message box",
+       [] {
+         SetTimer(nullptr, 0, kNestedLoopMs, &CloseCallersMessageBox);
+         MessageBoxW(nullptr, L"Nested", L"Caller's loop", MB_OK);
+       }},
+  };
+  const struct {
+    const char* name;
+    Caller caller;
+  } callers[] = {
+      {"a dialog's click sends the other's click", Caller::DialogsClickSendingAClick},
+      {"the program's window procedure calls the other's operation", Caller::ProgramsWindowProcedure},
+      {"the program's timer callback calls the other's operation", Caller::ProgramsTimerCallback},
+  };
+  const Operation& clickAButton = kOperations[2];
+  const Action& removeItsHolder = kActions[1];
+  const HWND programWindow = CreateProgramWindow();
+  ASSERT_NE(nullptr, programWindow);
+  for (const auto& caller : callers) {
+    for (const auto& loop : loops) {
+      SCOPED_TRACE(std::string(caller.name) + ", then " + loop.name);
+      Reaction reaction;
+      CControlBase* subject = OpenSubject(clickAButton, removeItsHolder, reaction);
+      ASSERT_NE(nullptr, subject);
+      const FreeWatch subjectLife(*subject);
+      bool called = false;
+      bool freedInNestedLoop = true;
+      CString usedAfterwards;
+      // The caller keeps the subject across its loop and uses it afterwards.
+      auto call = [&] {
+        if (caller.caller == Caller::DialogsClickSendingAClick) {
+          kittest::ClickControl(reaction.dialog, subject);
+        } else {
+          clickAButton.run(subject);
+        }
+        loop.run();
+        freedInNestedLoop = subjectLife.Freed();
+        usedAfterwards = subject->GetTag();
+        called = true;
+      };
+      CDlgBase* dialog = OpenCaller(call);
+      ASSERT_NE(nullptr, dialog);
+      testsupport::PumpPending();
+      g_programCall = call;
+      switch (caller.caller) {
+        case Caller::DialogsClickSendingAClick: {
+          const CPoint go = dialog->FindControlByName(L"go")->GetBounds().CenterPoint();
+          const LPARAM at = MAKELPARAM(go.x, go.y);
+          dialog->PostMessage(WM_MOUSEMOVE, 0, at);
+          dialog->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+          dialog->PostMessage(WM_LBUTTONUP, 0, at);
+          break;
+        }
+        case Caller::ProgramsWindowProcedure: PostMessageW(programWindow, WM_USER, 0, 0); break;
+        case Caller::ProgramsTimerCallback: SetTimer(nullptr, 0, 0, &ProgramTimer); break;
+      }
+
+      EXPECT_TRUE(testsupport::PumpThroughLoopUntil([&] { return called && subjectLife.Freed(); }, kWaitMs))
+          << "never freed from the program's loop";
+      g_programCall = nullptr;
+      EXPECT_EQ(1, reaction.reports);
+      EXPECT_FALSE(freedInNestedLoop) << "a loop nested in the caller freed what it kept";
+      EXPECT_EQ(CString(L"button"), usedAfterwards);
+      DuiSystem::DestroyInstance();
+      testsupport::PumpPending();
+    }
+  }
+  DestroyWindow(programWindow);
+}
+
 // The program calls the operation, whose handler deletes the dialog or releases the kit,
 // then releases the kit itself and ends, as its entry does, without turning a loop again:
 // the release runs what waited, so the dialog goes and the kit's libraries end.

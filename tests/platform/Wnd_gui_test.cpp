@@ -484,6 +484,32 @@ TEST(WndHold, AHoldOnTheWayLeavesWhatItHeldBackToTheLoop) {
   }
 }
 
+// A window object that an operation takes away from inside its report: the operation
+// holds it on its way, and the report's handler frees something inside it (recorded in
+// `order`) and asks its deletion. `inner` asks when it gets WM_USER, and `outer` runs what
+// a test gives it then.
+struct ReportedAway {
+  AsksDeletion* victim = nullptr;
+  WeakRef<CWnd> ref;
+  std::vector<std::string> order;
+  RunsOnMessage outer;
+  RunsOnMessage inner;
+
+  bool Create() {
+    victim = new AsksDeletion;
+    ref = victim->GetWeakRef();
+    inner.run = [this] { Ask(); };
+    return victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr) &&
+           outer.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr) &&
+           inner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr);
+  }
+  void Ask() {
+    const CWndHold hold(victim);
+    victim->FreeWhenReleased([this] { order.push_back("free"); });
+    EXPECT_FALSE(victim->DeleteWhenReleased());
+  }
+};
+
 // A loop nested in a message (a pump, a modal box) turns inside that message's way in: it
 // runs what was asked deeper (in a message it dispatched, or one sent and returned before
 // it), never what the message running it, or the program before it, asked while holding
@@ -502,22 +528,13 @@ TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* victim = new AsksDeletion;
-    ASSERT_TRUE(victim->CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    const WeakRef<CWnd> ref = victim->GetWeakRef();
-    std::vector<std::string> order;
-    // An operation on the victim that reports: its handler frees something inside and
-    // asks the deletion while the operation holds the victim on its way.
-    auto ask = [&] {
-      const CWndHold hold(victim);
-      victim->FreeWhenReleased([&] { order.push_back("free"); });
-      EXPECT_FALSE(victim->DeleteWhenReleased());
-    };
-    RunsOnMessage outer;
-    ASSERT_TRUE(outer.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    RunsOnMessage inner;
-    ASSERT_TRUE(inner.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
-    inner.run = ask;
+    ReportedAway away;
+    ASSERT_TRUE(away.Create());
+    const WeakRef<CWnd>& ref = away.ref;
+    const std::vector<std::string>& order = away.order;
+    auto ask = [&] { away.Ask(); };
+    RunsOnMessage& outer = away.outer;
+    RunsOnMessage& inner = away.inner;
     bool ranInNestedLoop = false;
     if (c.asked == Asked::OutsideEveryMessage) ask();
     outer.run = [&] {
@@ -537,6 +554,86 @@ TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
         << "never deleted from the message loop";
     EXPECT_EQ(std::vector<std::string>{"free"}, order) << "freed once, before the deletion";
   }
+}
+
+std::function<void()> g_timerRun;
+
+void CALLBACK RunFromTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (g_timerRun) g_timerRun();
+}
+
+// Under the program's own message loop each dispatch is a turn of its own: what was asked
+// while it ran (in the message, in one it sent, or outside every way in, as the program's
+// own window procedure asks) waits for it to return, whatever loop nested in it turns
+// meanwhile, and goes before the loop dispatches the next message. A loop of the program's
+// nested in it runs what its own dispatches asked.
+TEST(WndHold, ADispatchOfTheProgramsLoopRunsWhatItAskedOnceItHasReturned) {
+  enum class Asked { InTheMessage, InAMessageItSent, OutsideEveryWayIn, InAMessageTheNestedLoopDispatched };
+  enum class Nested { Pump, ProgramsLoop };
+  const struct {
+    const char* name;
+    Asked asked;
+    Nested nested;
+    bool runByTheNestedLoop;
+  } cases[] = {
+      {"asked in the message, a pump nested", Asked::InTheMessage, Nested::Pump, false},
+      {"asked in a message it sent, a pump nested", Asked::InAMessageItSent, Nested::Pump, false},
+      {"asked outside every way in, a pump nested", Asked::OutsideEveryWayIn, Nested::Pump, false},
+      {"asked in a message it sent, the program's loop nested", Asked::InAMessageItSent, Nested::ProgramsLoop, false},
+      {"asked in a message the program's nested loop dispatched", Asked::InAMessageTheNestedLoopDispatched,
+       Nested::ProgramsLoop, true},
+  };
+  const int start = g_liveHeld;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportedAway away;
+    ASSERT_TRUE(away.Create());
+    const WeakRef<CWnd>& ref = away.ref;
+    const std::vector<std::string>& order = away.order;
+    auto ask = [&] { away.Ask(); };
+    RunsOnMessage& outer = away.outer;
+    RunsOnMessage& inner = away.inner;
+    bool ranInNestedLoop = false;
+    bool nextMessageSawItGone = false;
+    RunsOnMessage next;
+    ASSERT_TRUE(next.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    next.run = [&] { nextMessageSawItGone = ref.Get() == nullptr && order.size() == 1; };
+    RunsOnMessage end;
+    ASSERT_TRUE(end.CreateEx(0, TestClass(), L"", WS_POPUP, kRect, nullptr));
+    outer.run = [&] {
+      if (c.asked == Asked::InTheMessage || c.asked == Asked::OutsideEveryWayIn) ask();
+      if (c.asked == Asked::InAMessageItSent) SendMessageW(inner.m_hWnd, WM_USER, 0, 0);
+      if (c.nested == Nested::Pump) {
+        testsupport::PumpFor(60);
+      } else {
+        // The nested loop ends with the message posted last.
+        bool ended = false;
+        end.run = [&] { ended = true; };
+        if (c.asked == Asked::InAMessageTheNestedLoopDispatched) PostMessageW(inner.m_hWnd, WM_USER, 0, 0);
+        PostMessageW(end.m_hWnd, WM_USER, 0, 0);
+        EXPECT_TRUE(testsupport::PumpThroughLoopUntil([&] { return ended; }, 2000));
+      }
+      ranInNestedLoop = !order.empty();
+      if (!c.runByTheNestedLoop) {
+        EXPECT_NE(nullptr, ref.Get());
+      }
+      PostMessageW(next.m_hWnd, WM_USER, 0, 0);
+    };
+    if (c.asked == Asked::OutsideEveryWayIn) {
+      // A timer callback of the program's own, which is no way in.
+      g_timerRun = outer.run;
+      SetTimer(nullptr, 0, 0, &RunFromTimer);
+    } else {
+      PostMessageW(outer.m_hWnd, WM_USER, 0, 0);
+    }
+    EXPECT_TRUE(testsupport::PumpThroughLoopUntil([&] { return ref.Get() == nullptr && nextMessageSawItGone; }, 2000))
+        << "not gone when the loop dispatched the next message";
+    g_timerRun = nullptr;
+    EXPECT_EQ(c.runByTheNestedLoop, ranInNestedLoop);
+    EXPECT_EQ(std::vector<std::string>{"free"}, order) << "freed once, before the deletion";
+  }
+  EXPECT_EQ(start, g_liveHeld);
 }
 
 // The kit's release runs at once, in the order asked, every free and deletion that waits

@@ -1,25 +1,43 @@
 #include "MessagePumping.h"
 
+#include "platform/MessagePump.h"
+
 namespace testsupport {
 
-void PumpPending() {
+namespace {
+
+void DispatchPending(bool throughTheLoop) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (throughTheLoop) {
+      platform::PumpMessage(&msg);
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+bool DispatchUntil(bool throughTheLoop, const std::function<bool()>& done, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
-    PumpPending();
+    DispatchPending(throughTheLoop);
     if (done()) return true;
     const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= timeoutMs) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed < 20 ? timeoutMs - elapsed : 20,
                               QS_ALLINPUT);
   }
+}
+
+}  // namespace
+
+void PumpPending() { DispatchPending(false); }
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) { return DispatchUntil(false, done, timeoutMs); }
+
+bool PumpThroughLoopUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  return DispatchUntil(true, done, timeoutMs);
 }
 
 void PumpFor(DWORD timeoutMs) {

@@ -14,6 +14,11 @@ void PumpPending();
 // Dispatches messages until done() holds or timeoutMs have passed; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
 
+// PumpUntil through the program's own message loop (platform::PumpMessage, as its run loop
+// and the modal loops of its dialogs dispatch): pre-translated, and each message a dispatch
+// of that loop, whose end runs what the message asked to be freed.
+bool PumpThroughLoopUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
+
 // Dispatches messages for timeoutMs, as a loop a handler runs of its own (a progress
 // loop) does.
 void PumpFor(DWORD timeoutMs);
