@@ -21,6 +21,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/KitMessages.h"
 #include "kit/controls/DuiMenu.h"
+#include "kit/controls/MenuItem.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/MessagePumping.h"
 
@@ -545,6 +546,76 @@ TEST_F(KitHandlerLifetime, MenuWhoseRowHandlerTakesThingsAwayIsFreed) {
     ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
     EXPECT_TRUE(PumpUntil([&] { return ref.Get() == nullptr; })) << "the menu is still there";
     if (c.answer == RowAnswer::DropItself) m_system->DeleteDialog(opener);
+  }
+}
+
+// The same for a row's handler that drops itself, reached by the other routes a menu is
+// opened and told by: the tray icon's menu and its sub-menu, and a "menu:" button's menu
+// whose rows have no handler of their own, heard by the dialog's handler or, with none, by
+// the listed handlers.
+TEST_F(KitHandlerLifetime, MenuOfEveryOpenerIsFreedWhenItsRowHandlerDropsItself) {
+  m_kit.Write(L"xml\\drop_menu.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu width=\"160\"><item title=\"One\"/>"
+              "<menuitem name=\"sub\" id=\"35\" title=\"More\"><menuitem name=\"sub.one\" id=\"41\" "
+              "title=\"One\"/></menuitem></menu>\n");
+  enum class Route { TrayRow, TraySubMenuRow, ButtonDialogHandler, ButtonListedHandler };
+  struct Case {
+    const char* label;
+    Route route;
+  };
+  const Case cases[] = {
+      {"tray menu row", Route::TrayRow},
+      {"tray sub-menu row", Route::TraySubMenuRow},
+      {"button's menu, the dialog's handler", Route::ButtonDialogHandler},
+      {"button's menu, a listed handler", Route::ButtonListedHandler},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CDlgBase* opener =
+        OpenListed(R"(<button name="open" pos="10,10,90,40" action="menu:drop_menu.xml"/>)", L"opener");
+    ASSERT_NE(nullptr, opener);
+    int clicks = 0;
+    auto* handler = new TakingAwayHandler(RowAnswer::DropItself, opener, &clicks);
+    CDuiMenu* menu = nullptr;
+    if (c.route == Route::TrayRow || c.route == Route::TraySubMenuRow) {
+      m_system->AddHandlerUnique(handler);
+      opener->SetTrayMenuXml(m_kit.File(L"xml\\drop_menu.xml"));
+      opener->SetTrayMenuHandler(handler);
+      menu = OpenTrayMenu(opener);
+    } else {
+      if (c.route == Route::ButtonDialogHandler) {
+        ASSERT_TRUE(m_system->AttachHandler(opener, handler, L"", FALSE));
+      } else {
+        m_system->AddHandlerUnique(handler);
+      }
+      CControlBase* button = opener->FindControlByName(L"open");
+      CPoint centre = button->GetBounds().CenterPoint();
+      opener->ClientToScreen(&centre);
+      testsupport::ClickAt(centre.x, centre.y);
+      ASSERT_TRUE(PumpUntil([&] { return dynamic_cast<CDuiMenu*>(button->GetOpenPopup()) != nullptr; }));
+      PumpPending();
+      menu = dynamic_cast<CDuiMenu*>(button->GetOpenPopup());
+    }
+    ASSERT_NE(nullptr, menu);
+    const WeakRef<CDuiMenu> ref = menu;
+    WeakRef<CDuiMenu> subRef;
+    if (c.route == Route::TraySubMenuRow) {
+      auto* row = static_cast<CMenuItem*>(menu->FindControlByName(L"sub"));
+      CPoint centre = row->GetBounds().CenterPoint();
+      menu->ClientToScreen(&centre);
+      ::SetCursorPos(centre.x - 10, centre.y);
+      ::SetCursorPos(centre.x, centre.y);
+      ASSERT_TRUE(
+          PumpUntil([&] { return row->GetSubMenu() != nullptr && row->GetSubMenu()->IsWindowVisible(); }));
+      subRef = row->GetSubMenu();
+      ClickRow(row->GetSubMenu(), 41);
+    } else {
+      ClickRow(menu, 100);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return ref.Get() == nullptr && subRef.Get() == nullptr; }))
+        << "a menu is still there";
+    m_system->DeleteDialog(opener);
   }
 }
 
