@@ -22,6 +22,7 @@
 #include "kit/KitMessages.h"
 #include "kit/controls/DuiMenu.h"
 #include "kit/controls/MenuItem.h"
+#include "platform/MessagePump.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/MessagePumping.h"
 
@@ -507,6 +508,68 @@ class TakingAwayHandler : public CDuiHandler {
 // A row's handler that drops itself, deletes the dialog the menu was opened for or
 // releases the kit: the menu closes and its object is freed once the loop turns, whether
 // the handler was the menu's own or reached through the dialog.
+// A window that never validates itself keeps a paint pending for as long as it shows, and
+// a pump takes a paint before any timer: no thread timer ever arrives meanwhile.
+class NeverPainted {
+ public:
+  NeverPainted() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &Procedure;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TmNeverPainted";
+    ::RegisterClassW(&wc);
+    m_hwnd = ::CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 1200, 980, 20,
+                               20, nullptr, nullptr, wc.hInstance, nullptr);
+    ::ShowWindow(m_hwnd, SW_SHOWNA);
+    ::InvalidateRect(m_hwnd, nullptr, FALSE);
+  }
+  ~NeverPainted() { ::DestroyWindow(m_hwnd); }
+  NeverPainted(const NeverPainted&) = delete;
+  NeverPainted& operator=(const NeverPainted&) = delete;
+  bool PaintPending() const { return ::GetUpdateRect(m_hwnd, nullptr, FALSE) != FALSE; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return msg == WM_PAINT ? 0 : ::DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  HWND m_hwnd = nullptr;
+};
+
+// The menu closed by a row whose handler dropped itself waited for the loop's thread timer,
+// which a queue that always holds a paint never brings. Under the program's loop it goes
+// when the click's dispatch returns.
+TEST_F(KitHandlerLifetime, MenuWhoseRowHandlerDropsItselfGoesWhenTheClicksDispatchReturns) {
+  m_kit.Write(L"row_menu.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
+  CDlgBase* opener = OpenListed(kMainBody, L"opener");
+  ASSERT_NE(nullptr, opener);
+  int clicks = 0;
+  auto* handler = new TakingAwayHandler(RowAnswer::DropItself, opener, &clicks);
+  m_system->AddHandlerUnique(handler);
+  CDuiMenu* menu =
+      CDuiMenu::LoadForOpener(opener, opener->GetSafeHwnd(), m_kit.File(L"row_menu.xml"), CPoint(300, 200), handler);
+  ASSERT_NE(nullptr, menu);
+  CRect rc;
+  menu->GetWindowRect(&rc);
+  menu->ShowAt(rc);
+  PumpPending();
+  const WeakRef<CDuiMenu> ref = menu;
+  {
+    const NeverPainted busy;
+    ClickRow(menu, 100);
+    // The program's loop, one message at a time: the pending paint never lets it idle.
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (ref.Get() != nullptr && ::GetTickCount() - start < 400) {
+      if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) platform::PumpMessage(&msg);
+    }
+    EXPECT_TRUE(busy.PaintPending()) << "the queue held a paint throughout";
+  }
+  EXPECT_EQ(1, clicks);
+  EXPECT_EQ(nullptr, ref.Get()) << "the menu waits for a turn that never comes";
+  m_system->DeleteDialog(opener);
+  PumpPending();
+}
+
 TEST_F(KitHandlerLifetime, MenuWhoseRowHandlerTakesThingsAwayIsFreed) {
   m_kit.Write(L"row_menu.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<menu><item title=\"One\"/></menu>\n");
   struct Case {
