@@ -530,11 +530,8 @@ TEST(WndHold, ALoopNestedInAMessageRunsOnlyWhatWasAskedDeeperThanIt) {
     SCOPED_TRACE(c.name);
     ReportedAway away;
     ASSERT_TRUE(away.Create());
-    const WeakRef<CWnd>& ref = away.ref;
-    const std::vector<std::string>& order = away.order;
+    auto& [victim, ref, order, outer, inner] = away;
     auto ask = [&] { away.Ask(); };
-    RunsOnMessage& outer = away.outer;
-    RunsOnMessage& inner = away.inner;
     bool ranInNestedLoop = false;
     if (c.asked == Asked::OutsideEveryMessage) ask();
     outer.run = [&] {
@@ -589,11 +586,8 @@ TEST(WndHold, ADispatchOfTheProgramsLoopRunsWhatItAskedOnceItHasReturned) {
     SCOPED_TRACE(c.name);
     ReportedAway away;
     ASSERT_TRUE(away.Create());
-    const WeakRef<CWnd>& ref = away.ref;
-    const std::vector<std::string>& order = away.order;
+    auto& [victim, ref, order, outer, inner] = away;
     auto ask = [&] { away.Ask(); };
-    RunsOnMessage& outer = away.outer;
-    RunsOnMessage& inner = away.inner;
     bool ranInNestedLoop = false;
     bool nextMessageSawItGone = false;
     RunsOnMessage next;
