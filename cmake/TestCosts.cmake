@@ -6,6 +6,7 @@
 # orders the run: it is no limit, and a stale one costs a little time, nothing more.
 set(TM_TEST_COSTS
   kit_tests.DeepMarkup=40
+  runner.WineEnvRunsShareAPrefix=35
   e2e_tests.BrokenPackage=33
   bench.LoadSmoke=31
   kit_tests.DialogPictures=26

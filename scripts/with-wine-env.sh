@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
 # Runs a command with the project's Wine prefix ready, a persistent wineserver, and a
-# display: an Xvfb at 24-bit depth is started when DISPLAY is not set, and stopped after.
+# display: an Xvfb at 24-bit depth when DISPLAY is not set.
 # Usage: with-wine-env.sh PREFIX COMMAND...
+#
+# Several runs may use one prefix at once (a suite, and a single test or a benchmark beside
+# it): the prefix's wineserver and its Xvfb are shared by all of them, and the last run to
+# leave stops them. No run stops what another run started or still uses.
 #
 # When the command is ctest, it also gets lanes: desktops of their own, each with its own
 # Xvfb, its own copy of the prefix (PREFIX-lanes/N, made once and kept for later runs) and
 # its own wineserver. ctest hands each suite that needs a desktop one lane (see
 # cmake/Testing.cmake), so several such suites run at once and none shares a screen, a
 # registry, mutex names or broadcasts with another. TM_LANES sets how many (default: one
-# per core, at most 8); scripts/wine-run.sh puts a suite on the lane it was given.
+# per core, at most 8); scripts/wine-run.sh puts a suite on the lane it was given. A lane
+# belongs to one run at a time.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:?prefix}"); shift
 source "$here/scripts/wine-arch.sh"
-bash "$here/scripts/wine-prefix.sh" "$prefix" || exit 1
+
+# Who uses the prefix: every run holds PREFIX.users shared while it lasts, and PREFIX.lock
+# while it starts or stops the prefix's server and display, so the last run's stop never
+# meets another's start. Every process the run starts closes the run's own files first
+# (close_own_fds, or `unlocked` in the foreground): a server or a program left behind must
+# not keep holding a lock or a holder's pipe.
+own_fds=()
+close_own_fds() { for fd in "${own_fds[@]}"; do exec {fd}>&-; done; }
+unlocked() { (close_own_fds; exec "$@"); }
+mkdir -p "$(dirname "$prefix")"
+exec {start_lock}>"$prefix.lock"
+own_fds+=("$start_lock")
+flock "$start_lock"
+exec {users_lock}>"$prefix.users"
+own_fds+=("$users_lock")
+flock -s "$users_lock"
+
+unlocked bash "$here/scripts/wine-prefix.sh" "$prefix" || exit 1
 export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -23,18 +45,34 @@ holder_pids=()
 holder_fds=()
 servers=()
 run_dir=$(mktemp -d)
+shared_display_file="$prefix.display"
 cleanup() {
   for fd in "${holder_fds[@]}"; do exec {fd}>&-; done
-  for p in "${servers[@]}"; do WINEPREFIX=$p wineserver -k >/dev/null 2>&1; done
+  # The lanes are this run's alone.
+  for p in "${servers[@]}"; do
+    [ "$p" = "$prefix" ] || WINEPREFIX=$p wineserver -k >/dev/null 2>&1
+  done
   for pid in "${holder_pids[@]}" "${xvfb_pids[@]}"; do kill "$pid" >/dev/null 2>&1; done
+  # The prefix's server and display go with the last run that uses them. Stops are taken
+  # one at a time, so of two runs leaving together one sees the other gone.
+  flock "$start_lock"
+  if flock -n -x "$users_lock"; then
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+    local n pid
+    if read -r n pid 2>/dev/null <"$shared_display_file"; then kill "$pid" >/dev/null 2>&1; fi
+    rm -f "$shared_display_file"
+  fi
   rm -rf "$run_dir"
 }
 trap cleanup EXIT
+# A run ended by a signal still leaves the prefix as the last run must.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Starts an Xvfb that picks a free display itself and writes its number to FILE: runs
 # starting at once (several work trees on one machine) never share a screen.
 start_xvfb() {
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$1" >/dev/null 2>&1 &
+  (close_own_fds; exec Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$1" >/dev/null 2>&1) &
   xvfb_pids+=($!)
 }
 # Prints the display number written to FILE by the Xvfb with PID, once it is there.
@@ -46,23 +84,41 @@ display_of() {
   done
   tr -dc '0-9' <"$1"
 }
+# The display of the prefix's own Xvfb, shared by every run without a display of its own:
+# Wine's desktop process stays on the display of the run that started it, so that display
+# must last as long as the prefix's server. It is started in a session of its own (an
+# interrupt of the run that started it does not reach it) and stopped by the last run.
+# Prints the display number; the caller holds the start lock.
+shared_display() {
+  local n pid
+  if read -r n pid 2>/dev/null <"$shared_display_file" && [ -n "$n" ] && kill -0 "$pid" 2>/dev/null; then
+    echo "$n"
+    return
+  fi
+  (close_own_fds; exec setsid Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$run_dir/display" \
+    >/dev/null 2>&1) &
+  pid=$!
+  n=$(display_of "$run_dir/display" "$pid")
+  [ -n "$n" ] && echo "$n $pid" >"$shared_display_file" && echo "$n"
+}
 
-# Starts the wineserver of WINEPREFIX and keeps Wine's service processes up on DISPLAY.
-# They are started by the first program that needs them and inherit its output: started
-# from a test, they would hold ctest's pipe open until the time-out. Start them here with
-# no output, and keep a console program waiting on a pipe so they stay for the whole run.
-# Waiting for the desktop itself is left to the caller (wait_desktop).
+# Starts the wineserver of WINEPREFIX, unless it runs, and keeps Wine's service processes
+# up on DISPLAY. They are started by the first program that needs them and inherit its
+# output: started from a test, they would hold ctest's pipe open until the time-out. Start
+# them here with no output, and keep a console program waiting on a pipe so they stay for
+# the whole run. Waiting for the desktop itself is left to the caller (wait_desktop).
 start_services() {
   servers+=("$WINEPREFIX")
-  wineserver -p >/dev/null 2>&1
+  unlocked wineserver -p >/dev/null 2>&1
   local hold="$run_dir/hold.${#servers[@]}" fd
   mkfifo "$hold"
-  wine cmd.exe <"$hold" >/dev/null 2>&1 &
+  (close_own_fds; exec wine cmd.exe <"$hold" >/dev/null 2>&1) &
   holder_pids+=($!)
   exec {fd}>"$hold"
   holder_fds+=($fd)
+  own_fds+=($fd)
 }
-wait_desktop() { wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1; }
+wait_desktop() { unlocked wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1; }
 
 # Copies the prefix to DEST: the system folder, nearly all of its size and never written
 # by the tests, as hard links, everything else (registry, profile) as files of its own.
@@ -81,7 +137,7 @@ make_lane() {
   # tar keeps whole seconds of a file's time: the lane's stamp takes the prefix's own, or
   # the lane would look older than its prefix and be made again at every run.
   copy_prefix "$1.new" && touch -r "$stamp" "$1.new/$(basename "$stamp")" &&
-    WINEPREFIX="$1.new" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    WINEPREFIX="$1.new" unlocked wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
     WINEPREFIX="$1.new" wineserver -w &&
     touch "$1.new/$lane_mark" && mv "$1.new" "$1"
 }
@@ -103,6 +159,7 @@ if [ "$lanes" -gt 0 ]; then
     exec {lock}>"$lanes_root/$n.lock"
     if flock -n "$lock"; then
       lane_ids+=($n)
+      own_fds+=("$lock")
     else
       exec {lock}>&-
     fi
@@ -120,11 +177,10 @@ if [ "$lanes" -gt 0 ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  start_xvfb "$run_dir/display"
+  n=$(shared_display)
+  [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
   # Programs that would wait for a person (make run) learn that nobody sees this screen.
   export TM_PRIVATE_DISPLAY=1
-  n=$(display_of "$run_dir/display" "${xvfb_pids[-1]}")
-  [ -n "$n" ] || { echo "with-wine-env: could not start Xvfb" >&2; exit 1; }
   export DISPLAY=":$n"
 fi
 
@@ -155,8 +211,9 @@ fi
 
 start_services
 wait_desktop
+flock -u "$start_lock"
 [ "$lanes" -gt 0 ] && wait "${waits[@]}"
 if [ "$lanes" -gt 0 ]; then
   set -- "$1" --resource-spec-file "$run_dir/lanes.json" "${@:2}"
 fi
-"$@"
+unlocked "$@"
