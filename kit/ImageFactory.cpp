@@ -141,12 +141,40 @@ void CountDecoded(UINT width, UINT height) {
   kit::AddHeldMemory(kit::MemoryKind::DecodedImages, LONGLONG(width) * LONGLONG(height) * 4);
 }
 
+// Whether the picture has more than one frame, a page or a moment of an animation.
+bool HasFrames(Gdiplus::Image& image) {
+  const UINT dimensions = image.GetFrameDimensionsCount();
+  if (dimensions == 0) return false;
+  std::vector<GUID> ids(dimensions);
+  if (image.GetFrameDimensionsList(ids.data(), dimensions) != Gdiplus::Ok) return true;
+  return std::any_of(ids.begin(), ids.end(), [&image](const GUID& id) { return image.GetFrameCount(&id) > 1; });
+}
+
+// GDI+ reads a part of a picture of fewer than 8 bits a pixel (1- and 4-bit palettes: what
+// PNG optimisers write for a picture of a few colours, and such BMPs) from the byte the
+// part's first pixel lies in, and copies a part of it in whole bytes only: a part that
+// starts or ends within a byte (a frame of a strip, a piece of a nine-part picture) comes
+// out a pixel off, with palette entry 0 for the pixels it left out. Such a still picture is
+// kept at 32 bits a pixel, converted whole from its first byte, which keeps every colour
+// and alpha of its palette. A picture of many frames keeps its form: a copy keeps one.
+std::unique_ptr<Gdiplus::Image> AtWholeBytes(std::unique_ptr<Gdiplus::Image> image) {
+  if (image->GetType() != Gdiplus::ImageTypeBitmap || Gdiplus::GetPixelFormatSize(image->GetPixelFormat()) >= 8 ||
+      HasFrames(*image)) {
+    return image;
+  }
+  std::unique_ptr<Gdiplus::Bitmap> copy(static_cast<Gdiplus::Bitmap*>(image.get())
+                                            ->Clone(0, 0, INT(image->GetWidth()), INT(image->GetHeight()),
+                                                    PixelFormat32bppARGB));
+  if (copy == nullptr) return image;
+  return copy;
+}
+
 bool ImageFromStream(IStream* stream, BOOL bICM, std::unique_ptr<Gdiplus::Image>& image) {
   kit::StartupSpan span(kit::StartupSpanKind::DecodeImage);
   std::unique_ptr<Gdiplus::Image> loaded(new Gdiplus::Image(stream, bICM));
   if (!Loaded(loaded)) return false;
   CountDecoded(loaded->GetWidth(), loaded->GetHeight());
-  image = std::move(loaded);
+  image = AtWholeBytes(std::move(loaded));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "KitFixture.h"
 #include "PixelCanvas.h"
 #include "TestControls.h"
+#include "ThinFrame.h"
 #include "kit/DuiPicture.h"
 
 namespace {
@@ -120,83 +121,57 @@ TEST_F(PictureControl, StretchAndNineGridModes) {
   ExpectProbes(*this, {{2, 2, kQuadTopLeft}, {11, 2, kQuadTop}, {97, 47, kQuadRest}}, "mid");
 }
 
-// A 7 x 7 picture framed by one pixel of its own colour on each side, around a green centre
-// with a blue dot in its middle. Every frame colour is strong in red and the centre has
-// none, so any of the frame stretched into the centre shows, and any of the centre in the
-// frame.
-const COLORREF kThinCorner = RGB(200, 200, 200);
-const COLORREF kThinLeft = RGB(250, 0, 0);
-const COLORREF kThinTop = RGB(250, 250, 0);
-const COLORREF kThinRight = RGB(250, 0, 250);
-const COLORREF kThinBottom = RGB(250, 120, 120);
-const COLORREF kThinCentre = RGB(0, 160, 0);
-const COLORREF kThinDot = RGB(0, 160, 250);
-
-COLORREF ThinFramePixel(int x, int y) {
-  const bool left = x == 0, top = y == 0, right = x == 6, bottom = y == 6;
-  if ((left || right) && (top || bottom)) return kThinCorner;
-  if (left) return kThinLeft;
-  if (top) return kThinTop;
-  if (right) return kThinRight;
-  if (bottom) return kThinBottom;
-  return x == 3 && y == 3 ? kThinDot : kThinCentre;
-}
-
 // Stretched in nine parts, each part is drawn from its own pixels alone: the frame stays
 // one crisp pixel of its colour, the centre keeps out of it and the frame out of the
-// centre, and the dot lands in the middle, at every size and in both modes that stretch
-// parts.
+// centre, and the dot lands in the middle, at every size, in both modes that stretch
+// parts, and whatever form the decoders hand the picture over in.
 TEST_F(PictureControl, ThinFramesStayOnePixelAndTheCentreStaysCentred) {
-  m_kit.Write(L"thin.bmp", kittest::BitmapFileBytes(7, 7, ThinFramePixel));
   const struct {
     LPCWSTR mode;
     int width, height;
   } cases[] = {
       {L"mid", 21, 21},  {L"mid", 41, 41},   {L"frame", 21, 21}, {L"frame", 41, 41}, {L"mid", 20, 13},
       {L"frame", 9, 30}, {L"mid", 64, 11},   {L"frame", 8, 8},   {L"mid", 7, 7},     {L"frame", 6, 6},
+      {L"mid", 41, 21},  {L"mid", 21, 41},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(kittest::Narrow(c.mode) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
-    m_canvas.Fill(kBackground);
-    Draw(c.width, c.height,
-         {{L"image", L"thin.bmp"}, {L"mode", c.mode}, {L"framesize", L"1"}, {L"width-lt", L"1"},
-          {L"height-lt", L"1"}, {L"width-rb", L"1"}, {L"height-rb", L"1"}});
-    const int right = c.width - 1, bottom = c.height - 1;
-    // Each pixel must be of the colour of the part it lies in: a count of those that are
-    // not, with the first.
-    std::string wrong;
-    int wrongCount = 0;
-    auto expect = [&](int x, int y, bool ok, const char* what) {
-      if (ok || wrongCount++ > 0) return;
-      const COLORREF pixel = At(x, y);
-      wrong = std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y) + " is rgb(" +
-              std::to_string(GetRValue(pixel)) + "," + std::to_string(GetGValue(pixel)) + "," +
-              std::to_string(GetBValue(pixel)) + ")";
-    };
-    double weight = 0, sumX = 0, sumY = 0;
-    for (int y = 0; y <= bottom; ++y) {
-      for (int x = 0; x <= right; ++x) {
-        const COLORREF pixel = At(x, y);
-        const bool acrossFrame = x == 0 || x == right, downFrame = y == 0 || y == bottom;
-        if (acrossFrame && downFrame) {
-          expect(x, y, Near(pixel, kThinCorner, 2), "corner");
-        } else if (acrossFrame || downFrame) {
-          const COLORREF side = x == 0 ? kThinLeft : x == right ? kThinRight : y == 0 ? kThinTop : kThinBottom;
-          expect(x, y, Near(pixel, side, 2), "frame");
-        } else {
-          // Only the centre and the dot blended: they differ in blue alone. The dot's
-          // weight, its blue, balances at the middle.
-          expect(x, y, GetRValue(pixel) <= 2 && std::abs(GetGValue(pixel) - 160) <= 2, "centre");
-          weight += GetBValue(pixel);
-          sumX += GetBValue(pixel) * x;
-          sumY += GetBValue(pixel) * y;
-        }
-      }
+  const std::vector<kittest::ThinFrameFile> files = kittest::ThinFrameFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const kittest::ThinFrameFile& file = files[i];
+    SCOPED_TRACE(file.form);
+    const std::string bytes = file.Bytes();
+    ASSERT_FALSE(bytes.empty()) << "no encoder";
+    const CString name = file.Name(i).c_str();
+    m_kit.Write(name, bytes);
+    // A lossy picture must draw as a 24-bit BMP of the pixels it decodes to does.
+    const CString reference = name + L".bmp";
+    if (file.lossy) {
+      const std::vector<COLORREF> decoded = kittest::DecodedPixels(bytes, 7, 7);
+      ASSERT_EQ(49u, decoded.size()) << "not decoded";
+      m_kit.Write(reference, kittest::BitmapFileBytes(7, 7, [&decoded](int x, int y) { return decoded[y * 7 + x]; }));
     }
-    EXPECT_EQ(0, wrongCount) << "first " << wrong;
-    ASSERT_GT(weight, 0) << "the dot is lost";
-    EXPECT_NEAR(right / 2.0, sumX / weight, 0.2) << "the dot is off the middle across";
-    EXPECT_NEAR(bottom / 2.0, sumY / weight, 0.2) << "the dot is off the middle down";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(kittest::Narrow(c.mode) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
+      auto draw = [&](LPCWSTR image) {
+        m_canvas.Fill(kBackground);
+        Draw(c.width, c.height,
+             {{L"image", image}, {L"mode", c.mode}, {L"framesize", L"1"}, {L"width-lt", L"1"},
+              {L"height-lt", L"1"}, {L"width-rb", L"1"}, {L"height-rb", L"1"}});
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < c.height; ++y) {
+          for (int x = 0; x < c.width; ++x) pixels.push_back(At(x, y));
+        }
+        return pixels;
+      };
+      const std::vector<COLORREF> drawn = draw(name);
+      if (!file.lossy) {
+        kittest::ExpectThinFrame([this](int x, int y) { return At(x, y); }, c.width, c.height, file.colours);
+        continue;
+      }
+      const std::vector<COLORREF> expected = draw(reference);
+      int differ = 0;
+      for (size_t p = 0; p < drawn.size(); ++p) differ += Near(drawn[p], expected[p], 2) ? 0 : 1;
+      EXPECT_EQ(0, differ) << "pixels unlike the BMP of its own pixels";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/DlgPopup.h"
 
@@ -45,11 +46,9 @@ inline bool OpaqueNear(const CDlgPopup& popup, int x, int y, COLORREF rgb, int t
   return (pixel >> 24) == 0xFF && within(16, GetRValue(rgb)) && within(8, GetGValue(rgb)) && within(0, GetBValue(rgb));
 }
 
-// "" when every pixel of area (screen coordinates) shows within tolerance of rgb in each
-// channel on the screen, whatever window it belongs to; else how many do not, and the
-// first of them (row by row) with its colour. A hole in a layered popup shows the window
-// beneath it there.
-inline std::string ScreenPixelsOtherThan(const CRect& area, COLORREF rgb, int tolerance = 3) {
+// What the screen shows over area (screen coordinates), whatever window it belongs to, row
+// by row; empty when the screen could not be read.
+inline std::vector<COLORREF> ScreenPixels(const CRect& area) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = area.Width();
@@ -60,34 +59,50 @@ inline std::string ScreenPixelsOtherThan(const CRect& area, COLORREF rgb, int to
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::string answer = "the screen could not be read";
+  std::vector<COLORREF> shown;
   if (memory != nullptr && bitmap != nullptr) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
     if (BitBlt(memory, 0, 0, area.Width(), area.Height(), screen, area.left, area.top, SRCCOPY | CAPTUREBLT)) {
       GdiFlush();
       const auto* pixels = static_cast<const DWORD*>(bits);
-      auto close = [&](DWORD pixel, int shift, int want) { return std::abs(static_cast<int>((pixel >> shift) & 0xFF) - want) <= tolerance; };
-      int count = 0;
-      char first[64] = "";
-      for (int y = 0; y < area.Height(); ++y) {
-        for (int x = 0; x < area.Width(); ++x) {
-          const DWORD pixel = pixels[y * area.Width() + x];
-          if (close(pixel, 16, GetRValue(rgb)) && close(pixel, 8, GetGValue(rgb)) && close(pixel, 0, GetBValue(rgb))) continue;
-          if (count++ == 0) {
-            std::snprintf(first, sizeof(first), "(%d, %d) is 0x%06lX", x, y, static_cast<unsigned long>(pixel & 0xFFFFFF));
-          }
-        }
+      for (int i = 0; i < area.Width() * area.Height(); ++i) {
+        shown.push_back(RGB((pixels[i] >> 16) & 0xFF, (pixels[i] >> 8) & 0xFF, pixels[i] & 0xFF));
       }
-      answer = count == 0 ? std::string()
-                          : std::to_string(count) + " of " + std::to_string(area.Width() * area.Height()) +
-                                " pixels on screen show another colour, the first " + first;
     }
     SelectObject(memory, previous);
   }
   if (bitmap != nullptr) DeleteObject(bitmap);
   if (memory != nullptr) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return answer;
+  return shown;
+}
+
+// "" when every pixel of area (screen coordinates) shows within tolerance of rgb in each
+// channel on the screen, whatever window it belongs to; else how many do not, and the
+// first of them (row by row) with its colour. A hole in a layered popup shows the window
+// beneath it there.
+inline std::string ScreenPixelsOtherThan(const CRect& area, COLORREF rgb, int tolerance = 3) {
+  const std::vector<COLORREF> shown = ScreenPixels(area);
+  if (shown.empty()) return "the screen could not be read";
+  auto close = [&](int value, int want) { return std::abs(value - want) <= tolerance; };
+  int count = 0;
+  char first[64] = "";
+  for (int y = 0; y < area.Height(); ++y) {
+    for (int x = 0; x < area.Width(); ++x) {
+      const COLORREF pixel = shown[size_t(y * area.Width() + x)];
+      if (close(GetRValue(pixel), GetRValue(rgb)) && close(GetGValue(pixel), GetGValue(rgb)) &&
+          close(GetBValue(pixel), GetBValue(rgb))) {
+        continue;
+      }
+      if (count++ == 0) {
+        std::snprintf(first, sizeof(first), "(%d, %d) is 0x%02X%02X%02X", x, y, GetRValue(pixel), GetGValue(pixel),
+                      GetBValue(pixel));
+      }
+    }
+  }
+  return count == 0 ? std::string()
+                    : std::to_string(count) + " of " + std::to_string(area.Width() * area.Height()) +
+                          " pixels on screen show another colour, the first " + first;
 }
 
 }  // namespace kittest

@@ -51,8 +51,10 @@ inline std::string TiffWithWidthTwice(uint32_t firstWidth, uint16_t secondWidth,
   return tiff + Le32Bytes(0);
 }
 
-// A PNG of 8-bit RGBA pixels, each given as 0xRRGGBBAA by pixelAt(x, y).
-inline std::string PatternPng(int width, int height, const std::function<uint32_t(int, int)>& pixelAt) {
+// A PNG of the given colour type and bit depth over rows already filtered ("raw": each
+// row's filter byte, then its packed samples), with a palette chunk when plte is given.
+inline std::string PngFromRaw(int width, int height, int colourType, int bitDepth, const std::string& raw,
+                              const std::string& plte = {}) {
   auto put32 = [](std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
   };
@@ -67,19 +69,28 @@ inline std::string PatternPng(int width, int height, const std::function<uint32_
   std::string header;
   put32(header, static_cast<uint32_t>(width));
   put32(header, static_cast<uint32_t>(height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-  std::string raw;
-  raw.reserve((size_t(width) * 4 + 1) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw += '\0';  // no filter
-    for (int x = 0; x < width; ++x) put32(raw, pixelAt(x, y));
-  }
+  header += {char(bitDepth), char(colourType), '\0', '\0', '\0'};
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
            static_cast<uLong>(raw.size()));
   packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + (plte.empty() ? "" : chunk("PLTE", plte)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// A PNG of 8-bit RGBA pixels, each given as 0xRRGGBBAA by pixelAt(x, y).
+inline std::string PatternPng(int width, int height, const std::function<uint32_t(int, int)>& pixelAt) {
+  std::string raw;
+  raw.reserve((size_t(width) * 4 + 1) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) {
+      const uint32_t v = pixelAt(x, y);
+      raw += {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    }
+  }
+  return PngFromRaw(width, height, 6, 8, raw);
 }
 
 // An opaque PNG of one colour (red by default): its size tells the tests which copy was

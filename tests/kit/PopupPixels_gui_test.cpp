@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/FrameAlpha.h"
 #include "tests/kit/PictureBytes.h"
+#include "tests/kit/ThinFrame.h"
 
 namespace {
 
@@ -195,6 +197,34 @@ TEST_F(PopupPixels, NinePartPictureCoversThePopupOnScreenAtEveryFrameSize) {
   }
   DestroyWindow(beneath);
   PumpPending();
+}
+
+// A picture of one-pixel borders in each form the decoders take, as a popup's nine-part
+// picture of frame size 1, read off the screen: each part lands where it lies in the
+// picture, the borders one crisp pixel, the centre clean and its dot in the middle.
+TEST_F(PopupPixels, ThinFramedPictureInEveryFormLandsOnScreenAsItsParts) {
+  const std::vector<kittest::ThinFrameFile> files = kittest::ThinFrameFiles();
+  for (const CRect& place : {CRect(420, 120, 461, 141), CRect(420, 120, 441, 161)}) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const kittest::ThinFrameFile& file = files[i];
+      if (file.lossy) continue;
+      SCOPED_TRACE(std::string(file.form) + " at " + std::to_string(place.Width()) + " x " +
+                   std::to_string(place.Height()));
+      const CString name = file.Name(i).c_str();
+      m_kit.Write(name, file.Bytes());
+      auto* popup = new CDlgPopup;
+      ASSERT_TRUE(popup->CreatePopupWithImageFile(place, kCloseNotice, name, 1, 1, nullptr));
+      popup->ShowWindow(SW_SHOWNOACTIVATE);
+      popup->PaintPopupNow();
+      PumpPending();
+      const std::vector<COLORREF> shown = kittest::ScreenPixels(place);
+      ASSERT_EQ(size_t(place.Width() * place.Height()), shown.size()) << "the screen could not be read";
+      kittest::ExpectThinFrame([&](int x, int y) { return shown[size_t(y * place.Width() + x)]; }, place.Width(),
+                               place.Height(), file.colours);
+      popup->DestroyWindow();
+      PumpPending();
+    }
+  }
 }
 
 TEST_F(PopupPixels, MenuAndSubMenuRowsAreOpaqueOverTheirPicture) {
