@@ -12,6 +12,7 @@
 #include "kit/controls/ImageString.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PictureFiles.h"
 
 namespace {
 
@@ -205,6 +206,26 @@ TEST_F(ImageStrips, AnimatedImageShowsTheIndexedFrameAligned) {
   image->SetSubShow(FALSE);
   Draw(*image);
   EXPECT_EQ(kGround, At(20 + 15, 20 + 25)) << "sub-show off draws nothing";
+}
+
+// A strip of a few colours stored in 4 bits a pixel, as PNG optimisers write it, whose
+// frames start within a byte: each frame shows whole and alone.
+TEST_F(ImageStrips, StripOfFourBitsShowsEachFrameWhole) {
+  auto frame = [](int x, int) { return kFrames[x / 5]; };
+  m_kit.Write(L"narrow.bmp", kittest::BitmapFileBytes(20, 10, frame, 4));
+  m_kit.Write(L"narrow.png", kittest::PngFile(20, 10, frame, kittest::kPngIndexed, 4));
+  for (LPCWSTR file : {L"narrow.bmp", L"narrow.png"}) {
+    auto image = Make<CDuiAnimateImage>({{L"image", file}, {L"maxindex", L"4"}}, CRect(20, 20, 25, 30));
+    for (int index = 0; index < 4; ++index) {
+      image->ApplyAttribute(L"index", std::to_wstring(index).c_str(), FALSE);
+      Draw(*image);
+      int wrong = 0;
+      for (int x = 0; x < 5; ++x) {
+        for (int y = 0; y < 10; ++y) wrong += Near(At(20 + x, 20 + y), kFrames[index], 4) ? 0 : 1;
+      }
+      EXPECT_EQ(0, wrong) << kittest::Narrow(file) << " frame " << index;
+    }
+  }
 }
 
 // The frames drawn again come from one composed copy of them all, and show as the frames
