@@ -49,9 +49,6 @@ class CDuiComboBox : public CDuiEdit {
   ~CDuiComboBox() override;
 
   static LPCWSTR GetFactoryTag() { return L"combobox"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiComboBox>(tag, host, parent);
-  }
 
   // Attributes
   CString GetValue() const { return m_value; }
