@@ -63,9 +63,7 @@ class RemovingButton : public CControlBase {
  public:
   RemovingButton(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
   static LPCWSTR GetFactoryTag() { return L"remover"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<RemovingButton>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL HandleLeftButtonDown(UINT, CPoint) override { return TRUE; }
   BOOL HandleLeftButtonUp(UINT, CPoint) override {
     if (g_remove) {

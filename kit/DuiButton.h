@@ -47,9 +47,6 @@ class CDuiButton : public CControlBaseFont {
   ~CDuiButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"button"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiButton>(tag, host, parent);
-  }
 
   // Attributes
   int GetState() const { return m_state; }
@@ -112,9 +109,6 @@ class CImageButton : public CDuiButton {
   ~CImageButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"imgbtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CImageButton>(tag, host, parent);
-  }
 
   BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }

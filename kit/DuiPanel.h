@@ -92,9 +92,6 @@ class CDuiPanel : public CControlBaseFont {
   ~CDuiPanel() override;
 
   static LPCWSTR GetFactoryTag() { return L"div"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiPanel>(tag, host, parent);
-  }
 
   // Attributes
   BOOL AreChildrenLoaded() const { return m_childrenLoaded; }

@@ -34,9 +34,6 @@ class CDuiPicture : public CControlBaseFont {
   ~CDuiPicture() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"img"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiPicture>(tag, host, parent);
-  }
 
   // Attributes
   int GetDrawMode() const { return m_drawMode; }

@@ -14,9 +14,6 @@ class CDuiScrollHorizontal : public CDuiScrollBar {
   ~CDuiScrollHorizontal() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"scrollh"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiScrollHorizontal>(tag, host, parent);
-  }
 
   // Attributes
   CImageButton* GetLeftArrow() const { return m_firstArrow; }

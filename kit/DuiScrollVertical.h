@@ -14,9 +14,6 @@ class CDuiScrollVertical : public CDuiScrollBar {
   ~CDuiScrollVertical() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"scrollv"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiScrollVertical>(tag, host, parent);
-  }
 
   // Attributes
   CImageButton* GetUpArrow() const { return m_firstArrow; }

@@ -17,7 +17,9 @@ class CDuiObject;
 class ObjectWatch {
  public:
   // Watches a dialog, a popup or a control; a window object is held even before it has
-  // a window, and its window then is the one it must keep.
+  // a window, and its window then is the one it must keep. A control is held through the
+  // window object it is drawn in, so that one removed meanwhile is not freed until the
+  // watch ends.
   explicit ObjectWatch(CDuiObject* object, CWndHold::Kind kind = CWndHold::kOnTheWay);
   // Watches an object that must keep `window` (its own, or the one its controls live in),
   // found again through a reference; a NULL window is not checked. The window is held

@@ -22,9 +22,6 @@ class CArea : public CControlBase {
   ~CArea() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"area"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CArea>(tag, host, parent);
-  }
 
   // Attributes
   int GetBeginTransparency() const { return m_beginTransparency; }

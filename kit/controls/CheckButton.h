@@ -16,9 +16,6 @@ class CCheckButton : public CCheckControlBase {
   ~CCheckButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"chkbtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CCheckButton>(tag, host, parent);
-  }
 
   // Operations
   // Stores the value as given and shows the resting look; nothing while disabled. No

@@ -18,9 +18,6 @@ class CCircle : public CColorShape {
   ~CCircle() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"circle"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CCircle>(tag, host, parent);
-  }
 
   // Attributes
   // Repaints the look when the control shows.

@@ -43,9 +43,6 @@ class CDuiActiveX : public CControlBase {
   ~CDuiActiveX() override;
 
   static LPCWSTR GetFactoryTag() { return L"activex"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiActiveX>(tag, host, parent);
-  }
 
   // Attributes
   bool IsDelayCreate() const { return m_delayCreate != 0; }

@@ -23,9 +23,6 @@ class CDuiAnimateImage : public CControlBaseFont {
   ~CDuiAnimateImage() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"animateimg"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiAnimateImage>(tag, host, parent);
-  }
 
   // Attributes
   int GetIndex() const { return m_index; }

@@ -18,9 +18,6 @@ class CDuiButtonVorsel : public CDuiButton {
   ~CDuiButtonVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"buttonvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiButtonVorsel>(tag, host, parent);
-  }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override {

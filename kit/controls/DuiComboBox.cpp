@@ -18,10 +18,12 @@
 
 CDuiComboBox::CDuiComboBox(HWND host, CDuiObject* parent) : CDuiEdit(host, parent) { m_readOnly = TRUE; }
 
+CDuiComboBox::~CDuiComboBox() { LetGoOfList(); }
+
 // The list holds a reference to its box: it is cut loose and asked to close, so that
-// nothing it does later reaches the freed box. The close is posted: the box may be
-// deleted from inside one of the list's own reports.
-CDuiComboBox::~CDuiComboBox() {
+// nothing it does later reaches the box (freed, or showing another list). The close is
+// posted: the box may be deleted from inside one of the list's own reports.
+void CDuiComboBox::LetGoOfList() {
   if (CPopupList* list = GetOpenList()) {
     list->SetOwnerObject(nullptr);
     if (list->IsWindow()) list->ShowWindow(SW_HIDE);
@@ -180,6 +182,10 @@ void CDuiComboBox::CloseList() {
 }
 
 void CDuiComboBox::OpenList() {
+  // A list that closed and still waits to be freed goes on its own; what it still reports
+  // or does as it goes reaches neither this box nor the new list.
+  LetGoOfList();
+
   // A line under the box, where the box is shown (panels around it may be scrolled).
   CRect line = m_bounds;
   const CPoint shift = ShiftToHost();
@@ -254,7 +260,10 @@ BOOL CDuiComboBox::HandleKeyDown(UINT key, UINT, UINT modifiers) {
 LRESULT CDuiComboBox::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, LPARAM lParam) {
   const BOOL partReport = (event == m_id && (wParam == kPartSmallImage || wParam == kPartInput)) ? TRUE : FALSE;
   CPopupList* list = GetOpenList();
-  if (partReport && lParam == kPhasePressed && list == nullptr) {
+  // One list at a time, as long as its window is open: a list that closed waits to be
+  // freed until its loop turns, which may be long after (a loop that never brings the
+  // turn), and the box opens another meanwhile.
+  if (partReport && lParam == kPhasePressed && (list == nullptr || !list->IsWindowOpen())) {
     OpenList();
   } else if (wParam == CPopupList::kChoice && list != nullptr) {
     CString name;

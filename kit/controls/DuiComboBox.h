@@ -49,9 +49,6 @@ class CDuiComboBox : public CDuiEdit {
   ~CDuiComboBox() override;
 
   static LPCWSTR GetFactoryTag() { return L"combobox"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiComboBox>(tag, host, parent);
-  }
 
   // Attributes
   CString GetValue() const { return m_value; }
@@ -63,7 +60,9 @@ class CDuiComboBox : public CDuiEdit {
   UINT GetDeleteImageId() const { return m_deleteImageId; }
   const CString& GetDeleteImageFile() const { return m_deleteImageFile; }
   Gdiplus::ARGB GetHoverColor() const { return m_hoverColor; }
-  // The open drop-down list while its window exists; NULL otherwise.
+  // The drop-down list the box opened, until it is freed or the box lets go of it (a press
+  // after the list closed opens another): one that closed may still wait to be freed, its
+  // window gone or going (CDlgPopup::IsWindowOpen tells).
   CPopupList* GetOpenList() const { return m_openList.Get(); }
 
   // Operations
@@ -93,5 +92,7 @@ class CDuiComboBox : public CDuiEdit {
   HRESULT ApplyPictureText(const CString& value, BOOL loading, UINT& id, CString& file);
   void OpenList();
   void CloseList();
+  // Cuts the list loose and asks it to close, if it has one.
+  void LetGoOfList();
   BOOL HasDeleteImage() const { return m_deleteImageId != 0 || !m_deleteImageFile.IsEmpty(); }
 };

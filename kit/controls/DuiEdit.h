@@ -80,9 +80,6 @@ class CDuiEdit : public CControlBaseFont {
   ~CDuiEdit() override;
 
   static LPCWSTR GetFactoryTag() { return L"edit"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiEdit>(tag, host, parent);
-  }
 
   // Attributes
   BOOL IsPassword() const { return m_password; }

@@ -16,9 +16,6 @@ class CDuiFlashCtrl : public CDuiActiveX {
   ~CDuiFlashCtrl() override;
 
   static LPCWSTR GetFactoryTag() { return L"flash"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiFlashCtrl>(tag, host, parent);
-  }
 
   // Attributes
   IDispatch* GetFlash() const { return m_flash; }

@@ -40,9 +40,6 @@ class CDuiFrame : public CControlBase {
   ~CDuiFrame() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"frame"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiFrame>(tag, host, parent);
-  }
 
   // Attributes
   int GetBeginTransparency() const { return m_beginTransparency; }

@@ -54,9 +54,6 @@ class CDuiLayout : public CControlBaseFont {
   ~CDuiLayout() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"layout"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiLayout>(tag, host, parent);
-  }
 
   // Attributes
   int GetLayoutType() const { return m_layoutType; }

@@ -17,9 +17,6 @@ class CDuiMediaPlayer : public CDuiActiveX {
   ~CDuiMediaPlayer() override;
 
   static LPCWSTR GetFactoryTag() { return L"mediaplayer"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiMediaPlayer>(tag, host, parent);
-  }
 
   // Attributes
   IWMPPlayer4* GetPlayer() const { return m_player; }

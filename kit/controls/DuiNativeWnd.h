@@ -31,9 +31,6 @@ class CDuiNativeWnd : public CControlBase {
   ~CDuiNativeWnd() override;
 
   static LPCWSTR GetFactoryTag() { return L"nativewnd"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiNativeWnd>(tag, host, parent);
-  }
 
   // Attributes
   CWnd* GetHostedWindowObject() const { return m_windowObject; }

@@ -18,9 +18,6 @@ class CDuiPictureVorsel : public CDuiPicture {
   ~CDuiPictureVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"imgvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiPictureVorsel>(tag, host, parent);
-  }
 
   // Operations
   // FALSE and nothing happens when mode is the current one and, for "frame" (3), the

@@ -15,9 +15,6 @@ class CDuiProgress : public CProgressBarBase {
   ~CDuiProgress() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"progress"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiProgress>(tag, host, parent);
-  }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override {

@@ -24,9 +24,6 @@ class CDuiProgressVorsel : public CProgressBarBase {
   ~CDuiProgressVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"progressVorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiProgressVorsel>(tag, host, parent);
-  }
 
   // Attributes
   Gdiplus::ARGB GetBackColor() const { return m_backColor; }

@@ -24,9 +24,6 @@ class CDuiRadioButton : public CCheckControlBase {
   ~CDuiRadioButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"radiobtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiRadioButton>(tag, host, parent);
-  }
 
   // Attributes
   CString GetGroupName() const { return m_group; }

@@ -79,9 +79,6 @@ class CDuiRichEdit : public CDuiPanel {
   ~CDuiRichEdit() override;
 
   static LPCWSTR GetFactoryTag() { return L"richedit"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiRichEdit>(tag, host, parent);
-  }
 
   // Attributes
   CTxtWinHost* GetTextHost() const { return m_host; }

@@ -45,9 +45,6 @@ class CDuiSlider : public CControlBaseFont {
   ~CDuiSlider() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"slider"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiSlider>(tag, host, parent);
-  }
 
   // Attributes
   int GetValue() const { return m_value; }

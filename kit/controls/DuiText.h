@@ -51,9 +51,6 @@ class CDuiText : public CControlBaseFont {
   ~CDuiText() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"text"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiText>(tag, host, parent);
-  }
 
   // Attributes
   CDuiScrollVertical* GetScrollBar() const { return m_scrollBar; }

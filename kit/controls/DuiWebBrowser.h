@@ -19,9 +19,6 @@ class CDuiWebBrowserCtrl : public CDuiActiveX {
   CDuiWebBrowserCtrl(HWND host, CDuiObject* parent) : CDuiActiveX(host, parent) {}
 
   static LPCWSTR GetFactoryTag() { return L"webbrowser"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiWebBrowserCtrl>(tag, host, parent);
-  }
 
   // Attributes
   BOOL IsInvoke() const { return m_invoke; }

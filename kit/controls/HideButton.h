@@ -25,9 +25,6 @@ class CHideButton : public CTextButtonBase {
   ~CHideButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"hidebtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CHideButton>(tag, host, parent);
-  }
 
   // Attributes
   Gdiplus::ARGB GetTipColor() const { return m_tipColor; }

@@ -22,9 +22,6 @@ class CImageString : public CControlBaseFont {
   ~CImageString() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"imgstr"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CImageString>(tag, host, parent);
-  }
 
   // Attributes
   const CString& GetMask() const { return m_mask; }

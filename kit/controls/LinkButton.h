@@ -23,9 +23,6 @@ class CLinkButton : public CTextButtonBase {
   ~CLinkButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"linkbtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CLinkButton>(tag, host, parent);
-  }
 
   // Attributes
   const CString& GetLinkTarget() const { return m_href; }

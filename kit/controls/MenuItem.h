@@ -67,9 +67,6 @@ class CMenuItem : public CControlBaseFont {
   ~CMenuItem() override;
 
   static LPCWSTR GetFactoryTag() { return L"menuitem"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CMenuItem>(tag, host, parent);
-  }
 
   // Attributes
   int GetState() const { return m_state; }

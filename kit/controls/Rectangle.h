@@ -19,9 +19,6 @@ class CRectangle : public CColorShape {
   ~CRectangle() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"rect"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CRectangle>(tag, host, parent);
-  }
 
   // Attributes
   Gdiplus::ARGB GetFillColor() const { return m_color; }

@@ -18,9 +18,6 @@ class CRectangleVorsel : public CColorShape {
   ~CRectangleVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"rectvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CRectangleVorsel>(tag, host, parent);
-  }
 
   // Attributes
   // Repaints the look when the control shows.

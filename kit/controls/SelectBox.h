@@ -49,9 +49,6 @@ class CSelectBox : public CControlBase {
   ~CSelectBox() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"selectbox"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CSelectBox>(tag, host, parent);
-  }
 
   // Attributes
   BOOL IsImageMode() const { return m_imageMode; }

@@ -17,9 +17,6 @@ class CTextButton : public CTextButtonBase {
   ~CTextButton() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"textbtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CTextButton>(tag, host, parent);
-  }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override;

@@ -10,9 +10,6 @@ class CDuiGridCtrl : public CDuiGridCtrlBase {
   ~CDuiGridCtrl() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"gridctrl"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiGridCtrl>(tag, host, parent);
-  }
 
   BOOL MatchesTag(LPCTSTR tag) const override;
   LPCTSTR GetTag() const override { return GetFactoryTag(); }

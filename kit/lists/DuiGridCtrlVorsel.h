@@ -13,9 +13,6 @@ class CDuiGridCtrlVorsel : public CDuiGridCtrlBase {
   ~CDuiGridCtrlVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"gridctrlvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiGridCtrlVorsel>(tag, host, parent);
-  }
 
   // The row words: stored, never read by the grid; rows outside the grid are ignored.
   void SetRowUserFlag(int row, int value);

@@ -82,9 +82,6 @@ class CDuiListCtrl : public CDuiPanel {
   ~CDuiListCtrl() override;
 
   static LPCWSTR GetFactoryTag() { return L"listctrl"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiListCtrl>(tag, host, parent);
-  }
 
   // Attributes
   int GetRowCount() const { return static_cast<int>(m_rows.size()); }

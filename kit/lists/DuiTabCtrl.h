@@ -15,9 +15,6 @@ class CDuiTabCtrl : public CTabCtrlBase {
   ~CDuiTabCtrl() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"tabctrl"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiTabCtrl>(tag, host, parent);
-  }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override;

@@ -18,9 +18,6 @@ class CDuiTabCtrlVorsel : public CTabCtrlBase {
   ~CDuiTabCtrlVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"tabctrlvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiTabCtrlVorsel>(tag, host, parent);
-  }
 
   // Operations
   using CTabCtrlBase::InsertTabWithImageFile;

@@ -11,9 +11,6 @@ class CDuiTreeCtrl : public CDuiTreeCtrlBase {
   ~CDuiTreeCtrl() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"treectrl"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiTreeCtrl>(tag, host, parent);
-  }
 
   // Overridables
   BOOL MatchesTag(LPCTSTR tag) const override;

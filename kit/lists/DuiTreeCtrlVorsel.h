@@ -29,9 +29,6 @@ class CDuiTreeCtrlVorsel : public CDuiTreeCtrlBase {
   ~CDuiTreeCtrlVorsel() override = default;
 
   static LPCWSTR GetFactoryTag() { return L"treectrlvorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<CDuiTreeCtrlVorsel>(tag, host, parent);
-  }
 
   // Attributes
   int GetLevel1RowHeight() const { return m_level1RowHeight; }

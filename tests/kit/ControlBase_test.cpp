@@ -366,9 +366,7 @@ class TestBox : public CControlBase {
  public:
   using CControlBase::CControlBase;
   static LPCWSTR GetFactoryTag() { return L"box"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<TestBox>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
 
   BOOL LoadFromXmlNode(XmlNodeHandle element, BOOL loadChildren) override {
@@ -397,9 +395,7 @@ class TestArea : public CControlBase {
  public:
   using CControlBase::CControlBase;
   static LPCWSTR GetFactoryTag() { return L"area"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<TestArea>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -7,6 +8,47 @@
 
 #include "KitFixture.h"
 #include "TestControls.h"
+#include "kit/DuiButton.h"
+#include "kit/DuiPanel.h"
+#include "kit/DuiPicture.h"
+#include "kit/DuiScrollHorizontal.h"
+#include "kit/DuiScrollVertical.h"
+#include "kit/controls/Area.h"
+#include "kit/controls/CheckButton.h"
+#include "kit/controls/Circle.h"
+#include "kit/controls/DuiActiveX.h"
+#include "kit/controls/DuiAnimateImage.h"
+#include "kit/controls/DuiButtonVorsel.h"
+#include "kit/controls/DuiComboBox.h"
+#include "kit/controls/DuiEdit.h"
+#include "kit/controls/DuiFlash.h"
+#include "kit/controls/DuiFrame.h"
+#include "kit/controls/DuiLayout.h"
+#include "kit/controls/DuiMediaPlayer.h"
+#include "kit/controls/DuiNativeWnd.h"
+#include "kit/controls/DuiPictureVorsel.h"
+#include "kit/controls/DuiProgress.h"
+#include "kit/controls/DuiProgressVorsel.h"
+#include "kit/controls/DuiRadioButton.h"
+#include "kit/controls/DuiRichEdit.h"
+#include "kit/controls/DuiSlider.h"
+#include "kit/controls/DuiText.h"
+#include "kit/controls/DuiWebBrowser.h"
+#include "kit/controls/HideButton.h"
+#include "kit/controls/ImageString.h"
+#include "kit/controls/LinkButton.h"
+#include "kit/controls/MenuItem.h"
+#include "kit/controls/Rectangle.h"
+#include "kit/controls/RectangleVorsel.h"
+#include "kit/controls/SelectBox.h"
+#include "kit/controls/TextButton.h"
+#include "kit/lists/DuiGridCtrl.h"
+#include "kit/lists/DuiGridCtrlVorsel.h"
+#include "kit/lists/DuiListCtrl.h"
+#include "kit/lists/DuiTabCtrl.h"
+#include "kit/lists/DuiTabCtrlVorsel.h"
+#include "kit/lists/DuiTreeCtrl.h"
+#include "kit/lists/DuiTreeCtrlVorsel.h"
 
 namespace {
 
@@ -16,44 +58,49 @@ using kittest::ScratchKit;
 // What the test factories saw, in order.
 std::vector<std::string> g_calls;
 
+// The registry's record for T, noting under T's call name each time the registry asks it.
+template <typename T>
+ControlFactoryRecord* RecordedFactory() {
+  ControlFactoryRecord* record = MakeControlFactory<T>();
+  record->creator = [](LPCWSTR tag, HWND host, CDuiObject* parent) -> CControlBase* {
+    g_calls.push_back(T::kCallName);
+    return CreateControlIfTag<T>(tag, host, parent);
+  };
+  return record;
+}
+
 class ButtonLike : public CControlBase {
  public:
   using CControlBase::CControlBase;
+  static constexpr const char* kCallName = "button";
   static LPCWSTR GetFactoryTag() { return L"button"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    g_calls.push_back("button");
-    return CreateControlIfTag<ButtonLike>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
 };
 
+// Derived from a registered control, as the lifetimes page's recipe writes one: its own
+// tag and GetTag, no factory function.
 class ImageButtonLike : public ButtonLike {
  public:
   using ButtonLike::ButtonLike;
+  static constexpr const char* kCallName = "imgbtn";
   static LPCWSTR GetFactoryTag() { return L"imgbtn"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    g_calls.push_back("imgbtn");
-    return CreateControlIfTag<ImageButtonLike>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
 };
 
 // A second factory for "button", registered after the first.
 class LateButton : public CControlBase {
  public:
   using CControlBase::CControlBase;
+  static constexpr const char* kCallName = "late";
   static LPCWSTR GetFactoryTag() { return L"button"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    g_calls.push_back("late");
-    return CreateControlIfTag<LateButton>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
 };
 
 class MixedCase : public CControlBase {
  public:
   using CControlBase::CControlBase;
   static LPCWSTR GetFactoryTag() { return L"progressVorsel"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<MixedCase>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
 };
 
 class RegistryFixture : public ::testing::Test {
@@ -77,9 +124,9 @@ class RegistryFixture : public ::testing::Test {
 using ControlRegistry = RegistryFixture;
 
 TEST_F(ControlRegistry, CreatesByExactTagAskingFactoriesInRegistrationOrder) {
-  m_system->AddControlFactory(MakeControlFactory<ButtonLike>());
-  m_system->AddControlFactory(MakeControlFactory<ImageButtonLike>());
-  m_system->AddControlFactory(MakeControlFactory<LateButton>());
+  m_system->AddControlFactory(RecordedFactory<ButtonLike>());
+  m_system->AddControlFactory(RecordedFactory<ImageButtonLike>());
+  m_system->AddControlFactory(RecordedFactory<LateButton>());
   m_system->AddControlFactory(MakeControlFactory<MixedCase>());
 
   std::unique_ptr<CControlBase> button = Create(L"button");
@@ -98,6 +145,68 @@ TEST_F(ControlRegistry, CreatesByExactTagAskingFactoriesInRegistrationOrder) {
     EXPECT_EQ(nullptr, Create(unknown)) << kittest::Narrow(unknown);
   }
 }
+
+// A control derived from a registered one, written with only its tag and its GetTag,
+// builds itself for its tag whether it is listed before or after its base, and the base
+// still builds its own.
+TEST_F(ControlRegistry, ADerivedControlBuildsItsOwnTagListedBeforeOrAfterItsBase) {
+  for (const bool derivedFirst : {false, true}) {
+    SCOPED_TRACE(derivedFirst ? "derived first" : "base first");
+    m_system->ClearControlFactories();
+    if (derivedFirst) m_system->AddControlFactory(MakeControlFactory<ImageButtonLike>());
+    m_system->AddControlFactory(MakeControlFactory<ButtonLike>());
+    if (!derivedFirst) m_system->AddControlFactory(MakeControlFactory<ImageButtonLike>());
+    std::unique_ptr<CControlBase> derived = Create(L"imgbtn");
+    ASSERT_NE(nullptr, dynamic_cast<ImageButtonLike*>(derived.get()));
+    EXPECT_STREQ(L"imgbtn", derived->GetTag());
+    std::unique_ptr<CControlBase> base = Create(L"button");
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(nullptr, dynamic_cast<ImageButtonLike*>(base.get()));
+  }
+}
+
+// What MakeControlFactory asks of a class, told at compile time: each class below fails
+// one check, and the build refuses to register it with that check's message.
+class InheritsEverything : public ButtonLike {  // would answer and build "button"
+ public:
+  using ButtonLike::ButtonLike;
+};
+class OwnTagButNotGetTag : public ButtonLike {  // would be built for "owntag", answering "button"
+ public:
+  using ButtonLike::ButtonLike;
+  static LPCWSTR GetFactoryTag() { return L"owntag"; }
+};
+class NoHostConstructor : public CControlBase {
+ public:
+  NoHostConstructor() : CControlBase(nullptr, nullptr) {}
+  static LPCWSTR GetFactoryTag() { return L"nohost"; }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
+};
+class NotAControl {
+ public:
+  NotAControl(HWND, CDuiObject*) {}
+  static LPCWSTR GetFactoryTag() { return L"plain"; }
+  LPCTSTR GetTag() const { return GetFactoryTag(); }
+};
+static_assert(!kit::DeclaresOwnGetTag<InheritsEverything> && !kit::RegistrableControl<InheritsEverything>);
+static_assert(!kit::DeclaresOwnGetTag<OwnTagButNotGetTag> && !kit::RegistrableControl<OwnTagButNotGetTag>);
+static_assert(!kit::BuiltFromHostAndParent<NoHostConstructor> && !kit::RegistrableControl<NoHostConstructor>);
+static_assert(!kit::ConcreteControl<NotAControl> && !kit::RegistrableControl<NotAControl>);
+static_assert(!kit::RegistrableControl<CControlBase>);
+static_assert(kit::RegistrableControl<ButtonLike> && kit::RegistrableControl<ImageButtonLike> &&
+              kit::RegistrableControl<LateButton> && kit::RegistrableControl<MixedCase>);
+
+template <typename... T>
+constexpr bool kAllRegistrable = (kit::RegistrableControl<T> && ...);
+// Every class of the kit's list, in its order.
+static_assert(kAllRegistrable<CDuiPanel, CDuiLayout, CDuiNativeWnd, CDuiButton, CImageButton, CCheckButton,
+                              CDuiRadioButton, CHideButton, CLinkButton, CTextButton, CDuiListCtrl, CDuiGridCtrl,
+                              CDuiTreeCtrl, CArea, CDuiFrame, CImageString, CRectangle, CDuiAnimateImage,
+                              CDuiScrollVertical, CDuiScrollHorizontal, CSelectBox, CDuiPicture, CDuiProgress,
+                              CDuiSlider, CDuiTabCtrl, CDuiText, CMenuItem, CDuiEdit, CDuiRichEdit, CDuiComboBox,
+                              CDuiActiveX, CDuiWebBrowserCtrl, CDuiFlashCtrl, CDuiMediaPlayer, CDuiProgressVorsel,
+                              CDuiGridCtrlVorsel, CDuiTreeCtrlVorsel, CCircle, CDuiTabCtrlVorsel, CRectangleVorsel,
+                              CDuiPictureVorsel, CDuiButtonVorsel>);
 
 TEST_F(ControlRegistry, RemovingAFactoryLetsTheNextOneAnswer) {
   m_system->AddControlFactory(MakeControlFactory<ButtonLike>());
@@ -173,8 +282,9 @@ TEST(ControlRegistryRelease, KitStartsWithItsBuiltInList) {
   }
 }
 
-// The kit registers every tag of its list, in the list's order, and each factory builds
-// a control that answers its own tag.
+// The kit registers every tag of its list, in the list's order, each once, and each
+// factory builds a control that answers its own tag. A control added to the kit's list
+// (DuiSystem::RegisterBuiltinControls) adds its tag here, where the list has it.
 TEST(ControlRegistryRelease, BuiltInTagsFollowTheKitOrder) {
   const std::vector<std::wstring> expected = {
       L"div",        L"layout",         L"nativewnd",      L"button",     L"imgbtn",        L"chkbtn",
@@ -200,6 +310,11 @@ TEST(ControlRegistryRelease, BuiltInTagsFollowTheKitOrder) {
     EXPECT_TRUE(control->MatchesTag(tag.c_str()));
   }
   EXPECT_EQ(expected, registered);
+  for (size_t i = 0; i < registered.size(); ++i) {
+    EXPECT_EQ(registered.end(), std::find(registered.begin() + i + 1, registered.end(), registered[i]))
+        << kittest::Narrow(registered[i].c_str())
+        << " is listed twice: a class without a GetFactoryTag of its own answers its base's tag";
+  }
   for (LPCWSTR tag : {L"button", L"imgbtn", L"scrollv", L"scrollh", L"img"}) {
     std::unique_ptr<CControlBase> control(system->CreateControlForTag(tag, nullptr, &parent));
     EXPECT_NE(nullptr, control) << kittest::Narrow(tag);

@@ -54,9 +54,6 @@ class ProbeControl : public CControlBase {
  public:
   ProbeControl(HWND host, CDuiObject* parent) : CControlBase(host, parent) { m_tabStop = FALSE; }
   static LPCWSTR GetFactoryTag() { return L"probe"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<ProbeControl>(tag, host, parent);
-  }
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
   BOOL HandleScroll(BOOL vertical, UINT direction, CPoint) override {
@@ -122,10 +119,7 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     m_kit.Write(L"xml\\resource.xml", kittest::ResourceXml(""));
     m_kit.Start();
-    auto* record = new ControlFactoryRecord;
-    record->tagGetter = &ProbeControl::GetFactoryTag;
-    record->creator = &ProbeControl::CreateIfTag;
-    DuiSystem::ObtainInstance()->AddControlFactory(record);
+    DuiSystem::ObtainInstance()->AddControlFactory(MakeControlFactory<ProbeControl>());
   }
   void TearDown() override {
     m_dialog.reset();

@@ -38,9 +38,6 @@ class ProbeControl : public CControlBase {
  public:
   ProbeControl(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
   static LPCWSTR GetFactoryTag() { return L"probe"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<ProbeControl>(tag, host, parent);
-  }
   LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
 

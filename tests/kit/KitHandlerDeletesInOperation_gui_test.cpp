@@ -25,6 +25,7 @@
 #include "kit/DuiHandler.h"
 #include "kit/DuiSystem.h"
 #include "kit/KitLibraries.h"
+#include "kit/ObjectWatch.h"
 #include "kit/controls/DuiEdit.h"
 #include "kit/controls/DuiSlider.h"
 #include "kit/lists/TabCtrlBase.h"
@@ -552,6 +553,40 @@ TEST_F(KitHandlerDeletesInOperation, TheProgramsReleaseRunsWhatWaitsWithoutALoop
     EXPECT_EQ(0, KitLibraries::CountUsers());
     EXPECT_FALSE(DuiSystem::IsGdiplusStarted()) << "GDI+ outlived the program's release";
   });
+}
+
+// What a program may rely on when it removes a control itself, outside every message:
+// nothing holds the control's window, so it is freed before the removal returns. An
+// ObjectWatch made before the removal holds it whole (though lost) while the watch lives;
+// the watch's end frees nothing, the loop's turn does.
+TEST_F(KitHandlerDeletesInOperation, RemovedByTheProgramItIsFreedAtOnceUnlessAWatchHoldsIt) {
+  const Operation twoButtons = {"two buttons",
+                                R"(<button name="subject" pos="10,10,110,40" title="a"/>)"
+                                R"(<button name="watched" pos="10,50,110,80" title="b"/>)",
+                                nullptr};
+  Reaction reaction;
+  CControlBase* subject = OpenSubject(twoButtons, kActions[0], reaction);
+  ASSERT_NE(nullptr, subject);
+  testsupport::PumpPending();
+  CControlBase* holder = reaction.dialog->FindControlByName(L"holder");
+  CControlBase* watched = reaction.dialog->FindControlByName(L"watched");
+  ASSERT_NE(nullptr, holder);
+  ASSERT_NE(nullptr, watched);
+
+  const FreeWatch subjectLife(*subject);
+  ASSERT_TRUE(holder->RemoveChild(subject));
+  EXPECT_TRUE(subjectLife.Freed()) << "nothing held its window, yet it waits";
+
+  const FreeWatch watchedLife(*watched);
+  {
+    const ObjectWatch watch(watched);
+    ASSERT_TRUE(holder->RemoveChild(watched));
+    EXPECT_TRUE(watch.Lost());
+    EXPECT_FALSE(watchedLife.Freed()) << "freed while a watch held it";
+    EXPECT_STREQ(L"button", watched->GetTag()) << "the watched control reads whole";
+  }
+  EXPECT_FALSE(watchedLife.Freed()) << "the watch's end freed it";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return watchedLife.Freed(); }, kWaitMs)) << "never freed by the loop";
 }
 
 }  // namespace

@@ -57,9 +57,7 @@ class RecordingControl : public CControlBase {
  public:
   using CControlBase::CControlBase;
   static LPCWSTR GetFactoryTag() { return L"recording"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<RecordingControl>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL MatchesTag(LPCTSTR tag) const override { return wcscmp(tag, GetFactoryTag()) == 0; }
   HRESULT ApplyAttribute(CString name, CString value, BOOL loading) override {
     applied.push_back(Narrow(name + L"=" + value));

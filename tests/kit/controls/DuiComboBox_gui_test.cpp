@@ -548,6 +548,75 @@ TEST_F(ComboBox, AListWhoseWindowCannotBeMadeIsFreedAndAPressLaterOpensOne) {
 }
 
 
+// A list that closed is freed at its loop's turn, which may never come: a pump that never
+// dispatches the thread's window-less timer (one that takes only the dialog's messages
+// here) never brings it. A press on the box asks whether the list's window is open, not
+// whether the object still waits: it opens a new list, the closed one hidden and let go
+// of, and the closed one is freed once the loop turns.
+TEST_F(ComboBox, APressOpensANewListWhileTheClosedOneStillWaitsToBeFreed) {
+  struct Case {
+    const char* what;
+    std::function<void(CPopupList*)> close;
+  };
+  const Case cases[] = {
+      {"its window destroyed", [](CPopupList* list) { list->SendMessage(WM_CLOSE); }},
+      {"its close asked, its window still there", [](CPopupList* list) { list->RequestCloseNow(); }},
+  };
+  Open(entrytest::DialogXml(kCombo));
+  CDuiComboBox* combo = Combo();
+  const HWND dialog = m_dialog->GetSafeHwnd();
+  auto pumpDialogUntil = [dialog](const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > entrytest::kWaitMs) return false;
+      MSG msg;
+      if (PeekMessageW(&msg, dialog, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_dialog->SetForegroundWindow();
+    Pump();
+    CPopupList* closed = OpenByClick(combo);
+    ASSERT_NE(nullptr, closed);
+    const WeakRef<CWnd> closedRef = closed->GetWeakRef();
+    c.close(closed);
+    ASSERT_FALSE(closed->IsWindowOpen());
+    ASSERT_EQ(closed, combo->GetOpenList()) << "the box still refers to the closed list";
+
+    const CPoint screen = ToScreen(combo->GetBounds().CenterPoint());
+    SetCursorPos(screen.x, screen.y);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Button(MOUSEEVENTF_LEFTUP);
+    CPopupList* opened = nullptr;
+    ASSERT_TRUE(pumpDialogUntil([&] {
+      opened = combo->GetOpenList();
+      return opened != nullptr && opened != closed && opened->IsWindowOpen() && !m_dialog->IsLeftDown();
+    })) << "the press waited for the closed list to be freed";
+    ASSERT_NE(nullptr, closedRef.Get()) << "no loop turned meanwhile";
+    EXPECT_FALSE(closed->IsWindow() && closed->IsWindowVisible()) << "two lists show";
+    EXPECT_EQ(opened, m_dialog->GetOpenPopup());
+    EXPECT_EQ(3, opened->GetItemCount());
+
+    // The loop turns: the closed list goes, the new one stays the box's until chosen from.
+    const WeakRef<CWnd> openedRef = opened->GetWeakRef();
+    ASSERT_TRUE(PumpUntil([&] { return closedRef.Get() == nullptr; })) << "the closed list was never freed";
+    EXPECT_EQ(opened, combo->GetOpenList());
+    opened->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(PumpUntil([&] { return openedRef.Get() == nullptr; }));
+    EXPECT_EQ(nullptr, combo->GetOpenList());
+    EXPECT_STREQ(L"Beta", combo->GetTitleText());
+  }
+  const std::string log = kittest::ReadText(m_kit.File(L"kit.log"));
+  EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+}
+
 // The list's close notice once travelled as a window message numbered by the box's id:
 // ids 1025 to 1029 are the kit's own messages (1029 ends the dialog, 1025 sets its
 // background).

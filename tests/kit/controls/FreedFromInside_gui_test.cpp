@@ -90,9 +90,7 @@ class FreeingControl : public CControlBase {
   FreeingControl(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
   ~FreeingControl() override { m_alive = 0; }
   static LPCWSTR GetFactoryTag() { return L"freer"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<FreeingControl>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL HandleTimerTick() override {
     FreeOn(Entry::kTick);
     return StillWhole();

@@ -64,9 +64,7 @@ class RemovingControl : public CControlBase {
  public:
   RemovingControl(HWND host, CDuiObject* parent) : CControlBase(host, parent) {}
   static LPCWSTR GetFactoryTag() { return L"remover"; }
-  static CControlBase* CreateIfTag(LPCWSTR tag, HWND host, CDuiObject* parent) {
-    return CreateControlIfTag<RemovingControl>(tag, host, parent);
-  }
+  LPCTSTR GetTag() const override { return GetFactoryTag(); }
   BOOL HandleLeftButtonDown(UINT, CPoint) override { return TRUE; }
   BOOL HandleLeftButtonUp(UINT, CPoint) override {
     if (!g_onClick) return TRUE;
