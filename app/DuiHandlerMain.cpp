@@ -115,8 +115,7 @@ const CDuiHandlerMain::EventRow CDuiHandlerMain::kEventTable[] = {
 CDuiHandlerMain::CDuiHandlerMain() = default;
 
 void CDuiHandlerMain::SetDialog(CDlgBase* dialog) {
-  m_pDlg = dialog;
-  m_dialogRef = dialog;
+  m_dialog = dialog;
 }
 
 // The kit deletes its handlers before its dialogs; a tracker still running (the dialog
@@ -325,7 +324,7 @@ void CDuiHandlerMain::OnTimerEvent(UINT, CString) {}
 // Implementation
 
 CDlgBase* CDuiHandlerMain::LiveDialog() const {
-  return m_dialogRef.Get() != nullptr ? m_pDlg : nullptr;
+  return m_dialog.Get();
 }
 
 HWND CDuiHandlerMain::DialogWindow() const {

@@ -34,8 +34,7 @@ constexpr UINT WM_SECTION_TRACK = WM_APP + 0x201;
 
 class CDuiHandlerMain : public CDuiHandler {
  protected:
-  CDlgBase* m_pDlg = nullptr;  // the main dialog; not owned
-  WeakRef<CDuiObject> m_dialogRef;    // reads NULL once the main dialog is deleted
+  WeakRef<CDlgBase> m_dialog;  // the main dialog; not owned; reads NULL once it is deleted
   int m_nLastScrollPos = 0;    // the pane's scroll position last handled
   HANDLE m_hTrackerThread = nullptr;
   CSettingsModel m_settings;
@@ -68,7 +67,7 @@ class CDuiHandlerMain : public CDuiHandler {
 
   // Attributes
   void SetDialog(CDlgBase* dialog);
-  CDlgBase* GetDialog() const { return m_pDlg; }
+  CDlgBase* GetDialog() const { return m_dialog.Get(); }
   const CSettingsModel& GetSettings() const { return m_settings; }
   CSettingsModel& GetSettings() { return m_settings; }
   int GetLastScrollPosition() const { return m_nLastScrollPos; }

@@ -32,15 +32,15 @@ void CKitActionHooks::ShowDialog(const CString& name, CDuiObject* owner) {
 // so one click of the user reads and refuses the file once.
 void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, CPoint anchor) {
   if (control == nullptr) return;
-  if (auto* open = dynamic_cast<CDuiMenu*>(control->GetOpenPopup())) {
-    if (open->IsWindowOpen()) return;
+  if (const CDlgPopup* open = control->GetOpenPopup()) {
+    if (open->MatchesTag(L"menu") && open->IsWindowOpen()) return;
   }
   const BOOL buttonDown = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
   if (!buttonDown && m_refusedOnPress.Get() == control && m_refusedFile == menuFile) {
-    m_refusedOnPress = WeakRef<CDuiObject>();
+    m_refusedOnPress = nullptr;
     return;
   }
-  m_refusedOnPress = WeakRef<CDuiObject>();
+  m_refusedOnPress = nullptr;
   CDlgBase* dialog = control->GetOwnerDialog(TRUE);
   BOOL refusedLogged = FALSE;
   CDuiMenu* menu = CDuiMenu::LoadForOpener(control, dialog != nullptr ? dialog->GetSafeHwnd() : nullptr, menuFile,
@@ -48,7 +48,7 @@ void CKitActionHooks::OpenMenu(CControlBase* control, const CString& menuFile, C
   if (menu == nullptr) {
     if (refusedLogged) {
       if (buttonDown) {
-        m_refusedOnPress = control->GetRef();
+        m_refusedOnPress = control;
         m_refusedFile = menuFile;
       }
       return;

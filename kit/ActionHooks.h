@@ -42,6 +42,6 @@ class CKitActionHooks : public IActionHooks {
 
  private:
   // The control whose menu was refused on the press still held down, and its file.
-  WeakRef<CDuiObject> m_refusedOnPress;
+  WeakRef<CControlBase> m_refusedOnPress;
   CString m_refusedFile;
 };

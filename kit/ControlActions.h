@@ -25,7 +25,7 @@ struct ActionTaskRequest {
   WeakRef<CDuiObject> parent;
   // The reporting control, when a control reported the event: once it is gone, or no
   // longer under its dialog, the task goes nowhere.
-  WeakRef<CDuiObject> control;
+  WeakRef<CControlBase> control;
   // The kit the control was built under (DuiSystem::CurrentGeneration): only that one
   // takes the task.
   unsigned kitGeneration = 0;

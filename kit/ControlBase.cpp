@@ -561,7 +561,6 @@ BOOL CControlBase::IsInSubtree(const CControlBase* control) const {
 // removed it): it is freed once its window's routes have returned, the same way a
 // deleted window is, and the window frees what still waits when it goes itself.
 void CControlBase::DetachAndFreeWhenReleased(CControlBase* control) {
-  if (m_hoveredChild == control) m_hoveredChild = nullptr;
   // Work queued for it (a task, an opened popup's reports) must not find it while it
   // waits, nor a newer control of the same id through it.
   control->DropReferences();

@@ -115,7 +115,7 @@ class CControlBase : public CDuiObject {
 
   std::vector<CControlBase*> m_children;     // owned, in creation order
   std::vector<CControlBase*> m_decorations;  // owned; drawn and searched, never hit-tested
-  CControlBase* m_hoveredChild = nullptr;    // the child that takes the mouse; in m_children
+  WeakRef<CControlBase> m_hoveredChild;  // the child that takes the mouse; in m_children; NULL once removed
 
   ControlImageSurface m_imageCache;
   ControlImageSurface m_secondImageCache;
@@ -210,7 +210,7 @@ class CControlBase : public CDuiObject {
   int GetProcessMsg() const { return m_processMsg; }
   const std::vector<CControlBase*>& GetChildren() const { return m_children; }
   const std::vector<CControlBase*>& GetDecorations() const { return m_decorations; }
-  CControlBase* GetHoveredChild() const { return m_hoveredChild; }
+  CControlBase* GetHoveredChild() const { return m_hoveredChild.Get(); }
   // The image cache's DC, NULL while the control has none.
   CDC* GetImageCacheDC() { return m_imageCache.GetDC(); }
   CSize GetImageCacheSize() const { return CSize(m_imageCache.GetWidth(), m_imageCache.GetHeight()); }

@@ -37,7 +37,7 @@ LRESULT CControlBase::DispatchControlEvent(UINT id, UINT event, WPARAM wParam, L
     request.lParam = lParam;
     request.action = m_action;
     request.kitGeneration = GetKitGeneration();
-    request.control = GetRef();
+    request.control = this;
     if (CDuiObject* dialog = FindOwnerDialogObject(TRUE)) request.parent = dialog->GetRef();
     ControlActions::QueueTask(request);
     return 0;

@@ -35,7 +35,7 @@ BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
   CPoint content = point;
   MapPointToContent(content);
 
-  CControlBase* old = m_hoveredChild;
+  CControlBase* old = m_hoveredChild.Get();
   if (old != nullptr) {
     const CPoint q = PointForChild(old, outer, content);
     if ((old->ContainsPoint(q) && old->AcceptsMouseAt(flags, q)) || m_pressedInside) {
@@ -73,7 +73,7 @@ BOOL CControlBase::RouteMouseMove(UINT flags, CPoint point) {
       if (child->IsReachable() && child->ContainsPoint(q)) m_hoveredChild = child;
     }
   }
-  if (old != nullptr || m_hoveredChild != nullptr) result = TRUE;
+  if (old != nullptr || m_hoveredChild.Get() != nullptr) result = TRUE;
   return result;
 }
 
@@ -96,8 +96,8 @@ BOOL CControlBase::RouteLeftButtonDown(UINT flags, CPoint point) {
       break;
     }
   }
-  if (m_hoveredChild != nullptr) {
-    return m_hoveredChild->RouteLeftButtonDown(flags, PointForChild(m_hoveredChild, outer, content));
+  if (CControlBase* hovered = m_hoveredChild.Get()) {
+    return hovered->RouteLeftButtonDown(flags, PointForChild(hovered, outer, content));
   }
 
   if (!TakeFocusOnPress()) return TRUE;
@@ -162,8 +162,8 @@ BOOL CControlBase::RouteButton(UINT flags, CPoint point, const ButtonRoute& butt
   CPoint content = point;
   MapPointToContent(content);
   m_pressedInside = FALSE;
-  if (m_hoveredChild != nullptr) {
-    return (m_hoveredChild->*button.route)(flags, PointForChild(m_hoveredChild, outer, content));
+  if (CControlBase* hovered = m_hoveredChild.Get()) {
+    return (hovered->*button.route)(flags, PointForChild(hovered, outer, content));
   }
   if (m_report.*button.report && (!button.reportOnlyInside || m_bounds.PtInRect(content))) {
     ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
@@ -180,14 +180,14 @@ BOOL CControlBase::RouteDoubleClick(UINT flags, CPoint point, const ButtonRoute&
   CPoint content = point;
   MapPointToContent(content);
   m_pressedInside = FALSE;
-  if (m_hoveredChild == nullptr) {
+  CControlBase* child = m_hoveredChild.Get();
+  if (child == nullptr) {
     if (!m_doubleClick) return (this->*handlePress)(flags, content);
     if (m_report.*button.report && m_bounds.PtInRect(content)) {
       ReportToParent(button.event, flags, reinterpret_cast<LPARAM>(&content));
     }
     return (this->*button.handle)(flags, content);
   }
-  CControlBase* child = m_hoveredChild;
   const CPoint q = PointForChild(child, outer, content);
   if ((child->*button.route)(flags, q)) return TRUE;
   // A child that does not take double clicks sees the second click as a press.
@@ -217,9 +217,9 @@ BOOL CControlBase::RouteRightDoubleClick(UINT flags, CPoint point) {
 
 BOOL CControlBase::RouteScroll(BOOL vertical, UINT direction, CPoint point) {
   if (!IsLive()) return FALSE;
-  if (m_hoveredChild != nullptr && m_hoveredChild->ContainsPoint(point) &&
-      m_hoveredChild->AcceptsMouseAt(direction, point)) {
-    return m_hoveredChild->RouteScroll(vertical, direction, point);
+  if (CControlBase* hovered = m_hoveredChild.Get();
+      hovered != nullptr && hovered->ContainsPoint(point) && hovered->AcceptsMouseAt(direction, point)) {
+    return hovered->RouteScroll(vertical, direction, point);
   }
   if (!ContainsPoint(point)) return FALSE;
   if (HandleScroll(vertical, direction, point)) return TRUE;
@@ -251,7 +251,8 @@ BOOL CControlBase::RouteKeyDown(UINT key, UINT repeatCount, UINT modifiers) {
     if (m_keyPressSeen == s_keyPress) return FALSE;
     m_keyPressSeen = s_keyPress;
   }
-  if (m_hoveredChild != nullptr && m_hoveredChild->RouteKeyDown(key, repeatCount, modifiers)) return TRUE;
+  CControlBase* hovered = m_hoveredChild.Get();
+  if (hovered != nullptr && hovered->RouteKeyDown(key, repeatCount, modifiers)) return TRUE;
 
   BOOL handled = HandleKeyDown(key, repeatCount, modifiers);
   // The hovered child, which declined above, is offered the key once more in this walk.
@@ -318,13 +319,13 @@ CControlBase* CControlBase::FindTabStop(CControlBase* current, BOOL backward) {
     }
   }
 
-  CControlBase* hoveredBefore = m_hoveredChild;
+  CControlBase* hoveredBefore = m_hoveredChild.Get();
   for (size_t step = 0; step < count; ++step) {
     CControlBase* child = at(step);
-    if (m_hoveredChild == nullptr) m_hoveredChild = child;
+    if (m_hoveredChild.Get() == nullptr) m_hoveredChild = child;
     // Past the last tab stop after current: wrap around to the first one.
     if (IsTabCandidate(child) && (hoveredBefore == nullptr || currentFound)) return child;
-    if (child == m_hoveredChild && child != nullptr) {
+    if (child == m_hoveredChild.Get() && child != nullptr) {
       return backward ? child->FindPrevTabStop(current) : child->FindNextTabStop(current);
     }
   }

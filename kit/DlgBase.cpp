@@ -15,6 +15,7 @@
 #include "kit/DuiPicture.h"
 #include "kit/DuiSystem.h"
 #include "kit/ImageSlot.h"
+#include "kit/ObjectWatch.h"
 #include "kit/SafeLog.h"
 #include "kit/XmlAccess.h"
 #include "kit/controls/CheckButton.h"
@@ -352,10 +353,11 @@ BOOL CDlgBase::OnInitDialog() {
   // A dialog built hidden may never be shown (the notification dialog, made at every
   // start): its background waits until it is.
   if (m_showWhenReady) {
+    // The handler asked for the background may have deleted this dialog or released the
+    // kit: nothing is left to build then.
+    const ObjectWatch watch(this);
     InitBackground();
-    // The handler asked for the background may have released the kit, which took this
-    // listed dialog's window: nothing is left to build.
-    if (!::IsWindow(m_hWnd)) return FALSE;
+    if (watch.Lost()) return FALSE;
   } else {
     m_backgroundPending = TRUE;
   }

@@ -17,6 +17,7 @@
 #include "kit/DuiSystem.h"
 #include "kit/ImageFactory.h"
 #include "kit/KitMessages.h"
+#include "kit/ObjectWatch.h"
 #include "kit/SkinWindowExchange.h"
 #include "kit/SafeLog.h"
 #include "kit/StartupTrace.h"
@@ -97,11 +98,11 @@ void CDlgBase::InitBackground() {
   DWORD colour = 0;
   CString file;
   // The handler that answers may delete this dialog, or release the kit with every listed
-  // one: held, the dialog stays whole until the way in around this ends and only loses its
-  // window, and then nothing is left to prepare a background for.
-  const CWndHold hold(this);
+  // one: watched, the dialog stays whole until the way in around this ends, and once the
+  // watch is lost nothing is left to prepare a background for.
+  const ObjectWatch watch(this);
   const LRESULT found = system != nullptr ? system->QueryWindowBackground(&kind, &picture, &colour, &file) : 0;
-  if (!::IsWindow(m_hWnd)) return;
+  if (watch.Lost()) return;
   if (found == 0) {
     const BOOL knownKind = kind >= 0 && kind <= static_cast<int>(BKKIND_PICTURE_FILE);
     if (kind == INT_MIN || knownKind) loadDefault();

@@ -549,7 +549,7 @@ class DuiSystem : public Singleton<DuiSystem> {
   // A control's event carried out later on the UI thread (its action, else its handler),
   // by this kit only. `control` is the reporting control, when one reported the event.
   void QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
-                       const CString& action, CDuiObject* parent, CDuiObject* control = nullptr);
+                       const CString& action, CDuiObject* parent, CControlBase* control = nullptr);
   // The notification dialog filled and shown on the UI thread.
   void QueueNotifyTask(const CString& text, UINT type, const CString& title, UINT showTime, int width,
                        int height);

@@ -163,16 +163,16 @@ CDlgBase* DuiSystem::FindDialogByName(const CString& name) const {
 
 // A dialog without a window yet chooses its background when its window is built. The
 // handler is asked during each reload and may delete dialogs or release the kit with all
-// of them: the dialogs listed now are held weakly and nothing of the kit is read again.
+// of them: the dialogs with a window now are watched from here on, each reloads only while
+// its watch holds, and nothing of the kit is read again.
 void DuiSystem::ReapplyDialogBackgrounds() {
-  std::vector<WeakRef<CDuiObject>> listed;
+  std::vector<LifetimeWatch<CDlgBase>> listed;
   listed.reserve(m_dialogs.size());
   for (CDlgBase* dialog : m_dialogs) {
-    if (dialog != nullptr) listed.push_back(dialog->GetRef());
+    if (dialog != nullptr && dialog->GetSafeHwnd() != nullptr) listed.emplace_back(dialog, dialog->GetSafeHwnd());
   }
-  for (const WeakRef<CDuiObject>& ref : listed) {
-    auto* dialog = static_cast<CDlgBase*>(ref.Get());
-    if (dialog != nullptr && ::IsWindow(dialog->GetSafeHwnd())) dialog->InitBackground();
+  for (const LifetimeWatch<CDlgBase>& watch : listed) {
+    if (CDlgBase* dialog = watch.Get()) dialog->InitBackground();
   }
 }
 

@@ -39,7 +39,7 @@ void DuiSystem::ConnectActionTasks(bool connect) {
 }
 
 void DuiSystem::QueueActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam, const CString& name,
-                                const CString& action, CDuiObject* parent, CDuiObject* control) {
+                                const CString& action, CDuiObject* parent, CControlBase* control) {
   auto* task = new CDuiActionTask(uID, uMsg, wParam, lParam, name, action, parent);
   task->SetOrigin(control, m_generation);
   m_taskQueue->AddTask(task);

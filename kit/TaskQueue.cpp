@@ -379,6 +379,11 @@ CDuiActionTask::CDuiActionTask(UINT uID, UINT uMsg, WPARAM wParam, LPARAM lParam
   SetRunsOnUiThread();
 }
 
+void CDuiActionTask::SetOrigin(CControlBase* control, unsigned kitGeneration) {
+  m_controlRef = control;
+  m_kitGeneration = kitGeneration;
+}
+
 void CDuiActionTask::PerformAction() {
   // The task enters its parent's window from outside that window's messages (it was
   // handed to the main dialog): the parent's window objects are held as during one. A
@@ -391,7 +396,7 @@ void CDuiActionTask::PerformAction() {
   // A control whose window object is on its way out (its window closed, the object waits
   // for the loop's turn to be freed) is gone for the task: nothing is heard from a window
   // that was already closed.
-  if (auto* control = dynamic_cast<CControlBase*>(m_controlRef.Get())) {
+  if (const CControlBase* control = m_controlRef.Get()) {
     const CWnd* host = control->FindHostWindowObject();
     if (host != nullptr && host->IsDeleteAsked()) {
       LogSafely(LOGSEV_DEBUG, L"Action task %u: its control's window is gone", GetTaskId());

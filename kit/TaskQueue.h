@@ -17,6 +17,7 @@
 #include "kit/DuiObject.h"
 #include "platform/CString.h"
 
+class CControlBase;
 class CDuiObject;
 class TaskQueue;
 
@@ -197,7 +198,7 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   WPARAM m_wParam;
   LPARAM m_lParam;
   CString m_action;  // an action text
-  WeakRef<CDuiObject> m_controlRef;  // the reporting control, when one reported the event
+  WeakRef<CControlBase> m_controlRef;  // the reporting control, when one reported the event
   unsigned m_kitGeneration = 0;  // the kit that queued it (DuiSystem::CurrentGeneration)
 
   static std::atomic<Performer> s_performer;
@@ -216,13 +217,10 @@ class CDuiActionTask : public Orlenta::IBaseTask {
   HWND GetParentWindow() const { return m_parentWindow; }
   // Whether it was queued with a parent object (which may be gone since).
   bool HadParent() const { return m_parentRef.IsSet(); }
-  const WeakRef<CDuiObject>& GetControlRef() const { return m_controlRef; }
+  const WeakRef<CControlBase>& GetControlRef() const { return m_controlRef; }
   unsigned GetKitGeneration() const { return m_kitGeneration; }
   // Where the event came from: the reporting control (or NULL) and the kit's number.
-  void SetOrigin(CDuiObject* control, unsigned kitGeneration) {
-    m_controlRef = control;
-    m_kitGeneration = kitGeneration;
-  }
+  void SetOrigin(CControlBase* control, unsigned kitGeneration);
 
   // Operations (UI thread)
   void PerformAction();

@@ -537,9 +537,10 @@ LRESULT CDuiMenu::RouteEventToControl(UINT uID, UINT uEvent, WPARAM wParam, LPAR
   } else {
     CDlgPopup::RouteEventToControl(uID, uEvent, wParam, lParam);
   }
-  // A handler that ran a loop of its own (a message box) may have made the menu lose the
-  // activation and close: then it has nothing left to do.
-  if (uEvent != EVENT_CLICK || keepOpen || !IsWindow() || !m_open) return 0;
+  // The row's report holds the menu, so it is still whole here. A handler that ran a loop of
+  // its own (a message box) may have made it lose the activation and close, or destroyed
+  // its window: a menu no longer open has nothing left to close.
+  if (uEvent != EVENT_CLICK || keepOpen || !IsWindowOpen()) return 0;
   CloseChain();
   return 0;
 }
@@ -561,9 +562,7 @@ void CDuiMenu::CloseParentMenu() {
 
 void CDuiMenu::ReleaseSubMenuReference() {
   CDuiObject* owner = m_ownerObject.Get();
-  if (owner != nullptr && owner->MatchesTag(CMenuItem::GetFactoryTag())) {
-    static_cast<CMenuItem*>(owner)->ForgetSubMenu();
-  }
+  if (auto* item = dynamic_cast<CMenuItem*>(owner)) item->ForgetSubMenu();
 }
 
 // The menu lost the activation. The parent stays open when the mouse is on one of its

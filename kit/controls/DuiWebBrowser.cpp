@@ -35,13 +35,14 @@ BOOL CDuiWebBrowserCtrl::EnableEventReport(CString name) {
 
 void CDuiWebBrowserCtrl::OnBeforeCreate() { CLSIDFromString(kWebBrowserClsid, &m_clsid); }
 
-CActiveXCtrl* CDuiWebBrowserCtrl::CreateClientSite() { return new (std::nothrow) CWebBrowserCtrl; }
+CActiveXCtrl* CDuiWebBrowserCtrl::CreateClientSite() { return new (std::nothrow) CWebBrowserCtrl(this); }
 
 void CDuiWebBrowserCtrl::OnObjectActivated() {
   ComPtr<IWebBrowser2> browser;
   if (FAILED(GetControl(IID_IWebBrowser2, browser.PutVoid())) || !browser || m_site == nullptr) return;
   ComPtr<IUnknown> sink;
-  static_cast<CWebBrowserCtrl*>(m_site)->QueryInterface(DIID_DWebBrowserEvents2, sink.PutVoid());
+  // The site answers for its own sink: the call reaches the web browser site's QueryInterface.
+  m_site->QueryInterface(DIID_DWebBrowserEvents2, sink.PutVoid());
   ComPtr<IConnectionPoint> point;
   platform::AdviseSink(browser.Get(), DIID_DWebBrowserEvents2, sink.Get(), point, m_adviseCookie);
   m_connectionPoint = point.Detach();
@@ -109,6 +110,10 @@ HRESULT CDuiWebBrowserCtrl::QueryBusy(bool& busy) {
 // ---------------------------------------------------------------------------------------
 // Site and event sink
 
+CDuiWebBrowserCtrl* CWebBrowserCtrl::GetBrowserOwner() const {
+  return GetOwner() != nullptr ? m_browserOwner.Get() : nullptr;
+}
+
 STDMETHODIMP CWebBrowserCtrl::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = FindSiteInterface(riid);
@@ -122,7 +127,7 @@ STDMETHODIMP CWebBrowserCtrl::QueryInterface(REFIID riid, void** ppv) {
 
 STDMETHODIMP CWebBrowserCtrl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO*, UINT*) {
-  auto* owner = static_cast<CDuiWebBrowserCtrl*>(GetOwner());
+  CDuiWebBrowserCtrl* owner = GetBrowserOwner();
   if (owner != nullptr && owner->IsInvoke()) {
     if (owner->GetParent() == nullptr) return S_OK;
     // The browser calls in here from its own code, outside any of the kit's ways in: the

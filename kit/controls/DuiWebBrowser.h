@@ -52,8 +52,14 @@ class CDuiWebBrowserCtrl : public CDuiActiveX {
 // The web browser's site: the plain site plus the DWebBrowserEvents2 sink, with one
 // reference count for all of its interfaces.
 class CWebBrowserCtrl : public CActiveXCtrl, public DWebBrowserEvents2 {
+  // The same control as the site's owner, kept as the type the events are reported from.
+  WeakRef<CDuiWebBrowserCtrl> m_browserOwner;
+
  public:
-  CWebBrowserCtrl() = default;
+  explicit CWebBrowserCtrl(CDuiWebBrowserCtrl* owner) : m_browserOwner(owner) {}
+
+  // The owner while it keeps this site (GetOwner), else NULL.
+  CDuiWebBrowserCtrl* GetBrowserOwner() const;
 
   STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override;
   STDMETHOD_(ULONG, AddRef)() override { return CActiveXCtrl::AddRef(); }

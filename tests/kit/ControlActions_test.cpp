@@ -538,12 +538,12 @@ TEST(ActionTasks, TaskWhoseDialogControlOrKitIsGoneDoesNothing) {
   system->AddHandlerUnique(new JournalHandler(journal, "listed"));
 
   WeakRef<CDuiObject> goneDialog;
-  WeakRef<CDuiObject> goneControl;
+  WeakRef<CControlBase> goneControl;
   {
     RecordingParent dialog(CRect(), L"dlg");
     CControlBase control(nullptr, &dialog);
     goneDialog = dialog.GetRef();
-    goneControl = control.GetRef();
+    goneControl = &control;
   }
   ASSERT_EQ(nullptr, goneDialog.Get());
   ASSERT_EQ(nullptr, goneControl.Get());
