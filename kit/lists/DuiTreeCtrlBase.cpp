@@ -656,9 +656,8 @@ void CDuiTreeCtrlBase::ExpandToNode(int nodeId) {
 
 void CDuiTreeCtrlBase::HideCellControls(TreeEntry& node) {
   for (TreeCell& cell : node.cells) {
-    const std::vector<WeakRef<CControlBase>> controls = cell.controls;
+    const std::vector<CControlBase*> controls = cell.controls;
     for (CControlBase* control : controls) {
-      if (control == nullptr) continue;
       control->SetVisibleFlag(FALSE);
       OnChildRedraw(control->GetBounds(), TRUE, control);
     }
@@ -914,7 +913,7 @@ BOOL CDuiTreeCtrlBase::RemoveSubItemControlByIdOrName(CString name, UINT id) {
   for (TreeEntry& node : m_nodes) {
     for (TreeCell& cell : node.cells) {
       for (auto it = cell.controls.begin(); it != cell.controls.end(); ++it) {
-        if (CDuiObject::MatchIdOrName(name, it->Get(), id)) {
+        if (CDuiObject::MatchIdOrName(name, *it, id)) {
           cell.controls.erase(it);
           break;
         }
@@ -1222,10 +1221,10 @@ void CDuiTreeCtrlBase::PaintCellTexts(PaintTools& tools, int index, int cellInde
 }
 
 void CDuiTreeCtrlBase::PlaceCellControls(TreeCell& cell, const CRect& rc, BOOL onlySubShown) {
-  const std::vector<WeakRef<CControlBase>> controls = cell.controls;
+  const std::vector<CControlBase*> controls = cell.controls;
   kit::lists::CellControlsRedraw redraw(*this);
   for (CControlBase* control : controls) {
-    if (control == nullptr || (onlySubShown && !control->IsSubShow())) continue;
+    if (onlySubShown && !control->IsSubShow()) continue;
     const auto before = kit::lists::CellControlsRedraw::Of(*control);
     control->PlaceInCell(rc);
     const CRect placed = control->GetBounds();
@@ -1245,7 +1244,7 @@ void CDuiTreeCtrlBase::HideControlsOutside(int firstDrawn, int lastDrawn) {
     if (row < firstDrawn || row > lastDrawn) {
       for (TreeCell& cell : node.cells) {
         for (CControlBase* control : cell.controls) {
-          if (control == nullptr || !control->IsVisible()) continue;
+          if (!control->IsVisible()) continue;
           const auto before = kit::lists::CellControlsRedraw::Of(*control);
           control->SetVisibleFlag(FALSE);
           redraw.Placed(control, before);

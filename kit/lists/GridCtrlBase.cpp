@@ -811,7 +811,7 @@ void CDuiGridCtrlBase::PaintRows(Gdiplus::Graphics& graphics, GridPaintTools& to
 void CDuiGridCtrlBase::PlaceCellControls(GridCell& cell, const CRect& cacheRect, const GridPaintTools& tools) {
   CRect rc = cacheRect;
   rc.OffsetRect(m_bounds.left - m_scrollX, m_bounds.top - tools.yOff);
-  const std::vector<WeakRef<CControlBase>> controls = cell.controls;  // placing may ask for repaints
+  const std::vector<CControlBase*> controls = cell.controls;  // placing may ask for repaints
   kit::lists::CellControlsRedraw redraw(*this);
   for (CControlBase* control : controls) {
     if (control == nullptr) continue;

@@ -50,9 +50,8 @@ struct GridCell {
   BOOL titleTruncated = FALSE;
   BOOL contentTruncated = FALSE;
   BOOL useTitleFont = FALSE;
-  // Children of the grid placed in this cell; the grid's child list owns them, and each
-  // reads NULL once it is removed, by whatever route.
-  std::vector<WeakRef<CControlBase>> controls;
+  // Children of the grid placed in this cell; the grid owns them.
+  std::vector<CControlBase*> controls;
 };
 
 struct GridLine : kit::lists::RowPictures {

@@ -16,7 +16,6 @@
 #include "kit/lists/ListSupport.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
-#include "platform/Lifetime.h"
 
 class CControlBase;
 
@@ -45,9 +44,7 @@ struct TreeCell {
   BOOL contentTruncated = FALSE;
   BOOL useTitleFont = FALSE;
   BOOL isToggle = FALSE;  // shows and flips its node's collapse state
-  // Children of the tree placed in this cell; the tree's child list owns them, and each
-  // reads NULL once it is removed, by whatever route.
-  std::vector<WeakRef<CControlBase>> controls;
+  std::vector<CControlBase*> controls;  // children of the tree; listed here only
 };
 
 // Per-node positions that only the custom tree reads (pixels; -1 for none).

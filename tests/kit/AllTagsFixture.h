@@ -16,6 +16,7 @@
 #include "kit/DlgBase.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
+#include "tests/kit/PictureFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace kittest {
@@ -83,27 +84,12 @@ inline COLORREF FieldPixel(int x, int y) {
   return edge ? borders[x / 12] : RGB(255, 255, 255);
 }
 
-inline bool FindPngEncoder(CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buffer(bytes);
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-      *clsid = encoders[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The package's vertical bar picture (four looks side by side, caps above and below)
 // turned on its diagonal for the horizontal bar (looks above each other, caps left and right).
 inline bool WriteTransposed(const CString& from, const CString& to) {
   Gdiplus::Bitmap picture(from);
   CLSID png = {};
-  if (picture.GetLastStatus() != Gdiplus::Ok || !FindPngEncoder(&png)) return false;
+  if (picture.GetLastStatus() != Gdiplus::Ok || !FindEncoder(L"image/png", &png)) return false;
   picture.RotateFlip(Gdiplus::Rotate90FlipX);
   return picture.Save(to, &png, nullptr) == Gdiplus::Ok;
 }

@@ -62,7 +62,7 @@ bool SaveClientPicture(HWND window, const CString& path) {
   {
     Gdiplus::Bitmap picture(bitmap, nullptr);
     CLSID png = {};
-    saved = kittest::FindPngEncoder(&png) && picture.Save(path, &png, nullptr) == Gdiplus::Ok;
+    saved = kittest::FindEncoder(L"image/png", &png) && picture.Save(path, &png, nullptr) == Gdiplus::Ok;
   }
   DeleteObject(bitmap);
   return saved;

@@ -184,19 +184,9 @@ void WriteRingPicture(const CString& path) {
       ring.SetPixel(x, y, edge ? Gdiplus::Color(128, 255, 0, 0) : Gdiplus::Color(0, 0, 0, 0));
     }
   }
-  UINT count = 0;
-  UINT size = 0;
-  ASSERT_EQ(Gdiplus::Ok, Gdiplus::GetImageEncodersSize(&count, &size));
-  std::vector<BYTE> buffer(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  ASSERT_EQ(Gdiplus::Ok, Gdiplus::GetImageEncoders(count, size, codecs));
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      ASSERT_EQ(Gdiplus::Ok, ring.Save(path.GetString(), &codecs[i].Clsid, nullptr));
-      return;
-    }
-  }
-  FAIL() << "no PNG encoder";
+  CLSID png = {};
+  ASSERT_TRUE(kittest::FindEncoder(L"image/png", &png)) << "no PNG encoder";
+  ASSERT_EQ(Gdiplus::Ok, ring.Save(path.GetString(), &png, nullptr));
 }
 
 // A frame around a clear centre (a window's border) keeps no picture of its own: it is

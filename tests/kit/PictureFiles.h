@@ -120,6 +120,22 @@ inline std::vector<COLORREF> DecodedPixels(const std::string& bytes, int width, 
   return pixels;
 }
 
+// The system's encoder of a MIME type ("image/png"); false when it has none.
+inline bool FindEncoder(LPCWSTR mimeType, CLSID* clsid) {
+  UINT count = 0, size = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+  std::vector<BYTE> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
+      *clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A JPEG written by the system's own encoder; "" when it has none.
 inline std::string JpegFile(int width, int height, const PixelFunction& pixel) {
   Gdiplus::Bitmap bitmap(width, height, PixelFormat24bppRGB);
@@ -129,29 +145,21 @@ inline std::string JpegFile(int width, int height, const PixelFunction& pixel) {
       bitmap.SetPixel(x, y, Gdiplus::Color(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
   }
-  UINT count = 0, size = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return {};
-  std::vector<BYTE> buffer(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return {};
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/jpeg") != 0) continue;
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return {};
-    std::string bytes;
-    if (bitmap.Save(stream, &codecs[i].Clsid, nullptr) == Gdiplus::Ok) {
-      STATSTG stat = {};
-      LARGE_INTEGER start = {};
-      if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        bytes.resize(size_t(stat.cbSize.QuadPart));
-        ULONG read = 0;
-        if (FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size()) bytes.clear();
-      }
+  CLSID jpeg = {};
+  IStream* stream = nullptr;
+  if (!FindEncoder(L"image/jpeg", &jpeg) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return {};
+  std::string bytes;
+  if (bitmap.Save(stream, &jpeg, nullptr) == Gdiplus::Ok) {
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+      bytes.resize(size_t(stat.cbSize.QuadPart));
+      ULONG read = 0;
+      if (FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size()) bytes.clear();
     }
-    stream->Release();
-    return bytes;
   }
-  return {};
+  stream->Release();
+  return bytes;
 }
 
 }  // namespace kittest
