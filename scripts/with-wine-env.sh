@@ -46,6 +46,14 @@ holder_fds=()
 servers=()
 run_dir=$(mktemp -d)
 shared_display_file="$prefix.display"
+# Prints "N PID" of the prefix's own Xvfb from its record while that process still runs and
+# is an Xvfb: a record left by a run that was killed may name an Xvfb that ended (and waits,
+# unreaped, as a zombie) or a process number reused since.
+shared_xvfb() {
+  local n pid stat
+  read -r n pid 2>/dev/null <"$shared_display_file" && [ -n "$n" ] && [ -n "$pid" ] &&
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) && [[ $stat == *"(Xvfb) "[!Z]* ]] && echo "$n $pid"
+}
 cleanup() {
   for fd in "${holder_fds[@]}"; do exec {fd}>&-; done
   # The lanes are this run's alone.
@@ -59,7 +67,7 @@ cleanup() {
   if flock -n -x "$users_lock"; then
     WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
     local n pid
-    if read -r n pid 2>/dev/null <"$shared_display_file"; then kill "$pid" >/dev/null 2>&1; fi
+    if read -r n pid < <(shared_xvfb); then kill "$pid" >/dev/null 2>&1; fi
     rm -f "$shared_display_file"
   fi
   rm -rf "$run_dir"
@@ -91,7 +99,7 @@ display_of() {
 # Prints the display number; the caller holds the start lock.
 shared_display() {
   local n pid
-  if read -r n pid 2>/dev/null <"$shared_display_file" && [ -n "$n" ] && kill -0 "$pid" 2>/dev/null; then
+  if read -r n pid < <(shared_xvfb); then
     echo "$n"
     return
   fi

@@ -41,13 +41,19 @@ wait_for() {
 long_program='wine cmd /c "ping -n 6 127.0.0.1 >nul"'
 
 # 1. The later run ends while the earlier one's program runs.
-run first bash -c "touch '$work/first.up'; $long_program; echo \"program \$?\""
+run first bash -c "echo \"display \$DISPLAY\"; echo \"xvfb \$(cat '$prefix.display')\"; touch '$work/first.up'; $long_program; echo \"program \$?\""
 wait_for "$work/first.up" || fail "the first run did not start"
-run second wine cmd /c echo second
+run second bash -c 'echo "display $DISPLAY"; wine cmd /c echo second'
 wait_for "$work/second.rc" || fail "the second run did not end"
 grep -q second "$work/second.out" && [ "$(cat "$work/second.rc")" = 0 ] ||
   fail "the second run: status $(cat "$work/second.rc" 2>/dev/null), output: $(cat "$work/second.out")"
 wait_for "$work/first.rc"
+first_display=$(grep -m1 '^display ' "$work/first.out")
+if [ -n "$first_display" ] && [ "$first_display" = "$(grep -m1 '^display ' "$work/second.out")" ]; then
+  echo "ok both runs used the prefix's one display"
+else
+  fail "the runs used displays of their own: '$first_display' and '$(grep -m1 '^display ' "$work/second.out")'"
+fi
 if grep -qx "program 0" <(tr -d '\r' <"$work/first.out") && [ "$(cat "$work/first.rc")" = 0 ]; then
   echo "ok a run that ends leaves the program of a run started before it"
 else
@@ -75,8 +81,15 @@ if WINEPREFIX=$prefix timeout 10 wineserver -w; then
 else
   fail "the prefix's server still runs after the last run"
 fi
+# The record the first run found: "xvfb DISPLAY-NUMBER PID". An ended Xvfb may wait
+# unreaped, a zombie, where nothing reaps orphans.
+read -r _ _ xvfb_pid < <(grep -m1 '^xvfb ' "$work/first.out")
 if [ -e "$prefix.display" ]; then
   fail "the prefix's display is still recorded: $(cat "$prefix.display")"
+elif [ -z "${xvfb_pid:-}" ]; then
+  fail "the first run found no record of the prefix's display: $(cat "$work/first.out")"
+elif [[ $(cat "/proc/$xvfb_pid/stat" 2>/dev/null) == *"(Xvfb) "[!Z]* ]]; then
+  fail "the prefix's Xvfb ($xvfb_pid) still runs after the last run"
 else
   echo "ok the last run stopped the display"
 fi
