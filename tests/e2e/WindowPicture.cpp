@@ -5,27 +5,9 @@
 
 #include <memory>
 
+#include "tests/support/ImageEncoders.h"
+
 namespace e2e {
-
-namespace {
-
-bool FindEncoder(LPCWSTR mimeType, CLSID* clsid) {
-  UINT count = 0;
-  UINT bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buffer(bytes);
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(encoders[i].MimeType, mimeType) == 0) {
-      *clsid = encoders[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 COLORREF WindowPicture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
@@ -84,7 +66,7 @@ bool WindowPicture::CaptureWindow(HWND window) {
 bool WindowPicture::SavePng(const CString& path) const {
   if (IsEmpty()) return false;
   CLSID png = {};
-  if (!FindEncoder(L"image/png", &png)) return false;
+  if (!testsupport::FindImageEncoder(L"image/png", &png)) return false;
   std::vector<DWORD> opaque(m_pixels);
   for (DWORD& p : opaque) p |= 0xFF000000;
   Gdiplus::Bitmap bitmap(m_width, m_height, m_width * 4, PixelFormat32bppARGB,

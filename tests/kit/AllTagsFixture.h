@@ -16,7 +16,7 @@
 #include "kit/DlgBase.h"
 #include "tests/kit/BitmapFile.h"
 #include "tests/kit/KitFixture.h"
-#include "tests/kit/PictureFiles.h"
+#include "tests/support/ImageEncoders.h"
 #include "tests/support/TestPaths.h"
 
 namespace kittest {
@@ -89,7 +89,7 @@ inline COLORREF FieldPixel(int x, int y) {
 inline bool WriteTransposed(const CString& from, const CString& to) {
   Gdiplus::Bitmap picture(from);
   CLSID png = {};
-  if (picture.GetLastStatus() != Gdiplus::Ok || !FindEncoder(L"image/png", &png)) return false;
+  if (picture.GetLastStatus() != Gdiplus::Ok || !testsupport::FindImageEncoder(L"image/png", &png)) return false;
   picture.RotateFlip(Gdiplus::Rotate90FlipX);
   return picture.Save(to, &png, nullptr) == Gdiplus::Ok;
 }

@@ -62,7 +62,7 @@ bool SaveClientPicture(HWND window, const CString& path) {
   {
     Gdiplus::Bitmap picture(bitmap, nullptr);
     CLSID png = {};
-    saved = kittest::FindEncoder(L"image/png", &png) && picture.Save(path, &png, nullptr) == Gdiplus::Ok;
+    saved = testsupport::FindImageEncoder(L"image/png", &png) && picture.Save(path, &png, nullptr) == Gdiplus::Ok;
   }
   DeleteObject(bitmap);
   return saved;

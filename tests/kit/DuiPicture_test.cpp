@@ -185,7 +185,7 @@ void WriteRingPicture(const CString& path) {
     }
   }
   CLSID png = {};
-  ASSERT_TRUE(kittest::FindEncoder(L"image/png", &png)) << "no PNG encoder";
+  ASSERT_TRUE(testsupport::FindImageEncoder(L"image/png", &png)) << "no PNG encoder";
   ASSERT_EQ(Gdiplus::Ok, ring.Save(path.GetString(), &png, nullptr));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BitmapFile.h"
+#include "tests/support/ImageEncoders.h"
 #include "PictureBytes.h"
 
 namespace kittest {
@@ -120,22 +121,6 @@ inline std::vector<COLORREF> DecodedPixels(const std::string& bytes, int width, 
   return pixels;
 }
 
-// The system's encoder of a MIME type ("image/png"); false when it has none.
-inline bool FindEncoder(LPCWSTR mimeType, CLSID* clsid) {
-  UINT count = 0, size = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-  std::vector<BYTE> buffer(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 // A JPEG written by the system's own encoder; "" when it has none.
 inline std::string JpegFile(int width, int height, const PixelFunction& pixel) {
   Gdiplus::Bitmap bitmap(width, height, PixelFormat24bppRGB);
@@ -147,7 +132,7 @@ inline std::string JpegFile(int width, int height, const PixelFunction& pixel) {
   }
   CLSID jpeg = {};
   IStream* stream = nullptr;
-  if (!FindEncoder(L"image/jpeg", &jpeg) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return {};
+  if (!testsupport::FindImageEncoder(L"image/jpeg", &jpeg) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return {};
   std::string bytes;
   if (bitmap.Save(stream, &jpeg, nullptr) == Gdiplus::Ok) {
     STATSTG stat = {};
